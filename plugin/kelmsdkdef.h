@@ -29,7 +29,9 @@ extern "C" {
 #define KELM_STATIC_ASSERT _Static_assert
 #endif
 
-/* Terrain description filled by the host's GetTerrainInfo. The plug-in reads the first 80 bytes. */
+/* Terrain description filled by the host's GetTerrainInfo. The plug-in reads the first 80 bytes.
+ * Packed to 4 bytes: 1124 is not a multiple of a double's natural alignment. */
+#pragma pack(push, 4)
 typedef struct TTerrainInfo {
     int32_t Width;          /* grid columns, along X (cells) */
     int32_t Depth;          /* grid rows, along Z (cells) */
@@ -44,6 +46,7 @@ typedef struct TTerrainInfo {
     double WorldMaxZ;       /* world Z at the plan view's bottom edge */
     uint8_t HostData[1044]; /* the host's own, not read */
 } TTerrainInfo;
+#pragma pack(pop)
 
 KELM_STATIC_ASSERT(sizeof(TTerrainInfo) == 1124, "TTerrainInfo is 1124 bytes");
 KELM_STATIC_ASSERT(offsetof(TTerrainInfo, Width) == 0, "Width at 0");

@@ -1,0 +1,56 @@
+#include "terrain/terrain_grid.h"
+
+#include <cmath>
+#include <limits>
+
+double RoundHalfEven(double value)
+{
+    return std::nearbyint(value);  // the default rounding mode rounds halves to even
+}
+
+TTerrainGrid::TTerrainGrid(const TTerrainInfo& info, const float* heightGrid) : TerrainInfo(info), HeightGrid(heightGrid)
+{
+}
+
+void TTerrainGrid::SetPlanSize(int width, int height)
+{
+    PlanW = width;
+    PlanH = height;
+}
+
+namespace {
+// Round((p / size) * cells), or nothing when the result is not a finite integer within int32
+// (an empty plan view, a NaN or a huge position from a loaded script).
+bool CellCoordinate(double p, int size, int32_t cells, int64_t& out)
+{
+    const double value = RoundHalfEven((p / size) * cells);
+    if (!(value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max())) return false;
+    out = static_cast<int64_t>(value);
+    return true;
+}
+}  // namespace
+
+TGridCell TTerrainGrid::PlanToCell(double px, double pz) const
+{
+    TGridCell cell{0, 0, 0, false};
+    if (!CellCoordinate(px, PlanW, TerrainInfo.Width, cell.Column)) return cell;
+    if (!CellCoordinate(pz, PlanH, TerrainInfo.Depth, cell.Row)) return cell;
+    // 64-bit so that cells far outside the grid cannot wrap around into it.
+    cell.Index = cell.Row * TerrainInfo.Width + cell.Column;
+    cell.Representable = true;
+    return cell;
+}
+
+TWorldXZ TTerrainGrid::PlanToWorld(double px, double pz) const
+{
+    const TTerrainInfo& t = TerrainInfo;
+    return {(px / PlanW) * (t.WorldMaxX - t.WorldMinX) + t.WorldMinX, (pz / PlanH) * (t.WorldMaxZ - t.WorldMinZ) + t.WorldMinZ};
+}
+
+double TTerrainGrid::HeightUnder(double px, double pz) const
+{
+    const TGridCell cell = PlanToCell(px, pz);
+    const int64_t count = static_cast<int64_t>(TerrainInfo.Width) * TerrainInfo.Depth;
+    if (!cell.Representable || cell.Index < 0 || cell.Index >= count || HeightGrid == nullptr) return 0.0;
+    return HeightGrid[cell.Index];
+}
