@@ -1,6 +1,180 @@
-// PLACEHOLDER: replaced by the script file's implementation.
+// Saving and loading animation scripts: the path, its parameters and the frames of the last
+// generation in the INI sections "Path Parameters" and "Path Data".
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "dialog/path_controls.h"
 #include "dialog/path_model.h"
-void TPathModel::SaveClick() {}
-void TPathModel::LoadClick() {}
-void TPathModel::SaveScript(const std::string&) {}
-void TPathModel::LoadScript(const std::string&) {}
+#include "dialog/ui_prompts.h"
+#include "util/ini_file.h"
+#include "util/number_text.h"
+#include "util/str_stuff.h"
+
+namespace {
+
+constexpr const char* ParametersSection = "Path Parameters";
+constexpr const char* DataSection = "Path Data";
+
+QString LocalName(const std::string& fileName)
+{
+    return QFile::decodeName(QByteArray::fromStdString(fileName));
+}
+
+// The file's bytes; empty when it does not exist. False when it exists but cannot be read.
+bool ReadFileBytes(const std::string& fileName, std::string& bytes)
+{
+    bytes.clear();
+    QFile file(LocalName(fileName));
+    if (!file.exists()) return true;
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    bytes = file.readAll().toStdString();
+    return file.error() == QFileDevice::NoError;
+}
+
+std::string PointText(const TPathPoint& p)
+{
+    return FormatGeneral(p.X) + ":" + FormatGeneral(p.Y) + ":" + FormatGeneral(p.Z);
+}
+
+std::string FrameText(const TScriptFrame& f)
+{
+    return FormatGeneral(f.CameraX) + ":" + FormatGeneral(f.CameraY) + ":" + FormatGeneral(f.CameraZ) + ":" +
+           FormatGeneral(f.TargetX) + ":" + FormatGeneral(f.TargetY) + ":" + FormatGeneral(f.TargetZ) + ":0:0:0";
+}
+
+std::optional<int32_t> PathTypeOf(const std::string& name)
+{
+    if (name == "Flight") return ptFlight;
+    if (name == "OutPanorama") return ptOutPanorama;
+    if (name == "InPanorama") return ptInPanorama;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void TPathModel::SaveClick()
+{
+    const auto fileName = Prompts.AskSaveScriptName();
+    if (!fileName) return;
+    SaveScript(*fileName);
+}
+
+void TPathModel::LoadClick()
+{
+    const auto fileName = Prompts.AskOpenScriptName();
+    if (!fileName) return;
+    LoadScript(*fileName);
+}
+
+void TPathModel::SaveScript(const std::string& fileName)
+{
+    const std::string failure = "Unable to write to " + fileName;
+
+    // The new text is built whole from the old file's, then replaces it in one rename: a save that
+    // fails at any point leaves the old file as it was.
+    std::string oldBytes;
+    if (!ReadFileBytes(fileName, oldBytes)) {
+        Prompts.ShowMessage(failure, TMessageIcon::Error);
+        return;
+    }
+    TIniDocument ini = TIniDocument::FromBytes(oldBytes);
+    ini.EraseSection(ParametersSection);
+    ini.EraseSection(DataSection);
+
+    switch (FPathType) {
+    case ptFlight: ini.Write(ParametersSection, "PathType", "Flight"); break;
+    case ptOutPanorama: ini.Write(ParametersSection, "PathType", "OutPanorama"); break;
+    case ptInPanorama: ini.Write(ParametersSection, "PathType", "InPanorama"); break;
+    default: break;  // no such type: no entry
+    }
+    ini.Write(ParametersSection, "ControlPointCount", std::to_string(FPointCount));
+    const int points = std::clamp(FPointCount, 0, MaxPathPoints);
+    for (int n = 1; n <= points; ++n)
+        ini.Write(ParametersSection, "Control Points" + std::to_string(n), PointText(FControlPoints[n]));
+    for (int n = 1; n <= points; ++n)
+        ini.Write(ParametersSection, "View Points" + std::to_string(n), PointText(FViewPoints[n]));
+    ini.Write(ParametersSection, "Height", FormatGeneral(Controls.HeightValue()));
+    ini.Write(ParametersSection, "MinHeight", FormatGeneral(Controls.MinHeightValue()));
+    ini.Write(ParametersSection, "Speed", Controls.SpeedText());
+    if (FFrames) {
+        const int last = std::min(FLastFrame, LastFrameIndex);
+        for (int m = 0; m <= last; ++m)
+            ini.Write(DataSection, "FRAME-" + std::to_string(m), FrameText(FFrames[m]));
+    }
+
+    const std::string bytes = ini.Serialise();
+    QSaveFile file(LocalName(fileName));
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
+                         file.commit();
+    if (!written) {
+        file.cancelWriting();
+        Prompts.ShowMessage(failure, TMessageIcon::Error);
+    }
+}
+
+void TPathModel::LoadScript(const std::string& fileName)
+{
+    // Every way out of loading repaints the dialog, so the plan view shows the points now held.
+    struct TRepaintOnExit {
+        TPathControls& Controls;
+        ~TRepaintOnExit() { Controls.RepaintDialog(); }
+    } repaint{Controls};
+
+    std::string bytes;
+    ReadFileBytes(fileName, bytes);  // a file that cannot be read has no entries, like a missing one
+    const TIniDocument ini = TIniDocument::FromBytes(bytes);
+
+    const auto pathType = PathTypeOf(ini.ReadString(ParametersSection, "PathType", ""));
+    if (!pathType) {
+        Prompts.ShowMessage("Invalid Path", TMessageIcon::Error);
+        return;
+    }
+    FPathType = *pathType;
+
+    // The model holds 32 pairs: a larger count keeps 32 and reads those, a negative one reads none.
+    const int32_t count = ReadInteger(ini.ReadString(ParametersSection, "ControlPointCount", ""), 0);
+    FPointCount = std::clamp(count, 0, MaxPathPoints);
+
+    const TErrorReport reportError = [this](const std::string& message) {
+        Prompts.ShowMessage(message, TMessageIcon::Error);
+    };
+    // Reads one point entry; false when loading must end there.
+    const auto readPoint = [&](const std::string& key, TPathPoint& point) {
+        const auto pieces = SplitText(ini.ReadString(ParametersSection, key, "0:0:0"), ":", reportError);
+        if (!pieces || pieces->size() < 3) return false;
+        float* const fields[3] = {&point.X, &point.Y, &point.Z};
+        for (int k = 0; k < 3; ++k) {
+            const auto value = ReadDecimal((*pieces)[k]);
+            if (!value) {
+                Prompts.ShowMessage("'" + (*pieces)[k] + "' is not a valid floating point value", TMessageIcon::Error);
+                return false;
+            }
+            *fields[k] = *value;
+        }
+        return true;
+    };
+
+    for (int n = 1; n <= FPointCount; ++n)
+        if (!readPoint("Control Points" + std::to_string(n), FControlPoints[n])) return;
+    if (count > MaxPathPoints) {
+        Prompts.ShowMessage("'ControlPointCount' " + std::to_string(count) + " is above the limit of " +
+                                std::to_string(MaxPathPoints) + " points",
+                            TMessageIcon::Error);
+        return;
+    }
+    for (int n = 1; n <= FPointCount; ++n)
+        if (!readPoint("View Points" + std::to_string(n), FViewPoints[n])) return;
+
+    Controls.SetHeightValue(ReadInteger(ini.ReadString(ParametersSection, "Height", ""), 0));
+    Controls.SetMinHeightValue(ReadInteger(ini.ReadString(ParametersSection, "MinHeight", ""), 0));
+    Controls.SetSpeedText(ini.ReadString(ParametersSection, "Speed", "Moderate"));
+
+    if ((FPathType == ptFlight && FPointCount >= 4) || (FPathType != ptFlight && FPointCount >= 1))
+        Controls.SetGenerateEnabled(true);
+}

@@ -1,0 +1,154 @@
+#include "util/ini_file.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimBlanks(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    return true;
+}
+
+std::string WithoutLineBreaks(std::string_view value)
+{
+    std::string out;
+    out.reserve(value.size());
+    for (const char c : value)
+        if (c != '\r' && c != '\n') out += c;
+    return out;
+}
+
+}  // namespace
+
+TIniDocument TIniDocument::FromBytes(std::string_view bytes)
+{
+    TIniDocument doc;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        const size_t newline = bytes.find('\n', start);
+        TLine line;
+        if (newline == std::string_view::npos) {
+            line.Text.assign(bytes.substr(start));
+            start = bytes.size();
+        } else {
+            line.Text.assign(bytes.substr(start, newline - start));
+            line.End = "\n";
+            if (!line.Text.empty() && line.Text.back() == '\r') {
+                line.Text.pop_back();
+                line.End = "\r\n";
+            }
+            start = newline + 1;
+        }
+        doc.Lines.push_back(std::move(line));
+    }
+    if (!doc.Lines.empty() && !doc.Lines.front().End.empty()) doc.NewLineEnd = doc.Lines.front().End;
+    return doc;
+}
+
+std::optional<std::string> TIniDocument::SectionName(const std::string& line)
+{
+    const std::string_view t = TrimBlanks(line);
+    if (t.empty() || t.front() != '[') return std::nullopt;
+    const size_t close = t.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    return std::string(TrimBlanks(t.substr(1, close - 1)));
+}
+
+bool TIniDocument::SplitEntry(const std::string& line, std::string& key, std::string& value)
+{
+    const std::string_view t = TrimBlanks(line);
+    if (t.empty() || t.front() == ';') return false;
+    const size_t eq = t.find('=');
+    if (eq == std::string_view::npos) return false;
+    key.assign(TrimBlanks(t.substr(0, eq)));
+    value.assign(TrimBlanks(t.substr(eq + 1)));
+    return !key.empty();
+}
+
+size_t TIniDocument::FindSection(std::string_view section) const
+{
+    for (size_t i = 0; i < Lines.size(); ++i) {
+        const auto name = SectionName(Lines[i].Text);
+        if (name && SameName(*name, section)) return i;
+    }
+    return Lines.size();
+}
+
+size_t TIniDocument::SectionEnd(size_t header) const
+{
+    size_t i = header + 1;
+    while (i < Lines.size() && !SectionName(Lines[i].Text)) ++i;
+    return i;
+}
+
+std::optional<std::string> TIniDocument::Read(std::string_view section, std::string_view key) const
+{
+    const size_t header = FindSection(section);
+    if (header == Lines.size()) return std::nullopt;
+    const size_t end = SectionEnd(header);
+    std::string k, v;
+    for (size_t i = header + 1; i < end; ++i)
+        if (SplitEntry(Lines[i].Text, k, v) && SameName(k, key)) return v;
+    return std::nullopt;
+}
+
+std::string TIniDocument::ReadString(std::string_view section, std::string_view key, std::string_view fallback) const
+{
+    auto value = Read(section, key);
+    return value ? *value : std::string(fallback);
+}
+
+void TIniDocument::EraseSection(std::string_view section)
+{
+    for (size_t header = FindSection(section); header < Lines.size(); header = FindSection(section))
+        Lines.erase(Lines.begin() + static_cast<std::ptrdiff_t>(header),
+                    Lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(header)));
+}
+
+void TIniDocument::Write(std::string_view section, std::string_view key, std::string_view value)
+{
+    const std::string entry = WithoutLineBreaks(key) + "=" + WithoutLineBreaks(value);
+    size_t header = FindSection(section);
+    if (header == Lines.size()) {
+        // A last line without a line end gets one, so the new header starts a line.
+        if (!Lines.empty() && Lines.back().End.empty()) Lines.back().End = NewLineEnd;
+        Lines.push_back({"[" + WithoutLineBreaks(section) + "]", NewLineEnd});
+        Lines.push_back({entry, NewLineEnd});
+        return;
+    }
+    const size_t end = SectionEnd(header);
+    size_t insertAt = header + 1;
+    std::string k, v;
+    for (size_t i = header + 1; i < end; ++i) {
+        if (!SplitEntry(Lines[i].Text, k, v)) continue;
+        if (SameName(k, key)) {
+            Lines[i].Text = entry;
+            return;
+        }
+        insertAt = i + 1;
+    }
+    if (Lines[insertAt - 1].End.empty()) Lines[insertAt - 1].End = NewLineEnd;
+    Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(insertAt), TLine{entry, NewLineEnd});
+}
+
+std::string TIniDocument::Serialise() const
+{
+    std::string out;
+    for (const TLine& line : Lines) {
+        out += line.Text;
+        out += line.End;
+    }
+    return out;
+}

@@ -1,0 +1,46 @@
+// A small INI document that keeps its lines: reading and changing entries touches only the lines of
+// those entries, so comments, blank lines, lines without "=" and other sections stay byte for byte.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TIniDocument {
+public:
+    TIniDocument() = default;
+
+    // Parses bytes as they are (any encoding, NUL bytes included); LF or CRLF line ends.
+    static TIniDocument FromBytes(std::string_view bytes);
+
+    // The value of key in section, trimmed of blanks; names compare without regard to ASCII case.
+    // Empty when the entry is missing; an entry written "key=" gives the empty text.
+    std::optional<std::string> Read(std::string_view section, std::string_view key) const;
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view fallback) const;
+
+    // Removes every block of that section: its header and each line up to the next header.
+    void EraseSection(std::string_view section);
+
+    // Sets key=value: in place when the entry exists, else after the section's last entry, else in a
+    // new section appended at the end. CR and LF are taken out of the value, so that a value can
+    // never start a line of its own.
+    void Write(std::string_view section, std::string_view key, std::string_view value);
+
+    // The document's bytes: every untouched line as it was read, with its own line end.
+    std::string Serialise() const;
+
+private:
+    struct TLine {
+        std::string Text;  // without its line end
+        std::string End;   // "\n", "\r\n" or "" (a last line without one)
+    };
+    std::vector<TLine> Lines;
+    std::string NewLineEnd = "\n";  // for lines added: the line end of the document's first line
+
+    static std::optional<std::string> SectionName(const std::string& line);
+    static bool SplitEntry(const std::string& line, std::string& key, std::string& value);
+    // Index of the first header of section, or Lines.size().
+    size_t FindSection(std::string_view section) const;
+    size_t SectionEnd(size_t header) const;  // index of the next header, or Lines.size()
+};
