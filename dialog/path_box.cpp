@@ -1,0 +1,102 @@
+#include "dialog/path_box.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+#include <optional>
+
+#include "dialog/plan_image.h"
+
+namespace {
+std::optional<TMouseButton> ButtonOf(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton: return TMouseButton::Left;
+    case Qt::RightButton: return TMouseButton::Right;
+    case Qt::MiddleButton: return TMouseButton::Middle;
+    default: return std::nullopt;  // the editor knows no other buttons
+    }
+}
+
+TShiftState StateOf(const QMouseEvent& event, bool isDouble)
+{
+    TShiftState state;
+    const Qt::KeyboardModifiers keys = event.modifiers();
+    const Qt::MouseButtons buttons = event.buttons();
+    state.Shift = keys.testFlag(Qt::ShiftModifier);
+    state.Alt = keys.testFlag(Qt::AltModifier);
+    state.Ctrl = keys.testFlag(Qt::ControlModifier);
+    state.Left = buttons.testFlag(Qt::LeftButton);
+    state.Right = buttons.testFlag(Qt::RightButton);
+    state.Middle = buttons.testFlag(Qt::MiddleButton);
+    state.Double = isDouble;
+    return state;
+}
+
+// The pixel under the pointer; Qt may report fractions on scaled screens.
+QPoint PixelOf(const QMouseEvent& event)
+{
+    const QPointF p = event.position();
+    return QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+}
+}  // namespace
+
+PathBox::PathBox(TPlanImage& image, QWidget* parent) : QWidget(parent), Image(image)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);  // the image covers every pixel it has
+    setCursor(Qt::CrossCursor);
+}
+
+QSize PathBox::sizeHint() const
+{
+    return Image.Image().size();
+}
+
+void PathBox::UpdateChanged()
+{
+    const QRect changed = Image.TakeDirtyRect();
+    if (!changed.isEmpty()) update(changed);
+}
+
+void PathBox::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const QRect area = event->rect();
+    painter.fillRect(area, palette().window());  // beyond the image, should the widget be larger
+    painter.drawImage(area.topLeft(), Image.Image(), area);
+}
+
+void PathBox::Press(QMouseEvent* event, bool isDouble)
+{
+    const auto button = ButtonOf(event->button());
+    if (!button) return event->ignore();
+    const QPoint at = PixelOf(*event);
+    if (Handlers.MouseDown) Handlers.MouseDown(*button, StateOf(*event, isDouble), at.x(), at.y());
+    UpdateChanged();
+}
+
+void PathBox::mousePressEvent(QMouseEvent* event)
+{
+    Press(event, false);
+}
+
+void PathBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    Press(event, true);  // the second press of a double-click
+}
+
+void PathBox::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = PixelOf(*event);
+    if (Handlers.MouseMove) Handlers.MouseMove(StateOf(*event, false), at.x(), at.y());
+    UpdateChanged();
+}
+
+void PathBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    const auto button = ButtonOf(event->button());
+    if (!button) return event->ignore();
+    const QPoint at = PixelOf(*event);
+    if (Handlers.MouseUp) Handlers.MouseUp(*button, StateOf(*event, false), at.x(), at.y());
+    UpdateChanged();
+}

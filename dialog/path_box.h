@@ -1,0 +1,42 @@
+// The plan view on screen: shows the plan image and hands its pointer events to the path editor.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "dialog/path_types.h"
+
+class TPlanImage;
+
+// What the plan view tells the path editor, in plan-view pixels. Positions may lie outside the
+// view while a button is held, since the view keeps the pointer from press to release.
+struct TPathBoxHandlers {
+    std::function<void(TMouseButton, const TShiftState&, int X, int Y)> MouseDown;
+    std::function<void(const TShiftState&, int X, int Y)> MouseMove;
+    std::function<void(TMouseButton, const TShiftState&, int X, int Y)> MouseUp;
+};
+
+class PathBox : public QWidget {
+    Q_OBJECT
+public:
+    PathBox(TPlanImage& image, QWidget* parent = nullptr);
+
+    void SetHandlers(TPathBoxHandlers handlers) { Handlers = std::move(handlers); }
+    // Schedules a repaint of the pixels the image changed since it was last asked.
+    void UpdateChanged();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void Press(QMouseEvent* event, bool isDouble);
+
+    TPlanImage& Image;
+    TPathBoxHandlers Handlers;
+};

@@ -1,0 +1,48 @@
+// The plan view's own picture: the height map underneath, the editable overlay drawn by inverting
+// pixels, and the generated curves drawn in copy mode on top.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+
+#include "dialog/plan_canvas.h"
+
+class TPlanImage : public TPlanCanvas {
+public:
+    // A black picture of the given size until a map is set.
+    explicit TPlanImage(int width = 0, int height = 0);
+
+    // The height map scaled to the plan view; the picture takes its size and shows it bare.
+    void SetMap(const QImage& map);
+    // Back to the bare map: the overlay and the curves are gone.
+    void RestoreMap();
+    const QImage& Image() const { return Picture; }
+    int Width() const { return Picture.width(); }
+    int Height() const { return Picture.height(); }
+
+    // The pixels changed since the last call (empty when none), so that the widget repaints no more.
+    QRect TakeDirtyRect();
+
+    void InvertLine(int x0, int y0, int x1, int y1) override;
+    void InvertFrame(int left, int top, int right, int bottom) override;
+
+    void SetPen(TRgb colour, int width) override;
+    void SetPenWidth(int width) override;
+    int PenWidth() const override { return PenW; }
+    TRgb PenColour() const override { return PenC; }
+    void DrawLine(int x0, int y0, int x1, int y1) override;
+    void DrawEllipse(int x0, int y0, int x1, int y1) override;
+
+private:
+    void InvertPixel(int x, int y);
+    void InvertRow(int y, int fromX, int toX);     // inclusive
+    void InvertColumn(int x, int fromY, int toY);  // inclusive
+    // Marks the box with the given corners, grown by `margin` on every side, as changed.
+    void MarkDirty(int x0, int y0, int x1, int y1, int margin);
+
+    QImage Map;
+    QImage Picture;
+    QRect Dirty;
+    TRgb PenC{0, 0, 0};
+    int PenW = 1;
+};
