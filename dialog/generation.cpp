@@ -1,11 +1,202 @@
-// PLACEHOLDER: replaced by the generation's implementation.
+// The generate command, the flight's B-spline sampling and the panorama.
+//
+// The saved script must agree with these numbers to the last digit, so every value is formed in
+// double in the order written here and rounded to single only where a frame field is stored.
 #include "dialog/path_model.h"
-void TPathModel::GeneratePath() {}
-void TPathModel::GenerateFlight() {}
-int TPathModel::GetStepsPerSpan() const { return 50; }
-void TPathModel::SplinePlanPass(uint16_t, const TPathPoint*, uint16_t, bool) {}
-void TPathModel::SplineHeightPass(uint16_t, const TPathPoint*, uint16_t, bool) {}
-void TPathModel::StoreFrame(double, double, double, double) {}
-double TPathModel::BSplineValue(double, float, float, float, float) { return 0; }
-void TPathModel::GenerateOutPanorama() {}
-void TPathModel::GenerateInPanorama() {}
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "dialog/path_controls.h"
+#include "dialog/plan_canvas.h"
+#include "terrain/terrain_grid.h"
+
+namespace {
+
+// Generated curves go out of any sensible view long before this; keeping pixel coordinates within
+// it leaves the rasteriser room to subtract two of them without overflow.
+constexpr double PixelLimit = 1 << 30;
+
+// A plan-view coordinate rounded to its pixel (halves to even). False for NaN, which names no pixel.
+bool PixelOf(double value, int& pixel)
+{
+    const double rounded = RoundHalfEven(value);
+    if (std::isnan(rounded)) return false;
+    pixel = static_cast<int>(std::clamp(rounded, -PixelLimit, PixelLimit));
+    return true;
+}
+
+void DrawCurveLine(TPlanCanvas& canvas, double x0, double z0, double x1, double z1)
+{
+    int px0, pz0, px1, pz1;
+    if (PixelOf(x0, px0) && PixelOf(z0, pz0) && PixelOf(x1, px1) && PixelOf(z1, pz1)) canvas.DrawLine(px0, pz0, px1, pz1);
+}
+
+constexpr int OutPanoramaFrames = 122;  // a full turn of 120 steps, and two more
+constexpr double PanoramaRadius = 50.0; // world units for the target, pixels for the plan-view circle
+
+}  // namespace
+
+void TPathModel::GeneratePath()
+{
+    // The plan view first loses the curves of the last generation.
+    Controls.RepaintDialog();
+    switch (FPathType) {
+    case ptFlight: GenerateFlight(); break;
+    case ptOutPanorama: GenerateOutPanorama(); break;
+    case ptInPanorama: GenerateInPanorama(); break;
+    default: break;  // an unknown type from a script generates nothing
+    }
+    Controls.SetSaveEnabled(true);
+}
+
+void TPathModel::GenerateFlight()
+{
+    FLastFrame = 0;
+    FStepsPerSpan = GetStepsPerSpan();
+    // The lists hold 32 points; the count is kept within them even if something upset it.
+    const auto N = static_cast<uint16_t>(std::clamp(FPointCount, 0, MaxPathPoints));
+    const auto s = static_cast<uint16_t>(FStepsPerSpan);
+    SplinePlanPass(N, &FControlPoints[1], s, false);
+    SplinePlanPass(N, &FViewPoints[1], s, true);
+    SplineHeightPass(N, &FControlPoints[1], s, false);
+    SplineHeightPass(N, &FViewPoints[1], s, true);
+    --FLastFrame;
+}
+
+int TPathModel::GetStepsPerSpan() const
+{
+    const std::string speed = Controls.SpeedText();
+    if (speed == "Very Fast") return 10;
+    if (speed == "Fast") return 20;
+    if (speed == "Moderate") return 30;
+    if (speed == "Slow") return 40;
+    return 50;
+}
+
+double TPathModel::BSplineValue(double t, float p0, float p1, float p2, float p3)
+{
+    const double a = p0, b = p1, c = p2, d = p3;
+    const double t2 = t * t;
+    const double t3 = t2 * t;
+    const double sum = (-a + 3 * b - 3 * c + d) * t3 + (3 * a - 6 * b + 3 * c) * t2 + (-3 * a + 3 * c) * t + (a + 4 * b + c);
+    return sum * (1.0 / 6.0);
+}
+
+// Span k takes points k..k+3 and is evaluated at t0 = 0, t1, ..., ts, each t the running sum of
+// 1.0/s; sample j of the span joins the value at t(j-1) to the one at tj. The camera frame takes the
+// earlier end, the target's X and Z the later one.
+void TPathModel::SplinePlanPass(uint16_t N, const TPathPoint* points, uint16_t s, bool viewList)
+{
+    Canvas.SetPen(viewList ? TargetPathColour : CameraPathColour, 2);
+    if (N < 4) {
+        Canvas.SetPenWidth(1);
+        return;
+    }
+    const double step = 1.0 / s;
+    int sample = 0;
+    for (int k = 0; k + 3 < N; ++k) {
+        const TPathPoint& p0 = points[k];
+        const TPathPoint& p1 = points[k + 1];
+        const TPathPoint& p2 = points[k + 2];
+        const TPathPoint& p3 = points[k + 3];
+        double t = 0.0;
+        double px = BSplineValue(t, p0.X, p1.X, p2.X, p3.X);
+        double pz = BSplineValue(t, p0.Z, p1.Z, p2.Z, p3.Z);
+        t += step;
+        for (int j = 1; j <= s; ++j, ++sample) {
+            const double cx = BSplineValue(t, p0.X, p1.X, p2.X, p3.X);
+            const double cz = BSplineValue(t, p0.Z, p1.Z, p2.Z, p3.Z);
+            // The curve is drawn whole, also past the last frame the buffer holds.
+            DrawCurveLine(Canvas, cx, cz, px, pz);
+            if (!viewList) {
+                // The view pass overwrites every target field of this frame, so no offset is needed.
+                StoreFrame(0.0, 0.0, px, pz);
+            } else if (sample <= LastFrameIndex && FFrames) {
+                const TWorldXZ w = Terrain.PlanToWorld(cx, cz);
+                FFrames[sample].TargetX = static_cast<float>(w.X);
+                FFrames[sample].TargetZ = static_cast<float>(w.Z);
+            }
+            px = cx;
+            pz = cz;
+            t += step;
+        }
+    }
+    Canvas.SetPenWidth(1);
+}
+
+// Heights of both lists belong to the camera's parameters t0..t(s-1); only the camera's are raised
+// to the MinHeight value.
+void TPathModel::SplineHeightPass(uint16_t N, const TPathPoint* points, uint16_t s, bool viewList)
+{
+    if (N < 4 || !FFrames) return;
+    const double step = 1.0 / s;
+    int sample = 0;
+    for (int k = 0; k + 3 < N; ++k) {
+        const TPathPoint& p0 = points[k];
+        const TPathPoint& p1 = points[k + 1];
+        const TPathPoint& p2 = points[k + 2];
+        const TPathPoint& p3 = points[k + 3];
+        double t = 0.0;
+        for (int j = 1; j <= s; ++j, ++sample) {
+            double h = BSplineValue(t, p0.Y, p1.Y, p2.Y, p3.Y);
+            // FLastFrame is the number of frames that the camera plan pass stored.
+            if (sample >= FLastFrame) return;
+            if (!viewList) {
+                const int minHeight = Controls.MinHeightValue();
+                if (minHeight > h) h = minHeight;
+                FFrames[sample].CameraY = static_cast<float>(h);
+            } else {
+                FFrames[sample].TargetY = static_cast<float>(h);
+            }
+            t += step;
+        }
+    }
+}
+
+void TPathModel::StoreFrame(double offsetX, double offsetZ, double X, double Z)
+{
+    if (FLastFrame > LastFrameIndex || FLastFrame < 0 || !FFrames) return;
+    const TWorldXZ w = Terrain.PlanToWorld(X, Z);
+    TScriptFrame& frame = FFrames[FLastFrame];
+    frame.CameraX = static_cast<float>(w.X);
+    frame.CameraY = -1.0f;
+    frame.CameraZ = static_cast<float>(w.Z);
+    frame.TargetX = static_cast<float>(w.X + offsetX);
+    frame.TargetY = -1.0f;
+    frame.TargetZ = static_cast<float>(w.Z + offsetZ);
+    ++FLastFrame;
+}
+
+// The camera stands above the first point and turns on the spot, 3 degrees a frame; the target
+// circles it at 50 world units, starting on its positive Z side.
+void TPathModel::GenerateOutPanorama()
+{
+    FLastFrame = 0;
+    const double x = FControlPoints[1].X;
+    const double z = FControlPoints[1].Z;
+    for (int i = 0; i < OutPanoramaFrames; ++i) {
+        const double a = (i * 2 * std::numbers::pi) / 120;
+        StoreFrame(PanoramaRadius * std::sin(a), PanoramaRadius * std::cos(a), x, z);
+    }
+    const int count = std::clamp(FPointCount, 0, MaxPathPoints);
+    for (int i = 1; i <= count; ++i) SetPointHeights(i);
+    // FLastFrame names the last panorama frame before the camera heights are set, so that they reach
+    // exactly frames 0..121 and the frame after them keeps what an earlier generation left there.
+    --FLastFrame;
+    SetPanoramaCameraHeight();
+
+    Canvas.SetPen(PanoramaColour, 2);
+    int x0, z0, x1, z1;
+    if (PixelOf(x + PanoramaRadius, x0) && PixelOf(z + PanoramaRadius, z0) && PixelOf(x - PanoramaRadius, x1) &&
+        PixelOf(z - PanoramaRadius, z1))
+        Canvas.DrawEllipse(x0, z0, x1, z1);
+    Canvas.SetPenWidth(1);
+}
+
+void TPathModel::GenerateInPanorama()
+{
+    // This type has no frames of its own: Generate only repaints and enables Save.
+}

@@ -20,8 +20,9 @@ TPathModel::~TPathModel() = default;
 
 bool TPathModel::FormCreate()
 {
-    // 1. The frame buffer, once for the dialog's whole life.
-    if (!AllocationMustFail("frames")) FFrames.reset(new (std::nothrow) TScriptFrame[FrameCapacity]);
+    // 1. The frame buffer, once for the dialog's whole life. Zeroed, so that a script saved before
+    // any generation wrote its frames holds zeros rather than whatever the memory held.
+    if (!AllocationMustFail("frames")) FFrames.reset(new (std::nothrow) TScriptFrame[FrameCapacity]());
     if (!FFrames) {
         Prompts.ShowMessage("Cannot allocate memory for animation script", TMessageIcon::Warning);
         return false;

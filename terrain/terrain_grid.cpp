@@ -49,8 +49,11 @@ TWorldXZ TTerrainGrid::PlanToWorld(double px, double pz) const
 
 double TTerrainGrid::HeightUnder(double px, double pz) const
 {
+    // A grid with no rows or no columns has no cell at all (two negative sizes would otherwise
+    // multiply into a positive count).
+    if (HeightGrid == nullptr || TerrainInfo.Width <= 0 || TerrainInfo.Depth <= 0) return 0.0;
     const TGridCell cell = PlanToCell(px, pz);
     const int64_t count = static_cast<int64_t>(TerrainInfo.Width) * TerrainInfo.Depth;
-    if (!cell.Representable || cell.Index < 0 || cell.Index >= count || HeightGrid == nullptr) return 0.0;
+    if (!cell.Representable || cell.Index < 0 || cell.Index >= count) return 0.0;
     return HeightGrid[cell.Index];
 }
