@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "dialog/path_model.h"
 #include "dialog/plan_image.h"
 
 namespace {
@@ -43,8 +44,19 @@ QPoint PixelOf(const QMouseEvent& event)
 
 PathBox::PathBox(TPlanImage& image, QWidget* parent) : QWidget(parent), Image(image)
 {
+    setObjectName("PathBox");
     setAttribute(Qt::WA_OpaquePaintEvent);  // the image covers every pixel it has
-    setCursor(Qt::CrossCursor);
+}
+
+PathBox::PathBox(TPlanImage& image, TPathModel& model, QWidget* parent) : PathBox(image, parent)
+{
+    TPathBoxHandlers handlers;
+    handlers.MouseDown = [&model](TMouseButton button, const TShiftState& state, int X, int Y) {
+        model.PathBoxMouseDown(button, state, X, Y);
+    };
+    handlers.MouseMove = [&model](const TShiftState&, int X, int Y) { model.PathBoxMouseMove(X, Y); };
+    handlers.MouseUp = [&model](TMouseButton, const TShiftState&, int, int) { model.PathBoxMouseUp(); };
+    SetHandlers(std::move(handlers));
 }
 
 QSize PathBox::sizeHint() const

@@ -7,6 +7,7 @@
 #include "dialog/path_types.h"
 
 class TPlanImage;
+class TPathModel;
 
 // What the plan view tells the path editor, in plan-view pixels. Positions may lie outside the
 // view while a button is held, since the view keeps the pointer from press to release.
@@ -20,7 +21,10 @@ class PathBox : public QWidget {
     Q_OBJECT
 public:
     PathBox(TPlanImage& image, QWidget* parent = nullptr);
+    // Hands the events straight to the model's plan-view handlers.
+    PathBox(TPlanImage& image, TPathModel& model, QWidget* parent = nullptr);
 
+    // Replaces the receivers of the events (e.g. to wrap them in the dialog's error handling).
     void SetHandlers(TPathBoxHandlers handlers) { Handlers = std::move(handlers); }
     // Schedules a repaint of the pixels the image changed since it was last asked.
     void UpdateChanged();
