@@ -1,0 +1,93 @@
+#include "dialog/qt_ui_prompts.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace {
+
+// What the two dialogs keep between uses within the process: the last file chosen.
+QString LastSaveFile;
+QString LastOpenFile;
+
+QMessageBox::Icon BoxIcon(TMessageIcon icon)
+{
+    switch (icon) {
+    case TMessageIcon::Information: return QMessageBox::Information;
+    case TMessageIcon::Warning: return QMessageBox::Warning;
+    case TMessageIcon::Error: return QMessageBox::Critical;
+    case TMessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString BoxTitle(TMessageIcon icon)
+{
+    switch (icon) {
+    case TMessageIcon::Information: return QStringLiteral("Information");
+    case TMessageIcon::Warning: return QStringLiteral("Warning");
+    case TMessageIcon::Error: return QStringLiteral("Error");
+    case TMessageIcon::None: break;
+    }
+    return QCoreApplication::applicationName();
+}
+
+// The same dialog under every desktop, without overwrite questions.
+void SetUpCommon(QFileDialog& dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+}
+
+}  // namespace
+
+TQtUiPrompts::TQtUiPrompts(QWidget* parent) : Parent(parent) {}
+
+void TQtUiPrompts::ShowMessage(const std::string& text, TMessageIcon icon)
+{
+    QMessageBox box(BoxIcon(icon), BoxTitle(icon), QString::fromStdString(text), QMessageBox::Ok, Parent);
+    box.exec();
+}
+
+void TQtUiPrompts::SetUpSaveDialog(QFileDialog& dialog)
+{
+    SetUpCommon(dialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("Animation Script (*srp) (*.srp)"));
+    dialog.setDefaultSuffix(QStringLiteral("srp"));
+}
+
+void TQtUiPrompts::SetUpOpenDialog(QFileDialog& dialog)
+{
+    SetUpCommon(dialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // A name that does not exist may be chosen; loading it then reports "Invalid Path".
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("Animation Script (*.srp)"));
+}
+
+std::optional<std::string> TQtUiPrompts::RunFileDialog(QFileDialog& dialog, QString& lastFile)
+{
+    if (!lastFile.isEmpty()) dialog.selectFile(lastFile);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;
+    lastFile = files.first();
+    return QFile::encodeName(lastFile).toStdString();
+}
+
+std::optional<std::string> TQtUiPrompts::AskSaveScriptName()
+{
+    QFileDialog dialog(Parent);
+    SetUpSaveDialog(dialog);
+    return RunFileDialog(dialog, LastSaveFile);
+}
+
+std::optional<std::string> TQtUiPrompts::AskOpenScriptName()
+{
+    QFileDialog dialog(Parent);
+    SetUpOpenDialog(dialog);
+    return RunFileDialog(dialog, LastOpenFile);
+}
