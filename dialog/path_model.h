@@ -126,4 +126,5 @@ private:
     // RebuildProfile's running values, read by PushHeightPoint.
     double ProfileRunDist = 0.0;
     double ProfileGround = 0.0;
+    bool ProfileGroundKnown = false;  // a terrain height has been sampled in this rebuild
 };

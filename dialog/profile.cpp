@@ -1,10 +1,174 @@
-// PLACEHOLDER: replaced by the profile editor's implementation.
+// The height profile chart: the terrain under the camera path, the default heights of the points,
+// and the drags that change a point's height.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "chart/xy_graph.h"
+#include "dialog/path_controls.h"
 #include "dialog/path_model.h"
-void TPathModel::SetUpProfileSeries() {}
-void TPathModel::RebuildProfile(bool) {}
-void TPathModel::PushHeightPoint(double) {}
-void TPathModel::SampleSegment(double, double, const TPathPoint&, double) {}
-void TPathModel::SetGraphHeight(int, TPathPoint*, int) {}
-void TPathModel::FlightGraphMouseDown(TMouseButton, int, int) {}
-void TPathModel::FlightGraphMouseMove(int, int) {}
-void TPathModel::FlightGraphMouseUp() {}
+#include "terrain/terrain_grid.h"
+#include "util/rgb.h"
+
+namespace {
+enum : int { TerrainSeries = 1, CameraSeries = 2, TargetSeries = 3 };
+
+double Distance(double x0, double z0, double x1, double z1)
+{
+    return std::hypot(x1 - x0, z1 - z0);
+}
+
+bool FitsInt(double v)
+{
+    return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+}
+}  // namespace
+
+void TPathModel::SetUpProfileSeries()
+{
+    TSeriesStyle terrain;
+    terrain.LineVisible = true;
+    terrain.LineColour = TRgb{0, 0, 0};
+    FlightGraph.SetSeriesStyle(TerrainSeries, terrain);
+
+    TSeriesStyle camera;
+    camera.LineVisible = false;
+    camera.SplineCurve = true;
+    camera.CurveColour = CameraPathColour;
+    FlightGraph.SetSeriesStyle(CameraSeries, camera);
+
+    TSeriesStyle target = camera;
+    target.CurveColour = TargetPathColour;
+    FlightGraph.SetSeriesStyle(TargetSeries, target);
+}
+
+// Elevation under the pixel nearest to a plan-view position (0.0 outside the grid, as for any
+// pixel beyond it, also when the position is too far out to be a pixel at all).
+static double GroundAt(const TPathModel& model, double x, double z)
+{
+    const double column = RoundHalfEven(x), row = RoundHalfEven(z);
+    if (!FitsInt(column) || !FitsInt(row)) return 0.0;
+    return model.TerrainHeightAt(static_cast<int>(column), static_cast<int>(row));
+}
+
+void TPathModel::RebuildProfile(bool Full)
+{
+    // 1. The terrain fills the lower half; one more elevation range above it holds the heights.
+    //    A flat terrain has no range: its chart puts the terrain at the bottom and the default
+    //    height of a point (Height above the terrain, at least MinHeight) in the middle instead.
+    const TTerrainInfo& info = Terrain.Info();
+    const double low = info.MinElevation;
+    double high = low + 2.0 * (info.MaxElevation - low);
+    if (!(high > low)) {
+        const double defaultHeight = std::max(Controls.HeightValue() + low, static_cast<double>(Controls.MinHeightValue()));
+        high = low + 2.0 * std::max(defaultHeight - low, 1.0);
+    }
+    FlightGraph.SetYAxisRange(low, high);
+
+    const int count = std::clamp(FPointCount, 0, MaxPathPoints);
+    // 2.
+    double prevX = FControlPoints[1].X, prevZ = FControlPoints[1].Z;
+    ProfileRunDist = 0.0;
+    ProfileGroundKnown = false;
+    // 3.
+    if (Full) {
+        for (int series : {TerrainSeries, CameraSeries, TargetSeries}) FlightGraph.ClearSeries(series);
+        FProfileDist = -1.0;
+    }
+    // 4. The pending height point of control point 1, at distance 0.
+    if (Full || count == 1) {
+        ProfileGround = GroundAt(*this, prevX, prevZ);
+        ProfileGroundKnown = true;
+        PushHeightPoint(0.0);
+    }
+    // 5.
+    for (int i = 1; i <= count; ++i) {
+        const TPathPoint& point = FControlPoints[i];
+        const double length = Distance(prevX, prevZ, point.X, point.Z);
+        if (length > 0 && (Full || i == count)) {
+            SampleSegment(prevX, prevZ, point, length);
+            // An incremental rebuild whose only segment is too short for a sample has no terrain
+            // height yet: the ground under the point ending the segment stands in for it.
+            if (!ProfileGroundKnown) {
+                ProfileGround = GroundAt(*this, point.X, point.Z);
+                ProfileGroundKnown = true;
+            }
+            PushHeightPoint(length);
+        }
+        ProfileRunDist += length;
+        prevX = point.X;
+        prevZ = point.Z;
+    }
+}
+
+void TPathModel::SampleSegment(double prevX, double prevZ, const TPathPoint& to, double length)
+{
+    const double s = (length - 1.0) / 2.0;
+    const double n = std::trunc(s);
+    if (!(n > 0) || !std::isfinite(n)) return;  // shorter than 3 pixels: no sample
+    const double stepX = (to.X - prevX) / s;
+    const double stepZ = (to.Z - prevZ) / s;
+    for (double j = 0; j < n; ++j) {
+        const double x = prevX + j * stepX;
+        const double z = prevZ + j * stepZ;
+        const double d = Distance(prevX, prevZ, x, z);
+        ProfileGround = GroundAt(*this, x, z);
+        ProfileGroundKnown = true;
+        FlightGraph.AddPoint(TerrainSeries, ProfileRunDist + d, ProfileGround);
+    }
+}
+
+void TPathModel::PushHeightPoint(double segmentLength)
+{
+    double height = Controls.HeightValue() + ProfileGround;
+    const int minHeight = Controls.MinHeightValue();
+    if (minHeight > height) height = minHeight;
+    if (FProfileDist >= 0) {
+        FlightGraph.AddPoint(CameraSeries, FProfileDist, FProfileHeight);
+        FlightGraph.AddPoint(TargetSeries, FProfileDist, FProfileHeight);
+    }
+    FProfileDist = ProfileRunDist + segmentLength;
+    FProfileHeight = height;
+}
+
+void TPathModel::FlightGraphMouseDown(TMouseButton button, int X, int /*Y*/)
+{
+    const bool target = button == TMouseButton::Right;
+    const std::optional<TGraphHit> hit = FlightGraph.HitTest(target ? TargetSeries : CameraSeries, X);
+    if (!hit) {
+        FGraphPoint = -1;
+        return;
+    }
+    FGraphPoint = hit->Number;
+    FGraphPointX = hit->X;
+    if (target)
+        FDragTarget = true;
+    else
+        FDragCamera = true;
+}
+
+void TPathModel::SetGraphHeight(int series, TPathPoint* points, int Y)
+{
+    // Chart points numbered beyond the point lists (left over from before a load) have no point
+    // to change: such a drag moves nothing.
+    if (FGraphPoint < 1 || FGraphPoint > MaxPathPoints) return;
+    const double value = FlightGraph.ValueOfRow(Y);
+    FlightGraph.AddPoint(series, FGraphPointX, value);  // same x: moves the grabbed point
+    float stored = static_cast<float>(RoundHalfEven(value));
+    if (!(stored > 0.0f)) stored = 0.0f;  // never below 0 (nor -0)
+    points[FGraphPoint].Y = stored;
+}
+
+void TPathModel::FlightGraphMouseMove(int /*X*/, int Y)
+{
+    if (FDragCamera && FGraphPoint > 0)
+        SetGraphHeight(CameraSeries, FControlPoints, Y);
+    else if (FDragTarget && FGraphPoint > 0)
+        SetGraphHeight(TargetSeries, FViewPoints, Y);
+}
+
+void TPathModel::FlightGraphMouseUp()
+{
+    FDragCamera = false;
+    FDragTarget = false;
+}

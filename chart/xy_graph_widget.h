@@ -1,0 +1,47 @@
+// A widget that paints a TXYGraph and forwards its mouse events.
+//
+// The widget follows its model: it repaints after every change (TXYGraph::Changed) and keeps the
+// model's size equal to its own, so that the model's hit tests and pixel conversions use the
+// widget's pixels. Presses, moves and releases reach the owner through the three callbacks with the
+// button and the position in widget pixels; moves are reported with or without a button held.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QPainter;
+
+#include "chart/xy_graph.h"
+#include "dialog/path_types.h"
+
+class TXYGraphWidget : public QWidget {
+    Q_OBJECT
+public:
+    // The graph must outlive the widget. The widget takes over graph.Changed and clears it again
+    // when it is destroyed.
+    explicit TXYGraphWidget(TXYGraph& graph, QWidget* parent = nullptr);
+    ~TXYGraphWidget() override;
+
+    TXYGraph& Graph() { return Model; }
+
+    std::function<void(TMouseButton button, int x, int y)> OnMouseDown;
+    std::function<void(int x, int y)> OnMouseMove;
+    std::function<void(TMouseButton button, int x, int y)> OnMouseUp;
+
+    // The text font: "Arial", 9 pixels high.
+    static QFont ChartFont();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void SyncSize();
+    void PaintXAxis(QPainter& painter);
+    void PaintSeries(QPainter& painter, int series);
+
+    TXYGraph& Model;
+};
