@@ -1,1 +1,49 @@
-// PLACEHOLDER
+// The exports of corvane.kpl. No exception crosses this interface.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "plugin/kelmsdkdef.h"
+#include "plugin/run_sequence.h"
+
+#ifdef CORVANE_TEST_HOOKS
+void InstallTestHooks();
+#endif
+
+namespace {
+THostServices HostServices;  // the host's table, copied by InitPlugin
+TTerrainInfo TerrainInfo;    // refilled by every run
+const char Description[] = "Animation script creator";
+static_assert(sizeof Description == 25, "the description is 25 bytes with its zero");
+}  // namespace
+
+extern "C" {
+
+KELM_EXPORT void KELM_CALL DescribePlugin(char* name, int32_t* kind)
+{
+    std::memcpy(name, Description, sizeof Description);
+    *kind = KELM_PLUGIN_KIND_SCRIPT;
+}
+
+KELM_EXPORT THostServices* KELM_CALL InitPlugin(const THostServices* services)
+{
+    if (services != nullptr) std::memcpy(&HostServices, services, sizeof HostServices);
+    return &HostServices;
+}
+
+KELM_EXPORT int32_t KELM_CALL RunPlugin(void)
+{
+    try {
+#ifdef CORVANE_TEST_HOOKS
+        InstallTestHooks();
+#endif
+        return RunSequence(HostServices, TerrainInfo);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "corvane: the run ended with an error: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "corvane: the run ended with an unknown error\n");
+    }
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,24 @@
+// One run of the plug-in: fetch the terrain, open the script generator over its colour map, return.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "plugin/kelmsdkdef.h"
+
+class TCreatePath;
+
+// Why a terrain description cannot be shown, or nothing when it can.
+std::optional<std::string> TerrainRefusal(const TTerrainInfo& info);
+
+// Points where tests look into a run. The product sets none.
+struct TRunHooks {
+    std::function<void()> ApplicationReady;            // the QApplication exists
+    std::function<void(TCreatePath&)> MapReady;        // steps 6 to 11 are done, the dialog is about to show
+};
+TRunHooks& RunHooks();
+
+// The run sequence. Returns 1 once the dialog has closed, 0 when the run could not start.
+int32_t RunSequence(const THostServices& services, TTerrainInfo& terrainInfo);

@@ -1,0 +1,47 @@
+// TFlatImage: the terrain grid as a colour map, one pixel per cell in an off-screen bitmap,
+// stretched over the control, which takes the grid's proportions.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+class TFlatImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFlatImage(QWidget* owner = nullptr);
+    ~TFlatImage() override;
+
+    // Properties that read and write their fields directly: setting one neither refits nor repaints.
+    int MinHeight() const { return FMinHeight; }
+    void SetMinHeight(int value) { FMinHeight = value; }
+    int MaxHeight() const { return FMaxHeight; }
+    void SetMaxHeight(int value) { FMaxHeight = value; }
+    int FixSide() const { return FFixSide; }
+    void SetFixSide(int value) { FFixSide = value; }
+
+    // Sizes the off-screen bitmap to the grid (x columns, y rows) and fits the control about its
+    // present centre: the longer side becomes FixSide, the shorter follows the grid's aspect ratio.
+    virtual void SetGridSize(QPoint gridSize);
+    // Colours the cell's pixel of the off-screen bitmap; cells outside it change nothing.
+    virtual void PlotHeight(QPoint cell, int elevation);
+    // Stretches the off-screen bitmap over the control's picture, which the control shows from then on.
+    virtual void DrawMap();
+
+    // PlotHeight for every cell of a row-major grid of width x depth singles, each elevation rounded
+    // half to even: the same colours, produced a row at a time from a table.
+    void PlotGrid(const float* heights, int width, int depth);
+
+    const QImage& OffscreenBitmap() const { return Bitmap; }
+    const QImage& Picture() const { return FPicture; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage Bitmap;
+    QImage FPicture;
+    int FMinHeight = 0;
+    int FMaxHeight = 1000;
+    int FFixSide = 200;
+};

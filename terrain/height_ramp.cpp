@@ -1,0 +1,52 @@
+#include "terrain/height_ramp.h"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace {
+uint8_t Channel(double value)
+{
+    return static_cast<uint8_t>(std::nearbyint(value * 255.0));
+}
+
+uint32_t Pack(TRgb c)
+{
+    return 0xff000000u | (uint32_t{c.Red} << 16) | (uint32_t{c.Green} << 8) | c.Blue;
+}
+}  // namespace
+
+TRgb RampColour(int32_t elevation, int32_t minHeight, int32_t maxHeight)
+{
+    const int64_t above = static_cast<int64_t>(elevation) - minHeight;
+    const int64_t range = static_cast<int64_t>(maxHeight) - minHeight;
+    double t = static_cast<double>(above) / static_cast<double>(range);
+    if (t < 0)
+        t = 0;
+    else if (t > 1)
+        t = 1;
+    const double a = std::numbers::pi * t;
+    return {Channel(std::sin(a / 2)), Channel(std::sin(a)), Channel(std::cos(a / 2))};
+}
+
+THeightRamp::THeightRamp(int32_t minHeight, int32_t maxHeight) : MinHeight(minHeight), MaxHeight(maxHeight)
+{
+    const int64_t size = static_cast<int64_t>(maxHeight) - minHeight + 1;
+    if (size < 2 || size > MaxTableSize) return;
+    Table.resize(static_cast<size_t>(size));
+    for (int64_t i = 0; i < size; ++i) Table[static_cast<size_t>(i)] = Compute(static_cast<int32_t>(minHeight + i));
+}
+
+uint32_t THeightRamp::Compute(int32_t elevation) const
+{
+    if (MaxHeight <= MinHeight) return Pack(elevation > MinHeight ? TRgb{255, 0, 0} : TRgb{0, 0, 255});
+    return Pack(RampColour(elevation, MinHeight, MaxHeight));
+}
+
+int32_t THeightRamp::ElevationOf(float value)
+{
+    if (std::isnan(value)) return std::numeric_limits<int32_t>::min();
+    if (value >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(std::nearbyint(value));
+}
