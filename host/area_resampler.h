@@ -1,0 +1,17 @@
+// Reads a raster source into a float grid of the served size, averaging areas when it is smaller.
+#pragma once
+
+#include "host/raster_source.h"
+
+class TLoadProgress;
+
+// The served size: the raster's own, or scaled down so that its longer side is `maxSize` cells
+// (the shorter side rounded, at least 1). maxSize 0 means no limit.
+void ServedSize(int width, int height, int maxSize, int& servedWidth, int& servedHeight);
+
+// Fills `cells` (servedWidth x servedHeight, row-major) from the whole source. Each served cell is the
+// area-weighted mean of the valid source cells under it (a source cell straddling two served cells
+// counts in each with the part that lies there); a served cell over no valid cell is NaN.
+// Reads the source top to bottom in strips of bounded size: no full-size copy besides `cells`.
+void ReadAreaAverage(TRasterSource& source, int servedWidth, int servedHeight, float* cells,
+                     TLoadProgress& progress);

@@ -1,0 +1,88 @@
+#include "host/close_when_shown.h"
+
+#include "host/host_error.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Closes the first dialog after its first paint: the close is queued, so the paint of the dialog and
+// all its children (the map among them) completes and reaches the screen first.
+class TFirstDialogCloser : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!FDone && event->type() == QEvent::Paint) {
+            if (auto* dialog = qobject_cast<QDialog*>(watched); dialog != nullptr && dialog->isVisible()) {
+                FDone = true;
+                QPointer<QDialog> target(dialog);
+                QTimer::singleShot(0, this, [target] {
+                    std::fprintf(stderr, "terrain-host: map shown %.3f s after start\n", SecondsSinceProcessStart());
+                    if (target)
+                        target->close();
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    bool FDone = false;
+};
+
+} // namespace
+
+struct TCloseWhenShown::TState {
+    TState(int& argc, char** argv) : Application(argc, argv) { Application.installEventFilter(&Closer); }
+    QApplication Application;
+    TFirstDialogCloser Closer;
+};
+
+namespace {
+
+// Qt ends the process when it finds no display; say so plainly instead.
+bool HasDisplay()
+{
+    auto set = [](const char* name) { return !qEnvironmentVariableIsEmpty(name); };
+    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
+TCloseWhenShown::TCloseWhenShown(int& argc, char** argv)
+{
+    if (!HasDisplay())
+        throw THostError("--close-when-shown needs a display (DISPLAY is not set)");
+    FState = std::make_unique<TState>(argc, argv);
+}
+
+TCloseWhenShown::~TCloseWhenShown() = default;
+
+double SecondsSinceProcessStart()
+{
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The command name in parentheses may hold blanks; the fields after it are plain numbers.
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    // starttime is field 22 of the line; fields counted from 3 after the name.
+    for (int index = 3; index <= 22 && (fields >> field); ++index) {
+    }
+    const double startTicks = std::stod(field);
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return double(now.tv_sec) + now.tv_nsec * 1e-9 - startTicks / double(sysconf(_SC_CLK_TCK));
+}

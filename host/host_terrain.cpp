@@ -1,0 +1,77 @@
+#include "host/host_terrain.h"
+
+#include "host/host_error.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sstream>
+
+void AllocateHeights(THostTerrain& terrain, int32_t width, int32_t depth)
+{
+    terrain.Width = width;
+    terrain.Depth = depth;
+    terrain.Heights = std::make_unique_for_overwrite<float[]>(size_t(width) * size_t(depth));
+}
+
+void CheckGridSize(int64_t width, int64_t depth, const std::string& source)
+{
+    if (width < 1 || depth < 1 || width * depth * int64_t(sizeof(float)) > std::numeric_limits<int32_t>::max()) {
+        std::ostringstream message;
+        message << source << ": " << width << " x " << depth
+                << " cells is more than a plug-in can take (at most 2147483647 bytes of heights);"
+                << " use --max-size to resample it";
+        throw THostError(message.str());
+    }
+}
+
+void CheckRelief(const THostTerrain& terrain, const std::string& source)
+{
+    if (std::nearbyint(terrain.MinElevation) == std::nearbyint(terrain.MaxElevation)) {
+        std::ostringstream message;
+        message << source << ": the elevations have no relief (" << terrain.MinElevation << " to "
+                << terrain.MaxElevation << " m, equal once rounded to whole metres)";
+        throw THostError(message.str());
+    }
+}
+
+void KELM_CALL ServeTerrainInfo(void* context, TTerrainInfo* info)
+{
+    const auto& terrain = *static_cast<const THostTerrain*>(context);
+    std::memset(info, 0, sizeof *info);
+    info->Width = terrain.Width;
+    info->Depth = terrain.Depth;
+    info->ScaleX = terrain.CellSizeX;
+    info->ScaleZ = terrain.CellSizeZ;
+    info->MaxElevation = terrain.MaxElevation;
+    info->MinElevation = terrain.MinElevation;
+    info->WorldMinX = terrain.WorldMinX;
+    info->WorldMinZ = terrain.WorldMinZ;
+    info->WorldMaxX = terrain.WorldMaxX;
+    info->WorldMaxZ = terrain.WorldMaxZ;
+}
+
+void KELM_CALL ServeHeights(void* context, int32_t count, float* buffer)
+{
+    const auto& terrain = *static_cast<const THostTerrain*>(context);
+    if (count <= 0 || buffer == nullptr)
+        return;
+    // A plug-in asks for exactly Width x Depth; should it ask for more, the surplus gets the lowest
+    // elevation rather than whatever lies beyond our grid.
+    const int64_t served = std::min<int64_t>(count, terrain.CellCount());
+    std::copy_n(terrain.Heights.get(), served, buffer);
+    std::fill(buffer + served, buffer + count, float(terrain.MinElevation));
+}
+
+THostServices MakeHostServices(const THostTerrain& terrain)
+{
+    THostServices services;
+    std::memset(&services, 0, sizeof services);
+    void* context = const_cast<THostTerrain*>(&terrain);
+    services.GetTerrainInfo = ServeTerrainInfo;
+    services.GetTerrainInfoContext = context;
+    services.GetHeights = ServeHeights;
+    services.GetHeightsContext = context;
+    return services;
+}

@@ -1,0 +1,43 @@
+// The terrain the host serves to a plug-in: one float grid plus the description that goes with it.
+#pragma once
+
+#include "plugin/kelmsdkdef.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct THostTerrain {
+    int32_t Width = 0; // columns, along world X
+    int32_t Depth = 0; // rows, along world Z; row 0 is the raster's top (north) row
+    std::unique_ptr<float[]> Heights; // Width x Depth elevations in metres, row-major
+    double CellSizeX = 0; // metres per column
+    double CellSizeZ = 0; // metres per row
+    double MinElevation = 0;
+    double MaxElevation = 0;
+    double WorldMinX = 0; // world X of the grid's left edge
+    double WorldMinZ = 0; // world Z of the grid's top edge
+    double WorldMaxX = 0; // world X of the grid's right edge
+    double WorldMaxZ = 0; // world Z of the grid's bottom edge
+    int64_t FilledCells = 0; // no-data cells that were given the lowest elevation
+
+    int64_t CellCount() const { return int64_t(Width) * Depth; }
+};
+
+// Allocates Width x Depth floats without touching them: the loaders overwrite every cell.
+void AllocateHeights(THostTerrain& terrain, int32_t width, int32_t depth);
+
+// Throws THostError, naming `source`, when a grid of width x depth cells could not be handed to a
+// plug-in: its buffer size must fit the interface's signed 32-bit byte count.
+void CheckGridSize(int64_t width, int64_t depth, const std::string& source);
+
+// Throws THostError, naming `source`, when the elevation bounds are equal once rounded: a colour map
+// needs two distinct whole-metre heights.
+void CheckRelief(const THostTerrain& terrain, const std::string& source);
+
+// The two services of THostServices; the context is the THostTerrain.
+void KELM_CALL ServeTerrainInfo(void* context, TTerrainInfo* info);
+void KELM_CALL ServeHeights(void* context, int32_t count, float* buffer);
+
+// A service table with GetTerrainInfo and GetHeights bound to `terrain`, every other slot empty.
+THostServices MakeHostServices(const THostTerrain& terrain);

@@ -1,0 +1,89 @@
+// terrain-host: a stand-in terrain host. It serves a terrain (the demo, or an elevation file) to a
+// plug-in through the service table and runs the plug-in once.
+#include "host/close_when_shown.h"
+#include "host/demo_terrain.h"
+#include "host/host_error.h"
+#include "host/host_options.h"
+#include "host/plugin_loader.h"
+#include "host/terrain_loader.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#ifndef TERRAIN_HOST_VERSION
+#define TERRAIN_HOST_VERSION "0"
+#endif
+
+namespace {
+
+void PrintTerrain(const THostTerrain& terrain, const std::string& source)
+{
+    std::fprintf(stderr, "terrain-host: %s: %d x %d cells of %g x %g m, elevations %g to %g m\n", source.c_str(),
+                 terrain.Width, terrain.Depth, terrain.CellSizeX, terrain.CellSizeZ, terrain.MinElevation,
+                 terrain.MaxElevation);
+    if (terrain.FilledCells > 0)
+        std::fprintf(stderr, "terrain-host: %lld no-data cells given the lowest elevation, %g m\n",
+                     static_cast<long long>(terrain.FilledCells), terrain.MinElevation);
+}
+
+int Run(int argc, char** argv)
+{
+    const THostOptions options = ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (options.Help) {
+        std::fputs(HostUsage().c_str(), stdout);
+        return 0;
+    }
+    if (options.Version) {
+        std::printf("terrain-host %s\n", TERRAIN_HOST_VERSION);
+        return 0;
+    }
+
+    const std::string pluginPath = options.PluginPath.empty() ? DefaultPluginPath() : options.PluginPath;
+    const TPluginEntryPoints plugin = LoadPlugin(pluginPath);
+
+    char name[256];
+    std::memset(name, 0, sizeof name);
+    int32_t kind = -1;
+    plugin.DescribePlugin(name, &kind);
+    name[sizeof name - 1] = '\0';
+    std::printf("Plug-in: %s (kind %d)\n", name, int(kind));
+    std::fflush(stdout);
+
+    const std::string source = options.TerrainFile.empty() ? "demo terrain" : options.TerrainFile;
+    const THostTerrain terrain = options.TerrainFile.empty()
+                                     ? MakeDemoTerrain(options.MaxSize)
+                                     : LoadTerrainFile(options.TerrainFile, options.Band, options.MaxSize);
+    PrintTerrain(terrain, source);
+
+    // The plug-in keeps its own copy of the table; ours need not outlive InitPlugin.
+    const THostServices services = MakeHostServices(terrain);
+    plugin.InitPlugin(&services);
+
+    std::optional<TCloseWhenShown> closer;
+    if (options.CloseWhenShown)
+        closer.emplace(argc, argv);
+
+    const int32_t result = plugin.RunPlugin();
+    if (result != 1) {
+        std::fprintf(stderr, "terrain-host: the plug-in's run ended with result %d\n", int(result));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const THostError& error) {
+        std::fprintf(stderr, "terrain-host: %s\n", error.what());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "terrain-host: unexpected failure: %s\n", error.what());
+    }
+    return 1;
+}

@@ -1,0 +1,67 @@
+#include "host/world_mapping.h"
+
+#include "host/host_error.h"
+
+#include <cmath>
+
+namespace {
+
+struct TMetresPerUnit {
+    double X;
+    double Y;
+};
+
+// Metres per angle unit along a parallel (X) and a meridian (Y) at latitude `latitude` (radians).
+TMetresPerUnit GeographicScale(const TRasterGeoreference& georeference, double latitude)
+{
+    const double a = georeference.SemiMajorAxis;
+    const double f = georeference.InverseFlattening > 0 ? 1.0 / georeference.InverseFlattening : 0.0;
+    const double e2 = f * (2.0 - f);
+    const double s = std::sin(latitude);
+    const double w = 1.0 - e2 * s * s;
+    const double primeVertical = a / std::sqrt(w);
+    const double meridian = a * (1.0 - e2) / (w * std::sqrt(w));
+    return {primeVertical * std::cos(latitude) * georeference.RadiansPerUnit,
+            meridian * georeference.RadiansPerUnit};
+}
+
+} // namespace
+
+void SetWorldExtents(THostTerrain& terrain, const TRasterGeoreference& georeference, int sourceWidth,
+                     int sourceHeight, const std::string& name)
+{
+    const auto& t = georeference.Transform;
+    if (georeference.Units != TRasterGeoreference::TUnits::None && (t[2] != 0 || t[4] != 0))
+        throw THostError(name + ": the raster is rotated or sheared in its geotransform; "
+                                "only north-up rasters can be mapped onto the plan view");
+
+    // Map coordinates of the left, right, top and bottom edges, in metres, Y as northing.
+    double left = 0, right = sourceWidth, top = 0, bottom = -double(sourceHeight);
+    switch (georeference.Units) {
+    case TRasterGeoreference::TUnits::None:
+        break;
+    case TRasterGeoreference::TUnits::Linear: {
+        const double k = georeference.MetresPerUnit;
+        left = t[0] * k;
+        right = (t[0] + sourceWidth * t[1]) * k;
+        top = t[3] * k;
+        bottom = (t[3] + sourceHeight * t[5]) * k;
+        break;
+    }
+    case TRasterGeoreference::TUnits::Geographic: {
+        const double centreLatitude = (t[3] + sourceHeight * t[5] / 2) * georeference.RadiansPerUnit;
+        const TMetresPerUnit scale = GeographicScale(georeference, centreLatitude);
+        left = -sourceWidth * t[1] / 2 * scale.X;
+        right = -left;
+        top = -sourceHeight * t[5] / 2 * scale.Y;
+        bottom = -top;
+        break;
+    }
+    }
+    terrain.WorldMinX = left;
+    terrain.WorldMaxX = right;
+    terrain.WorldMinZ = -top;
+    terrain.WorldMaxZ = -bottom;
+    terrain.CellSizeX = std::abs(right - left) / terrain.Width;
+    terrain.CellSizeZ = std::abs(bottom - top) / terrain.Depth;
+}
