@@ -1,0 +1,575 @@
+// Saving and loading animation scripts through the path model, on real files in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "chart/xy_graph.h"
+#include "dialog/path_model.h"
+#include "support/fake_controls.h"
+#include "support/fake_prompts.h"
+#include "support/recording_canvas.h"
+#include "support/test_terrain.h"
+#include "terrain/terrain_grid.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// The lines of a file, line ends removed.
+std::vector<std::string> LinesOf(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(bytes);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The keys of the entries of section name, in file order.
+std::vector<std::string> KeysOf(const std::string& bytes, const std::string& section)
+{
+    std::vector<std::string> keys;
+    bool inside = false;
+    for (const std::string& line : LinesOf(bytes)) {
+        if (!line.empty() && line.front() == '[') {
+            inside = line == "[" + section + "]";
+            continue;
+        }
+        if (inside) keys.push_back(line.substr(0, line.find('=')));
+    }
+    return keys;
+}
+
+std::string ValueOf(const std::string& bytes, const std::string& key)
+{
+    for (const std::string& line : LinesOf(bytes))
+        if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    return "<missing>";
+}
+
+std::vector<std::string> Fields(const std::string& value)
+{
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream in(value);
+    while (std::getline(in, field, ':')) fields.push_back(field);
+    return fields;
+}
+
+bool SamePoint(const TPathPoint& a, const TPathPoint& b)
+{
+    return a.X == b.X && a.Y == b.Y && a.Z == b.Z;
+}
+
+struct ScriptFileTest : ::testing::Test {
+    TestTerrain Terrain = TestTerrain::Ramp(8, 8, 100.0f);
+    TTerrainGrid Grid{Terrain.Info, Terrain.Heights.data()};
+    FakeControls Controls;
+    RecordingCanvas Canvas;
+    TXYGraph Graph;
+    FakePrompts Prompts;
+    TPathModel Model{Grid, Controls, Canvas, Graph, Prompts};
+    QTemporaryDir Dir;
+
+    void SetUp() override
+    {
+        Grid.SetPlanSize(320, 320);
+        ASSERT_TRUE(Dir.isValid());
+        ASSERT_TRUE(Model.FormCreate());
+    }
+
+    std::string PathOf(const std::string& name) const { return Dir.filePath(QString::fromStdString(name)).toStdString(); }
+
+    void SetPoints(const std::vector<TPathPoint>& control, const std::vector<TPathPoint>& view)
+    {
+        Model.FPointCount = static_cast<int32_t>(control.size());
+        for (size_t i = 0; i < control.size(); ++i) {
+            Model.FControlPoints[i + 1] = control[i];
+            Model.FViewPoints[i + 1] = view[i];
+        }
+    }
+
+    // Loads a script whose "Path Parameters" section holds the given entry lines.
+    void LoadParameters(const std::string& entries)
+    {
+        const std::string path = PathOf("in.srp");
+        WriteBytes(path, "[Path Parameters]\n" + entries);
+        Model.LoadScript(path);
+    }
+};
+
+// --- saving ---
+
+TEST_F(ScriptFileTest, SavesEntriesInOrderForTwoPoints)
+{
+    SetPoints({{10, 200, 20}, {30, 210, 40}}, {{11, 190, 21}, {31, 195, 41}});
+    Model.FLastFrame = 0;
+    const std::string path = PathOf("two.srp");
+    Model.SaveScript(path);
+    const std::string bytes = ReadBytes(path);
+    EXPECT_EQ(KeysOf(bytes, "Path Parameters"),
+              (std::vector<std::string>{"PathType", "ControlPointCount", "Control Points1", "Control Points2",
+                                        "View Points1", "View Points2", "Height", "MinHeight", "Speed"}));
+    EXPECT_EQ(KeysOf(bytes, "Path Data"), std::vector<std::string>{"FRAME-0"});
+    EXPECT_EQ(LinesOf(bytes).front(), "[Path Parameters]");
+    EXPECT_TRUE(Prompts.Messages.empty());
+}
+
+TEST_F(ScriptFileTest, SavedFileMatchesTheCheckedInScriptByteForByte)
+{
+    SetPoints({{40, 620.5f, 52}, {123.4f, 0.1f, 0x1p-14f}, {300.25f, 2048.000244140625f, 17}, {320, 0x1p50f, 0x1p-13f}},
+              {{41, 600, 53}, {124.5f, 580.75f, 61}, {299, 610, 18}, {319.5f, 1000, 1}});
+    Controls.Height = 500;
+    Controls.MinHeight = 25;
+    Controls.Speed = "Fast";
+    Model.FFrames[0] = {1523.4375f, 620.5f, -230.125f, 1600.5f, 540.25f, -180};
+    Model.FFrames[1] = {0.1f, -1, 2048.000244140625f, 999.999f, 123.4f, -0.001f};
+    Model.FFrames[2] = {1e-5f, 3.4e38f, 0x1p-149f, 7, 8, 9};
+    Model.FLastFrame = 2;
+    const std::string path = PathOf("exact.srp");
+    Model.SaveScript(path);
+    EXPECT_EQ(ReadBytes(path), ReadBytes(CORVANE_SOURCE_DIR "/tests/data/flight_4_points.srp"));
+}
+
+TEST_F(ScriptFileTest, NoPathDataAfterAFlightWithoutFrames)
+{
+    SetPoints({{10, 200, 20}, {30, 210, 40}, {50, 220, 60}}, {{11, 190, 21}, {31, 195, 41}, {51, 200, 61}});
+    Controls.Speed = "Moderate";
+    Model.GeneratePath();  // three points make no span: FLastFrame -1
+    ASSERT_EQ(Model.FLastFrame, -1);
+    const std::string path = PathOf("three.srp");
+    Model.SaveScript(path);
+    const std::string bytes = ReadBytes(path);
+    EXPECT_EQ(bytes.find("[Path Data]"), std::string::npos);
+    EXPECT_EQ(bytes.find("FRAME-"), std::string::npos);
+    EXPECT_EQ(ValueOf(bytes, "ControlPointCount"), "3");
+}
+
+TEST_F(ScriptFileTest, OutPanoramaWritesFrames0To121WithTargetYMinusOne)
+{
+    Model.FPathType = ptOutPanorama;
+    SetPoints({{160, 0, 96}}, {{170, 0, 100}});
+    Model.GeneratePath();
+    ASSERT_EQ(Model.FLastFrame, 121);
+    const std::string path = PathOf("pano.srp");
+    Model.SaveScript(path);
+    const std::string bytes = ReadBytes(path);
+    EXPECT_EQ(ValueOf(bytes, "PathType"), "OutPanorama");
+    const std::vector<std::string> keys = KeysOf(bytes, "Path Data");
+    ASSERT_EQ(keys.size(), 122u);
+    for (int m = 0; m <= 121; ++m) {
+        EXPECT_EQ(keys[m], "FRAME-" + std::to_string(m));
+        const std::vector<std::string> f = Fields(ValueOf(bytes, keys[m]));
+        ASSERT_EQ(f.size(), 9u) << keys[m];
+        EXPECT_EQ(f[4], "-1") << keys[m];
+        EXPECT_EQ(f[6] + f[7] + f[8], "000") << keys[m];
+        // Each written number reads back as the frame's single.
+        const TScriptFrame& frame = Model.FFrames[m];
+        const float stored[6] = {frame.CameraX, frame.CameraY, frame.CameraZ, frame.TargetX, frame.TargetY, frame.TargetZ};
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(static_cast<float>(std::strtod(f[k].c_str(), nullptr)), stored[k]) << keys[m] << " field " << k;
+    }
+}
+
+TEST_F(ScriptFileTest, SavingTwiceKeepsOneCopyOfEachEntryAndEveryOtherLine)
+{
+    const std::string path = PathOf("shared.srp");
+    const std::string head = "; notes of the user\r\n[Camera]\r\nLens = 35 \r\nfree text without equals\r\n\r\n";
+    const std::string tail = "[Tail]\r\nt=1\r\n";
+    WriteBytes(path, head + "[path parameters]\r\nPathType=InPanorama\r\nOld=1\r\n[Path Data]\r\nFRAME-7=1\r\n" + tail);
+
+    SetPoints({{10, 200, 20}}, {{11, 190, 21}});
+    Model.FLastFrame = 1;
+    Model.FFrames[0] = {1, 2, 3, 4, 5, 6};
+    Model.FFrames[1] = {7, 8, 9, 10, 11, 12};
+    Model.SaveScript(path);
+    Model.SaveScript(path);
+
+    const std::string expected = head + tail +
+                                 "[Path Parameters]\r\nPathType=Flight\r\nControlPointCount=1\r\n"
+                                 "Control Points1=10:200:20\r\nView Points1=11:190:21\r\n"
+                                 "Height=500\r\nMinHeight=0\r\nSpeed=Moderate\r\n"
+                                 "[Path Data]\r\nFRAME-0=1:2:3:4:5:6:0:0:0\r\nFRAME-1=7:8:9:10:11:12:0:0:0\r\n";
+    EXPECT_EQ(ReadBytes(path), expected);
+    EXPECT_TRUE(Prompts.Messages.empty());
+}
+
+TEST_F(ScriptFileTest, ALineBreakInTheSpeedTextInjectsNoEntry)
+{
+    Controls.Speed = "Fast\n[Path Data]\r\nFRAME-99=1";
+    Model.FLastFrame = -1;
+    const std::string path = PathOf("speed.srp");
+    Model.SaveScript(path);
+    const std::string bytes = ReadBytes(path);
+    EXPECT_EQ(ValueOf(bytes, "Speed"), "Fast[Path Data]FRAME-99=1");
+    EXPECT_EQ(bytes.find("\n[Path Data]"), std::string::npos);
+}
+
+// Children of the failing-save test report through their exit code.
+enum ChildResult { ChildRightMessage = 0, ChildNoMessage = 1, ChildWrongMessage = 2 };
+
+TEST_F(ScriptFileTest, AFailedSaveLeavesTheOldFileAsItWas)
+{
+    SetPoints({{10, 200, 20}}, {{11, 190, 21}});
+    Model.FLastFrame = LastFrameIndex;  // a long script
+    for (int m = 0; m <= LastFrameIndex; ++m) Model.FFrames[m] = {1.25f * m, 2, 3, 4, 5, 6};
+
+    // A file-size limit stops the write part way, also for root.
+    const std::string path = PathOf("old.srp");
+    const std::string old = "[Path Parameters]\nPathType=Flight\nControlPointCount=0\n[Mine]\nkeep=1\n";
+    WriteBytes(path, old);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        Model.SaveScript(path);
+        int result = ChildNoMessage;
+        if (Prompts.Messages.size() == 1)
+            result = Prompts.Messages[0].Text == "Unable to write to " + path && Prompts.Messages[0].Icon == TMessageIcon::Error
+                         ? ChildRightMessage
+                         : ChildWrongMessage;
+        _exit(result);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), ChildRightMessage);
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"old.srp"});  // no half-written file beside it
+
+    // Targets that cannot be written at all: below a regular file, or a folder in the file's place.
+    WriteBytes(PathOf("plain"), "x");
+    ASSERT_TRUE(QDir(Dir.path()).mkdir("folder.srp"));
+    for (const std::string& target : {PathOf("plain/script.srp"), PathOf("folder.srp")}) {
+        Prompts.Messages.clear();
+        Model.SaveScript(target);
+        ASSERT_EQ(Prompts.Messages.size(), 1u) << target;
+        EXPECT_EQ(Prompts.Messages[0].Text, "Unable to write to " + target);
+        EXPECT_EQ(Prompts.Messages[0].Icon, TMessageIcon::Error);
+    }
+    EXPECT_EQ(ReadBytes(PathOf("plain")), "x");
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(PathOf("folder.srp"))).isDir());
+}
+
+TEST_F(ScriptFileTest, SaveAndLoadClickUseTheFileDialogsAndCancelDoesNothing)
+{
+    Model.SaveClick();  // cancelled: empty answer queues
+    Model.LoadClick();
+    EXPECT_TRUE(QDir(Dir.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(Controls.Repaints, 0);
+
+    const std::string path = PathOf("clicked.srp");
+    SetPoints({{10, 200, 20}}, {{11, 190, 21}});
+    Model.FPathType = ptOutPanorama;
+    Prompts.SaveAnswers.push_back(path);
+    Model.SaveClick();
+    EXPECT_EQ(ValueOf(ReadBytes(path), "PathType"), "OutPanorama");
+
+    Model.FPathType = ptFlight;
+    Model.FPointCount = 0;
+    Prompts.OpenAnswers.push_back(path);
+    Model.LoadClick();
+    EXPECT_EQ(Model.FPathType, ptOutPanorama);
+    EXPECT_EQ(Model.FPointCount, 1);
+    EXPECT_EQ(Controls.Repaints, 1);
+}
+
+// --- loading ---
+
+TEST_F(ScriptFileTest, PointValuesAreCutAtColonsAndTrimmed)
+{
+    const std::pair<std::string, TPathPoint> cases[] = {
+        {" 1.5 : 2 :3", {1.5f, 2, 3}},
+        {"1::2:3", {1, 2, 3}},
+        {"1:2:3:4", {1, 2, 3}},
+        {"-0.5:1e2:7,25", {-0.5f, 100, 7.25f}},
+        {"123.400001525879:0:0", {123.4f, 0, 0}},
+    };
+    for (const auto& [value, expected] : cases) {
+        LoadParameters("PathType=Flight\nControlPointCount=2\nControl Points1=9:9:9\nControl Points2=" + value + "\n");
+        EXPECT_TRUE(SamePoint(Model.FControlPoints[2], expected)) << value;
+        EXPECT_TRUE(Prompts.Messages.empty()) << value;
+    }
+}
+
+TEST_F(ScriptFileTest, MissingPointEntriesGiveZeroAndLoadingGoesOn)
+{
+    Model.FControlPoints[4] = {5, 5, 5};
+    LoadParameters("PathType=Flight\nControlPointCount=5\nControl Points1=1:2:3\nControl Points2=4:5:6\n"
+                   "Control Points3=7:8:9\nHeight=300\n");
+    EXPECT_EQ(Model.FPointCount, 5);
+    EXPECT_TRUE(SamePoint(Model.FControlPoints[3], {7, 8, 9}));
+    EXPECT_TRUE(SamePoint(Model.FControlPoints[4], {0, 0, 0}));
+    EXPECT_TRUE(SamePoint(Model.FControlPoints[5], {0, 0, 0}));
+    EXPECT_TRUE(SamePoint(Model.FViewPoints[1], {0, 0, 0}));
+    EXPECT_EQ(Controls.Height, 300);
+    EXPECT_TRUE(Controls.Generate);
+}
+
+TEST_F(ScriptFileTest, HeightsReadAsIntegersWithinTheSpinLimits)
+{
+    const std::tuple<std::string, int> cases[] = {
+        {"500.5", 0}, {"0x1F4", 500}, {"$1F4", 500}, {"12000", 9999}, {"-5", 0}, {"", 0}, {" 42 ", 42}, {"1E3", 0},
+    };
+    for (const auto& [text, expected] : cases) {
+        Controls.Height = 7;
+        Controls.MinHeight = 7;
+        LoadParameters("PathType=Flight\nHeight=" + text + "\nMinHeight=" + text + "\n");
+        EXPECT_EQ(Controls.Height, expected) << text;
+        EXPECT_EQ(Controls.MinHeight, expected) << text;
+    }
+}
+
+TEST_F(ScriptFileTest, AnUnknownPathTypeOrMissingFileIsAnInvalidPathAndChangesNothing)
+{
+    SetPoints({{10, 200, 20}}, {{11, 190, 21}});
+    Model.FPathType = ptOutPanorama;
+    const std::string cases[] = {"PathType=flight\n", "PathType=FLIGHT\n", "PathType=\n", "ControlPointCount=3\n",
+                                 "PathType=Flightx\n"};
+    int repaints = 0;
+    for (const std::string& entries : cases) {
+        Prompts.Messages.clear();
+        LoadParameters(entries + "ControlPointCount=3\nControl Points1=1:1:1\nHeight=7\nSpeed=Fast\n");
+        ASSERT_EQ(Prompts.Messages.size(), 1u) << entries;
+        EXPECT_EQ(Prompts.Messages[0].Text, "Invalid Path");
+        EXPECT_EQ(Prompts.Messages[0].Icon, TMessageIcon::Error);
+        EXPECT_EQ(Controls.Repaints, ++repaints);
+    }
+    Prompts.Messages.clear();
+    Model.LoadScript(PathOf("does-not-exist.srp"));
+    ASSERT_EQ(Prompts.Messages.size(), 1u);
+    EXPECT_EQ(Prompts.Messages[0].Text, "Invalid Path");
+
+    EXPECT_EQ(Model.FPathType, ptOutPanorama);
+    EXPECT_EQ(Model.FPointCount, 1);
+    EXPECT_TRUE(SamePoint(Model.FControlPoints[1], {10, 200, 20}));
+    EXPECT_EQ(Controls.Height, 500);
+    EXPECT_EQ(Controls.Speed, "Moderate");
+}
+
+TEST_F(ScriptFileTest, GenerateIsEnabledByTypeAndCountButNeverDisabled)
+{
+    struct Case {
+        const char* Type;
+        int Count;
+        bool Before;
+        bool After;
+    };
+    const Case cases[] = {
+        {"OutPanorama", 1, false, true}, {"InPanorama", 1, false, true}, {"OutPanorama", 0, false, false},
+        {"Flight", 3, false, false},     {"Flight", 3, true, true},      {"Flight", 4, false, true},
+    };
+    for (const Case& c : cases) {
+        Controls.Generate = c.Before;
+        LoadParameters("PathType="s + c.Type + "\nControlPointCount=" + std::to_string(c.Count) + "\n");
+        EXPECT_EQ(Controls.Generate, c.After) << c.Type << " " << c.Count;
+    }
+}
+
+TEST_F(ScriptFileTest, SpeedIsTheEntryTextOrModerate)
+{
+    Controls.Speed = "Fast";
+    LoadParameters("PathType=Flight\n");
+    EXPECT_EQ(Controls.Speed, "Moderate");
+    LoadParameters("PathType=Flight\nSpeed=  Warp 9  \n");
+    EXPECT_EQ(Controls.Speed, "Warp 9");
+    LoadParameters("PathType=Flight\nSpeed=\n");
+    EXPECT_EQ(Controls.Speed, "");
+}
+
+TEST_F(ScriptFileTest, ACountOfZeroNoneOrBelowZeroReadsNoPointButTheSettings)
+{
+    for (const std::string count : {"ControlPointCount=0\n", "", "ControlPointCount=-3\n", "ControlPointCount=abc\n"}) {
+        Model.FControlPoints[1] = {5, 5, 5};
+        Controls.Height = 1;
+        LoadParameters("PathType=Flight\n" + count + "Control Points1=1:2:3\nHeight=250\nMinHeight=20\nSpeed=Slow\n");
+        EXPECT_EQ(Model.FPointCount, 0) << count;
+        EXPECT_TRUE(SamePoint(Model.FControlPoints[1], {5, 5, 5})) << count;
+        EXPECT_EQ(Controls.Height, 250) << count;
+        EXPECT_EQ(Controls.MinHeight, 20) << count;
+        EXPECT_EQ(Controls.Speed, "Slow") << count;
+        EXPECT_TRUE(Prompts.Messages.empty()) << count;
+    }
+}
+
+TEST_F(ScriptFileTest, AShortPointEntryEndsLoadingSilently)
+{
+    for (const std::string value : {"1:2", "", " : :7", "5"}) {
+        Model.FControlPoints[2] = {9, 9, 9};
+        Controls.Height = 1;
+        Controls.Generate = false;
+        const int repaints = Controls.Repaints;
+        LoadParameters("PathType=OutPanorama\nControlPointCount=4\nControl Points1=1:2:3\nControl Points2=" + value +
+                       "\nHeight=250\n");
+        EXPECT_EQ(Model.FPathType, ptOutPanorama);
+        EXPECT_EQ(Model.FPointCount, 4);
+        EXPECT_TRUE(SamePoint(Model.FControlPoints[1], {1, 2, 3}));
+        EXPECT_TRUE(SamePoint(Model.FControlPoints[2], {9, 9, 9})) << value;
+        EXPECT_EQ(Controls.Height, 1) << value;
+        EXPECT_FALSE(Controls.Generate) << value;
+        EXPECT_TRUE(Prompts.Messages.empty()) << value;
+        EXPECT_EQ(Controls.Repaints, repaints + 1);
+    }
+}
+
+TEST_F(ScriptFileTest, APieceThatIsNoNumberEndsLoadingWithItsMessage)
+{
+    Model.FViewPoints[1] = {8, 8, 8};
+    LoadParameters("PathType=Flight\nControlPointCount=1\nControl Points1=1:2:3\nView Points1=4:x5:6\nHeight=250\n");
+    ASSERT_EQ(Prompts.Messages.size(), 1u);
+    EXPECT_EQ(Prompts.Messages[0].Text, "'x5' is not a valid floating point value");
+    EXPECT_EQ(Prompts.Messages[0].Icon, TMessageIcon::Error);
+    EXPECT_TRUE(SamePoint(Model.FViewPoints[1], {4, 8, 8}));  // X was stored before Y failed
+    EXPECT_EQ(Controls.Height, 500);
+    EXPECT_EQ(Controls.Repaints, 1);
+}
+
+TEST_F(ScriptFileTest, ACountAbove32Reads32ControlPointsThenReportsAnError)
+{
+    std::string entries = "PathType=Flight\nControlPointCount=40\n";
+    for (int n = 1; n <= 40; ++n) entries += "Control Points" + std::to_string(n) + "=" + std::to_string(n) + ":0:0\n";
+    entries += "View Points1=7:7:7\nHeight=250\n";
+    LoadParameters(entries);
+    EXPECT_EQ(Model.FPointCount, 32);
+    EXPECT_TRUE(SamePoint(Model.FControlPoints[32], {32, 0, 0}));
+    EXPECT_TRUE(SamePoint(Model.FViewPoints[1], {0, 0, 0}));  // no view point read
+    EXPECT_EQ(Controls.Height, 500);
+    EXPECT_FALSE(Controls.Generate);
+    ASSERT_EQ(Prompts.Messages.size(), 1u);
+    EXPECT_EQ(Prompts.Messages[0].Icon, TMessageIcon::Error);
+    EXPECT_NE(Prompts.Messages[0].Text.find("40"), std::string::npos);
+    EXPECT_EQ(Controls.Repaints, 1);
+}
+
+TEST_F(ScriptFileTest, ACrlfScriptLoads)
+{
+    WriteBytes(PathOf("crlf.srp"), "[Path Parameters]\r\nPathType=Flight\r\nControlPointCount=1\r\n"
+                                   "Control Points1=1.5:2:3\r\nView Points1=4:5:6.25\r\nHeight=321\r\nSpeed=Slow\r\n");
+    Prompts.Messages.clear();
+    Model.LoadScript(PathOf("crlf.srp"));
+    EXPECT_TRUE(Prompts.Messages.empty());
+    EXPECT_TRUE(SamePoint(Model.FViewPoints[1], {4, 5, 6.25f}));
+    EXPECT_EQ(Controls.Height, 321);
+    EXPECT_EQ(Controls.Speed, "Slow");
+}
+
+TEST_F(ScriptFileTest, BytesThatAreNoTextLoadWithoutHarm)
+{
+    const std::string path = PathOf("bytes.srp");
+    WriteBytes(path, "\xff\xfe\0garbage\n[Path Parameters]\nPathType=Flight\nControlPointCount=1\n"
+                     "Control Points1=1:\0002\t:3\nSpeed=F\xe4st\0x\n"s);
+    Model.LoadScript(path);
+    EXPECT_TRUE(Prompts.Messages.empty());
+    EXPECT_TRUE(SamePoint(Model.FControlPoints[1], {1, 2, 3}));  // NUL and tab trimmed off the piece
+    EXPECT_EQ(Controls.Speed, "F\xe4st\0x"s);                   // kept byte for byte
+
+    WriteBytes(path, "[Path Parameters]\nPathType=Flight\nControlPointCount=1\nControl Points1=1:\x80:3\n");
+    Model.LoadScript(path);
+    ASSERT_EQ(Prompts.Messages.size(), 1u);
+    EXPECT_EQ(Prompts.Messages[0].Text, "'\x80' is not a valid floating point value");
+    EXPECT_EQ(Controls.Repaints, 2);
+}
+
+TEST_F(ScriptFileTest, LoadingLeavesFramesAndEditorStateUnchanged)
+{
+    Model.FFrames[0] = {1, 2, 3, 4, 5, 6};
+    Model.FFrames[1] = {7, 8, 9, 10, 11, 12};
+    Model.FLastFrame = 1;
+    Model.FSelected = 2;
+    Model.FPointMoved = true;
+    Model.FEditTarget = true;
+    Model.FControlPoints[3] = {33, 33, 33};
+    Controls.Save = true;
+    Graph.AddPoint(1, 0.0, 10.0);
+    LoadParameters("PathType=OutPanorama\nControlPointCount=2\nControl Points1=1:2:3\nControl Points2=4:5:6\n"
+                   "View Points1=1:1:1\nView Points2=2:2:2\n");
+    EXPECT_EQ(Model.FLastFrame, 1);
+    EXPECT_EQ(Model.FSelected, 2);
+    EXPECT_EQ(Model.FMaxPoints, 32);
+    EXPECT_EQ(Model.FMinPoints, 4);
+    EXPECT_TRUE(Model.FPointMoved);
+    EXPECT_TRUE(Model.FEditTarget);
+    EXPECT_TRUE(SamePoint(Model.FControlPoints[3], {33, 33, 33}));
+    EXPECT_TRUE(Controls.Save);
+    EXPECT_EQ(Graph.Points(1).size(), 1u);
+    EXPECT_TRUE(Canvas.Figures.empty());  // nothing generated or drawn
+
+    // A save right after writes the loaded path with the frames of before.
+    const std::string path = PathOf("after-load.srp");
+    Model.SaveScript(path);
+    const std::string bytes = ReadBytes(path);
+    EXPECT_EQ(ValueOf(bytes, "Control Points2"), "4:5:6");
+    EXPECT_EQ(KeysOf(bytes, "Path Data"), (std::vector<std::string>{"FRAME-0", "FRAME-1"}));
+    EXPECT_EQ(ValueOf(bytes, "FRAME-1"), "7:8:9:10:11:12:0:0:0");
+}
+
+TEST_F(ScriptFileTest, AGeneratedFlightRoundTrips)
+{
+    // Awkward singles: thirds, tiny and large values, negatives.
+    std::vector<TPathPoint> control, view;
+    for (int i = 1; i <= 6; ++i) {
+        control.push_back({static_cast<float>(i * 47.0 / 3.0), static_cast<float>(300.0 + i / 7.0), static_cast<float>(320.0 - i * 51.3)});
+        view.push_back({static_cast<float>(i * 1e-3), static_cast<float>(-i * 1234.5678), static_cast<float>(i * 3.3e7)});
+    }
+    SetPoints(control, view);
+    Controls.Height = 420;
+    Controls.MinHeight = 380;
+    Controls.Speed = "Very Fast";
+    Model.GeneratePath();
+    ASSERT_GT(Model.FLastFrame, 0);
+    const std::string first = PathOf("first.srp");
+    Model.SaveScript(first);
+
+    // A fresh dialog loads it, generates again and saves the same file.
+    FakeControls controls2;
+    FakePrompts prompts2;
+    RecordingCanvas canvas2;
+    TXYGraph graph2;
+    TPathModel model2(Grid, controls2, canvas2, graph2, prompts2);
+    ASSERT_TRUE(model2.FormCreate());
+    model2.LoadScript(first);
+    EXPECT_TRUE(prompts2.Messages.empty());
+    ASSERT_EQ(model2.FPointCount, 6);
+    for (int n = 1; n <= 6; ++n) {
+        EXPECT_TRUE(SamePoint(model2.FControlPoints[n], control[n - 1])) << n;
+        EXPECT_TRUE(SamePoint(model2.FViewPoints[n], view[n - 1])) << n;
+    }
+    EXPECT_EQ(controls2.Height, 420);
+    EXPECT_EQ(controls2.MinHeight, 380);
+    EXPECT_EQ(controls2.Speed, "Very Fast");
+    EXPECT_TRUE(controls2.Generate);
+    model2.GeneratePath();
+    const std::string second = PathOf("second.srp");
+    model2.SaveScript(second);
+    EXPECT_EQ(ReadBytes(second), ReadBytes(first));
+}
+
+}  // namespace
