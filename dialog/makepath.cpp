@@ -36,6 +36,9 @@ QColor ToQColor(TRgb c)
 
 QFont DialogFont(bool bold)
 {
+    // Where the classic dialog face is missing, a face of Arial's metrics keeps the captions within
+    // their controls.
+    QFont::insertSubstitutions("MS Sans Serif", {"Microsoft Sans Serif", "Liberation Sans Narrow", "Arial"});
     QFont font("MS Sans Serif");
     font.setPixelSize(11);
     font.setBold(bold);

@@ -1,0 +1,208 @@
+// The script generator dialog as the user first meets it: controls, defaults, hints, focus and keys.
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "chart/xy_graph_widget.h"
+#include "dialog/makepath.h"
+#include "dialog/path_box.h"
+#include "dialog/spin_edit.h"
+#include "support/fake_prompts.h"
+#include "support/test_terrain.h"
+#include "terrain/flat_image.h"
+
+namespace {
+struct DialogFixture : ::testing::Test {
+    TestTerrain terrain = TestTerrain::Ramp(40, 30);
+    FakePrompts* prompts = new FakePrompts;
+    TCreatePath dialog{terrain.Info, terrain.Heights.data(), std::unique_ptr<TUiPrompts>(prompts)};
+};
+
+QRect Bounds(const QWidget* w)
+{
+    return w->geometry();
+}
+}  // namespace
+
+TEST_F(DialogFixture, ControlsStandWhereTheLayoutPutsThem)
+{
+    EXPECT_EQ(dialog.windowTitle(), "Script Generator v0.5 Beta");
+    EXPECT_EQ(dialog.size(), QSize(514, 460));
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "no resizing";
+    struct Row {
+        const QWidget* control;
+        QRect bounds;
+    } rows[] = {
+        {dialog.PathGroup, {8, 8, 321, 321}},   {dialog.FlatImage, {8, 8, 321, 321}},
+        {dialog.PathBox, {8, 8, 321, 321}},     {dialog.GroupBox1, {336, 3, 177, 94}},
+        {dialog.Shape1, {8, 32, 33, 4}},        {dialog.Label5, {48, 22, 112, 26}},
+        {dialog.Shape2, {8, 64, 33, 4}},        {dialog.Label6, {48, 56, 121, 26}},
+        {dialog.GroupBox2, {336, 96, 177, 137}}, {dialog.Label2, {8, 24, 69, 26}},
+        {dialog.Height, {112, 24, 57, 22}},     {dialog.Label1, {8, 56, 54, 13}},
+        {dialog.MinHeight, {112, 51, 57, 22}},  {dialog.Label4, {8, 80, 31, 13}},
+        {dialog.Speed, {88, 78, 81, 21}},       {dialog.Generate, {336, 240, 81, 25}},
+        {dialog.ResetPath, {432, 240, 81, 25}}, {dialog.Load, {336, 272, 81, 25}},
+        {dialog.Save, {432, 272, 81, 25}},      {dialog.OkBtn, {336, 304, 177, 25}},
+        {dialog.FlightGraph, {0, 336, 513, 121}},
+    };
+    for (const Row& row : rows) EXPECT_EQ(Bounds(row.control), row.bounds) << row.control->metaObject()->className();
+
+    EXPECT_EQ(dialog.GroupBox1->title(), "Legend");
+    EXPECT_EQ(dialog.GroupBox2->title(), "Path Parameters");
+    EXPECT_EQ(dialog.Label5->text(), "Camera path.  Edit with left mouse button.");
+    EXPECT_EQ(dialog.Label6->text(), "Target path (on top).  Edit with right mouse button.");
+    EXPECT_EQ(dialog.Label2->text(), "Default height above surface");
+    EXPECT_EQ(dialog.Label1->text(), "Min. Height");
+    EXPECT_EQ(dialog.Label4->text(), "Speed");
+    EXPECT_EQ(dialog.Generate->text(), "Generate");
+    EXPECT_EQ(dialog.ResetPath->text(), "Reset");
+    EXPECT_EQ(dialog.Load->text(), "Load Script");
+    EXPECT_EQ(dialog.Save->text(), "Save Script");
+    EXPECT_EQ(dialog.OkBtn->text(), "Close");
+}
+
+TEST_F(DialogFixture, StartsWithTheDefaults)
+{
+    ASSERT_TRUE(dialog.ReadyForEditing());
+    EXPECT_FALSE(dialog.Generate->isEnabled());
+    EXPECT_FALSE(dialog.Save->isEnabled());
+    EXPECT_TRUE(dialog.ResetPath->isEnabled());
+    EXPECT_TRUE(dialog.Load->isEnabled());
+    EXPECT_TRUE(dialog.OkBtn->isEnabled());
+    EXPECT_EQ(dialog.HeightValue(), 500);
+    EXPECT_EQ(dialog.MinHeightValue(), 0);
+    EXPECT_EQ(dialog.SpeedText(), "Moderate");
+    EXPECT_TRUE(dialog.Speed->isEditable());
+    QStringList items;
+    for (int i = 0; i < dialog.Speed->count(); ++i) items << dialog.Speed->itemText(i);
+    EXPECT_EQ(items, QStringList({"Very Slow", "Slow", "Moderate", "Fast", "Very Fast"}));
+    for (TSpinEdit* edit : {dialog.Height, dialog.MinHeight}) {
+        EXPECT_EQ(edit->minimum(), 0);
+        EXPECT_EQ(edit->maximum(), 9999);
+        EXPECT_EQ(edit->singleStep(), 1);
+    }
+    EXPECT_EQ(dialog.Model().FPointCount, 0);
+    EXPECT_EQ(dialog.Model().FPathType, ptFlight);
+}
+
+TEST_F(DialogFixture, HintsOnTheFiveControlsOnly)
+{
+    EXPECT_EQ(dialog.Generate->toolTip(), "Generates flight path script");
+    EXPECT_EQ(dialog.ResetPath->toolTip(), "Clears script and resets");
+    EXPECT_EQ(dialog.Height->toolTip(), "Set height above terrain of path");
+    EXPECT_EQ(dialog.MinHeight->toolTip(), "Set minimum height for path");
+    EXPECT_EQ(dialog.Speed->toolTip(), "Set flight speed");
+    for (QWidget* silent : {static_cast<QWidget*>(dialog.Save), static_cast<QWidget*>(dialog.Load),
+                            static_cast<QWidget*>(dialog.OkBtn), static_cast<QWidget*>(dialog.PathBox),
+                            static_cast<QWidget*>(dialog.FlightGraph)})
+        EXPECT_TRUE(silent->toolTip().isEmpty()) << silent->metaObject()->className();
+}
+
+TEST_F(DialogFixture, BoldOnlyOnCloseAndTheLegendCaption)
+{
+    EXPECT_TRUE(dialog.OkBtn->font().bold());
+    EXPECT_TRUE(dialog.GroupBox1->font().bold());
+    EXPECT_EQ(dialog.font().pixelSize(), 11);
+    for (QWidget* regular : {static_cast<QWidget*>(dialog.Generate), static_cast<QWidget*>(dialog.ResetPath),
+                             static_cast<QWidget*>(dialog.Save), static_cast<QWidget*>(dialog.Load),
+                             static_cast<QWidget*>(dialog.GroupBox2), static_cast<QWidget*>(dialog.Height),
+                             static_cast<QWidget*>(dialog.Speed), static_cast<QWidget*>(dialog.Label2),
+                             static_cast<QWidget*>(dialog.Label5), static_cast<QWidget*>(dialog.Label6)})
+        EXPECT_FALSE(regular->font().bold()) << regular->metaObject()->className();
+}
+
+TEST_F(DialogFixture, TabOrderRunsThroughTheCommandsThenTheParameters)
+{
+    dialog.Generate->setEnabled(true);
+    dialog.Save->setEnabled(true);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    dialog.Generate->setFocus();
+    const QWidget* expected[] = {dialog.ResetPath, dialog.Save, dialog.Load, dialog.Height, dialog.MinHeight,
+                                 dialog.Speed, dialog.OkBtn, dialog.Generate};
+    for (const QWidget* next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        // The spin edits and the combo box give the focus to their line edits.
+        while (focus && focus != next && focus->parentWidget() && focus->parentWidget() != dialog.GroupBox2 &&
+               focus->parentWidget() != &dialog)
+            focus = focus->parentWidget();
+        EXPECT_EQ(focus, next);
+    }
+}
+
+TEST_F(DialogFixture, EscapeDoesNothingAndEnterPressesOnlyTheFocusedButton)
+{
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.Height->setFocus();
+    QTest::keyClick(dialog.Height, Qt::Key_Escape);
+    QTest::keyClick(dialog.Height, Qt::Key_Return);
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_TRUE(dialog.isVisible());
+
+    QSignalSpy reset(dialog.ResetPath, &QPushButton::clicked);
+    dialog.ResetPath->setFocus();
+    QTest::keyClick(dialog.ResetPath, Qt::Key_Return);
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_TRUE(dialog.isVisible());
+
+    dialog.OkBtn->setFocus();
+    QTest::keyClick(dialog.OkBtn, Qt::Key_Return);
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(DialogFixture, CloseBoxAndCloseButtonEndTheDialog)
+{
+    dialog.show();
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.close();  // the window's close box
+    EXPECT_EQ(finished.count(), 1);
+    dialog.show();
+    QTest::mouseClick(dialog.OkBtn, Qt::LeftButton);
+    EXPECT_EQ(finished.count(), 2);
+}
+
+TEST_F(DialogFixture, SpinEditsCountTheIntegerInTheirTextAndKeepTheirRange)
+{
+    struct Case {
+        const char* typed;
+        int whileTyping;
+        int afterLeaving;
+    } cases[] = {{"250", 250, 250}, {"junk", 0, 0}, {"", 0, 0}, {"12000", 12000, 9999}, {"-5", -5, 0}, {"$1F4", 500, 500}};
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    for (const Case& c : cases) {
+        dialog.Height->setFocus();
+        dialog.Height->findChild<QLineEdit*>()->setText(c.typed);
+        EXPECT_EQ(dialog.HeightValue(), c.whileTyping) << c.typed;
+        dialog.MinHeight->setFocus();  // leave the field
+        EXPECT_EQ(dialog.HeightValue(), c.afterLeaving) << c.typed;
+    }
+    dialog.SetHeightValue(20000);
+    EXPECT_EQ(dialog.HeightValue(), 9999);
+    dialog.SetMinHeightValue(-1);
+    EXPECT_EQ(dialog.MinHeightValue(), 0);
+    dialog.Height->setFocus();
+    QTest::keyClick(dialog.Height, Qt::Key_Up);
+    EXPECT_EQ(dialog.HeightValue(), 9999) << "stepping stays within the range";
+}
+
+TEST_F(DialogFixture, SpeedTakesAnyTypedTextWithoutAddingItems)
+{
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    dialog.Speed->setFocus();
+    dialog.Speed->lineEdit()->selectAll();
+    QTest::keyClicks(dialog.Speed->lineEdit(), "warp nine");
+    QTest::keyClick(dialog.Speed->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(dialog.SpeedText(), "warp nine");
+    EXPECT_EQ(dialog.Speed->count(), 5);
+}
