@@ -1,0 +1,45 @@
+# Shared steps of the real-display tests: start terrain-host in the X server of xvfb-run, find the
+# dialog, photograph regions of it, press its buttons. Source it; HOST must name terrain-host.
+
+# Starts terrain-host with the given arguments; sets HOST_PID, WINDOW and the window's X, Y.
+start_dialog() {
+  "$HOST" "$@" &
+  HOST_PID=$!
+  WINDOW=""
+  for _ in $(seq 1 150); do
+    WINDOW=$(xdotool search --name "^Script Generator v0.5 Beta$" 2>/dev/null | head -n 1 || true)
+    [ -n "$WINDOW" ] && break
+    sleep 0.1
+  done
+  if [ -z "$WINDOW" ]; then
+    echo "FAILED: the dialog did not appear"
+    kill "$HOST_PID" 2>/dev/null || true
+    exit 1
+  fi
+  sleep 0.5
+  eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+}
+
+# Screenshot of the whole screen into $1.
+screenshot() { import -window root "$1"; }
+
+# The distinct colours of a region: screenshot, width, height, left, top (screen pixels), one
+# "count r g b" line per colour.
+region_colours() {
+  convert "$1" -crop "$2x$3+$4+$5" +repage -depth 8 -format %c histogram:info:- |
+    sed -E 's/^ *([0-9]+): \( *([0-9.]+), *([0-9.]+), *([0-9.]+).*/\1 \2 \3 \4/'
+}
+
+# Clicks at a point of the dialog's client area.
+click_at() { xdotool mousemove $((X + $1)) $((Y + $2)) click "${3:-1}"; }
+
+# Presses Close and expects the host to end with exit code 0.
+close_and_expect_success() {
+  click_at 424 316
+  local status=0
+  wait "$HOST_PID" || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "FAILED: terrain-host ended with exit code $status"
+    exit 1
+  fi
+}
