@@ -279,6 +279,18 @@ TEST_F(ScriptFileTest, AFailedSaveLeavesTheOldFileAsItWas)
     EXPECT_TRUE(QFileInfo(QString::fromStdString(PathOf("folder.srp"))).isDir());
 }
 
+TEST_F(ScriptFileTest, AReadOnlyFileIsNotReplaced)
+{
+    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    const std::string path = PathOf("locked.srp");
+    WriteBytes(path, "[Path Parameters]\nPathType=Flight\n");
+    ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    Model.SaveScript(path);
+    ASSERT_EQ(Prompts.Messages.size(), 1u);
+    EXPECT_EQ(Prompts.Messages[0].Text, "Unable to write to " + path);
+    EXPECT_EQ(ReadBytes(path), "[Path Parameters]\nPathType=Flight\n");
+}
+
 TEST_F(ScriptFileTest, SaveAndLoadClickUseTheFileDialogsAndCancelDoesNothing)
 {
     Model.SaveClick();  // cancelled: empty answer queues
