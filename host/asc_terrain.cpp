@@ -71,7 +71,12 @@ TAscRasterSource::TAscRasterSource(const std::string& path) : FPath(path)
 
 void TAscRasterSource::Fail(const std::string& problem) const
 {
-    throw THostError(FPath + ":" + std::to_string(FLineNumber) + ": " + problem);
+    FailAt(FLineNumber, problem);
+}
+
+void TAscRasterSource::FailAt(long line, const std::string& problem) const
+{
+    throw THostError(line > 0 ? FPath + ":" + std::to_string(line) + ": " + problem : FPath + ": " + problem);
 }
 
 bool TAscRasterSource::NextLine()
@@ -105,6 +110,7 @@ bool TAscRasterSource::NextToken(std::string_view& token)
 void TAscRasterSource::ReadHeader()
 {
     std::map<std::string, double> values;
+    std::map<std::string, long> lines; // where each keyword was given
     std::string_view token;
     for (;;) {
         if (!NextToken(token))
@@ -122,13 +128,14 @@ void TAscRasterSource::ReadHeader()
         const long keywordLine = FLineNumber;
         std::string_view valueToken;
         if (!NextToken(valueToken) || FLineNumber != keywordLine)
-            Fail("'" + name + "' has no value");
+            FailAt(keywordLine, "'" + name + "' has no value");
         double value;
         if (!ParseDouble(valueToken, value))
             Fail("the value of '" + name + "' is not a number: '" + std::string(valueToken) + "'");
         if (values.count(keyword))
             Fail("'" + name + "' is given twice");
         values[keyword] = value;
+        lines[keyword] = keywordLine;
     }
 
     auto require = [&](const char* keyword) {
@@ -139,23 +146,26 @@ void TAscRasterSource::ReadHeader()
     auto positiveCount = [&](const char* keyword) {
         const double value = require(keyword);
         if (value < 1 || value != std::floor(value) || value > std::numeric_limits<int>::max())
-            Fail(std::string("'") + keyword + "' must be a whole number of at least 1");
+            FailAt(lines[keyword], std::string("'") + keyword + "' must be a whole number of at least 1");
         return int(value);
     };
     FColumns = positiveCount("ncols");
     FRows = positiveCount("nrows");
 
     double dx, dy;
+    long cellLine;
     if (values.count("cellsize")) {
         dx = dy = values["cellsize"];
+        cellLine = lines["cellsize"];
     } else if (values.count("dx") || values.count("dy")) {
         dx = require("dx");
         dy = require("dy");
+        cellLine = std::max(lines["dx"], lines["dy"]);
     } else {
         Fail("the header has no 'cellsize' (nor 'dx' and 'dy')");
     }
     if (dx <= 0 || dy <= 0)
-        Fail("the cell size must be greater than 0");
+        FailAt(cellLine, "the cell size must be greater than 0");
 
     const bool xCentre = values.count("xllcenter") > 0, yCentre = values.count("yllcenter") > 0;
     if (!xCentre && !values.count("xllcorner"))

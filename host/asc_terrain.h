@@ -30,7 +30,8 @@ public:
 private:
     bool NextLine();
     bool NextToken(std::string_view& token);
-    [[noreturn]] void Fail(const std::string& problem) const;
+    [[noreturn]] void Fail(const std::string& problem) const; // at the current line
+    [[noreturn]] void FailAt(long line, const std::string& problem) const;
     void ReadHeader();
     void ReadProjection();
 

@@ -1,0 +1,111 @@
+#include "host_test_support.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gdal_priv.h>
+#include <ogr_spatialref.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+
+TTempDir::TTempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "terrain-host-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    FPath = pattern;
+}
+
+TTempDir::~TTempDir()
+{
+    std::error_code error;
+    std::filesystem::remove_all(FPath, error);
+}
+
+void WriteRaster(const std::string& path, const std::string& driverName, const TRasterSpec& spec)
+{
+    GDALAllRegister();
+    // Rasters are built in memory and copied out, as drivers such as AAIGrid only copy.
+    GDALDriver* memory = GetGDALDriverManager()->GetDriverByName("MEM");
+    GDALDataset* dataset = memory->Create("", spec.Width, spec.Height, spec.Bands, GDT_Float32, nullptr);
+    if (spec.HasTransform) {
+        double transform[6];
+        std::copy(spec.GeoTransform.begin(), spec.GeoTransform.end(), transform);
+        dataset->SetGeoTransform(transform);
+    }
+    if (!spec.Srs.empty()) {
+        OGRSpatialReference srs;
+        srs.SetFromUserInput(spec.Srs.c_str());
+        dataset->SetSpatialRef(&srs);
+    }
+    const size_t bandCells = size_t(spec.Width) * spec.Height;
+    for (int band = 1; band <= spec.Bands; ++band) {
+        GDALRasterBand* raster = dataset->GetRasterBand(band);
+        if (spec.NoData)
+            raster->SetNoDataValue(*spec.NoData);
+        auto* cells = const_cast<float*>(spec.Values.data() + (band - 1) * bandCells);
+        if (raster->RasterIO(GF_Write, 0, 0, spec.Width, spec.Height, cells, spec.Width, spec.Height, GDT_Float32,
+                             0, 0, nullptr) != CE_None)
+            throw std::runtime_error("writing the test raster failed");
+    }
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(driverName.c_str());
+    GDALDataset* copy = driver->CreateCopy(path.c_str(), dataset, FALSE, nullptr, nullptr, nullptr);
+    if (copy == nullptr)
+        throw std::runtime_error("writing " + path + " failed");
+    GDALClose(copy);
+    GDALClose(dataset);
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+namespace {
+
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+THostRun RunHost(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
+{
+    TTempDir outputs;
+    std::string command = "env";
+    for (const auto& entry : environment)
+        command += " " + Quoted(entry);
+    command += " " + Quoted(TERRAIN_HOST_BINARY);
+    for (const auto& argument : arguments)
+        command += " " + Quoted(argument);
+    command += " >" + Quoted(outputs.File("out")) + " 2>" + Quoted(outputs.File("err")) + " </dev/null";
+    const int status = std::system(command.c_str());
+    THostRun run;
+    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.Out = ReadFile(outputs.File("out"));
+    run.Err = ReadFile(outputs.File("err"));
+    return run;
+}
+
+std::map<std::string, std::string> ReadReport(const std::string& path)
+{
+    std::map<std::string, std::string> report;
+    std::ifstream file(path);
+    std::string key, value;
+    while (file >> key && std::getline(file, value))
+        report[key] = value.empty() ? value : value.substr(1);
+    return report;
+}

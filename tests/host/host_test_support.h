@@ -1,0 +1,48 @@
+// Helpers of the host's tests: a temporary folder, small rasters written through GDAL, and
+// terrain-host run as a process.
+#pragma once
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TTempDir {
+public:
+    TTempDir();
+    ~TTempDir();
+    std::string File(const std::string& name) const { return FPath + "/" + name; }
+
+private:
+    std::string FPath;
+};
+
+struct TRasterSpec {
+    int Width = 1;
+    int Height = 1;
+    int Bands = 1;
+    std::vector<float> Values; // band after band, each row-major from the top row
+    bool HasTransform = true;
+    std::array<double, 6> GeoTransform{0, 1, 0, 0, 0, -1};
+    std::string Srs; // anything GDAL's SetFromUserInput takes ("EPSG:32633"); empty for none
+    std::optional<double> NoData;
+};
+
+// Writes `spec` with the GDAL driver `driver` ("GTiff", "AAIGrid", ...), as Float32.
+void WriteRaster(const std::string& path, const std::string& driver, const TRasterSpec& spec);
+
+void WriteText(const std::string& path, const std::string& text);
+
+struct THostRun {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// Runs the built terrain-host with `arguments`, the environment extended by `environment`
+// ("NAME=value" entries).
+THostRun RunHost(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {});
+
+// The "key value" lines of the recording plug-in's report.
+std::map<std::string, std::string> ReadReport(const std::string& path);
