@@ -13,6 +13,9 @@
 #include "dialog/plan_canvas.h"
 #include "terrain/terrain_grid.h"
 
+// Out-of-range and NaN values from a loaded script become infinities and NaN in the stored singles.
+static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559);
+
 namespace {
 
 // Generated curves go out of any sensible view long before this; keeping pixel coordinates within

@@ -1,0 +1,162 @@
+// The panorama: the camera turns on the spot above the first control point.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "dialog/path_model_fixture.h"
+
+namespace {
+
+using Figure = RecordingCanvas::Figure;
+
+// Point 1 at pixel (100.5, 61.5): world (-500 + 100.5 * 6.25, 200 + 61.5 * 6.25) = (128.125, 584.375),
+// over cell (Round(5.025), Round(3.075)) = (5, 3) of the flat terrain.
+struct PanoramaFixture : PathModelFixture {
+    static constexpr double CameraWX = 128.125, CameraWZ = 584.375;
+    PanoramaFixture() : PathModelFixture(TestTerrain::Flat(16, 8, 100.0f))
+    {
+        Terrain.Info.WorldMinX = WorldMinX;
+        Terrain.Info.WorldMaxX = WorldMaxX;
+        Terrain.Info.WorldMinZ = WorldMinZ;
+        Terrain.Info.WorldMaxZ = WorldMaxZ;
+        EXPECT_TRUE(Model.FormCreate());
+        Model.FPathType = ptOutPanorama;
+        Model.FControlPoints[1] = {100.5f, 9.0f, 61.5f};
+        Model.FViewPoints[1] = {30.0f, 9.0f, 40.0f};
+        Model.FPointCount = 1;
+        Controls.Height = 500;
+        FillFrames(-3.0f);
+    }
+};
+
+TEST(Panorama, FramesByHand)
+{
+    PanoramaFixture f;
+    f.Model.GeneratePath();
+    ASSERT_EQ(f.Model.FLastFrame, 121);
+    const struct {
+        int Frame;
+        double TargetX, TargetZ;  // camera + (50 sin a, 50 cos a), a = i * 3 degrees
+    } cases[] = {
+        {0, 128.125, 634.375},
+        {30, 178.125, 584.375},
+        {60, 128.125, 534.375},
+        {90, 78.125, 584.375},
+        {120, 128.125, 634.375},
+        {1, 128.125 + 2.616797812, 584.375 + 49.931476737},
+        {121, 128.125 + 2.616797812, 584.375 + 49.931476737},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Frame);
+        const TScriptFrame& fr = f.Model.FFrames[c.Frame];
+        EXPECT_NEAR(fr.TargetX, c.TargetX, 1e-4);
+        EXPECT_NEAR(fr.TargetZ, c.TargetZ, 1e-4);
+        EXPECT_EQ(fr.CameraX, 128.125f);
+        EXPECT_EQ(fr.CameraZ, 584.375f);
+        // Terrain 100 under the point, plus twice the Height value.
+        EXPECT_EQ(fr.CameraY, 1100.0f);
+        EXPECT_EQ(fr.TargetY, -1.0f);
+    }
+}
+
+TEST(Panorama, EveryFrameToTheLastDigit)
+{
+    PanoramaFixture f;
+    f.Model.GeneratePath();
+    ASSERT_EQ(f.Model.FLastFrame, 121);
+    for (int i = 0; i <= 121; ++i) {
+        const double a = i * 2 * std::numbers::pi / 120;
+        const TScriptFrame& fr = f.Model.FFrames[i];
+        ASSERT_EQ(fr.CameraX, static_cast<float>(f.CameraWX)) << i;
+        ASSERT_EQ(fr.CameraY, 1100.0f) << i;
+        ASSERT_EQ(fr.CameraZ, static_cast<float>(f.CameraWZ)) << i;
+        ASSERT_EQ(fr.TargetX, static_cast<float>(f.CameraWX + 50 * std::sin(a))) << i;
+        ASSERT_EQ(fr.TargetY, -1.0f) << i;
+        ASSERT_EQ(fr.TargetZ, static_cast<float>(f.CameraWZ + 50 * std::cos(a))) << i;
+    }
+    // The frame after the panorama keeps what was there.
+    for (int i = 122; i < FrameCapacity; ++i) {
+        const TScriptFrame& fr = f.Model.FFrames[i];
+        ASSERT_TRUE(fr.CameraX == -3.0f && fr.CameraY == -3.0f && fr.TargetZ == -3.0f) << i;
+    }
+}
+
+TEST(Panorama, CircleSaveAndPen)
+{
+    PanoramaFixture f;
+    f.Controls.Speed = "Very Fast";   // no effect on a panorama
+    f.Controls.MinHeight = 9999;      // nor this
+    f.Model.GeneratePath();
+    EXPECT_EQ(f.Model.FLastFrame, 121);
+    EXPECT_EQ(f.Model.FFrames[5].CameraY, 1100.0f);
+    EXPECT_EQ(f.Model.FStepsPerSpan, 0);
+    // Corners (150.5, 111.5) and (50.5, 11.5), halves to even.
+    ASSERT_EQ(f.Canvas.Figures.size(), 1u);
+    const Figure& circle = f.Canvas.Figures[0];
+    EXPECT_EQ(circle.What, Figure::Ellipse);
+    EXPECT_EQ(circle.X0, 150);
+    EXPECT_EQ(circle.Y0, 112);
+    EXPECT_EQ(circle.X1, 50);
+    EXPECT_EQ(circle.Y1, 12);
+    EXPECT_TRUE(circle.Colour == PanoramaColour);
+    EXPECT_EQ(circle.Width, 2);
+    EXPECT_EQ(f.Canvas.Width, 1);
+    EXPECT_TRUE(f.Controls.Save);
+    EXPECT_EQ(f.Controls.Repaints, 1);
+}
+
+TEST(Panorama, HeightsOfEveryPointAreRefreshed)
+{
+    // On a ramp (cell value 0.5 + column + 100 * row) each point gets the terrain under its control
+    // point plus Height; only the first places the panorama.
+    PathModelFixture f;
+    ASSERT_TRUE(f.Model.FormCreate());
+    f.Model.FPathType = ptOutPanorama;
+    f.SetPoints({{40, 1, 20}, {100, 2, 60}, {300, 3, 140}}, {{0, 7, 0}, {0, 8, 0}, {0, 9, 0}});
+    f.Controls.Height = 250;
+    f.Model.GeneratePath();
+    const float expected[] = {0.0f, 250 + 102.5f, 250 + 305.5f, 250 + 715.5f};  // cells (2,1), (5,3), (15,7)
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(f.Model.FControlPoints[i].Y, expected[i]) << i;
+        EXPECT_EQ(f.Model.FViewPoints[i].Y, expected[i]) << i;
+    }
+    EXPECT_EQ(f.Model.FFrames[0].CameraX, static_cast<float>(PathModelFixture::WorldX(40)));
+    EXPECT_EQ(f.Model.FFrames[0].CameraZ, static_cast<float>(PathModelFixture::WorldZ(20)));
+    EXPECT_EQ(f.Model.FFrames[121].CameraY, 250 + 250 + 102.5f);
+}
+
+TEST(Panorama, NoPointTurnsAboutTheStoredFirstEntry)
+{
+    PanoramaFixture f;
+    f.Model.FPointCount = 0;
+    f.Model.FControlPoints[1].Y = 700.0f;
+    f.Model.FViewPoints[1].Y = 650.0f;
+    f.Model.GeneratePath();
+    EXPECT_EQ(f.Model.FLastFrame, 121);
+    EXPECT_EQ(f.Model.FControlPoints[1].Y, 700.0f);
+    EXPECT_EQ(f.Model.FViewPoints[1].Y, 650.0f);
+    EXPECT_EQ(f.Model.FFrames[0].CameraX, 128.125f);
+    EXPECT_EQ(f.Model.FFrames[121].CameraY, 1200.0f);
+}
+
+TEST(Panorama, InPanoramaChangesNothing)
+{
+    PanoramaFixture f;
+    f.Model.FPathType = ptInPanorama;
+    f.Model.FLastFrame = 17;
+    f.Model.GeneratePath();
+    EXPECT_EQ(f.Model.FLastFrame, 17);
+    EXPECT_TRUE(f.Canvas.Figures.empty());
+    EXPECT_EQ(f.Model.FControlPoints[1].Y, 9.0f);
+    for (int i = 0; i < FrameCapacity; ++i) {
+        const TScriptFrame& fr = f.Model.FFrames[i];
+        ASSERT_TRUE(fr.CameraX == -3.0f && fr.CameraY == -3.0f && fr.CameraZ == -3.0f && fr.TargetX == -3.0f &&
+                    fr.TargetY == -3.0f && fr.TargetZ == -3.0f)
+            << i;
+    }
+    EXPECT_TRUE(f.Controls.Save);
+    EXPECT_EQ(f.Controls.Repaints, 1);
+}
+
+}  // namespace
