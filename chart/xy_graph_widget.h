@@ -1,8 +1,9 @@
 // A widget that paints a TXYGraph and forwards its mouse events.
 //
 // The widget follows its model: it repaints after every change (TXYGraph::Changed) and keeps the
-// model's size equal to its own, so that the model's hit tests and pixel conversions use the
-// widget's pixels. Presses, moves and releases reach the owner through the three callbacks with the
+// model's size equal to its own (at construction, on resize and before each paint or mouse event),
+// so that the model's hit tests and pixel conversions use the widget's pixels. A model sized before
+// the widget is made gives the widget its size. Presses, moves and releases reach the owner through the three callbacks with the
 // button and the position in widget pixels; moves are reported with or without a button held.
 #pragma once
 
