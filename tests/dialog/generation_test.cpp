@@ -261,6 +261,23 @@ TEST(Generation, TargetIsOneStepAheadOfTheCameraOnEqualLists)
     EXPECT_NEAR(f.Model.FFrames[79].TargetZ, PathModelFixture::WorldZ((a.Z + 4.0 * b.Z + c.Z) / 6), 1e-3);
 }
 
+TEST(Generation, ParameterIsARunningSum)
+{
+    // Ten additions of 0.1 give 0.9999999999999999, not 1: at 1 the last target would lie exactly on
+    // world X 0, (307 + 4 * 16 + 109) / 6 = 80 px, but the running sum leaves it 1.7e-13 beside it.
+    PathModelFixture f;
+    ASSERT_TRUE(f.Model.FormCreate());
+    const std::vector<TPathPoint> points = {{92, 400, 77}, {307, 400, 49}, {16, 400, 36}, {109, 400, 84}};
+    f.SetPoints(points, points);
+    f.Controls.Speed = "Very Fast";
+    f.Model.GeneratePath();
+    ASSERT_EQ(f.Model.FLastFrame, 9);
+    EXPECT_NE(ParamAt(10, 10), 1.0);
+    EXPECT_EQ(f.Model.FFrames[9].TargetX,
+              static_cast<float>(PathModelFixture::WorldX(Spline(ParamAt(10, 10), 92, 307, 16, 109))));
+    EXPECT_NE(f.Model.FFrames[9].TargetX, 0.0f);
+}
+
 TEST(Generation, FourEqualPointsOnHalfPixels)
 {
     PathModelFixture f;

@@ -62,23 +62,37 @@ TEST(Panorama, FramesByHand)
 
 TEST(Panorama, EveryFrameToTheLastDigit)
 {
-    PanoramaFixture f;
-    f.Model.GeneratePath();
-    ASSERT_EQ(f.Model.FLastFrame, 121);
-    for (int i = 0; i <= 121; ++i) {
-        const double a = i * 2 * std::numbers::pi / 120;
-        const TScriptFrame& fr = f.Model.FFrames[i];
-        ASSERT_EQ(fr.CameraX, static_cast<float>(f.CameraWX)) << i;
-        ASSERT_EQ(fr.CameraY, 1100.0f) << i;
-        ASSERT_EQ(fr.CameraZ, static_cast<float>(f.CameraWZ)) << i;
-        ASSERT_EQ(fr.TargetX, static_cast<float>(f.CameraWX + 50 * std::sin(a))) << i;
-        ASSERT_EQ(fr.TargetY, -1.0f) << i;
-        ASSERT_EQ(fr.TargetZ, static_cast<float>(f.CameraWZ + 50 * std::cos(a))) << i;
-    }
-    // The frame after the panorama keeps what was there.
-    for (int i = 122; i < FrameCapacity; ++i) {
-        const TScriptFrame& fr = f.Model.FFrames[i];
-        ASSERT_TRUE(fr.CameraX == -3.0f && fr.CameraY == -3.0f && fr.TargetZ == -3.0f) << i;
+    // At world (0, 0) the target offsets stand alone, down to the 1e-14 that sin and cos leave at
+    // the axes: the angle must be formed as (i * 2 pi) / 120.
+    const struct {
+        TPathPoint Point;
+        double WX, WZ;
+        float CameraY;
+    } cases[] = {
+        {{100.5f, 9.0f, 61.5f}, 128.125, 584.375, 1100.0f},
+        {{80.0f, 9.0f, -32.0f}, 0.0, 0.0, 1000.0f},  // above the view: no cell, terrain 0
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.WX);
+        PanoramaFixture f;
+        f.Model.FControlPoints[1] = c.Point;
+        f.Model.GeneratePath();
+        ASSERT_EQ(f.Model.FLastFrame, 121);
+        for (int i = 0; i <= 121; ++i) {
+            const double a = (i * 2 * std::numbers::pi) / 120;
+            const TScriptFrame& fr = f.Model.FFrames[i];
+            ASSERT_EQ(fr.CameraX, static_cast<float>(c.WX)) << i;
+            ASSERT_EQ(fr.CameraY, c.CameraY) << i;
+            ASSERT_EQ(fr.CameraZ, static_cast<float>(c.WZ)) << i;
+            ASSERT_EQ(fr.TargetX, static_cast<float>(c.WX + 50 * std::sin(a))) << i;
+            ASSERT_EQ(fr.TargetY, -1.0f) << i;
+            ASSERT_EQ(fr.TargetZ, static_cast<float>(c.WZ + 50 * std::cos(a))) << i;
+        }
+        // The frames after the panorama keep what was there.
+        for (int i = 122; i < FrameCapacity; ++i) {
+            const TScriptFrame& fr = f.Model.FFrames[i];
+            ASSERT_TRUE(fr.CameraX == -3.0f && fr.CameraY == -3.0f && fr.TargetZ == -3.0f) << i;
+        }
     }
 }
 
