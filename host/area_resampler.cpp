@@ -1,5 +1,6 @@
 #include "host/area_resampler.h"
 
+#include "host/float_scan.h"
 #include "host/load_progress.h"
 
 #include <algorithm>
@@ -10,8 +11,8 @@
 
 namespace {
 
-// Floats read from the source per strip (16 MB).
-constexpr int64_t StripCells = 4 * 1024 * 1024;
+// Floats read from the source per strip (1 MB): small enough to stay in the cache for the statistics.
+constexpr int64_t StripCells = 256 * 1024;
 
 int StripRows(int width, int height)
 {
@@ -37,19 +38,26 @@ TSplit SplitOf(int64_t s, int64_t n, int64_t m)
     return {int(first), boundary - double(s), double(s + 1) - boundary};
 }
 
-void ReadWhole(TRasterSource& source, float* cells, TLoadProgress& progress)
+void ReadWhole(TRasterSource& source, float* cells, TGridStats& stats, TLoadProgress& progress)
 {
     const int width = source.Width();
     const int height = source.Height();
     const int strip = StripRows(width, height);
     for (int row = 0; row < height; row += strip) {
         const int count = std::min(strip, height - row);
-        source.ReadRows(row, count, cells + int64_t(row) * width);
+        float* strip = cells + int64_t(row) * width;
+        source.ReadRows(row, count, strip);
+        stats.Add(strip, size_t(count) * width);
         progress.Report(double(row + count) / height);
     }
 }
 
 } // namespace
+
+void TGridStats::Add(const float* cells, size_t count)
+{
+    Missing += ScanBounds(cells, count, Lowest, Highest);
+}
 
 void ServedSize(int width, int height, int maxSize, int& servedWidth, int& servedHeight)
 {
@@ -64,12 +72,12 @@ void ServedSize(int width, int height, int maxSize, int& servedWidth, int& serve
 }
 
 void ReadAreaAverage(TRasterSource& source, int servedWidth, int servedHeight, float* cells,
-                     TLoadProgress& progress)
+                     TGridStats& stats, TLoadProgress& progress)
 {
     const int width = source.Width();
     const int height = source.Height();
     if (servedWidth == width && servedHeight == height) {
-        ReadWhole(source, cells, progress);
+        ReadWhole(source, cells, stats, progress);
         return;
     }
 
@@ -123,6 +131,7 @@ void ReadAreaAverage(TRasterSource& source, int servedWidth, int servedHeight, f
                 for (int k = 0; k < servedWidth; ++k)
                     out[k] = weightNow[k] > 0 ? float(sumNow[k] / weightNow[k])
                                               : std::numeric_limits<float>::quiet_NaN();
+                stats.Add(out, size_t(servedWidth));
                 sumNow.swap(sumNext);
                 weightNow.swap(weightNext);
                 std::fill(sumNext.begin(), sumNext.end(), 0.0);

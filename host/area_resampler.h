@@ -3,7 +3,20 @@
 
 #include "host/raster_source.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
 class TLoadProgress;
+
+// Bounds of the valid cells and the count of no-data (NaN) cells, gathered while the grid is filled,
+// when each strip is still in the cache.
+struct TGridStats {
+    float Lowest = std::numeric_limits<float>::infinity();
+    float Highest = -std::numeric_limits<float>::infinity();
+    int64_t Missing = 0;
+    void Add(const float* cells, size_t count);
+};
 
 // The served size: the raster's own, or scaled down so that its longer side is `maxSize` cells
 // (the shorter side rounded, at least 1). maxSize 0 means no limit.
@@ -14,4 +27,4 @@ void ServedSize(int width, int height, int maxSize, int& servedWidth, int& serve
 // counts in each with the part that lies there); a served cell over no valid cell is NaN.
 // Reads the source top to bottom in strips of bounded size: no full-size copy besides `cells`.
 void ReadAreaAverage(TRasterSource& source, int servedWidth, int servedHeight, float* cells,
-                     TLoadProgress& progress);
+                     TGridStats& stats, TLoadProgress& progress);

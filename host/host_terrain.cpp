@@ -6,13 +6,60 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <sstream>
+#include <sys/mman.h>
+#include <utility>
+
+namespace {
+constexpr size_t HugePage = size_t(2) << 20;
+}
+
+TGridBuffer::TGridBuffer(size_t cells)
+{
+    // One huge page of slack lets the grid start on a huge-page boundary.
+    FMappedBytes = cells * sizeof(float) + HugePage;
+    FMapping = mmap(nullptr, FMappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (FMapping == MAP_FAILED) {
+        FMapping = nullptr;
+        throw std::bad_alloc();
+    }
+    const auto aligned = (reinterpret_cast<uintptr_t>(FMapping) + HugePage - 1) & ~uintptr_t(HugePage - 1);
+    FCells = reinterpret_cast<float*>(aligned);
+    madvise(FCells, cells * sizeof(float), MADV_HUGEPAGE); // a hint: without it the grid still works
+}
+
+TGridBuffer::TGridBuffer(TGridBuffer&& other) noexcept
+    : FMapping(std::exchange(other.FMapping, nullptr)), FMappedBytes(std::exchange(other.FMappedBytes, 0)),
+      FCells(std::exchange(other.FCells, nullptr))
+{
+}
+
+TGridBuffer& TGridBuffer::operator=(TGridBuffer&& other) noexcept
+{
+    TGridBuffer moved(std::move(other));
+    std::swap(FMapping, moved.FMapping);
+    std::swap(FMappedBytes, moved.FMappedBytes);
+    std::swap(FCells, moved.FCells);
+    return *this;
+}
+
+TGridBuffer::~TGridBuffer()
+{
+    if (FMapping != nullptr)
+        munmap(FMapping, FMappedBytes);
+}
 
 void AllocateHeights(THostTerrain& terrain, int32_t width, int32_t depth)
 {
     terrain.Width = width;
     terrain.Depth = depth;
-    terrain.Heights = std::make_unique_for_overwrite<float[]>(size_t(width) * size_t(depth));
+    try {
+        terrain.Heights = TGridBuffer(size_t(width) * size_t(depth));
+    } catch (const std::bad_alloc&) {
+        throw THostError("not enough memory for a grid of " + std::to_string(width) + " x " + std::to_string(depth) +
+                         " cells; use --max-size to resample it");
+    }
 }
 
 void CheckGridSize(int64_t width, int64_t depth, const std::string& source)

@@ -7,10 +7,27 @@
 #include <memory>
 #include <string>
 
+// A large float grid, mapped on its own and (where the system offers them) backed by huge pages:
+// first touching 268 MB in 4 KB pages costs more than reading the file into it.
+class TGridBuffer {
+public:
+    TGridBuffer() = default;
+    explicit TGridBuffer(size_t cells);
+    TGridBuffer(TGridBuffer&& other) noexcept;
+    TGridBuffer& operator=(TGridBuffer&& other) noexcept;
+    ~TGridBuffer();
+    float* get() const { return FCells; }
+
+private:
+    void* FMapping = nullptr;
+    size_t FMappedBytes = 0;
+    float* FCells = nullptr;
+};
+
 struct THostTerrain {
     int32_t Width = 0; // columns, along world X
     int32_t Depth = 0; // rows, along world Z; row 0 is the raster's top (north) row
-    std::unique_ptr<float[]> Heights; // Width x Depth elevations in metres, row-major
+    TGridBuffer Heights; // Width x Depth elevations in metres, row-major
     double CellSizeX = 0; // metres per column
     double CellSizeZ = 0; // metres per row
     double MinElevation = 0;

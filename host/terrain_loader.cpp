@@ -18,32 +18,20 @@
 namespace {
 
 // Replaces NaN cells by the lowest valid elevation; sets the bounds. False when no cell is valid.
-bool FillNoData(THostTerrain& terrain)
+bool FillNoData(THostTerrain& terrain, const TGridStats& stats)
 {
-    float* cells = terrain.Heights.get();
     const int64_t count = terrain.CellCount();
-    float lowest = std::numeric_limits<float>::infinity();
-    float highest = -std::numeric_limits<float>::infinity();
-    int64_t missing = 0;
-    for (int64_t i = 0; i < count; ++i) {
-        const float value = cells[i];
-        if (std::isnan(value)) {
-            ++missing;
-            continue;
-        }
-        lowest = std::min(lowest, value);
-        highest = std::max(highest, value);
-    }
-    if (missing == count)
+    if (stats.Missing == count)
         return false;
-    if (missing > 0) {
+    if (stats.Missing > 0) {
+        float* cells = terrain.Heights.get();
         for (int64_t i = 0; i < count; ++i)
             if (std::isnan(cells[i]))
-                cells[i] = lowest;
+                cells[i] = stats.Lowest;
     }
-    terrain.FilledCells = missing;
-    terrain.MinElevation = lowest;
-    terrain.MaxElevation = highest;
+    terrain.FilledCells = stats.Missing;
+    terrain.MinElevation = stats.Lowest;
+    terrain.MaxElevation = stats.Highest;
     return true;
 }
 
@@ -57,11 +45,12 @@ THostTerrain LoadTerrain(TRasterSource& source, int maxSize)
 
     THostTerrain terrain;
     AllocateHeights(terrain, width, depth);
+    TGridStats stats;
     {
         TLoadProgress progress(source.Name());
-        ReadAreaAverage(source, width, depth, terrain.Heights.get(), progress);
+        ReadAreaAverage(source, width, depth, terrain.Heights.get(), stats, progress);
     }
-    if (!FillNoData(terrain))
+    if (!FillNoData(terrain, stats))
         throw THostError(source.Name() + ": no cell holds a valid elevation (every cell is no-data)");
     CheckRelief(terrain, source.Name());
     SetWorldExtents(terrain, source.Georeference(), source.Width(), source.Height(), source.Name());

@@ -12,7 +12,8 @@ std::vector<float> Resample(int width, int height, std::vector<float> cells, int
     TMemoryRasterSource source("test", width, height, std::move(cells));
     std::vector<float> served(size_t(servedWidth) * servedHeight);
     TLoadProgress progress("test");
-    ReadAreaAverage(source, servedWidth, servedHeight, served.data(), progress);
+    TGridStats stats;
+    ReadAreaAverage(source, servedWidth, servedHeight, served.data(), stats, progress);
     return served;
 }
 
