@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
@@ -42,14 +43,15 @@ TXYGraphWidget::TXYGraphWidget(TXYGraph& graph, QWidget* parent) : QWidget(paren
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(ChartFont());
     if (Model.Width() > 0 && Model.Height() > 0) resize(Model.Width(), Model.Height());
-    Model.Changed = [this] { update(); };
+    // Guarded, and never undone in the destructor: a dialog's member graph may be destroyed before
+    // the child widgets that Qt deletes later, and a graph may also outlive its widget.
+    Model.Changed = [widget = QPointer<TXYGraphWidget>(this)] {
+        if (widget) widget->update();
+    };
     SyncSize();
 }
 
-TXYGraphWidget::~TXYGraphWidget()
-{
-    Model.Changed = nullptr;
-}
+TXYGraphWidget::~TXYGraphWidget() = default;
 
 QFont TXYGraphWidget::ChartFont()
 {

@@ -18,8 +18,9 @@ class QPainter;
 class TXYGraphWidget : public QWidget {
     Q_OBJECT
 public:
-    // The graph must outlive the widget. The widget takes over graph.Changed and clears it again
-    // when it is destroyed.
+    // The widget takes over graph.Changed. The graph must outlive every paint and mouse event of the
+    // widget; it may be destroyed before the widget itself (as a dialog's member, while Qt deletes
+    // the dialog's children afterwards) or after it (its notice then does nothing).
     explicit TXYGraphWidget(TXYGraph& graph, QWidget* parent = nullptr);
     ~TXYGraphWidget() override;
 

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QTest>
+#include <memory>
 
 #include "chart/xy_graph_widget.h"
 
@@ -70,7 +71,7 @@ TEST(XYGraphWidget, SurvivesEmptySeriesAndInconsistentAxes)
         widget.resize(0, 0);
         widget.grab();  // no plot area at all
     }
-    EXPECT_FALSE(graph.Changed);  // the widget gave the notice back
+    graph.AddPoint(2, 5, 5);  // a graph that outlives its widget notifies no one
 }
 
 TEST(XYGraphWidget, KeepsTheModelsSizeAndForwardsMouseEvents)
@@ -117,4 +118,15 @@ TEST(XYGraphWidget, KeepsTheModelsSizeAndForwardsMouseEvents)
     bool movedTo = false;
     for (const Event& e : moves) movedTo |= e.X == 101 && e.Y == 60;
     EXPECT_TRUE(movedTo);
+}
+
+TEST(XYGraphWidget, MayOutliveItsGraphAsADialogsChildDoes)
+{
+    // A dialog's members are destroyed before Qt deletes its child widgets.
+    auto graph = std::make_unique<TXYGraph>();
+    auto* widget = new TXYGraphWidget(*graph);
+    graph->AddPoint(1, 0, 0);
+    graph.reset();
+    delete widget;  // touches no graph
+    SUCCEED();
 }

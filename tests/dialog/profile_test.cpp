@@ -75,6 +75,24 @@ void ExpectSeries(const std::vector<TGraphPoint>& points, const std::vector<Samp
 }
 }  // namespace
 
+TEST_F(Profile, SeriesGetTheirAppearanceAtCreation)
+{
+    const TSeriesStyle& terrain = Graph.SeriesStyle(1);
+    EXPECT_TRUE(terrain.LineVisible);
+    EXPECT_EQ(terrain.LineColour, (TRgb{0, 0, 0}));
+    EXPECT_FALSE(terrain.SplineCurve);
+    EXPECT_FALSE(terrain.Marks);
+    const TRgb curves[] = {{128, 0, 128}, {255, 0, 255}};
+    for (int series : {2, 3}) {
+        SCOPED_TRACE(series);
+        const TSeriesStyle& style = Graph.SeriesStyle(series);
+        EXPECT_FALSE(style.LineVisible);
+        EXPECT_FALSE(style.Marks);
+        EXPECT_TRUE(style.SplineCurve);
+        EXPECT_EQ(style.CurveColour, curves[series - 2]);
+    }
+}
+
 TEST_F(Profile, FirstPointLeavesTheChartEmptyWithItsHeightPending)
 {
     AppendEach({{10, 20}});
