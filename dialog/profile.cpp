@@ -13,9 +13,11 @@
 namespace {
 enum : int { TerrainSeries = 1, CameraSeries = 2, TargetSeries = 3 };
 
+// The plain root of the sum of squares, as the path's distances have always been measured.
 double Distance(double x0, double z0, double x1, double z1)
 {
-    return std::hypot(x1 - x0, z1 - z0);
+    const double dx = x1 - x0, dz = z1 - z0;
+    return std::sqrt(dx * dx + dz * dz);
 }
 
 bool FitsInt(double v)
