@@ -1,0 +1,132 @@
+// Fuzz target: the bytes are a script file that the dialog loads. After the load, whatever it held,
+// the path stays within its lists, the profile and a generation run on it without a fault, every
+// message is one of the system's own, and a path that loaded whole saves and loads back the same.
+#include <unistd.h>
+
+#include <QImage>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "chart/xy_graph.h"
+#include "dialog/path_model.h"
+#include "dialog/plan_image.h"
+#include "fuzz/own_messages.h"
+#include "support/fake_controls.h"
+#include "support/fake_prompts.h"
+#include "support/test_terrain.h"
+#include "terrain/terrain_grid.h"
+
+namespace {
+
+// A model over a 16 x 8 ramp under a 321 x 161 plan view, drawing on a real plan image, so that a
+// figure drawn outside the picture would be a fault the sanitizers see.
+struct TLoadBench {
+    TestTerrain Terrain = TestTerrain::Ramp(16, 8, 0.5f, -500, 200, 1500, 1200);
+    TTerrainGrid Grid{Terrain.Info, Terrain.Heights.data()};
+    FakeControls Controls;
+    TPlanImage Image;
+    TXYGraph Graph;
+    FakePrompts Prompts;
+    TPathModel Model{Grid, Controls, Image, Graph, Prompts};
+
+    TLoadBench()
+    {
+        Grid.SetPlanSize(321, 161);
+        QImage map(321, 161, QImage::Format_RGB32);
+        map.fill(0xff336699u);
+        Image.SetMap(map);
+        Controls.OnRepaint = [this] {
+            Image.RestoreMap();
+            Model.PathBoxPaint();
+        };
+        if (!Model.FormCreate()) std::abort();
+    }
+};
+
+[[noreturn]] void Fault(const char* what, const std::string& detail = "")
+{
+    std::fprintf(stderr, "script_load_fuzzer: %s %s\n", what, detail.c_str());
+    std::abort();
+}
+
+void CheckState(const TLoadBench& b, const char* when)
+{
+    const TPathModel& m = b.Model;
+    if (m.FPointCount < 0 || m.FPointCount > MaxPathPoints) Fault("FPointCount out of range", when);
+    if (m.FSelected < 0 || m.FSelected > MaxPathPoints) Fault("FSelected out of range", when);
+    if (m.FLastFrame < -1 || m.FLastFrame > LastFrameIndex) Fault("FLastFrame out of range", when);
+    for (const auto& message : b.Prompts.Messages)
+        if (!IsOwnMessage(message.Text)) Fault("a message not of the system's own:", message.Text);
+}
+
+std::string TempPath(const char* tag)
+{
+    const char* dir = std::getenv("TMPDIR");
+    if (access("/dev/shm", W_OK) == 0) dir = "/dev/shm";
+    if (!dir) dir = "/tmp";
+    return std::string(dir) + "/corvane-fuzz-" + tag + "-" + std::to_string(getpid()) + ".srp";
+}
+
+void WriteFile(const std::string& path, const uint8_t* data, size_t size)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) Fault("cannot write the input file", path);
+    if (size && std::fwrite(data, 1, size, f) != size) Fault("short write", path);
+    std::fclose(f);
+}
+
+bool SamePoint(const TPathPoint& a, const TPathPoint& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string input = TempPath("in");
+    static const std::string saved = TempPath("saved");
+    WriteFile(input, data, size);
+
+    TLoadBench bench;
+    TPathModel& m = bench.Model;
+    m.LoadScript(input);
+    CheckState(bench, "after the load");
+    const bool loadedWhole = bench.Prompts.Messages.empty();
+
+    // The loaded path, whatever its numbers, through the editors and a generation.
+    m.RebuildProfile(false);
+    m.PathBoxMouseDown(TMouseButton::Right, TShiftState{}, 10, 10);
+    m.PathBoxMouseMove(400, -20);
+    m.PathBoxMouseUp();
+    CheckState(bench, "after a drag and its release");
+    if (bench.Controls.Generate) m.GeneratePath();
+    CheckState(bench, "after the generation");
+
+    if (!loadedWhole) return 0;
+
+    // A path that loaded whole is written back and read again into a fresh dialog: it must be the same.
+    TLoadBench reread;
+    std::remove(saved.c_str());
+    TLoadBench again;
+    // Save what the first load gave (before the drag above changed it), from a second load of the input.
+    again.Model.LoadScript(input);
+    again.Prompts.Messages.clear();
+    again.Model.SaveScript(saved);
+    if (!again.Prompts.Messages.empty()) Fault("the save failed:", again.Prompts.Messages[0].Text);
+    reread.Model.LoadScript(saved);
+    if (!reread.Prompts.Messages.empty()) Fault("the saved file does not load:", reread.Prompts.Messages[0].Text);
+    const TPathModel& a = again.Model;
+    const TPathModel& r = reread.Model;
+    if (a.FPathType != r.FPathType || a.FPointCount != r.FPointCount) Fault("path type or count changed");
+    for (int i = 1; i <= a.FPointCount; ++i)
+        if (!SamePoint(a.FControlPoints[i], r.FControlPoints[i]) || !SamePoint(a.FViewPoints[i], r.FViewPoints[i]))
+            Fault("a point changed on its way through the file, index", std::to_string(i));
+    if (again.Controls.Height != reread.Controls.Height || again.Controls.MinHeight != reread.Controls.MinHeight ||
+        again.Controls.Speed != reread.Controls.Speed)
+        Fault("a setting changed on its way through the file");
+    return 0;
+}
