@@ -3,8 +3,73 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "terrain/height_ramp.h"
+
+namespace {
+// A grid smaller than this is coloured on the calling thread: starting threads would cost more.
+constexpr int64_t ParallelCells = int64_t{1} << 18;
+constexpr unsigned MaxColourThreads = 16;
+
+#if defined(__linux__)
+constexpr size_t HugePage = size_t{2} << 20;
+
+void UnmapBitmap(void* info)
+{
+    const auto* mapping = static_cast<const std::pair<void*, size_t>*>(info);
+    munmap(mapping->first, mapping->second);
+    delete mapping;
+}
+#endif
+
+// An RGB32 bitmap whose pixels are left as the system hands them out (not cleared: every pixel is
+// plotted afterwards). A large one lies in its own mapping on huge pages where the system grants
+// them, so that first touching it costs a few hundred page faults rather than tens of thousands.
+QImage NewBitmap(int width, int height)
+{
+#if defined(__linux__)
+    const size_t bytesPerLine = static_cast<size_t>(width) * 4;
+    const size_t bytes = bytesPerLine * static_cast<size_t>(height);
+    if (bytes >= 2 * HugePage) {
+        const size_t mappedBytes = bytes + HugePage;  // slack to start on a huge-page boundary
+        void* mapping = mmap(nullptr, mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapping == MAP_FAILED) return QImage();
+        const auto aligned = (reinterpret_cast<uintptr_t>(mapping) + HugePage - 1) & ~uintptr_t{HugePage - 1};
+        madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);  // a hint; without it all still works
+        auto* info = new std::pair<void*, size_t>(mapping, mappedBytes);
+        QImage image(reinterpret_cast<uchar*>(aligned), width, height, static_cast<qsizetype>(bytesPerLine),
+                     QImage::Format_RGB32, UnmapBitmap, info);
+        if (image.isNull()) UnmapBitmap(info);
+        return image;
+    }
+#endif
+    return QImage(width, height, QImage::Format_RGB32);
+}
+
+// Colours rows [firstRow, endRow) of the bitmap from the grid, one table lookup per cell.
+void ColourRows(uchar* pixels, qsizetype bytesPerLine, const THeightRamp& ramp, const float* heights, int width,
+                int columns, int firstRow, int endRow)
+{
+    for (int row = firstRow; row < endRow; ++row) {
+        const float* source = heights + static_cast<size_t>(row) * width;
+        auto* target = reinterpret_cast<uint32_t*>(pixels + row * bytesPerLine);
+        if (ramp.Tabulated()) {
+            for (int column = 0; column < columns; ++column) target[column] = ramp.TabulatedArgbOf(source[column]);
+        } else {
+            for (int column = 0; column < columns; ++column)
+                target[column] = ramp.Argb(THeightRamp::ElevationOf(source[column]));
+        }
+    }
+}
+}  // namespace
 
 TFlatImage::TFlatImage(QWidget* owner) : QWidget(owner)
 {
@@ -16,7 +81,7 @@ TFlatImage::~TFlatImage() = default;
 void TFlatImage::SetGridSize(QPoint gridSize)
 {
     Bitmap = QImage();  // release the old bitmap before the new one is had
-    if (gridSize.x() > 0 && gridSize.y() > 0) Bitmap = QImage(gridSize.x(), gridSize.y(), QImage::Format_RGB32);
+    if (gridSize.x() > 0 && gridSize.y() > 0) Bitmap = NewBitmap(gridSize.x(), gridSize.y());
 
     const int cx = x() + width() / 2;
     const int cy = y() + height() / 2;
@@ -50,11 +115,32 @@ void TFlatImage::PlotGrid(const float* heights, int width, int depth)
     const THeightRamp ramp(FMinHeight, FMaxHeight);
     const int columns = std::min(width, Bitmap.width());
     const int rows = std::min(depth, Bitmap.height());
-    for (int row = 0; row < rows; ++row) {
-        const float* source = heights + static_cast<size_t>(row) * width;
-        auto* target = reinterpret_cast<uint32_t*>(Bitmap.scanLine(row));
-        for (int column = 0; column < columns; ++column) target[column] = ramp.Argb(THeightRamp::ElevationOf(source[column]));
+    if (columns <= 0 || rows <= 0) return;
+    // Taken once, before the threads: each then writes its own rows of one buffer.
+    uchar* const pixels = Bitmap.bits();
+    const qsizetype bytesPerLine = Bitmap.bytesPerLine();
+
+    // Bands of whole rows, one per thread, each reading and writing memory of its own.
+    const int64_t cells = static_cast<int64_t>(columns) * rows;
+    unsigned bands = 1;
+    if (cells >= ParallelCells) bands = std::clamp(std::thread::hardware_concurrency(), 1u, MaxColourThreads);
+    bands = std::min<unsigned>(bands, static_cast<unsigned>(rows));
+
+    std::vector<std::thread> workers;
+    workers.reserve(bands);
+    int firstRow = 0;
+    for (unsigned band = 0; band + 1 < bands; ++band) {
+        const int endRow = static_cast<int>(static_cast<int64_t>(rows) * (band + 1) / bands);
+        try {
+            workers.emplace_back(ColourRows, pixels, bytesPerLine, std::cref(ramp), heights, width, columns, firstRow,
+                                 endRow);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: the calling thread does the rest
+        }
+        firstRow = endRow;
     }
+    ColourRows(pixels, bytesPerLine, ramp, heights, width, columns, firstRow, rows);
+    for (std::thread& worker : workers) worker.join();
 }
 
 void TFlatImage::DrawMap()

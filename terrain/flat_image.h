@@ -29,7 +29,8 @@ public:
     virtual void DrawMap();
 
     // PlotHeight for every cell of a row-major grid of width x depth singles, each elevation rounded
-    // half to even: the same colours, produced a row at a time from a table.
+    // half to even: the same colours, produced from a table in bands of rows on several threads,
+    // all joined before it returns.
     void PlotGrid(const float* heights, int width, int depth);
 
     const QImage& OffscreenBitmap() const { return Bitmap; }

@@ -1,7 +1,6 @@
 #include "terrain/height_ramp.h"
 
 #include <cmath>
-#include <limits>
 #include <numbers>
 
 namespace {
@@ -34,6 +33,7 @@ THeightRamp::THeightRamp(int32_t minHeight, int32_t maxHeight) : MinHeight(minHe
     const int64_t size = static_cast<int64_t>(maxHeight) - minHeight + 1;
     if (size < 2 || size > MaxTableSize) return;
     Table.resize(static_cast<size_t>(size));
+    LastIndex = size - 1;
     for (int64_t i = 0; i < size; ++i) Table[static_cast<size_t>(i)] = Compute(static_cast<int32_t>(minHeight + i));
 }
 
@@ -41,12 +41,4 @@ uint32_t THeightRamp::Compute(int32_t elevation) const
 {
     if (MaxHeight <= MinHeight) return Pack(elevation > MinHeight ? TRgb{255, 0, 0} : TRgb{0, 0, 255});
     return Pack(RampColour(elevation, MinHeight, MaxHeight));
-}
-
-int32_t THeightRamp::ElevationOf(float value)
-{
-    if (std::isnan(value)) return std::numeric_limits<int32_t>::min();
-    if (value >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(std::nearbyint(value));
 }

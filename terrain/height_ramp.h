@@ -1,9 +1,14 @@
 // The colour ramp of the height map: blue (low) through pale green to red (high).
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
 
 #include "util/rgb.h"
 
@@ -22,14 +27,27 @@ public:
     uint32_t Argb(int32_t elevation) const
     {
         if (Table.empty()) return Compute(elevation);
-        if (elevation <= MinHeight) return Table.front();
-        if (elevation >= MaxHeight) return Table.back();
-        return Table[static_cast<size_t>(static_cast<int64_t>(elevation) - MinHeight)];
+        return Table[TableIndex(elevation)];
     }
 
+    // Argb(ElevationOf(value)) for a ramp with a table: the per-cell step of colouring a grid.
+    bool Tabulated() const { return !Table.empty(); }
+    uint32_t TabulatedArgbOf(float value) const { return Table[TableIndex(ElevationOf(value))]; }
+
     // The integer elevation a grid value stands for: rounded half to even and held within int32;
-    // NaN counts as the low end of the ramp.
-    static int32_t ElevationOf(float value);
+    // NaN counts as the low end of the ramp. Inline, as it runs once per grid cell.
+    static int32_t ElevationOf(float value)
+    {
+        if (value >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
+#if defined(__SSE__) || defined(_M_X64)
+        // Rounds in the current mode (to nearest, halves to even, as nearbyint does); NaN and values
+        // at or below -2^31 give the "integer indefinite" 0x80000000, which is int32's minimum.
+        return _mm_cvtss_si32(_mm_set_ss(value));
+#else
+        if (std::isnan(value) || value <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
+        return static_cast<int32_t>(std::nearbyint(value));
+#endif
+    }
 
     // Tables are built for ranges up to this many elevations; wider ranges compute each colour.
     static constexpr int64_t MaxTableSize = int64_t{1} << 22;
@@ -37,7 +55,17 @@ public:
 private:
     uint32_t Compute(int32_t elevation) const;
 
+    // Elevations at or below MinHeight take the first entry, at or above MaxHeight the last.
+    size_t TableIndex(int32_t elevation) const
+    {
+        int64_t i = static_cast<int64_t>(elevation) - MinHeight;
+        i = i < 0 ? 0 : i;
+        i = i > LastIndex ? LastIndex : i;
+        return static_cast<size_t>(i);
+    }
+
     int32_t MinHeight;
     int32_t MaxHeight;
+    int64_t LastIndex = 0;
     std::vector<uint32_t> Table;
 };
