@@ -44,8 +44,9 @@ QPoint PixelOf(const QMouseEvent& event)
 
 PathBox::PathBox(TPlanImage& image, QWidget* parent) : QWidget(parent), Image(image)
 {
+    // Not marked opaque: Qt would then leave it out when the dialog under it is repainted, and the
+    // dialog's repaint is what shows the plan view freshly painted before new curves are drawn.
     setObjectName("PathBox");
-    setAttribute(Qt::WA_OpaquePaintEvent);  // the image covers every pixel it has
 }
 
 PathBox::PathBox(TPlanImage& image, TPathModel& model, QWidget* parent) : PathBox(image, parent)
@@ -74,7 +75,6 @@ void PathBox::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QRect area = event->rect();
-    painter.fillRect(area, palette().window());  // beyond the image, should the widget be larger
     painter.drawImage(area.topLeft(), Image.Image(), area);
 }
 

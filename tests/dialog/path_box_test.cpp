@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QTest>
@@ -383,4 +385,31 @@ TEST(PathBoxEditing, EachEventRepaintsOnlyTheMarksItChanged)
     EXPECT_TRUE(QRect(QPoint(34, 34), QPoint(76, 61)).contains(spy.Painted.boundingRect()))
         << spy.Painted.boundingRect().x() << "," << spy.Painted.boundingRect().y() << " "
         << spy.Painted.boundingRect().width() << "x" << spy.Painted.boundingRect().height();
+}
+
+TEST(PathBoxScreen, ARepaintOfTheWindowUnderItShowsThePlanImageAfresh)
+{
+    TPlanImage image;
+    image.SetMap(PatternMap(100, 80));
+    QDialog dialog;
+    dialog.resize(200, 200);
+    auto* box = new PathBox(image, &dialog);
+    box->setGeometry(8, 8, 100, 80);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto onScreen = [&] {
+        QApplication::processEvents();
+        return dialog.screen()->grabWindow(dialog.winId()).toImage().copy(8, 8, 100, 80).convertToFormat(QImage::Format_RGB32);
+    };
+
+    image.SetPen({255, 0, 255}, 2);
+    image.DrawLine(0, 0, 99, 79);
+    box->UpdateChanged();
+    EXPECT_EQ(onScreen(), image.Image());
+
+    // As the dialog repaints itself whole: the curve must vanish from the screen too.
+    image.RestoreMap();
+    image.TakeDirtyRect();
+    dialog.repaint();
+    EXPECT_EQ(onScreen(), image.Image());
 }
