@@ -73,6 +73,20 @@ std::unique_ptr<float[], THeightGridDeleter> AllocateHeightGrid(int32_t count)
 }
 }  // namespace
 
+void ShowTerrainMap(TCreatePath& dialog, const TTerrainInfo& terrainInfo, const float* heightGrid)
+{
+    TFlatImage& image = *dialog.FlatImage;
+    image.SetFixSide(dialog.PathGroup->width());                      // 6.
+    image.SetGridSize(QPoint(terrainInfo.Width, terrainInfo.Depth));  // 7.
+    dialog.LayPathBoxOverImage();                                     // 8.
+    image.SetMinHeight(static_cast<int>(std::nearbyint(terrainInfo.MinElevation)));  // 9.
+    image.SetMaxHeight(static_cast<int>(std::nearbyint(terrainInfo.MaxElevation)));
+    // 10. Every cell, coloured in bands of rows: the same colours as one PlotHeight per cell.
+    image.PlotGrid(heightGrid, terrainInfo.Width, terrainInfo.Depth);
+    image.DrawMap();  // 11.
+    dialog.ShowMapOnPlanView();
+}
+
 int32_t RunSequence(const THostServices& services, TTerrainInfo& terrainInfo)
 {
     if (services.GetTerrainInfo == nullptr || services.GetHeights == nullptr) {
@@ -103,16 +117,7 @@ int32_t RunSequence(const THostServices& services, TTerrainInfo& terrainInfo)
         // 5. to 12.; leaving this block destroys the dialog (13.), on every way out.
         TCreatePath dialog(terrainInfo, heightGrid.get());
         if (dialog.ReadyForEditing()) {
-            TFlatImage& image = *dialog.FlatImage;
-            image.SetFixSide(dialog.PathGroup->width());                   // 6.
-            image.SetGridSize(QPoint(terrainInfo.Width, terrainInfo.Depth));  // 7.
-            dialog.LayPathBoxOverImage();                                  // 8.
-            image.SetMinHeight(static_cast<int>(std::nearbyint(terrainInfo.MinElevation)));  // 9.
-            image.SetMaxHeight(static_cast<int>(std::nearbyint(terrainInfo.MaxElevation)));
-            // 10. Every cell, coloured a row at a time: the same colours as one PlotHeight per cell.
-            image.PlotGrid(heightGrid.get(), terrainInfo.Width, terrainInfo.Depth);
-            image.DrawMap();                                               // 11.
-            dialog.ShowMapOnPlanView();
+            ShowTerrainMap(dialog, terrainInfo, heightGrid.get());  // 6. to 11.
             if (RunHooks().MapReady) RunHooks().MapReady(dialog);
             dialog.exec();                                                 // 12.
         }

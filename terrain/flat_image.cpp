@@ -31,14 +31,15 @@ void UnmapBitmap(void* info)
 #endif
 
 // An RGB32 bitmap whose pixels are left as the system hands them out (not cleared: every pixel is
-// plotted afterwards). A large one lies in its own mapping on huge pages where the system grants
-// them, so that first touching it costs a few hundred page faults rather than tens of thousands.
+// plotted afterwards). A large one (32 MB or more) lies in its own mapping on huge pages where the
+// system grants them, so that first touching it costs a few hundred page faults rather than tens of
+// thousands; a smaller one is faulted in by the colouring threads in parallel just as cheaply.
 QImage NewBitmap(int width, int height)
 {
 #if defined(__linux__)
     const size_t bytesPerLine = static_cast<size_t>(width) * 4;
     const size_t bytes = bytesPerLine * static_cast<size_t>(height);
-    if (bytes >= 2 * HugePage) {
+    if (bytes >= 16 * HugePage) {
         const size_t mappedBytes = bytes + HugePage;  // slack to start on a huge-page boundary
         void* mapping = mmap(nullptr, mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapping == MAP_FAILED) return QImage();

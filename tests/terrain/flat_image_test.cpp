@@ -188,9 +188,9 @@ TEST(FlatImagePlotGrid, HalvesRoundToTheEvenNeighbour)
 
 TEST(FlatImagePlotGrid, ALargeGridIsColouredToItsLastCell)
 {
-    // Large enough for a bitmap of its own mapping and several threads; the last row is the one the
-    // calling thread colours, the first is a worker's.
-    const int width = 1500, depth = 1100;
+    // Large enough (over 32 MB) for a bitmap of its own mapping and several threads; the last row is
+    // the one the calling thread colours, the first is a worker's.
+    const int width = 2901, depth = 2900;
     std::vector<float> grid(static_cast<size_t>(width) * depth, 250.0f);
     grid.front() = 1000.0f;
     grid.back() = 500.0f;
@@ -206,10 +206,10 @@ TEST(FlatImagePlotGrid, ALargeGridIsColouredToItsLastCell)
     EXPECT_EQ(PixelAt(bitmap, width - 1, depth - 1), (TRgb{180, 255, 180}));
 
     // The map shown is the bitmap scaled over the control: a uniform grid stays uniform.
-    image.resize(150, 110);
+    image.resize(150, 150);
     image.DrawMap();
-    EXPECT_EQ(image.Picture().size(), QSize(150, 110));
-    EXPECT_EQ(PixelAt(image.Picture(), 75, 55), (TRgb{98, 180, 236}));
+    EXPECT_EQ(image.Picture().size(), QSize(150, 150));
+    EXPECT_EQ(PixelAt(image.Picture(), 75, 75), (TRgb{98, 180, 236}));
 }
 
 }  // namespace
