@@ -1,6 +1,7 @@
 // Fuzz target: the number and integer readers of script files, and the general format they read back.
 // Each reader is checked against a plain reference written here from the grammar of script numbers,
 // with the C library doing the arithmetic, and the format against the value it was made from.
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <regex>
 #include <string>
 
 #include "util/number_text.h"
@@ -35,13 +35,27 @@ std::string Bits(float v)
 // Returns the text in the C library's form, or nothing when the grammar does not hold.
 std::optional<std::string> ReferenceDecimalText(const std::string& text)
 {
-    static const std::regex grammar(" *([+-]?)(([0-9]+)([.,]([0-9]*))?|[.,]([0-9]+))([eE][+-]?[0-9]+)? *",
-                                    std::regex::extended);
-    if (text.size() > 200) return std::nullopt;  // the regex engine recurses per character
-    if (!std::regex_match(text, grammar)) return std::nullopt;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t i = 0, end = text.size();
+    while (i < end && text[i] == ' ') ++i;
+    while (end > i && text[end - 1] == ' ') --end;
     std::string c;
-    for (char ch : text)
-        if (ch != ' ') c += ch == ',' ? '.' : ch;
+    if (i < end && (text[i] == '+' || text[i] == '-')) c += text[i++];
+    size_t before = 0, after = 0;
+    while (i < end && digit(text[i])) c += text[i++], ++before;
+    if (i < end && (text[i] == '.' || text[i] == ',')) {
+        c += '.', ++i;
+        while (i < end && digit(text[i])) c += text[i++], ++after;
+    }
+    if (before + after == 0) return std::nullopt;
+    if (i < end && (text[i] == 'e' || text[i] == 'E')) {
+        c += text[i++];
+        if (i < end && (text[i] == '+' || text[i] == '-')) c += text[i++];
+        size_t exponent = 0;
+        while (i < end && digit(text[i])) c += text[i++], ++exponent;
+        if (exponent == 0) return std::nullopt;
+    }
+    if (i != end) return std::nullopt;
     return c;
 }
 
@@ -49,7 +63,6 @@ void CheckReadDecimal(const std::string& text)
 {
     const std::optional<float> got = ReadDecimal(text);
     const auto reference = ReferenceDecimalText(text);
-    if (text.size() > 200) return;
     if (!reference) {
         if (got) Fault("ReadDecimal took a text outside the grammar", text);
         return;
@@ -75,13 +88,31 @@ void CheckFormatGeneral(double value)
 {
     if (!std::isfinite(value)) return;
     const std::string out = FormatGeneral(value);
-    static const std::regex fixed("-?(0|[1-9][0-9]*)(\\.[0-9]*[1-9])?", std::regex::extended);
-    static const std::regex scientific("-?[1-9](\\.[0-9]*[1-9])?E-?[1-9][0-9]*", std::regex::extended);
-    if (!std::regex_match(out, fixed) && !std::regex_match(out, scientific)) Fault("not the general format", out);
+    // -?(0|[1-9][0-9]*)(.[0-9]*[1-9])? or -?[1-9](.[0-9]*[1-9])?E-?[1-9][0-9]*
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t i = out[0] == '-' ? 1 : 0;
+    const size_t e = out.find('E');
+    const std::string mantissa = out.substr(i, e == std::string::npos ? std::string::npos : e - i);
+    const size_t point = mantissa.find('.');
+    const std::string whole = mantissa.substr(0, point);
+    bool good = !whole.empty() && std::all_of(whole.begin(), whole.end(), digit) && (whole == "0" || whole[0] != '0');
+    if (point != std::string::npos) {
+        const std::string fraction = mantissa.substr(point + 1);
+        good = good && !fraction.empty() && std::all_of(fraction.begin(), fraction.end(), digit) && fraction.back() != '0';
+    }
+    if (e != std::string::npos) {
+        std::string exponent = out.substr(e + 1);
+        if (!exponent.empty() && exponent[0] == '-') exponent.erase(0, 1);
+        good = good && whole.size() == 1 && whole != "0" && !exponent.empty() && exponent[0] != '0' &&
+               std::all_of(exponent.begin(), exponent.end(), digit);
+    }
+    if (!good) Fault("not the general format", out);
     char digits[64];
     std::snprintf(digits, sizeof digits, "%.17g", value);
     const double back = std::strtod(out.c_str(), nullptr);
-    const double tolerance = std::fabs(value) * 5.0000001e-15;
+    // Half a unit of the 15th significant digit, plus the rounding of reading the text back.
+    const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(value))) - 14);
+    const double tolerance = unit * 0.5 * (1 + 1e-9) + 4 * (std::nextafter(std::fabs(value), INFINITY) - std::fabs(value));
     if (!(std::fabs(back - value) <= tolerance)) Fault("the general format lost more than 15 digits of", digits, out);
     // Digits before the point never exceed 16 in fixed notation (e <= 15), never below 1e-4 in fixed.
     const bool isFixed = out.find('E') == std::string::npos;
@@ -100,8 +131,9 @@ std::optional<int32_t> ReferenceInteger(const std::string& text)
     else if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X'))
         hex = rest.substr(2);
     else {
-        static const std::regex decimal("[+-]?[0-9]+", std::regex::extended);
-        if (rest.size() > 200 || !std::regex_match(rest, decimal)) return std::nullopt;
+        const size_t digits = rest[0] == '+' || rest[0] == '-' ? 1 : 0;
+        if (digits == rest.size() || rest.find_first_not_of("0123456789", digits) != std::string::npos)
+            return std::nullopt;
         errno = 0;
         const long long v = std::strtoll(rest.c_str(), nullptr, 10);
         if (errno == ERANGE || v > INT32_MAX || v < INT32_MIN) return std::nullopt;
@@ -115,10 +147,6 @@ std::optional<int32_t> ReferenceInteger(const std::string& text)
 
 void CheckReadInteger(const std::string& text)
 {
-    if (text.size() > 200) {
-        ReadInteger(text, 7);  // still read, for the sanitizers
-        return;
-    }
     const auto reference = ReferenceInteger(text);
     // Two fallbacks, so that a text read as one of them cannot pass for a fallback.
     for (const int32_t fallback : {-77, 1234567}) {

@@ -9,9 +9,9 @@ inline bool IsOwnMessage(const std::string& text)
 {
     static const std::regex own(
         "Invalid Path"
-        "|'[^\\n]*' is not a valid floating point value"
+        "|'[^\n]*' is not a valid floating point value"
         "|'ControlPointCount' -?[0-9]+ is above the limit of 32 points"
-        "|Unable to write to [^\\n]*"
+        "|Unable to write to [^\n]*"
         "|Error Allocating Memory for (String|Word|Word Seperator) Buffer\\."
         "|Cannot allocate memory for animation script",
         std::regex::extended);
