@@ -304,4 +304,7 @@ void TCreatePath::RepaintDialog()
     Plan.TakeDirtyRect();
     update();
     repaint();  // at once, so that the plan view shows the bare map before new curves are drawn on it
+    // Qt leaves the area of an opaque child (FlatImage) out of the dialog's own repaint, and with it
+    // the plan view lying over that child: it is repainted by itself.
+    PathBox->repaint();
 }
