@@ -20,6 +20,11 @@ double Distance(double x0, double z0, double x1, double z1)
     return std::sqrt(dx * dx + dz * dz);
 }
 
+// A segment of a loaded script may run far beyond the plan view (a point a billion pixels out);
+// its samples are then spread over it, so that a rebuild neither runs for ever nor outgrows memory.
+// Segments inside the plan view have at most a few hundred samples.
+constexpr double MaxSegmentSamples = 10000;
+
 bool FitsInt(double v)
 {
     return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
@@ -106,10 +111,15 @@ void TPathModel::RebuildProfile(bool Full)
 void TPathModel::SampleSegment(double prevX, double prevZ, const TPathPoint& to, double length)
 {
     const double s = (length - 1.0) / 2.0;
-    const double n = std::trunc(s);
+    double n = std::trunc(s);
     if (!(n > 0) || !std::isfinite(n)) return;  // shorter than 3 pixels: no sample
-    const double stepX = (to.X - prevX) / s;
-    const double stepZ = (to.Z - prevZ) / s;
+    double stepX = (to.X - prevX) / s;
+    double stepZ = (to.Z - prevZ) / s;
+    if (n > MaxSegmentSamples) {
+        stepX *= n / MaxSegmentSamples;
+        stepZ *= n / MaxSegmentSamples;
+        n = MaxSegmentSamples;
+    }
     for (double j = 0; j < n; ++j) {
         const double x = prevX + j * stepX;
         const double z = prevZ + j * stepZ;

@@ -132,6 +132,23 @@ TEST_F(Profile, SegmentsAreSampledAtTwoAndALittleMorePixels)
     }
 }
 
+TEST_F(Profile, ASegmentFarBeyondThePlanViewHasItsSamplesSpreadOverIt)
+{
+    // A loaded point 10^12 pixels out: 5 x 10^11 samples at two pixels would never end. The samples
+    // are spread over the segment instead, 10000 of them, still from its first point to near its end.
+    SetPoints({{10, 20}, {1e12f, 20}});
+    Model.RebuildProfile(true);
+    const auto samples = Graph.Points(1);
+    ASSERT_EQ(samples.size(), 10000u);
+    EXPECT_EQ(samples.front().X, 0.0);
+    EXPECT_EQ(samples.front().Y, Ground(10, 20));
+    const double length = static_cast<double>(1e12f) - 10;
+    EXPECT_GT(samples.back().X, 0.999 * length);
+    EXPECT_LT(samples.back().X, length);
+    EXPECT_EQ(samples.back().Y, 0.0) << "beyond the grid";
+    EXPECT_EQ(Model.FProfileDist, length);
+}
+
 TEST_F(Profile, IncrementalRebuildsGrowTheProfileAndAFullRebuildGivesTheSame)
 {
     const std::vector<Xz> path = {{10, 20}, {20, 20}, {20, 30}};

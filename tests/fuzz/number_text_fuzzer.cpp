@@ -109,14 +109,15 @@ void CheckFormatGeneral(double value)
     if (!good) Fault("not the general format", out);
     char digits[64];
     std::snprintf(digits, sizeof digits, "%.17g", value);
-    const double back = std::strtod(out.c_str(), nullptr);
+    // Read back wider than a double, since 15 digits of the largest doubles lie beyond them.
+    const long double back = std::strtold(out.c_str(), nullptr);
     // Half a unit of the 15th significant digit, plus the rounding of reading the text back.
-    const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(value))) - 14);
-    const double tolerance = unit * 0.5 * (1 + 1e-9) + 4 * (std::nextafter(std::fabs(value), INFINITY) - std::fabs(value));
+    const long double unit = std::pow(10.0L, std::floor(std::log10(std::fabs(static_cast<long double>(value)))) - 14);
+    const long double tolerance = unit * 0.5L * (1 + 1e-9L) + 4 * (std::nextafter(std::fabs(static_cast<long double>(value)), INFINITY) - std::fabs(static_cast<long double>(value)));
     if (!(std::fabs(back - value) <= tolerance)) Fault("the general format lost more than 15 digits of", digits, out);
     // Digits before the point never exceed 16 in fixed notation (e <= 15), never below 1e-4 in fixed.
     const bool isFixed = out.find('E') == std::string::npos;
-    const double a = std::fabs(back);
+    const long double a = std::fabs(back);
     if (a != 0 && isFixed && (a >= 1e15 * 1.0000001 || a < 1e-4 * 0.9999999)) Fault("fixed notation out of its range", out);
 }
 
