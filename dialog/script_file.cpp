@@ -103,8 +103,10 @@ void TPathModel::SaveScript(const std::string& fileName)
     ini.Write(ParametersSection, "Speed", Controls.SpeedText());
     if (FFrames) {
         const int last = std::min(FLastFrame, LastFrameIndex);
-        for (int m = 0; m <= last; ++m)
-            ini.Write(DataSection, "FRAME-" + std::to_string(m), FrameText(FFrames[m]));
+        TIniDocument::TEntries frames;
+        frames.reserve(static_cast<size_t>(std::max(last + 1, 0)));
+        for (int m = 0; m <= last; ++m) frames.emplace_back("FRAME-" + std::to_string(m), FrameText(FFrames[m]));
+        ini.AppendSection(DataSection, frames);  // erased above: appended whole
     }
 
     const std::string bytes = ini.Serialise();

@@ -1,5 +1,7 @@
 #include "util/ini_file.h"
 
+#include <unordered_set>
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -141,6 +143,37 @@ void TIniDocument::Write(std::string_view section, std::string_view key, std::st
     }
     if (Lines[insertAt - 1].End.empty()) Lines[insertAt - 1].End = NewLineEnd;
     Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(insertAt), TLine{entry, NewLineEnd});
+}
+
+void TIniDocument::AppendSection(std::string_view section, const TEntries& entries)
+{
+    const auto writeEach = [&] {
+        for (const auto& [key, value] : entries) Write(section, key, value);
+    };
+    if (entries.empty()) return;
+    const std::string header = "[" + WithoutLineBreaks(section) + "]";
+    const auto name = SectionName(header);
+    if (FindSection(section) != Lines.size() || !name || !SameName(*name, section)) return writeEach();
+
+    // Each line must read back as an entry whose key no later entry names, as Write would find it.
+    std::vector<TLine> added;
+    added.reserve(entries.size() + 1);
+    added.push_back({header, NewLineEnd});
+    std::unordered_set<std::string> keys;
+    std::string k, v;
+    const auto lowered = [](std::string_view text) {
+        std::string out(text);
+        for (char& c : out) c = LowerAscii(c);
+        return out;
+    };
+    for (const auto& [key, value] : entries) {
+        std::string entry = WithoutLineBreaks(key) + "=" + WithoutLineBreaks(value);
+        if (keys.count(lowered(key)) != 0 || !SplitEntry(entry, k, v) || SectionName(entry)) return writeEach();
+        keys.insert(lowered(k));
+        added.push_back({std::move(entry), NewLineEnd});
+    }
+    if (!Lines.empty() && Lines.back().End.empty()) Lines.back().End = NewLineEnd;
+    Lines.insert(Lines.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
 }
 
 std::string TIniDocument::Serialise() const

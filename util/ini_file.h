@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TIniDocument {
@@ -26,6 +27,12 @@ public:
     // new section appended at the end. CR and LF are taken out of the value, so that a value can
     // never start a line of its own.
     void Write(std::string_view section, std::string_view key, std::string_view value);
+
+    // Write of each entry in turn, for a section the document does not hold yet (say, just erased):
+    // the section is appended whole instead of being searched once per entry, which would cost time
+    // in the square of the entries. Falls back to Write when the result could differ from it.
+    using TEntries = std::vector<std::pair<std::string, std::string>>;
+    void AppendSection(std::string_view section, const TEntries& entries);
 
     // The document's bytes: every untouched line as it was read, with its own line end.
     std::string Serialise() const;
