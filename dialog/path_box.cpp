@@ -42,14 +42,14 @@ QPoint PixelOf(const QMouseEvent& event)
 }
 }  // namespace
 
-PathBox::PathBox(TPlanImage& image, QWidget* parent) : QWidget(parent), Image(image)
+TPathBox::TPathBox(TPlanImage& image, QWidget* parent) : QWidget(parent), Image(image)
 {
     // Not marked opaque: Qt would then leave it out when the dialog under it is repainted, and the
     // dialog's repaint is what shows the plan view freshly painted before new curves are drawn.
     setObjectName("PathBox");
 }
 
-PathBox::PathBox(TPlanImage& image, TPathModel& model, QWidget* parent) : PathBox(image, parent)
+TPathBox::TPathBox(TPlanImage& image, TPathModel& model, QWidget* parent) : TPathBox(image, parent)
 {
     TPathBoxHandlers handlers;
     handlers.MouseDown = [&model](TMouseButton button, const TShiftState& state, int X, int Y) {
@@ -60,25 +60,25 @@ PathBox::PathBox(TPlanImage& image, TPathModel& model, QWidget* parent) : PathBo
     SetHandlers(std::move(handlers));
 }
 
-QSize PathBox::sizeHint() const
+QSize TPathBox::sizeHint() const
 {
     return Image.Image().size();
 }
 
-void PathBox::UpdateChanged()
+void TPathBox::UpdateChanged()
 {
     const QRect changed = Image.TakeDirtyRect();
     if (!changed.isEmpty()) update(changed);
 }
 
-void PathBox::paintEvent(QPaintEvent* event)
+void TPathBox::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QRect area = event->rect();
     painter.drawImage(area.topLeft(), Image.Image(), area);
 }
 
-void PathBox::Press(QMouseEvent* event, bool isDouble)
+void TPathBox::Press(QMouseEvent* event, bool isDouble)
 {
     const auto button = ButtonOf(event->button());
     if (!button) return event->ignore();
@@ -87,24 +87,24 @@ void PathBox::Press(QMouseEvent* event, bool isDouble)
     UpdateChanged();
 }
 
-void PathBox::mousePressEvent(QMouseEvent* event)
+void TPathBox::mousePressEvent(QMouseEvent* event)
 {
     Press(event, false);
 }
 
-void PathBox::mouseDoubleClickEvent(QMouseEvent* event)
+void TPathBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
     Press(event, true);  // the second press of a double-click
 }
 
-void PathBox::mouseMoveEvent(QMouseEvent* event)
+void TPathBox::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint at = PixelOf(*event);
     if (Handlers.MouseMove) Handlers.MouseMove(StateOf(*event, false), at.x(), at.y());
     UpdateChanged();
 }
 
-void PathBox::mouseReleaseEvent(QMouseEvent* event)
+void TPathBox::mouseReleaseEvent(QMouseEvent* event)
 {
     const auto button = ButtonOf(event->button());
     if (!button) return event->ignore();

@@ -17,12 +17,12 @@ struct TPathBoxHandlers {
     std::function<void(TMouseButton, const TShiftState&, int X, int Y)> MouseUp;
 };
 
-class PathBox : public QWidget {
+class TPathBox : public QWidget {
     Q_OBJECT
 public:
-    PathBox(TPlanImage& image, QWidget* parent = nullptr);
+    TPathBox(TPlanImage& image, QWidget* parent = nullptr);
     // Hands the events straight to the model's plan-view handlers.
-    PathBox(TPlanImage& image, TPathModel& model, QWidget* parent = nullptr);
+    TPathBox(TPlanImage& image, TPathModel& model, QWidget* parent = nullptr);
 
     // Replaces the receivers of the events (e.g. to wrap them in the dialog's error handling).
     void SetHandlers(TPathBoxHandlers handlers) { Handlers = std::move(handlers); }

@@ -15,7 +15,7 @@
 namespace {
 // The plan view on screen, wired to the model as the dialog wires it.
 struct PathBoxFixture : PlanViewFixture {
-    PathBox Box{Image, Model};
+    TPathBox Box{Image, Model};
 
     PathBoxFixture()
     {
@@ -393,7 +393,7 @@ TEST(PathBoxScreen, ARepaintOfTheWindowUnderItShowsThePlanImageAfresh)
     image.SetMap(PatternMap(100, 80));
     QDialog dialog;
     dialog.resize(200, 200);
-    auto* box = new PathBox(image, &dialog);
+    auto* box = new TPathBox(image, &dialog);
     box->setGeometry(8, 8, 100, 80);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
