@@ -37,6 +37,12 @@ void DrawCurveLine(TPlanCanvas& canvas, double x0, double z0, double x1, double 
     if (PixelOf(x0, px0) && PixelOf(z0, pz0) && PixelOf(x1, px1) && PixelOf(z1, pz1)) canvas.DrawLine(px0, pz0, px1, pz1);
 }
 
+// One coordinate of the B-spline span that starts at span[0], at parameter t.
+double SpanValue(const TPathPoint* span, float TPathPoint::*coordinate, double t)
+{
+    return TPathModel::BSplineValue(t, span[0].*coordinate, span[1].*coordinate, span[2].*coordinate, span[3].*coordinate);
+}
+
 constexpr int OutPanoramaFrames = 122;  // a full turn of 120 steps, and two more
 constexpr double PanoramaRadius = 50.0; // world units for the target, pixels for the plan-view circle
 
@@ -101,17 +107,14 @@ void TPathModel::SplinePlanPass(uint16_t N, const TPathPoint* points, uint16_t s
     const double step = 1.0 / s;
     int sample = 0;
     for (int k = 0; k + 3 < N; ++k) {
-        const TPathPoint& p0 = points[k];
-        const TPathPoint& p1 = points[k + 1];
-        const TPathPoint& p2 = points[k + 2];
-        const TPathPoint& p3 = points[k + 3];
+        const TPathPoint* span = points + k;
         double t = 0.0;
-        double px = BSplineValue(t, p0.X, p1.X, p2.X, p3.X);
-        double pz = BSplineValue(t, p0.Z, p1.Z, p2.Z, p3.Z);
+        double px = SpanValue(span, &TPathPoint::X, t);
+        double pz = SpanValue(span, &TPathPoint::Z, t);
         t += step;
         for (int j = 1; j <= s; ++j, ++sample) {
-            const double cx = BSplineValue(t, p0.X, p1.X, p2.X, p3.X);
-            const double cz = BSplineValue(t, p0.Z, p1.Z, p2.Z, p3.Z);
+            const double cx = SpanValue(span, &TPathPoint::X, t);
+            const double cz = SpanValue(span, &TPathPoint::Z, t);
             // The curve is drawn whole, also past the last frame the buffer holds.
             DrawCurveLine(Canvas, cx, cz, px, pz);
             if (!viewList) {
@@ -138,13 +141,10 @@ void TPathModel::SplineHeightPass(uint16_t N, const TPathPoint* points, uint16_t
     const double step = 1.0 / s;
     int sample = 0;
     for (int k = 0; k + 3 < N; ++k) {
-        const TPathPoint& p0 = points[k];
-        const TPathPoint& p1 = points[k + 1];
-        const TPathPoint& p2 = points[k + 2];
-        const TPathPoint& p3 = points[k + 3];
+        const TPathPoint* span = points + k;
         double t = 0.0;
         for (int j = 1; j <= s; ++j, ++sample) {
-            double h = BSplineValue(t, p0.Y, p1.Y, p2.Y, p3.Y);
+            double h = SpanValue(span, &TPathPoint::Y, t);
             // FLastFrame is the number of frames that the camera plan pass stored.
             if (sample >= FLastFrame) return;
             if (!viewList) {
