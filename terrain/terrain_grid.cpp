@@ -55,5 +55,8 @@ double TTerrainGrid::HeightUnder(double px, double pz) const
     const TGridCell cell = PlanToCell(px, pz);
     const int64_t count = static_cast<int64_t>(TerrainInfo.Width) * TerrainInfo.Depth;
     if (!cell.Representable || cell.Index < 0 || cell.Index >= count) return 0.0;
-    return HeightGrid[cell.Index];
+    // A cell that holds no number (a void of the host's raster, an infinity) has no elevation either:
+    // it would carry into the point heights, the frames and the script, which could not be read back.
+    const float elevation = HeightGrid[cell.Index];
+    return std::isfinite(elevation) ? elevation : 0.0;
 }

@@ -36,7 +36,8 @@ public:
     TGridCell PlanToCell(double px, double pz) const;
     // X := (px / W) * (WorldMaxX - WorldMinX) + WorldMinX, Z likewise; not clamped.
     TWorldXZ PlanToWorld(double px, double pz) const;
-    // Elevation of the cell under a plan-view position, 0.0 when that cell lies outside the grid.
+    // Elevation of the cell under a plan-view position, 0.0 when that cell lies outside the grid or
+    // holds NaN or an infinity.
     double HeightUnder(double px, double pz) const;
 
 private:

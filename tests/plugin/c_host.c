@@ -191,7 +191,12 @@ static void test_runs(const char *path)
         int width, depth;
         double low, high;
     } refused[] = {{0, 5, 0, 100}, {5, -1, 0, 100}, {50000, 50000, 0, 100}, {5, 5, 0.0 / 0.0, 100},
-                   {5, 5, 0, 1.0 / 0.0}, {5, 5, 10.2, 9.8}, {5, 5, 100, 100}};
+                   {5, 5, 0, 1.0 / 0.0}, {5, 5, 10.2, 9.8}, {5, 5, 100, 100},
+                   /* hostile: two negative sizes whose product is positive, products that wrap to 0 or
+                      a small count in 32 bits, elevation bounds beyond any integer */
+                   {0, 0, 0, 100}, {-3, -4, 0, 100}, {65536, 65536, 0, 100}, {65537, 65537, 0, 100},
+                   {2147483647, 2, 0, 100}, {5, 5, -1.0 / 0.0, 100}, {5, 5, 0.0 / 0.0, 0.0 / 0.0},
+                   {5, 5, 0, 1e300}, {5, 5, -1e300, 0}, {5, 5, 10.4, 9.6}};
     for (size_t i = 0; i < sizeof refused / sizeof refused[0]; ++i) {
         set_grid(&host, refused[i].width, refused[i].depth, refused[i].low, refused[i].high);
         heights_before = host.heights_calls;

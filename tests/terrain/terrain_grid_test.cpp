@@ -73,6 +73,20 @@ TEST(TerrainGrid, PositionsNamingNoCellGiveZero)
     }
 }
 
+TEST(TerrainGrid, CellsHoldingNoNumberReadAsZero)
+{
+    // Cells 0, 1 and 2 (pixels 0, 2 and 4 of row 0) hold NaN and the two infinities; cell 3 is finite.
+    GridFixture f;
+    f.T.Heights[0] = std::numeric_limits<float>::quiet_NaN();
+    f.T.Heights[1] = std::numeric_limits<float>::infinity();
+    f.T.Heights[2] = -std::numeric_limits<float>::infinity();
+    f.T.Heights[3] = 3e38f;
+    EXPECT_EQ(f.Grid.HeightUnder(0, 0), 0.0);
+    EXPECT_EQ(f.Grid.HeightUnder(2, 0), 0.0);
+    EXPECT_EQ(f.Grid.HeightUnder(4, 0), 0.0);
+    EXPECT_EQ(f.Grid.HeightUnder(6, 0), static_cast<double>(3e38f));
+}
+
 TEST(TerrainGrid, EmptyPlanViewOrGridReadsNothing)
 {
     GridFixture f;
