@@ -113,7 +113,9 @@ void TPathModel::SaveScript(const std::string& fileName)
     QSaveFile file(LocalName(fileName));
     const bool written = file.open(QIODevice::WriteOnly) &&
                          file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
-                         file.commit();
+                         // Qt commits a file whose buffered tail could not be written (a full disk, a
+                         // file-size limit): the flush is what reports it, so a failed one ends the save.
+                         file.flush() && file.commit();
     if (!written) {
         file.cancelWriting();
         Prompts.ShowMessage(failure, TMessageIcon::Error);
