@@ -116,7 +116,7 @@ void TPlanImage::InvertFrame(int left, int top, int right, int bottom)
     // Every outline pixel exactly once: a corner inverted twice would vanish.
     InvertRow(top, left, lastX);
     if (lastY != top) InvertRow(lastY, left, lastX);
-    if (lastY - top >= 2) {
+    if (int64_t{lastY} - top >= 2) {  // wide, as a frame may span the whole int range
         InvertColumn(left, top + 1, lastY - 1);
         if (lastX != left) InvertColumn(lastX, top + 1, lastY - 1);
     }

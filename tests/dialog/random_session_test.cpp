@@ -72,9 +72,10 @@ void WriteAll(const std::string& name, const std::string& bytes)
     std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// Equal values; a zero is written "0", so -0 from a loaded file comes back as 0.
 bool SamePoint(const TPathPoint& a, const TPathPoint& b)
 {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return a.X == b.X && a.Y == b.Y && a.Z == b.Z;
 }
 
 // The text a setting reads back as: blanks around a value are not part of it, line breaks never written.

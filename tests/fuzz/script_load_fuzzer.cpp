@@ -78,9 +78,17 @@ void WriteFile(const std::string& path, const uint8_t* data, size_t size)
     std::fclose(f);
 }
 
+// A setting as it is written: a value never holds a line break (a lone CR read from a file is dropped).
+std::string Written(std::string text)
+{
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+    return text;
+}
+
+// Equal values; a zero is written "0", so -0 comes back as 0.
 bool SamePoint(const TPathPoint& a, const TPathPoint& b)
 {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return a.X == b.X && a.Y == b.Y && a.Z == b.Z;
 }
 
 }  // namespace
@@ -126,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!SamePoint(a.FControlPoints[i], r.FControlPoints[i]) || !SamePoint(a.FViewPoints[i], r.FViewPoints[i]))
             Fault("a point changed on its way through the file, index", std::to_string(i));
     if (again.Controls.Height != reread.Controls.Height || again.Controls.MinHeight != reread.Controls.MinHeight ||
-        again.Controls.Speed != reread.Controls.Speed)
+        Written(again.Controls.Speed) != reread.Controls.Speed)
         Fault("a setting changed on its way through the file");
     return 0;
 }
