@@ -10,6 +10,7 @@
 #include "bench_terrain.h"
 #include "dialog/makepath.h"
 #include "plugin/run_sequence.h"
+#include "terrain/flat_image.h"
 #include "terrain/height_ramp.h"
 
 namespace {
@@ -56,6 +57,34 @@ void BM_MapReady(benchmark::State& state)
     state.counters["cells"] = static_cast<double>(terrain.Heights.size());
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(terrain.Heights.size()));
 }
+
+// The two parts of the map, for a closer look: a fresh bitmap coloured (steps 7 and 10), and the
+// scaled picture made from it (step 11).
+void BM_MapColourOnly(benchmark::State& state)
+{
+    const int side = static_cast<int>(state.range(0));
+    const TBenchTerrain& terrain = BenchTerrain(side);
+    TFlatImage image;
+    image.SetFixSide(321);
+    for (auto _ : state) {
+        image.SetGridSize(QPoint(side, side));
+        image.PlotGrid(terrain.Heights.data(), side, side);
+    }
+}
+
+void BM_MapScaleOnly(benchmark::State& state)
+{
+    const int side = static_cast<int>(state.range(0));
+    const TBenchTerrain& terrain = BenchTerrain(side);
+    TFlatImage image;
+    image.SetFixSide(321);
+    image.SetGridSize(QPoint(side, side));
+    image.PlotGrid(terrain.Heights.data(), side, side);
+    for (auto _ : state) image.DrawMap();
+}
+
+BENCHMARK(BM_MapColourOnly)->Arg(1025)->Arg(8193)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapScaleOnly)->Arg(1025)->Arg(8193)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Each size's baseline right before its run, so both see the same machine.
 BENCHMARK(BM_MapBaseline)->Arg(1025)->UseRealTime()->Unit(benchmark::kMillisecond);

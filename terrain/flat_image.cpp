@@ -2,8 +2,8 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <functional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -18,6 +18,27 @@ namespace {
 // A grid smaller than this is coloured on the calling thread: starting threads would cost more.
 constexpr int64_t ParallelCells = int64_t{1} << 18;
 constexpr unsigned MaxColourThreads = 16;
+constexpr int64_t ChunkCells = int64_t{1} << 16;  // rows handed out at a time: about this many cells
+
+// Rows handed out in chunks to whichever thread asks next, so that a thread the system starts late
+// holds up no other: the rows it would have had are coloured by those already running.
+class TRowChunks {
+public:
+    TRowChunks(int rows, int chunk) : Rows(rows), Chunk(chunk) {}
+    bool Take(int& firstRow, int& endRow)
+    {
+        const int first = Next.fetch_add(Chunk, std::memory_order_relaxed);
+        if (first >= Rows) return false;
+        firstRow = first;
+        endRow = std::min(Rows, first + Chunk);
+        return true;
+    }
+
+private:
+    std::atomic<int> Next{0};
+    const int Rows;
+    const int Chunk;
+};
 
 #if defined(__linux__)
 constexpr size_t HugePage = size_t{2} << 20;
@@ -121,26 +142,27 @@ void TFlatImage::PlotGrid(const float* heights, int width, int depth)
     uchar* const pixels = Bitmap.bits();
     const qsizetype bytesPerLine = Bitmap.bytesPerLine();
 
-    // Bands of whole rows, one per thread, each reading and writing memory of its own.
+    // One thread for each ParallelCells cells, up to the machine's; they share the rows in chunks.
     const int64_t cells = static_cast<int64_t>(columns) * rows;
-    unsigned bands = 1;
-    if (cells >= ParallelCells) bands = std::clamp(std::thread::hardware_concurrency(), 1u, MaxColourThreads);
-    bands = std::min<unsigned>(bands, static_cast<unsigned>(rows));
+    const auto wanted = static_cast<unsigned>(std::min<int64_t>(cells / ParallelCells, MaxColourThreads));
+    const unsigned threads = std::max(1u, std::min(wanted, std::thread::hardware_concurrency()));
+    TRowChunks chunks(rows, std::max(1, static_cast<int>(ChunkCells / columns)));
+    const auto colourChunks = [&] {
+        int firstRow = 0, endRow = 0;
+        while (chunks.Take(firstRow, endRow))
+            ColourRows(pixels, bytesPerLine, ramp, heights, width, columns, firstRow, endRow);
+    };
 
     std::vector<std::thread> workers;
-    workers.reserve(bands);
-    int firstRow = 0;
-    for (unsigned band = 0; band + 1 < bands; ++band) {
-        const int endRow = static_cast<int>(static_cast<int64_t>(rows) * (band + 1) / bands);
+    workers.reserve(threads);
+    for (unsigned t = 1; t < threads; ++t) {
         try {
-            workers.emplace_back(ColourRows, pixels, bytesPerLine, std::cref(ramp), heights, width, columns, firstRow,
-                                 endRow);
+            workers.emplace_back(colourChunks);
         } catch (const std::system_error&) {
-            break;  // no more threads to be had: the calling thread does the rest
+            break;  // no more threads to be had: those running and the calling thread do the rest
         }
-        firstRow = endRow;
     }
-    ColourRows(pixels, bytesPerLine, ramp, heights, width, columns, firstRow, rows);
+    colourChunks();
     for (std::thread& worker : workers) worker.join();
 }
 

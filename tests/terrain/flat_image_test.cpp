@@ -128,12 +128,13 @@ struct GridCase {
     int MinHeight, MaxHeight;
 };
 
-// Sizes on either side of the point where the grid is coloured on several threads; a range too wide
+// Sizes on either side of the point where the grid is coloured on several threads (two for
+// 1100 x 500); a range too wide
 // for a table; a negative range.
 const GridCase GridCases[] = {
     {7, 5, 0, 1000},
     {700, 401, 0, 1000},
-    {1025, 300, -100, 900},
+    {1100, 500, -100, 900},
     {97, 61, -3'000'000, 3'000'000},
     {33, 1, -5, 5},
     {1, 33, 0, 1},
