@@ -4,46 +4,23 @@
 #include <cstring>
 #include <vector>
 
-#include "chart/xy_graph.h"
-#include "dialog/path_model.h"
-#include "support/fake_controls.h"
-#include "support/fake_prompts.h"
-#include "support/recording_canvas.h"
-#include "support/test_terrain.h"
-#include "terrain/terrain_grid.h"
+#include "support/model_harness.h"
 
 // A 16 x 8 grid under a 320 x 160 plan view (20 pixels a cell); world X spans -500 .. 1500 and
 // world Z 200 .. 1200, so a pixel is 6.25 world units across and 6.25 down.
-struct PathModelFixture {
+struct PathModelFixture : ModelHarness<RecordingCanvas> {
     static constexpr int PlanW = 320;
     static constexpr int PlanH = 160;
     static constexpr double WorldMinX = -500, WorldMaxX = 1500, WorldMinZ = 200, WorldMaxZ = 1200;
 
-    TestTerrain Terrain;
-    TTerrainGrid Grid;
-    FakeControls Controls;
-    RecordingCanvas Canvas;
-    TXYGraph Graph;
-    FakePrompts Prompts;
-    TPathModel Model;
-
     explicit PathModelFixture(TestTerrain terrain = TestTerrain::Ramp(16, 8, 0.5f, WorldMinX, WorldMinZ, WorldMaxX, WorldMaxZ))
-        : Terrain(std::move(terrain)), Grid(Terrain.Info, Terrain.Heights.data()),
-          Model(Grid, Controls, Canvas, Graph, Prompts)
+        : ModelHarness(std::move(terrain), PlanW, PlanH)
     {
-        Grid.SetPlanSize(PlanW, PlanH);
     }
 
     // The world mapping written out from its formula.
     static double WorldX(double px) { return (px / PlanW) * (WorldMaxX - WorldMinX) + WorldMinX; }
     static double WorldZ(double pz) { return (pz / PlanH) * (WorldMaxZ - WorldMinZ) + WorldMinZ; }
-
-    void SetPoints(const std::vector<TPathPoint>& camera, const std::vector<TPathPoint>& view)
-    {
-        for (size_t i = 0; i < camera.size(); ++i) Model.FControlPoints[i + 1] = camera[i];
-        for (size_t i = 0; i < view.size(); ++i) Model.FViewPoints[i + 1] = view[i];
-        Model.FPointCount = static_cast<int32_t>(camera.size());
-    }
 
     // Every frame filled with a value no generation writes, to see which frames a generation touched.
     void FillFrames(float value)

@@ -4,13 +4,7 @@
 
 #include <QImage>
 
-#include "chart/xy_graph.h"
-#include "dialog/path_model.h"
-#include "dialog/plan_image.h"
-#include "support/fake_controls.h"
-#include "support/fake_prompts.h"
-#include "support/test_terrain.h"
-#include "terrain/terrain_grid.h"
+#include "support/model_harness.h"
 
 // A picture whose neighbouring pixels differ, so that a misplaced figure shows.
 inline QImage PatternMap(int width, int height)
@@ -21,38 +15,20 @@ inline QImage PatternMap(int width, int height)
     return map;
 }
 
-struct PlanViewFixture {
+struct PlanViewFixture : ModelHarness<TPlanImage> {
     static constexpr int PlanW = 321;
     static constexpr int PlanH = 241;  // not square, so that a swapped axis shows
 
-    TestTerrain Terrain = TestTerrain::Ramp(PlanW, PlanH);
-    TTerrainGrid Grid{Terrain.Info, Terrain.Heights.data()};
-    FakeControls Controls;
-    TPlanImage Image;
-    TXYGraph Graph;
-    FakePrompts Prompts;
-    TPathModel Model{Grid, Controls, Image, Graph, Prompts};
     QImage Map = PatternMap(PlanW, PlanH);
+    TPlanImage& Image = Canvas;
 
-    PlanViewFixture()
+    PlanViewFixture() : ModelHarness(TestTerrain::Ramp(PlanW, PlanH), PlanW, PlanH, PatternMap(PlanW, PlanH))
     {
-        Grid.SetPlanSize(PlanW, PlanH);
-        Image.SetMap(Map);
-        Controls.OnRepaint = [this] {
-            Image.RestoreMap();
-            Model.PathBoxPaint();
-        };
         Model.FormCreate();
     }
 
     static double TerrainUnder(int x, int z) { return x + 100.0 * z; }
 
-    void SetPath(const std::vector<TPathPoint>& camera, const std::vector<TPathPoint>& view)
-    {
-        for (size_t i = 0; i < camera.size(); ++i) Model.FControlPoints[i + 1] = camera[i];
-        for (size_t i = 0; i < view.size(); ++i) Model.FViewPoints[i + 1] = view[i];
-        Model.FPointCount = static_cast<int32_t>(camera.size());
-    }
 };
 
 // Points by plan-view position (height 0).

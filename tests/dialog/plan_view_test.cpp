@@ -123,7 +123,7 @@ TEST(PlanViewPixels, RandomPathsAndDragsMatchAFreshPaintAndToggleBackToTheMap)
             camera.push_back(At(coordinate(f.PlanW), coordinate(f.PlanH)));
             view.push_back(uniform(0, 2) == 0 ? camera.back() : At(coordinate(f.PlanW), coordinate(f.PlanH)));
         }
-        f.SetPath(camera, view);
+        f.SetPoints(camera, view);
         f.Controls.RepaintDialog();
         const QImage painted = f.Image.Image().copy();
         ASSERT_EQ(painted, FreshPaint(f));
@@ -186,7 +186,7 @@ TEST(PlanViewPixels, DragWithNothingSelectedDrawsAndWritesNothing)
         PlanViewFixture f;
         std::vector<TPathPoint> camera;
         for (int i = 0; i < c.Count; ++i) camera.push_back(At(20.0f + 8 * (i % 8), 20.0f + 8 * (i / 8)));
-        f.SetPath(camera, camera);
+        f.SetPoints(camera, camera);
         f.Controls.RepaintDialog();
         const QImage before = f.Image.Image().copy();
         TPathPoint controlBefore[MaxPathPoints + 1], viewBefore[MaxPathPoints + 1];
@@ -213,7 +213,7 @@ TEST(PlanViewPixels, DragWithNothingSelectedDrawsAndWritesNothing)
 TEST(PlanViewPixels, DraggingAnEntryBeyondTheLoadedPointsShowsUntilTheNextRepaint)
 {
     PlanViewFixture f;
-    f.SetPath({At(50, 50), At(120, 60)}, {At(50, 50), At(120, 60)});
+    f.SetPoints({At(50, 50), At(120, 60)}, {At(50, 50), At(120, 60)});
     f.Model.FSelected = 5;  // selected before a script with two points was loaded
     f.Controls.RepaintDialog();
     const QImage painted = f.Image.Image().copy();
@@ -233,7 +233,7 @@ TEST(PlanViewPixels, PointsFarBeyondTheViewOrNotNumbersDrawSafely)
 {
     const float huge = 1e30f, inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     PlanViewFixture f;
-    f.SetPath({At(100, 100), At(huge, -huge), At(nan, 50), At(-inf, inf)}, {At(100, 100), At(60, 60), At(0, nan), At(5, 5)});
+    f.SetPoints({At(100, 100), At(huge, -huge), At(nan, 50), At(-inf, inf)}, {At(100, 100), At(60, 60), At(0, nan), At(5, 5)});
     f.Controls.RepaintDialog();
     const QImage painted = f.Image.Image().copy();
     EXPECT_NE(painted, f.Map);

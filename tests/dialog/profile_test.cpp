@@ -11,10 +11,7 @@
 
 #include "chart/xy_graph.h"
 #include "dialog/path_model.h"
-#include "support/fake_controls.h"
-#include "support/fake_prompts.h"
-#include "support/recording_canvas.h"
-#include "support/test_terrain.h"
+#include "support/model_harness.h"
 #include "terrain/terrain_grid.h"
 
 namespace {
@@ -22,19 +19,13 @@ struct Xz {
     float X, Z;
 };
 
-class Profile : public testing::Test {
+// A 64 x 64 ramp under a 64 x 64 plan view: one pixel per cell.
+class Profile : public testing::Test, public ModelHarness<RecordingCanvas> {
 protected:
-    TestTerrain Land = TestTerrain::Ramp(64, 64);
-    TTerrainGrid Grid{Land.Info, Land.Heights.data()};
-    FakeControls Controls;
-    RecordingCanvas Canvas;
-    TXYGraph Graph;
-    FakePrompts Prompts;
-    TPathModel Model{Grid, Controls, Canvas, Graph, Prompts};
+    Profile() : ModelHarness(TestTerrain::Ramp(64, 64), 64, 64) {}
 
     void SetUp() override
     {
-        Grid.SetPlanSize(64, 64);  // one pixel per cell
         Graph.SetSize(513, 121);
         ASSERT_TRUE(Model.FormCreate());
     }
@@ -244,8 +235,8 @@ TEST_F(Profile, VerticalAxisHoldsTheTerrainAndOneMoreRangeAbove)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        Land.Info.MinElevation = c.MinElevation;
-        Land.Info.MaxElevation = c.MaxElevation;
+        Terrain.Info.MinElevation = c.MinElevation;
+        Terrain.Info.MaxElevation = c.MaxElevation;
         Controls.Height = c.Height;
         Controls.MinHeight = c.MinHeight;
         SetPoints({{10, 20}});
@@ -267,8 +258,8 @@ class ProfileDrag : public Profile {
 protected:
     void Build(double maxElevation)
     {
-        Land.Info.MinElevation = 0;
-        Land.Info.MaxElevation = maxElevation;
+        Terrain.Info.MinElevation = 0;
+        Terrain.Info.MaxElevation = maxElevation;
         SetPoints({{10, 20}, {20, 20}, {30, 20}});
         for (int i = 1; i <= MaxPathPoints; ++i) Model.FControlPoints[i].Y = Model.FViewPoints[i].Y = 7777;
         Model.RebuildProfile(true);
@@ -386,8 +377,8 @@ TEST_F(ProfileDrag, AFullRebuildShowsTheDefaultHeightAgainWhileThePointKeepsTheD
 
 TEST_F(ProfileDrag, FlatTerrainGivesAUsableDrag)
 {
-    for (float& h : Land.Heights) h = 200;
-    Land.Info.MinElevation = Land.Info.MaxElevation = 200;
+    for (float& h : Terrain.Heights) h = 200;
+    Terrain.Info.MinElevation = Terrain.Info.MaxElevation = 200;
     SetPoints({{10, 20}, {20, 20}, {30, 20}});
     Model.RebuildProfile(true);  // vertical range 200 .. 1200
     Model.FlightGraphMouseDown(TMouseButton::Right, ColumnOfPoint2, 10);

@@ -20,10 +20,7 @@
 
 #include "chart/xy_graph.h"
 #include "dialog/path_model.h"
-#include "support/fake_controls.h"
-#include "support/fake_prompts.h"
-#include "support/recording_canvas.h"
-#include "support/test_terrain.h"
+#include "support/model_harness.h"
 #include "terrain/terrain_grid.h"
 
 namespace {
@@ -87,33 +84,18 @@ bool SamePoint(const TPathPoint& a, const TPathPoint& b)
     return a.X == b.X && a.Y == b.Y && a.Z == b.Z;
 }
 
-struct ScriptFileTest : ::testing::Test {
-    TestTerrain Terrain = TestTerrain::Ramp(8, 8, 100.0f);
-    TTerrainGrid Grid{Terrain.Info, Terrain.Heights.data()};
-    FakeControls Controls;
-    RecordingCanvas Canvas;
-    TXYGraph Graph;
-    FakePrompts Prompts;
-    TPathModel Model{Grid, Controls, Canvas, Graph, Prompts};
+struct ScriptFileTest : ::testing::Test, ModelHarness<RecordingCanvas> {
     QTemporaryDir Dir;
+
+    ScriptFileTest() : ModelHarness(TestTerrain::Ramp(8, 8, 100.0f), 320, 320) {}
 
     void SetUp() override
     {
-        Grid.SetPlanSize(320, 320);
         ASSERT_TRUE(Dir.isValid());
         ASSERT_TRUE(Model.FormCreate());
     }
 
     std::string PathOf(const std::string& name) const { return Dir.filePath(QString::fromStdString(name)).toStdString(); }
-
-    void SetPoints(const std::vector<TPathPoint>& control, const std::vector<TPathPoint>& view)
-    {
-        Model.FPointCount = static_cast<int32_t>(control.size());
-        for (size_t i = 0; i < control.size(); ++i) {
-            Model.FControlPoints[i + 1] = control[i];
-            Model.FViewPoints[i + 1] = view[i];
-        }
-    }
 
     // Loads a script whose "Path Parameters" section holds the given entry lines.
     void LoadParameters(const std::string& entries)

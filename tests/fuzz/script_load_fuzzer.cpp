@@ -14,34 +14,16 @@
 #include "dialog/path_model.h"
 #include "dialog/plan_image.h"
 #include "fuzz/own_messages.h"
-#include "support/fake_controls.h"
-#include "support/fake_prompts.h"
-#include "support/test_terrain.h"
+#include "support/model_harness.h"
 #include "terrain/terrain_grid.h"
 
 namespace {
 
 // A model over a 16 x 8 ramp under a 321 x 161 plan view, drawing on a real plan image, so that a
 // figure drawn outside the picture would be a fault the sanitizers see.
-struct TLoadBench {
-    TestTerrain Terrain = TestTerrain::Ramp(16, 8, 0.5f, -500, 200, 1500, 1200);
-    TTerrainGrid Grid{Terrain.Info, Terrain.Heights.data()};
-    FakeControls Controls;
-    TPlanImage Image;
-    TXYGraph Graph;
-    FakePrompts Prompts;
-    TPathModel Model{Grid, Controls, Image, Graph, Prompts};
-
-    TLoadBench()
+struct TLoadBench : ModelHarness<TPlanImage> {
+    TLoadBench() : ModelHarness(TestTerrain::Ramp(16, 8, 0.5f, -500, 200, 1500, 1200), 321, 161)
     {
-        Grid.SetPlanSize(321, 161);
-        QImage map(321, 161, QImage::Format_RGB32);
-        map.fill(0xff336699u);
-        Image.SetMap(map);
-        Controls.OnRepaint = [this] {
-            Image.RestoreMap();
-            Model.PathBoxPaint();
-        };
         if (!Model.FormCreate()) std::abort();
     }
 };

@@ -1,0 +1,58 @@
+// A path model over a test terrain, with fakes for the dialog's controls, its prompts and the chart
+// model, and a plan-view canvas of the test's choosing: the recording canvas, which lists what was
+// drawn, or a real plan image, whose repaints restore the map and paint the overlay as the dialog's do.
+#pragma once
+
+#include <QImage>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "chart/xy_graph.h"
+#include "dialog/path_model.h"
+#include "dialog/plan_image.h"
+#include "support/fake_controls.h"
+#include "support/fake_prompts.h"
+#include "support/recording_canvas.h"
+#include "support/test_terrain.h"
+#include "terrain/terrain_grid.h"
+
+template <typename TCanvas>
+struct ModelHarness {
+    TestTerrain Terrain;
+    TTerrainGrid Grid;
+    FakeControls Controls;
+    TCanvas Canvas;
+    TXYGraph Graph;
+    FakePrompts Prompts;
+    TPathModel Model;
+
+    // The model is not created yet (FormCreate), so that a test may make its creation fail.
+    ModelHarness(TestTerrain terrain, int planWidth, int planHeight, const QImage& map = QImage())
+        : Terrain(std::move(terrain)), Grid(Terrain.Info, Terrain.Heights.data()),
+          Model(Grid, Controls, Canvas, Graph, Prompts)
+    {
+        Grid.SetPlanSize(planWidth, planHeight);
+        if constexpr (std::is_same_v<TCanvas, TPlanImage>) {
+            if (map.isNull()) {
+                QImage plain(planWidth, planHeight, QImage::Format_RGB32);
+                plain.fill(0xff336699u);
+                Canvas.SetMap(plain);
+            } else {
+                Canvas.SetMap(map);
+            }
+            Controls.OnRepaint = [this] {
+                Canvas.RestoreMap();
+                Model.PathBoxPaint();
+            };
+        }
+    }
+
+    // Pairs 1.. from the two lists (of equal length); the count follows them.
+    void SetPoints(const std::vector<TPathPoint>& camera, const std::vector<TPathPoint>& view)
+    {
+        for (size_t i = 0; i < camera.size(); ++i) Model.FControlPoints[i + 1] = camera[i];
+        for (size_t i = 0; i < view.size(); ++i) Model.FViewPoints[i + 1] = view[i];
+        Model.FPointCount = static_cast<int32_t>(camera.size());
+    }
+};
