@@ -1,4 +1,5 @@
 // The exports of corvane.kpl. No exception crosses this interface.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -12,7 +13,13 @@ void InstallTestHooks();
 
 namespace {
 THostServices HostServices;  // the host's table, copied by InitPlugin
-TTerrainInfo TerrainInfo;    // refilled by every run
+// Refilled by every run. The record is 1124 bytes; the slack after it keeps a host that writes its
+// record rounded up to the alignment of a double (1128 bytes) from overwriting anything of ours.
+struct {
+    TTerrainInfo Info;
+    uint8_t Slack[16];
+} TerrainStore;
+TTerrainInfo& TerrainInfo = TerrainStore.Info;
 const char Description[] = "Animation script creator";
 static_assert(sizeof Description == 25, "the description is 25 bytes with its zero");
 }  // namespace
