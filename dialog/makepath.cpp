@@ -208,8 +208,11 @@ void TCreatePath::LayPathBoxOverImage()
 
 void TCreatePath::ShowMapOnPlanView()
 {
+    // Before the dialog is shown: the plan view takes the map with the overlay of the points in use.
     Plan.SetMap(FlatImage->Picture());
-    RepaintDialog();
+    PathModel->PathBoxPaint();
+    Plan.TakeDirtyRect();
+    PathBox->update();
 }
 
 void TCreatePath::GenerateClick()
