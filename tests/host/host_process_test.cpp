@@ -14,13 +14,7 @@ bool Contains(const std::string& text, const std::string& part)
 TEST(HostProcess, ServesAGeoTiffThroughTheServiceTable)
 {
     TTempDir dir;
-    TRasterSpec spec;
-    spec.Width = 3;
-    spec.Height = 2;
-    spec.Values = {100, 200, 300, 400, 500, 650.5f};
-    spec.GeoTransform = {500000, 30, 0, 4000000, 0, -30};
-    spec.Srs = "EPSG:32633";
-    WriteRaster(dir.File("utm.tif"), "GTiff", spec);
+    WriteRaster(dir.File("utm.tif"), "GTiff", SmallUtmRaster());
 
     const THostRun run = RunHost({"--plugin", RECORDING_PLUGIN, "--terrain", dir.File("utm.tif")},
                                  {"RECORDING_PLUGIN_REPORT=" + dir.File("report")});

@@ -29,6 +29,19 @@ struct TRasterSpec {
     std::optional<double> NoData;
 };
 
+// A projected 3 x 2 raster in UTM zone 33N with 30 m cells, its top-left corner at easting 500000 and
+// northing 4000000; elevations 100 to 650.5.
+inline TRasterSpec SmallUtmRaster()
+{
+    TRasterSpec spec;
+    spec.Width = 3;
+    spec.Height = 2;
+    spec.Values = {100, 200, 300, 400, 500, 650.5f};
+    spec.GeoTransform = {500000, 30, 0, 4000000, 0, -30};
+    spec.Srs = "EPSG:32633";
+    return spec;
+}
+
 // Writes `spec` with the GDAL driver `driver` ("GTiff", "AAIGrid", ...), as Float32.
 void WriteRaster(const std::string& path, const std::string& driver, const TRasterSpec& spec);
 

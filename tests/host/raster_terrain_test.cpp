@@ -28,12 +28,7 @@ void ExpectExtents(const THostTerrain& terrain, TExtents expected, double tolera
 TEST(RasterTerrain, ProjectedGeoTiffKeepsCellsAndMapsEastingAndNegatedNorthing)
 {
     TTempDir dir;
-    TRasterSpec spec;
-    spec.Width = 3;
-    spec.Height = 2;
-    spec.Values = {100, 200, 300, 400, 500, 650.5f};
-    spec.GeoTransform = {500000, 30, 0, 4000000, 0, -30};
-    spec.Srs = "EPSG:32633";
+    const TRasterSpec spec = SmallUtmRaster();
     WriteRaster(dir.File("utm.tif"), "GTiff", spec);
 
     const THostTerrain terrain = LoadTerrainFile(dir.File("utm.tif"), 0, 0);
