@@ -1,14 +1,14 @@
-// The host's command line.
+// The command line of a plain run: serve a terrain and run the plug-in once.
 #pragma once
+
+#include "host/terrain_options.h"
 
 #include <string>
 #include <vector>
 
 struct THostOptions {
-    std::string TerrainFile; // empty: the demo terrain
-    int Band = 0;            // 1-based; 0 when not chosen
-    int MaxSize = 0;         // longest side of the served grid; 0 for the raster's own size
-    std::string PluginPath;  // empty: corvane.kpl beside the executable
+    TTerrainOptions Terrain;
+    std::string PluginPath; // empty: corvane.kpl beside the executable
     bool CloseWhenShown = false;
     bool Help = false;
     bool Version = false;

@@ -1,11 +1,11 @@
 // terrain-host: a stand-in terrain host. It serves a terrain (the demo, or an elevation file) to a
 // plug-in through the service table and runs the plug-in once.
 #include "host/close_when_shown.h"
-#include "host/demo_terrain.h"
+#include "host/commands.h"
 #include "host/host_error.h"
 #include "host/host_options.h"
 #include "host/plugin_loader.h"
-#include "host/terrain_loader.h"
+#include "host/terrain_options.h"
 
 #include <cstdio>
 #include <cstring>
@@ -31,6 +31,9 @@ void PrintTerrain(const THostTerrain& terrain, const std::string& source)
 
 int Run(int argc, char** argv)
 {
+    if (argc > 1)
+        if (const TCommand* command = FindCommand(argv[1]))
+            return command->Run(std::vector<std::string>(argv + 2, argv + argc));
     const THostOptions options = ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (options.Help) {
         std::fputs(HostUsage().c_str(), stdout);
@@ -52,10 +55,8 @@ int Run(int argc, char** argv)
     std::printf("Plug-in: %s (kind %d)\n", name, int(kind));
     std::fflush(stdout);
 
-    const std::string source = options.TerrainFile.empty() ? "demo terrain" : options.TerrainFile;
-    const THostTerrain terrain = options.TerrainFile.empty()
-                                     ? MakeDemoTerrain(options.MaxSize)
-                                     : LoadTerrainFile(options.TerrainFile, options.Band, options.MaxSize);
+    const std::string source = TerrainSourceName(options.Terrain);
+    const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
     PrintTerrain(terrain, source);
 
     // The plug-in keeps its own copy of the table; ours need not outlive InitPlugin.

@@ -1,0 +1,36 @@
+// Walks a subcommand's arguments: options as "--name VALUE" or "--name=VALUE", flags, and positional
+// arguments, with the host's messages for a missing or malformed value.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TArgumentReader {
+public:
+    explicit TArgumentReader(std::vector<std::string> arguments);
+
+    // Moves to the next argument; false when there is none left.
+    bool Next();
+    // The current argument starts with "-" (and is not "-" alone, which names standard input/output).
+    bool IsOption() const;
+    // The option's name without any "=value", or the positional argument's text.
+    const std::string& Name() const { return FName; }
+
+    // The option's value: the text after "=", or the next argument. Throws THostError when missing.
+    std::string Value();
+    // Throws THostError when a flag was given "=value".
+    void NoValue() const;
+    // Value() as a whole number of at least `lowest`; throws THostError naming the option otherwise.
+    int Integer(int lowest = 1);
+    // Value() as a finite number; throws THostError naming the option otherwise.
+    double Number();
+    // Throws THostError for the current argument, an option or positional argument nobody takes.
+    [[noreturn]] void Unknown() const;
+
+private:
+    std::vector<std::string> FArguments;
+    size_t FNext = 0;
+    std::string FName;
+    std::string FInlineValue;
+    bool FHasInlineValue = false;
+};
