@@ -1,6 +1,7 @@
 #include "host/host_options.h"
 
 #include "host/commands.h"
+
 #include <algorithm>
 
 THostOptions ParseHostOptions(const std::vector<std::string>& arguments)
