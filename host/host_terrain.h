@@ -38,6 +38,15 @@ struct THostTerrain {
     double WorldMaxZ = 0; // world Z of the grid's bottom edge
     int64_t FilledCells = 0; // no-data cells that were given the lowest elevation
 
+    // Where the world coordinates lie on the map. The file's own coordinates in metres are
+    // (X + OriginX, Z + OriginZ); for a projected raster easting = (X + OriginX) / MetresPerMapUnit and
+    // northing = -(Z + OriginZ) / MetresPerMapUnit in SpatialReferenceWkt. Empty WKT: no map behind it
+    // (the demo terrain, rasters without georeferencing).
+    double OriginX = 0;
+    double OriginZ = 0;
+    double MetresPerMapUnit = 1;
+    std::string SpatialReferenceWkt;
+
     int64_t CellCount() const { return int64_t(Width) * Depth; }
 };
 

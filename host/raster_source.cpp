@@ -1,10 +1,15 @@
 #include "host/raster_source.h"
 
 #include <algorithm>
+#include <cpl_conv.h>
 #include <ogr_spatialref.h>
 
 void SetUnitsFromSrs(TRasterGeoreference& georeference, const OGRSpatialReference& srs)
 {
+    char* wkt = nullptr;
+    if (srs.exportToWkt(&wkt) == OGRERR_NONE && wkt != nullptr)
+        georeference.SpatialReferenceWkt = wkt;
+    CPLFree(wkt);
     if (srs.IsGeographic()) {
         georeference.Units = TRasterGeoreference::TUnits::Geographic;
         georeference.RadiansPerUnit = srs.GetAngularUnits(nullptr);

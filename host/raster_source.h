@@ -19,6 +19,7 @@ struct TRasterGeoreference {
     double RadiansPerUnit = 0;   // Geographic: radians per angle unit
     double SemiMajorAxis = 0;    // Geographic: ellipsoid, metres
     double InverseFlattening = 0; // Geographic: 0 for a sphere
+    std::string SpatialReferenceWkt; // the coordinate system of Transform as WKT; empty when none
 };
 
 // Fills the units of `georeference` from a spatial reference: geographic (with its ellipsoid) or

@@ -46,6 +46,8 @@ void SetWorldExtents(THostTerrain& terrain, const TRasterGeoreference& georefere
         right = (t[0] + sourceWidth * t[1]) * k;
         top = t[3] * k;
         bottom = (t[3] + sourceHeight * t[5]) * k;
+        terrain.MetresPerMapUnit = k;
+        terrain.SpatialReferenceWkt = georeference.SpatialReferenceWkt;
         break;
     }
     case TRasterGeoreference::TUnits::Geographic: {
