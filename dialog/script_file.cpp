@@ -47,14 +47,6 @@ std::string FrameText(const TScriptFrame& f)
            FormatGeneral(f.TargetX) + ":" + FormatGeneral(f.TargetY) + ":" + FormatGeneral(f.TargetZ) + ":0:0:0";
 }
 
-std::optional<int32_t> PathTypeOf(const std::string& name)
-{
-    if (name == "Flight") return ptFlight;
-    if (name == "OutPanorama") return ptOutPanorama;
-    if (name == "InPanorama") return ptInPanorama;
-    return std::nullopt;
-}
-
 }  // namespace
 
 void TPathModel::SaveClick()
@@ -86,12 +78,7 @@ void TPathModel::SaveScript(const std::string& fileName)
     ini.EraseSection(ParametersSection);
     ini.EraseSection(DataSection);
 
-    switch (FPathType) {
-    case ptFlight: ini.Write(ParametersSection, "PathType", "Flight"); break;
-    case ptOutPanorama: ini.Write(ParametersSection, "PathType", "OutPanorama"); break;
-    case ptInPanorama: ini.Write(ParametersSection, "PathType", "InPanorama"); break;
-    default: break;  // no such type: no entry
-    }
+    if (const char* typeName = PathTypeName(FPathType)) ini.Write(ParametersSection, "PathType", typeName);
     ini.Write(ParametersSection, "ControlPointCount", std::to_string(FPointCount));
     const int points = std::clamp(FPointCount, 0, MaxPathPoints);
     for (int n = 1; n <= points; ++n)
