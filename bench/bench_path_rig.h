@@ -43,14 +43,15 @@ struct TBenchPathRig {
     // count points on a spiral over the whole view, each view point a little ahead of its camera point.
     void SpreadPoints(int count)
     {
+        std::vector<TPathPoint> camera, view;
         for (int i = 1; i <= count; ++i) {
             const double a = 0.7 * i, r = 20.0 + 130.0 * i / count;
             const float x = static_cast<float>(std::round(160 + r * std::cos(a)));
             const float z = static_cast<float>(std::round(160 + r * std::sin(a)));
-            Model.FControlPoints[i] = TPathPoint{x, 0.0f, z};
-            Model.FViewPoints[i] = TPathPoint{x + 9.0f, 0.0f, z + 7.0f};
+            camera.push_back(TPathPoint{x, 0.0f, z});
+            view.push_back(TPathPoint{x + 9.0f, 0.0f, z + 7.0f});
         }
-        Model.FPointCount = count;
+        Model.Path().ReplaceFromScript(Model.FPathType(), count, camera, view);
         for (int i = 1; i <= count; ++i) Model.SetPointHeights(i);
         Controls.RepaintDialog();
         Image.TakeDirtyRect();

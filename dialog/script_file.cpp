@@ -78,21 +78,22 @@ void TPathModel::SaveScript(const std::string& fileName)
     ini.EraseSection(ParametersSection);
     ini.EraseSection(DataSection);
 
-    if (const char* typeName = PathTypeName(FPathType)) ini.Write(ParametersSection, "PathType", typeName);
-    ini.Write(ParametersSection, "ControlPointCount", std::to_string(FPointCount));
-    const int points = std::clamp(FPointCount, 0, MaxPathPoints);
+    const TPathState& path = PathState;
+    if (const char* typeName = PathTypeName(path.FPathType())) ini.Write(ParametersSection, "PathType", typeName);
+    ini.Write(ParametersSection, "ControlPointCount", std::to_string(path.FPointCount()));
+    const int points = std::clamp(path.FPointCount(), 0, MaxPathPoints);
     for (int n = 1; n <= points; ++n)
-        ini.Write(ParametersSection, "Control Points" + std::to_string(n), PointText(FControlPoints[n]));
+        ini.Write(ParametersSection, "Control Points" + std::to_string(n), PointText(path.FControlPoints()[n]));
     for (int n = 1; n <= points; ++n)
-        ini.Write(ParametersSection, "View Points" + std::to_string(n), PointText(FViewPoints[n]));
+        ini.Write(ParametersSection, "View Points" + std::to_string(n), PointText(path.FViewPoints()[n]));
     ini.Write(ParametersSection, "Height", FormatGeneral(Controls.HeightValue()));
     ini.Write(ParametersSection, "MinHeight", FormatGeneral(Controls.MinHeightValue()));
     ini.Write(ParametersSection, "Speed", Controls.SpeedText());
-    if (FFrames) {
-        const int last = std::min(FLastFrame, LastFrameIndex);
+    if (Frames) {
+        const int last = std::min(LastFrame, LastFrameIndex);
         TIniDocument::TEntries frames;
         frames.reserve(static_cast<size_t>(std::max(last + 1, 0)));
-        for (int m = 0; m <= last; ++m) frames.emplace_back("FRAME-" + std::to_string(m), FrameText(FFrames[m]));
+        for (int m = 0; m <= last; ++m) frames.emplace_back("FRAME-" + std::to_string(m), FrameText(Frames[m]));
         ini.AppendSection(DataSection, frames);  // erased above: appended whole
     }
 
@@ -126,13 +127,29 @@ void TPathModel::LoadScript(const std::string& fileName)
         Prompts.ShowMessage("Invalid Path", TMessageIcon::Error);
         return;
     }
-    FPathType = *pathType;
 
     // The model holds 32 pairs: a larger count keeps 32 and reads those, a negative one reads none.
     const int32_t count = ReadInteger(ini.ReadString(ParametersSection, "ControlPointCount", ""), 0);
-    FPointCount = std::clamp(count, 0, MaxPathPoints);
+    const int pairs = std::clamp(count, 0, MaxPathPoints);
 
-    const TErrorReport reportError = [this](const std::string& message) {
+    // Points are read over copies of the present ones, and the path is replaced by what was read
+    // before any message and on every way out: a file that breaks off keeps the entries read up to
+    // the break (the failing point's fields read before it included), the rest stays as it was.
+    TPathPoint control[MaxPathPoints], view[MaxPathPoints];
+    std::copy(PathState.FControlPoints() + 1, PathState.FControlPoints() + 1 + MaxPathPoints, control);
+    std::copy(PathState.FViewPoints() + 1, PathState.FViewPoints() + 1 + MaxPathPoints, view);
+    bool replaced = false;
+    const auto replacePath = [&] {
+        if (replaced) return;
+        replaced = true;
+        PathState.ReplaceFromScript(*pathType, count, control, view);
+    };
+    struct TReplaceOnExit {
+        decltype(replacePath)& Replace;
+        ~TReplaceOnExit() { Replace(); }
+    } replaceOnExit{replacePath};
+    const TErrorReport reportError = [&](const std::string& message) {
+        replacePath();
         Prompts.ShowMessage(message, TMessageIcon::Error);
     };
     // Reads one point entry; false when loading must end there.
@@ -143,7 +160,7 @@ void TPathModel::LoadScript(const std::string& fileName)
         for (int k = 0; k < 3; ++k) {
             const auto value = ReadDecimal((*pieces)[k]);
             if (!value) {
-                Prompts.ShowMessage("'" + (*pieces)[k] + "' is not a valid floating point value", TMessageIcon::Error);
+                reportError("'" + (*pieces)[k] + "' is not a valid floating point value");
                 return false;
             }
             *fields[k] = *value;
@@ -151,21 +168,22 @@ void TPathModel::LoadScript(const std::string& fileName)
         return true;
     };
 
-    for (int n = 1; n <= FPointCount; ++n)
-        if (!readPoint("Control Points" + std::to_string(n), FControlPoints[n])) return;
+    for (int n = 1; n <= pairs; ++n)
+        if (!readPoint("Control Points" + std::to_string(n), control[n - 1])) return;
     if (count > MaxPathPoints) {
-        Prompts.ShowMessage("'ControlPointCount' " + std::to_string(count) + " is above the limit of " +
-                                std::to_string(MaxPathPoints) + " points",
-                            TMessageIcon::Error);
+        reportError("'ControlPointCount' " + std::to_string(count) + " is above the limit of " +
+                    std::to_string(MaxPathPoints) + " points");
         return;
     }
-    for (int n = 1; n <= FPointCount; ++n)
-        if (!readPoint("View Points" + std::to_string(n), FViewPoints[n])) return;
+    for (int n = 1; n <= pairs; ++n)
+        if (!readPoint("View Points" + std::to_string(n), view[n - 1])) return;
+    replacePath();
 
     Controls.SetHeightValue(ReadInteger(ini.ReadString(ParametersSection, "Height", ""), 0));
     Controls.SetMinHeightValue(ReadInteger(ini.ReadString(ParametersSection, "MinHeight", ""), 0));
     Controls.SetSpeedText(ini.ReadString(ParametersSection, "Speed", "Moderate"));
 
-    if ((FPathType == ptFlight && FPointCount >= 4) || (FPathType != ptFlight && FPointCount >= 1))
+    const int32_t type = PathState.FPathType(), points = PathState.FPointCount();
+    if ((type == ptFlight && points >= 4) || (type != ptFlight && points >= 1))
         Controls.SetGenerateEnabled(true);
 }

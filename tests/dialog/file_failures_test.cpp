@@ -59,7 +59,7 @@ protected:
             m.PathBoxMouseUp();
         }
         Dialog.GenerateClick();
-        ASSERT_EQ(m.FLastFrame, 89);
+        ASSERT_EQ(m.FLastFrame(), 89);
         ASSERT_TRUE(Dialog.Save->isEnabled());
     }
 
@@ -90,14 +90,14 @@ protected:
     void ExpectStillUsable()
     {
         const TPathModel& m = Dialog.Model();
-        const int count = m.FPointCount;
-        const TPathPoint last = m.FControlPoints[count];
+        const int count = m.FPointCount();
+        const TPathPoint last = m.FControlPoints()[count];
         const std::string fresh = Path("afterwards.srp");
         std::remove(fresh.c_str());
         EXPECT_TRUE(SaveTo(fresh).empty());
         EXPECT_TRUE(LoadFrom(fresh).empty());
-        EXPECT_EQ(m.FPointCount, count);
-        EXPECT_EQ(std::memcmp(&m.FControlPoints[count], &last, sizeof last), 0);
+        EXPECT_EQ(m.FPointCount(), count);
+        EXPECT_EQ(std::memcmp(&m.FControlPoints()[count], &last, sizeof last), 0);
     }
 
     void ExpectOnlyOwnMessages()
@@ -176,7 +176,7 @@ TEST_F(FileFailures, AHundredMegabyteFileIsLoadedAndSavedInto)
     WriteAll(target, big + OldScript.substr(OldScript.find("[Path Parameters]")));
 
     EXPECT_TRUE(LoadFrom(target).empty());
-    EXPECT_EQ(Dialog.Model().FPointCount, 1);
+    EXPECT_EQ(Dialog.Model().FPointCount(), 1);
     EXPECT_EQ(Dialog.HeightValue(), 7);
 
     EXPECT_TRUE(SaveTo(target).empty());
@@ -202,8 +202,8 @@ TEST_F(FileFailures, NulBytesAndBytesThatAreNotUtf8AreKeptAndRead)
     const std::string target = Path("bytes.srp");
     WriteAll(target, script);
     EXPECT_EQ(LoadFrom(target), std::vector<std::string>{});
-    EXPECT_EQ(Dialog.Model().FPointCount, 1);
-    EXPECT_EQ(Dialog.Model().FViewPoints[1].Z, 6.0f);
+    EXPECT_EQ(Dialog.Model().FPointCount(), 1);
+    EXPECT_EQ(Dialog.Model().FViewPoints()[1].Z, 6.0f);
 
     EXPECT_TRUE(SaveTo(target).empty());
     const std::string after = ReadAll(target);
@@ -216,7 +216,7 @@ TEST_F(FileFailures, NulBytesAndBytesThatAreNotUtf8AreKeptAndRead)
     ASSERT_EQ(shown.size(), 1u);
     static const char message[] = "'8\0" "7' is not a valid floating point value";
     EXPECT_EQ(shown[0], std::string(message, sizeof message - 1));
-    EXPECT_EQ(Dialog.Model().FControlPoints[1].X, 9.0f);
+    EXPECT_EQ(Dialog.Model().FControlPoints()[1].X, 9.0f);
     ExpectOnlyOwnMessages();
     ExpectStillUsable();
 }

@@ -53,9 +53,7 @@ QImage FreshPaint(const PlanViewFixture& f)
     TXYGraph graph;
     FakePrompts prompts;
     TPathModel painter(const_cast<TTerrainGrid&>(f.Grid), controls, fresh, graph, prompts);
-    std::memcpy(painter.FControlPoints, f.Model.FControlPoints, sizeof painter.FControlPoints);
-    std::memcpy(painter.FViewPoints, f.Model.FViewPoints, sizeof painter.FViewPoints);
-    painter.FPointCount = f.Model.FPointCount;
+    painter.Path() = f.Model.Path();
     painter.PathBoxPaint();
     return fresh.Image().copy();
 }
@@ -101,8 +99,8 @@ TEST(PlanViewOverlay, ToggleDrawsTheMarksOfTheSelectedPointStartingFromIt)
         SCOPED_TRACE(testing::Message() << "count " << c.Count << ", selected " << c.Selected);
         PathModelFixture f;
         SetThreePoints(f);
-        f.Model.FPointCount = c.Count;
-        f.Model.FSelected = c.Selected;
+        f.Model.Path().ReplaceFromScript(f.Model.FPathType(), c.Count, {}, {});  // the points stay
+        f.Model.Path().Grab(c.Selected);
         f.Model.ToggleSelection();
         EXPECT_EQ(DrawnFigures(f.Canvas), c.Expected);
     }
@@ -131,10 +129,10 @@ TEST(PlanViewPixels, RandomPathsAndDragsMatchAFreshPaintAndToggleBackToTheMap)
 
         // Any toggles, repeated, undo themselves, and a second paint undoes the first.
         std::vector<int> toggled;
-        for (int k = 0; k < 12; ++k) toggled.push_back(uniform(0, count + 2));
+        for (int k = 0; k < 12; ++k) toggled.push_back(uniform(1, count + 2));
         for (int pass = 0; pass < 2; ++pass)
             for (int s : toggled) {
-                f.Model.FSelected = s;
+                f.Model.Path().Grab(s);
                 f.Model.ToggleSelection();
             }
         EXPECT_EQ(f.Image.Image(), painted);
@@ -145,14 +143,14 @@ TEST(PlanViewPixels, RandomPathsAndDragsMatchAFreshPaintAndToggleBackToTheMap)
         // Presses that grab, append or find nothing, each followed by a drag that may leave the
         // view; every step leaves exactly what a fresh paint of the new path shows. (No release:
         // from four points on it would generate and draw curves.)
-        f.Model.FSelected = uniform(1, count);
+        f.Model.Path().Grab(uniform(1, count));
         for (int drag = 0; drag < 8; ++drag) {
             const TMouseButton button = uniform(0, 2) == 0 ? TMouseButton::Right : TMouseButton::Left;
             TShiftState state;
             state.Left = button == TMouseButton::Left;
             state.Right = !state.Left;
-            const int near = uniform(1, f.Model.FPointCount);
-            const TPathPoint& target = button == TMouseButton::Left ? f.Model.FControlPoints[near] : f.Model.FViewPoints[near];
+            const int near = uniform(1, f.Model.FPointCount());
+            const TPathPoint& target = button == TMouseButton::Left ? f.Model.FControlPoints()[near] : f.Model.FViewPoints()[near];
             const int x = uniform(0, 1) ? static_cast<int>(target.X) + uniform(-6, 6) : uniform(0, f.PlanW - 1);
             const int y = uniform(0, 1) ? static_cast<int>(target.Z) + uniform(-6, 6) : uniform(0, f.PlanH - 1);
             f.Model.PathBoxMouseDown(button, state, x, y);
@@ -190,8 +188,8 @@ TEST(PlanViewPixels, DragWithNothingSelectedDrawsAndWritesNothing)
         f.Controls.RepaintDialog();
         const QImage before = f.Image.Image().copy();
         TPathPoint controlBefore[MaxPathPoints + 1], viewBefore[MaxPathPoints + 1];
-        std::memcpy(controlBefore, f.Model.FControlPoints, sizeof controlBefore);
-        std::memcpy(viewBefore, f.Model.FViewPoints, sizeof viewBefore);
+        std::memcpy(controlBefore, f.Model.FControlPoints(), sizeof controlBefore);
+        std::memcpy(viewBefore, f.Model.FViewPoints(), sizeof viewBefore);
 
         TShiftState state;
         state.Shift = c.Shift;
@@ -202,11 +200,11 @@ TEST(PlanViewPixels, DragWithNothingSelectedDrawsAndWritesNothing)
         f.Model.PathBoxMouseMove(260, 210);
         f.Model.PathBoxMouseMove(-5, 400);
 
-        EXPECT_EQ(f.Model.FSelected, 0);
-        EXPECT_EQ(f.Model.FPointCount, c.Count);
+        EXPECT_EQ(f.Model.FSelected(), 0);
+        EXPECT_EQ(f.Model.FPointCount(), c.Count);
         EXPECT_EQ(f.Image.Image(), before);
-        EXPECT_EQ(std::memcmp(controlBefore, f.Model.FControlPoints, sizeof controlBefore), 0);
-        EXPECT_EQ(std::memcmp(viewBefore, f.Model.FViewPoints, sizeof viewBefore), 0);
+        EXPECT_EQ(std::memcmp(controlBefore, f.Model.FControlPoints(), sizeof controlBefore), 0);
+        EXPECT_EQ(std::memcmp(viewBefore, f.Model.FViewPoints(), sizeof viewBefore), 0);
     }
 }
 
@@ -214,7 +212,7 @@ TEST(PlanViewPixels, DraggingAnEntryBeyondTheLoadedPointsShowsUntilTheNextRepain
 {
     PlanViewFixture f;
     f.SetPoints({At(50, 50), At(120, 60)}, {At(50, 50), At(120, 60)});
-    f.Model.FSelected = 5;  // selected before a script with two points was loaded
+    f.Model.Path().Grab(5);  // selected before a script with two points was loaded
     f.Controls.RepaintDialog();
     const QImage painted = f.Image.Image().copy();
 
@@ -222,8 +220,8 @@ TEST(PlanViewPixels, DraggingAnEntryBeyondTheLoadedPointsShowsUntilTheNextRepain
     right.Right = true;
     f.Model.PathBoxMouseDown(TMouseButton::Right, right, 250, 200);
     f.Model.PathBoxMouseMove(200, 150);
-    EXPECT_EQ(f.Model.FViewPoints[5].X, 200.0f);
-    EXPECT_EQ(f.Model.FViewPoints[5].Z, 150.0f);
+    EXPECT_EQ(f.Model.FViewPoints()[5].X, 200.0f);
+    EXPECT_EQ(f.Model.FViewPoints()[5].Z, 150.0f);
     EXPECT_NE(f.Image.Image(), painted);
     f.Controls.RepaintDialog();
     EXPECT_EQ(f.Image.Image(), painted);
@@ -238,7 +236,7 @@ TEST(PlanViewPixels, PointsFarBeyondTheViewOrNotNumbersDrawSafely)
     const QImage painted = f.Image.Image().copy();
     EXPECT_NE(painted, f.Map);
     for (int s = 1; s <= 4; ++s) {
-        f.Model.FSelected = s;
+        f.Model.Path().Grab(s);
         f.Model.ToggleSelection();
         f.Model.ToggleSelection();
     }

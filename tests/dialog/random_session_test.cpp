@@ -158,10 +158,10 @@ private:
     QPoint PlanPosition(bool allowFar)
     {
         const int w = Dialog->PathBox->width(), h = Dialog->PathBox->height();
-        const int n = Model().FPointCount;
+        const int n = Model().FPointCount();
         if (n > 0 && Chance(0.45)) {
             const int i = Pick(1, std::min(n, MaxPathPoints));
-            const TPathPoint& p = Chance(0.5) ? Model().FControlPoints[i] : Model().FViewPoints[i];
+            const TPathPoint& p = Chance(0.5) ? Model().FControlPoints()[i] : Model().FViewPoints()[i];
             if (std::isfinite(p.X) && std::isfinite(p.Z) && std::fabs(p.X) < 1e6 && std::fabs(p.Z) < 1e6)
                 return {static_cast<int>(p.X) + Pick(-7, 7), static_cast<int>(p.Z) + Pick(-7, 7)};
         }
@@ -287,11 +287,11 @@ private:
     {
         TSavedPath s;
         s.File = file;
-        s.PathType = Model().FPathType;
-        s.PointCount = Model().FPointCount;
+        s.PathType = Model().FPathType();
+        s.PointCount = Model().FPointCount();
         for (int i = 1; i <= s.PointCount; ++i) {
-            s.Control.push_back(Model().FControlPoints[i]);
-            s.View.push_back(Model().FViewPoints[i]);
+            s.Control.push_back(Model().FControlPoints()[i]);
+            s.View.push_back(Model().FViewPoints()[i]);
         }
         s.Height = std::clamp(Dialog->HeightValue(), 0, 9999);
         s.MinHeight = std::clamp(Dialog->MinHeightValue(), 0, 9999);
@@ -317,11 +317,11 @@ private:
 
     static std::string Compare(const TSavedPath& e, const TPathModel& m, int height, int minHeight, const std::string& speed)
     {
-        if (m.FPathType != e.PathType) return "the path type changed through the file";
-        if (m.FPointCount != e.PointCount) return "the point count changed through the file";
+        if (m.FPathType() != e.PathType) return "the path type changed through the file";
+        if (m.FPointCount() != e.PointCount) return "the point count changed through the file";
         for (int i = 1; i <= e.PointCount; ++i)
-            if (!SamePoint(m.FControlPoints[i], e.Control[static_cast<size_t>(i - 1)]) ||
-                !SamePoint(m.FViewPoints[i], e.View[static_cast<size_t>(i - 1)]))
+            if (!SamePoint(m.FControlPoints()[i], e.Control[static_cast<size_t>(i - 1)]) ||
+                !SamePoint(m.FViewPoints()[i], e.View[static_cast<size_t>(i - 1)]))
                 return "point " + std::to_string(i) + " changed through the file";
         if (height != e.Height || minHeight != e.MinHeight) return "a height setting changed through the file";
         if (speed != e.Speed) return "the speed text \"" + e.Speed + "\" came back as \"" + speed + "\"";
@@ -404,17 +404,17 @@ private:
     std::string Check()
     {
         const TPathModel& m = Dialog->Model();
-        if (m.FPointCount < 0 || m.FPointCount > MaxPathPoints) return "FPointCount " + std::to_string(m.FPointCount);
-        if (m.FSelected < 0 || m.FSelected > MaxPathPoints) return "FSelected " + std::to_string(m.FSelected);
-        if (m.FLastFrame < -1 || m.FLastFrame > LastFrameIndex) return "FLastFrame " + std::to_string(m.FLastFrame);
+        if (m.FPointCount() < 0 || m.FPointCount() > MaxPathPoints) return "FPointCount " + std::to_string(m.FPointCount());
+        if (m.FSelected() < 0 || m.FSelected() > MaxPathPoints) return "FSelected " + std::to_string(m.FSelected());
+        if (m.FLastFrame() < -1 || m.FLastFrame() > LastFrameIndex) return "FLastFrame " + std::to_string(m.FLastFrame());
         // Entry 0 of each list is no point: a write there is a write outside the list.
         const TPathPoint none{};
-        if (!SamePoint(m.FControlPoints[0], none) || !SamePoint(m.FViewPoints[0], none)) return "entry 0 of a point list was written";
+        if (!SamePoint(m.FControlPoints()[0], none) || !SamePoint(m.FViewPoints()[0], none)) return "entry 0 of a point list was written";
         for (size_t i = CheckedMessages; i < Prompts->Messages.size(); ++i)
             if (!IsOwnMessage(Prompts->Messages[i].Text)) return "a message not of the system's own: " + Prompts->Messages[i].Text;
         CheckedMessages = Prompts->Messages.size();
-        MostPoints = std::max(MostPoints, m.FPointCount);
-        if (m.FLastFrame > 0) ++Generations;
+        MostPoints = std::max(MostPoints, m.FPointCount());
+        if (m.FLastFrame() > 0) ++Generations;
         return "";
     }
 

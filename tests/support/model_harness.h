@@ -48,11 +48,28 @@ struct ModelHarness {
         }
     }
 
-    // Pairs 1.. from the two lists (of equal length); the count follows them.
+    // Pairs 1.. from the two lists (of equal length); the count follows them, the path type stays.
+    // Set as a loaded script sets them.
     void SetPoints(const std::vector<TPathPoint>& camera, const std::vector<TPathPoint>& view)
     {
-        for (size_t i = 0; i < camera.size(); ++i) Model.FControlPoints[i + 1] = camera[i];
-        for (size_t i = 0; i < view.size(); ++i) Model.FViewPoints[i + 1] = view[i];
-        Model.FPointCount = static_cast<int32_t>(camera.size());
+        SetPath(Model.FPathType(), camera, view);
+    }
+    void SetPath(int32_t pathType, const std::vector<TPathPoint>& camera, const std::vector<TPathPoint>& view)
+    {
+        Model.Path().ReplaceFromScript(pathType, static_cast<int32_t>(camera.size()), camera, view);
+    }
+
+    // All 32 points of both lists as they are now, 0-based (entry i - 1 is point i).
+    std::vector<TPathPoint> ControlList() const
+    {
+        return {Model.FControlPoints() + 1, Model.FControlPoints() + 1 + MaxPathPoints};
+    }
+    std::vector<TPathPoint> ViewList() const { return {Model.FViewPoints() + 1, Model.FViewPoints() + 1 + MaxPathPoints}; }
+
+    // The heights of pair i, as a drag on the profile chart or a loaded script leaves them.
+    void SetPairHeights(int i, float camera, float view)
+    {
+        Model.Path().SetControlHeight(i, camera);
+        Model.Path().SetViewHeight(i, view);
     }
 };
