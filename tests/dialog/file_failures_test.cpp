@@ -13,27 +13,15 @@
 
 #include <csignal>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "dialog/makepath.h"
 #include "fuzz/own_messages.h"
 #include "support/fake_prompts.h"
+#include "support/test_files.h"
 #include "support/test_terrain.h"
 
 namespace {
-
-std::string ReadAll(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const std::string& name, const std::string& bytes)
-{
-    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // A script of the user's, with a section of their own that every save must keep.
 const std::string OldScript =
@@ -121,10 +109,10 @@ TEST_F(FileFailures, TargetsThatCannotBeWrittenKeepWhatWasThere)
 {
     const std::string folder = Path("a folder.srp");
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
-    WriteAll(folder + "/inside.txt", "kept");
+    WriteBytes(folder + "/inside.txt", "kept");
     const std::string nowhere = Path("no such folder/flight.srp");
     const std::string readOnly = Path("read-only.srp");
-    WriteAll(readOnly, OldScript);
+    WriteBytes(readOnly, OldScript);
     ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(readOnly), QFile::ReadOwner | QFile::ReadGroup));
 
     struct Case {
@@ -136,8 +124,8 @@ TEST_F(FileFailures, TargetsThatCannotBeWrittenKeepWhatWasThere)
         if (c.NeedsNonRoot && geteuid() == 0) continue;  // root writes any file
         EXPECT_EQ(SaveTo(c.Name), std::vector<std::string>{"Unable to write to " + c.Name});
     }
-    EXPECT_EQ(ReadAll(folder + "/inside.txt"), "kept");
-    EXPECT_EQ(ReadAll(readOnly), OldScript);
+    EXPECT_EQ(ReadBytes(folder + "/inside.txt"), "kept");
+    EXPECT_EQ(ReadBytes(readOnly), OldScript);
     if (geteuid() != 0) ExpectFolderHolds({"a folder.srp", "read-only.srp"});
     ExpectOnlyOwnMessages();
     ExpectStillUsable();
@@ -148,7 +136,7 @@ TEST_F(FileFailures, AFullDiskLeavesTheOldFileAsItWas)
     // The file-size limit stands in for a full disk: a write past it fails (EFBIG) instead of
     // ending the process.
     const std::string target = Path("flight.srp");
-    WriteAll(target, OldScript);
+    WriteBytes(target, OldScript);
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -160,7 +148,7 @@ TEST_F(FileFailures, AFullDiskLeavesTheOldFileAsItWas)
     std::signal(SIGXFSZ, SIG_DFL);
 
     EXPECT_EQ(shown, std::vector<std::string>{"Unable to write to " + target});
-    EXPECT_EQ(ReadAll(target), OldScript);
+    EXPECT_EQ(ReadBytes(target), OldScript);
     ExpectFolderHolds({"flight.srp"});
     ExpectOnlyOwnMessages();
     ExpectStillUsable();
@@ -173,20 +161,20 @@ TEST_F(FileFailures, AHundredMegabyteFileIsLoadedAndSavedInto)
     const std::string line = "entry=0123456789012345678901234567890123456789012345678901234567890123456789\n";
     while (big.size() < 100u * 1024 * 1024) big += line;
     const std::string target = Path("big.srp");
-    WriteAll(target, big + OldScript.substr(OldScript.find("[Path Parameters]")));
+    WriteBytes(target, big + OldScript.substr(OldScript.find("[Path Parameters]")));
 
     EXPECT_TRUE(LoadFrom(target).empty());
     EXPECT_EQ(Dialog.Model().FPointCount(), 1);
     EXPECT_EQ(Dialog.HeightValue(), 7);
 
     EXPECT_TRUE(SaveTo(target).empty());
-    const std::string after = ReadAll(target);
+    const std::string after = ReadBytes(target);
     ASSERT_GE(after.size(), big.size());
     EXPECT_EQ(after.compare(0, big.size(), big), 0) << "the user's section is kept byte for byte";
     EXPECT_NE(after.find("[Path Data]\nFRAME-0=", big.size()), std::string::npos);
 
     // 100 MB without a single line break reads as a file without entries.
-    WriteAll(target, std::string(100u * 1024 * 1024, 'x'));
+    WriteBytes(target, std::string(100u * 1024 * 1024, 'x'));
     EXPECT_EQ(LoadFrom(target), std::vector<std::string>{"Invalid Path"});
     ExpectOnlyOwnMessages();
     ExpectStillUsable();
@@ -200,18 +188,18 @@ TEST_F(FileFailures, NulBytesAndBytesThatAreNotUtf8AreKeptAndRead)
     const std::string script = notes + "[Path Parameters]\nPathType=Flight\nControlPointCount=1\n"
                                        "Control Points1=1:2:3\nView Points1=4:5:6\nSpeed=Tr\xe8s lent\n";
     const std::string target = Path("bytes.srp");
-    WriteAll(target, script);
+    WriteBytes(target, script);
     EXPECT_EQ(LoadFrom(target), std::vector<std::string>{});
     EXPECT_EQ(Dialog.Model().FPointCount(), 1);
     EXPECT_EQ(Dialog.Model().FViewPoints()[1].Z, 6.0f);
 
     EXPECT_TRUE(SaveTo(target).empty());
-    const std::string after = ReadAll(target);
+    const std::string after = ReadBytes(target);
     EXPECT_EQ(after.compare(0, notes.size(), notes), 0) << "the user's bytes are kept";
 
     // A NUL inside a number: the conversion message, with the coordinates read before it kept.
     static const char nulInNumber[] = "[Path Parameters]\nPathType=Flight\nControlPointCount=1\nControl Points1=9:8\0" "7:6\n";
-    WriteAll(target, std::string(nulInNumber, sizeof nulInNumber - 1));
+    WriteBytes(target, std::string(nulInNumber, sizeof nulInNumber - 1));
     const auto shown = LoadFrom(target);
     ASSERT_EQ(shown.size(), 1u);
     static const char message[] = "'8\0" "7' is not a valid floating point value";

@@ -11,6 +11,7 @@
 
 #include "dialog/path_box.h"
 #include "plan_view_fixture.h"
+#include "support/mouse_events.h"
 
 namespace {
 // The plan view on screen, wired to the model as the dialog wires it.
@@ -26,8 +27,7 @@ struct PathBoxFixture : PlanViewFixture {
     // One event with exactly these buttons and keys; presses are followed by no implicit release.
     void Send(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys, QPoint at)
     {
-        QMouseEvent event(type, QPointF(at), Box.mapToGlobal(QPointF(at)), button, buttons, keys);
-        QApplication::sendEvent(&Box, &event);
+        SendMouse(&Box, type, at, button, buttons, keys);
     }
     void Press(Qt::MouseButton button, QPoint at, Qt::KeyboardModifiers keys = Qt::NoModifier)
     {

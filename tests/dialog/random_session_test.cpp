@@ -22,8 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -36,7 +34,9 @@
 #include "fuzz/own_messages.h"
 #include "support/fake_controls.h"
 #include "support/fake_prompts.h"
+#include "support/mouse_events.h"
 #include "support/recording_canvas.h"
+#include "support/test_files.h"
 #include "support/test_terrain.h"
 #include "terrain/flat_image.h"
 
@@ -60,17 +60,6 @@ struct TSavedPath {
     int Height = 0, MinHeight = 0;
     std::string Speed;
 };
-
-std::string ReadAll(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const std::string& name, const std::string& bytes)
-{
-    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // Equal values; a zero is written "0", so -0 from a loaded file comes back as 0.
 bool SamePoint(const TPathPoint& a, const TPathPoint& b)
@@ -169,13 +158,6 @@ private:
         return {Pick(0, w - 1), Pick(0, h - 1)};
     }
 
-    void Send(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
-              Qt::KeyboardModifiers keys)
-    {
-        QMouseEvent event(type, QPointF(at), QPointF(to->mapToGlobal(at)), button, buttons, keys);
-        QApplication::sendEvent(to, &event);
-    }
-
     std::string PlanPress()
     {
         static const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
@@ -188,7 +170,7 @@ private:
         if (Chance(0.05)) held |= Qt::RightButton;
         const bool twice = Chance(0.08);
         const QPoint at = PlanPosition(false);
-        Send(Dialog->PathBox, twice ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, at, PlanButton, held, PlanKeys);
+        SendMouse(Dialog->PathBox, twice ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, at, PlanButton, held, PlanKeys);
         PlanPressed = true;
         std::ostringstream out;
         out << "plan " << (twice ? "double-" : "") << "press button " << PlanButton << " keys " << PlanKeys.toInt() << " at "
@@ -199,14 +181,14 @@ private:
     std::string PlanMove()
     {
         const QPoint at = PlanPosition(true);
-        Send(Dialog->PathBox, QEvent::MouseMove, at, Qt::NoButton, PlanButton, PlanKeys);
+        SendMouse(Dialog->PathBox, QEvent::MouseMove, at, Qt::NoButton, PlanButton, PlanKeys);
         return "plan move to " + std::to_string(at.x()) + "," + std::to_string(at.y());
     }
 
     std::string PlanRelease()
     {
         const QPoint at = PlanPosition(true);
-        Send(Dialog->PathBox, QEvent::MouseButtonRelease, at, PlanButton, Qt::NoButton, PlanKeys);
+        SendMouse(Dialog->PathBox, QEvent::MouseButtonRelease, at, PlanButton, Qt::NoButton, PlanKeys);
         PlanPressed = false;
         return "plan release at " + std::to_string(at.x()) + "," + std::to_string(at.y());
     }
@@ -221,7 +203,7 @@ private:
     {
         ChartButton = Chance(0.5) ? Qt::LeftButton : (Chance(0.8) ? Qt::RightButton : Qt::MiddleButton);
         const QPoint at = ChartPosition();
-        Send(Dialog->FlightGraph, QEvent::MouseButtonPress, at, ChartButton, ChartButton, {});
+        SendMouse(Dialog->FlightGraph, QEvent::MouseButtonPress, at, ChartButton, ChartButton, {});
         ChartPressed = true;
         return "chart press button " + std::to_string(ChartButton) + " at " + std::to_string(at.x()) + "," + std::to_string(at.y());
     }
@@ -229,14 +211,14 @@ private:
     std::string ChartMove()
     {
         const QPoint at = ChartPosition();
-        Send(Dialog->FlightGraph, QEvent::MouseMove, at, Qt::NoButton, ChartButton, {});
+        SendMouse(Dialog->FlightGraph, QEvent::MouseMove, at, Qt::NoButton, ChartButton, {});
         return "chart move to " + std::to_string(at.x()) + "," + std::to_string(at.y());
     }
 
     std::string ChartRelease()
     {
         const QPoint at = ChartPosition();
-        Send(Dialog->FlightGraph, QEvent::MouseButtonRelease, at, ChartButton, Qt::NoButton, {});
+        SendMouse(Dialog->FlightGraph, QEvent::MouseButtonRelease, at, ChartButton, Qt::NoButton, {});
         ChartPressed = false;
         return "chart release at " + std::to_string(at.x()) + "," + std::to_string(at.y());
     }
@@ -368,7 +350,7 @@ private:
             return "Load of " + saved.File;
         }
         const std::string copy = Folder.filePath("corrupted.srp").toStdString();
-        WriteAll(copy, Corrupted(ReadAll(saved.File)));
+        WriteBytes(copy, Corrupted(ReadBytes(saved.File)));
         Prompts->OpenAnswers.push_back(copy);
         Dialog->Load->click();
         return "Load of a corrupted copy of " + saved.File;

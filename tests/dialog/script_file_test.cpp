@@ -9,8 +9,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -21,23 +19,12 @@
 #include "chart/xy_graph.h"
 #include "dialog/path_model.h"
 #include "support/model_harness.h"
+#include "support/test_files.h"
 #include "terrain/terrain_grid.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 // The lines of a file, line ends removed.
 std::vector<std::string> LinesOf(const std::string& bytes)

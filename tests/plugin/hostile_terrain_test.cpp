@@ -20,6 +20,7 @@
 #include "dialog/path_box.h"
 #include "fuzz/own_messages.h"
 #include "support/fake_prompts.h"
+#include "support/mouse_events.h"
 #include "support/test_terrain.h"
 #include "terrain/flat_image.h"
 
@@ -34,19 +35,6 @@ struct THostileCase {
     double Low, High;
     std::vector<float> Cells;  // repeated over the grid
 };
-
-void Send(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button)
-{
-    QMouseEvent event(type, QPointF(at), QPointF(to->mapToGlobal(at)), button,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
-    QApplication::sendEvent(to, &event);
-}
-
-void Click(QWidget* on, QPoint at, Qt::MouseButton button = Qt::LeftButton)
-{
-    Send(on, QEvent::MouseButtonPress, at, button);
-    Send(on, QEvent::MouseButtonRelease, at, button);
-}
 
 class HostileTerrain : public testing::TestWithParam<THostileCase> {};
 
@@ -76,10 +64,10 @@ TEST_P(HostileTerrain, IsShownAndAFlightOverItIsFiniteAndLoadsBack)
     // Four points over the grid (a view one pixel thin gets them along its length), then a chart drag.
     const int w = dialog.PathBox->width(), h = dialog.PathBox->height();
     const QPoint at[] = {{w / 8, h / 8}, {w * 7 / 8, h / 8}, {w * 7 / 8, h * 7 / 8}, {w / 8, h * 7 / 8}};
-    for (int k = 0; k < 4; ++k) Click(dialog.PathBox, at[k] + QPoint(k * 14 * (w < 60), k * 14 * (h < 60)));
-    Send(dialog.FlightGraph, QEvent::MouseButtonPress, {40, 60}, Qt::LeftButton);
-    Send(dialog.FlightGraph, QEvent::MouseMove, {40, 20}, Qt::LeftButton);
-    Send(dialog.FlightGraph, QEvent::MouseButtonRelease, {40, 20}, Qt::LeftButton);
+    for (int k = 0; k < 4; ++k) ClickMouse(dialog.PathBox, at[k] + QPoint(k * 14 * (w < 60), k * 14 * (h < 60)));
+    SendMouse(dialog.FlightGraph, QEvent::MouseButtonPress, {40, 60}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(dialog.FlightGraph, QEvent::MouseMove, {40, 20}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(dialog.FlightGraph, QEvent::MouseButtonRelease, {40, 20}, Qt::LeftButton, Qt::NoButton);
     dialog.Generate->click();
 
     TPathModel& m = dialog.Model();
