@@ -10,6 +10,7 @@ struct THostOptions {
     TTerrainOptions Terrain;
     std::string PluginPath; // empty: corvane.kpl beside the executable
     bool CloseWhenShown = false;
+    bool Verbose = false; // the plug-in's description, the terrain and timings on stderr
     bool Help = false;
     bool Version = false;
 };
