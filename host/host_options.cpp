@@ -48,7 +48,7 @@ std::string HostUsage()
              "  -v, --verbose       print the plug-in's description, the terrain served and the\n"
              "                      timings on stderr\n"
              "  -h, --help          show this help and exit\n"
-             "      --version       show the version and exit\n";
+             "  --version           show the version and exit\n";
     if (!Commands().empty()) {
         usage += "\nCommands (terrain-host COMMAND --help for each):\n";
         for (const TCommand& command : Commands()) {

@@ -6,8 +6,10 @@
 # the installed plug-in by itself, quietly. The same checks of paths cover `cmake --install`, whose
 # binaries keep their debug information.
 # Usage: package_test.sh BUILD_DIR SOURCE_DIR OUTPUT_DIR VERSION PLUGIN_DIR C_COMPILER
+# (CMAKE and CPACK in the environment name those programs; by default the ones on the PATH.)
 set -euo pipefail
 build=$1 source=$2 out=$3 version=$4 plugin_dir=$5 cc=$6
+cmake=${CMAKE:-cmake} cpack=${CPACK:-cpack}
 rm -rf "$out"
 mkdir -p "$out"
 
@@ -22,7 +24,7 @@ no_tree_path() { local text; text=$(strings -a "$1"); ! grep -qF -e "$source" -e
 is_empty() { [ ! -s "$1" ]; }
 
 # The package and its control fields.
-if ! cpack --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1; then
+if ! "$cpack" --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1; then
   cat "$out/cpack.log"
   echo "FAILED: cpack"
   exit 1
@@ -55,7 +57,7 @@ host=$root/usr/bin/terrain-host
 plugin=$root/usr/$plugin_dir/corvane.kpl
 
 # No build-tree path in the package's binaries nor in those `cmake --install` puts under a prefix.
-cmake --install "$build" --prefix "$out/prefix" >"$out/install.log"
+"$cmake" --install "$build" --prefix "$out/prefix" >"$out/install.log"
 for file in "$host" "$plugin" "$out/prefix/bin/terrain-host" "$out/prefix/$plugin_dir/corvane.kpl"; do
   check "$file has no RPATH or RUNPATH" no_search_path "$file"
   check "$file names no path of $source or $build" no_tree_path "$file"
