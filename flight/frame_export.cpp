@@ -84,10 +84,10 @@ std::vector<TChanPose> ChanPoses(const std::vector<TScriptFrame>& frames, const 
             pose.RX = std::acos(std::clamp(-dz / length, -1.0, 1.0)) * DegreesPerRadian;
             const double horizontal = std::hypot(dx, dy);
             if (horizontal > length * 1e-12) {
-                double rz = std::atan2(-dx, dy) * DegreesPerRadian;
-                // The turn from the previous heading, within -180..180.
-                rz = heading + std::remainder(rz - heading, 360.0);
-                pose.RZ = rz;
+                // -180..180, due south 180 rather than -180 (no negative zero reaches atan2).
+                const double rz = std::atan2(-dx + 0.0, dy) * DegreesPerRadian;
+                // Later frames turn from the previous heading by at most half a turn.
+                pose.RZ = poses.empty() ? rz : heading + std::remainder(rz - heading, 360.0);
             }
         } else if (!poses.empty()) {
             pose.RX = poses.back().RX;
