@@ -46,7 +46,15 @@ TQtUiPrompts::TQtUiPrompts(QWidget* parent) : Parent(parent) {}
 
 void TQtUiPrompts::ShowMessage(const std::string& text, TMessageIcon icon)
 {
+    ShowDetailedMessage(text, "", icon);
+}
+
+void TQtUiPrompts::ShowDetailedMessage(const std::string& text, const std::string& detail, TMessageIcon icon)
+{
     QMessageBox box(BoxIcon(icon), BoxTitle(icon), QString::fromStdString(text), QMessageBox::Ok, Parent);
+    // Texts quote file names and pieces of files: shown as they are, never taken for markup.
+    box.setTextFormat(Qt::PlainText);
+    if (!detail.empty()) box.setInformativeText(QString::fromStdString(detail));
     box.exec();
 }
 

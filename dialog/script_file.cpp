@@ -5,20 +5,15 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
-#include <optional>
+#include <span>
 #include <string>
 
 #include "dialog/path_controls.h"
 #include "dialog/path_model.h"
 #include "dialog/ui_prompts.h"
-#include "util/ini_file.h"
-#include "util/number_text.h"
-#include "util/str_stuff.h"
+#include "flight/script_codec.h"
 
 namespace {
-
-constexpr const char* ParametersSection = "Path Parameters";
-constexpr const char* DataSection = "Path Data";
 
 QString LocalName(const std::string& fileName)
 {
@@ -34,17 +29,6 @@ bool ReadFileBytes(const std::string& fileName, std::string& bytes)
     if (!file.open(QIODevice::ReadOnly)) return false;
     bytes = file.readAll().toStdString();
     return file.error() == QFileDevice::NoError;
-}
-
-std::string PointText(const TPathPoint& p)
-{
-    return FormatGeneral(p.X) + ":" + FormatGeneral(p.Y) + ":" + FormatGeneral(p.Z);
-}
-
-std::string FrameText(const TScriptFrame& f)
-{
-    return FormatGeneral(f.CameraX) + ":" + FormatGeneral(f.CameraY) + ":" + FormatGeneral(f.CameraZ) + ":" +
-           FormatGeneral(f.TargetX) + ":" + FormatGeneral(f.TargetY) + ":" + FormatGeneral(f.TargetZ) + ":0:0:0";
 }
 
 }  // namespace
@@ -74,29 +58,17 @@ void TPathModel::SaveScript(const std::string& fileName)
         Prompts.ShowMessage(failure, TMessageIcon::Error);
         return;
     }
-    TIniDocument ini = TIniDocument::FromBytes(oldBytes);
-    ini.EraseSection(ParametersSection);
-    ini.EraseSection(DataSection);
+    TScriptPath path;
+    path.PathType = FPathType;
+    path.PointCount = FPointCount;
+    std::copy_n(FControlPoints + 1, MaxPathPoints, path.ControlPoints.begin());
+    std::copy_n(FViewPoints + 1, MaxPathPoints, path.ViewPoints.begin());
+    path.Height = Controls.HeightValue();
+    path.MinHeight = Controls.MinHeightValue();
+    path.Speed = Controls.SpeedText();
+    const int frames = FFrames ? std::clamp(FLastFrame + 1, 0, FrameCapacity) : 0;
+    const std::string bytes = WriteScript(path, std::span(FFrames.get(), static_cast<size_t>(frames)), oldBytes);
 
-    if (const char* typeName = PathTypeName(FPathType)) ini.Write(ParametersSection, "PathType", typeName);
-    ini.Write(ParametersSection, "ControlPointCount", std::to_string(FPointCount));
-    const int points = std::clamp(FPointCount, 0, MaxPathPoints);
-    for (int n = 1; n <= points; ++n)
-        ini.Write(ParametersSection, "Control Points" + std::to_string(n), PointText(FControlPoints[n]));
-    for (int n = 1; n <= points; ++n)
-        ini.Write(ParametersSection, "View Points" + std::to_string(n), PointText(FViewPoints[n]));
-    ini.Write(ParametersSection, "Height", FormatGeneral(Controls.HeightValue()));
-    ini.Write(ParametersSection, "MinHeight", FormatGeneral(Controls.MinHeightValue()));
-    ini.Write(ParametersSection, "Speed", Controls.SpeedText());
-    if (FFrames) {
-        const int last = std::min(FLastFrame, LastFrameIndex);
-        TIniDocument::TEntries frames;
-        frames.reserve(static_cast<size_t>(std::max(last + 1, 0)));
-        for (int m = 0; m <= last; ++m) frames.emplace_back("FRAME-" + std::to_string(m), FrameText(FFrames[m]));
-        ini.AppendSection(DataSection, frames);  // erased above: appended whole
-    }
-
-    const std::string bytes = ini.Serialise();
     QSaveFile file(LocalName(fileName));
     const bool written = file.open(QIODevice::WriteOnly) &&
                          file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
@@ -119,52 +91,23 @@ void TPathModel::LoadScript(const std::string& fileName)
 
     std::string bytes;
     ReadFileBytes(fileName, bytes);  // a file that cannot be read has no entries, like a missing one
-    const TIniDocument ini = TIniDocument::FromBytes(bytes);
 
-    const auto pathType = PathTypeOf(ini.ReadString(ParametersSection, "PathType", ""));
-    if (!pathType) {
-        Prompts.ShowMessage("Invalid Path", TMessageIcon::Error);
+    // The whole file is read and checked first: a script that fails anywhere changes nothing.
+    const TScriptRead read = ReadScript(bytes);
+    if (!read.Path) {
+        std::string detail = "File: " + fileName;
+        if (!read.Error.Entry.empty()) detail += "\nEntry: " + read.Error.Entry;
+        Prompts.ShowDetailedMessage(read.Error.Message, detail, TMessageIcon::Error);
         return;
     }
-    FPathType = *pathType;
-
-    // The model holds 32 pairs: a larger count keeps 32 and reads those, a negative one reads none.
-    const int32_t count = ReadInteger(ini.ReadString(ParametersSection, "ControlPointCount", ""), 0);
-    FPointCount = std::clamp(count, 0, MaxPathPoints);
-
-    const TErrorReport reportError = [this](const std::string& message) {
-        Prompts.ShowMessage(message, TMessageIcon::Error);
-    };
-    // Reads one point entry; false when loading must end there.
-    const auto readPoint = [&](const std::string& key, TPathPoint& point) {
-        const auto pieces = SplitText(ini.ReadString(ParametersSection, key, "0:0:0"), ":", reportError);
-        if (!pieces || pieces->size() < 3) return false;
-        float* const fields[3] = {&point.X, &point.Y, &point.Z};
-        for (int k = 0; k < 3; ++k) {
-            const auto value = ReadDecimal((*pieces)[k]);
-            if (!value) {
-                Prompts.ShowMessage("'" + (*pieces)[k] + "' is not a valid floating point value", TMessageIcon::Error);
-                return false;
-            }
-            *fields[k] = *value;
-        }
-        return true;
-    };
-
-    for (int n = 1; n <= FPointCount; ++n)
-        if (!readPoint("Control Points" + std::to_string(n), FControlPoints[n])) return;
-    if (count > MaxPathPoints) {
-        Prompts.ShowMessage("'ControlPointCount' " + std::to_string(count) + " is above the limit of " +
-                                std::to_string(MaxPathPoints) + " points",
-                            TMessageIcon::Error);
-        return;
-    }
-    for (int n = 1; n <= FPointCount; ++n)
-        if (!readPoint("View Points" + std::to_string(n), FViewPoints[n])) return;
-
-    Controls.SetHeightValue(ReadInteger(ini.ReadString(ParametersSection, "Height", ""), 0));
-    Controls.SetMinHeightValue(ReadInteger(ini.ReadString(ParametersSection, "MinHeight", ""), 0));
-    Controls.SetSpeedText(ini.ReadString(ParametersSection, "Speed", "Moderate"));
+    const TScriptPath& path = *read.Path;
+    FPathType = path.PathType;
+    FPointCount = path.PointCount;
+    std::copy_n(path.ControlPoints.begin(), FPointCount, FControlPoints + 1);
+    std::copy_n(path.ViewPoints.begin(), FPointCount, FViewPoints + 1);
+    Controls.SetHeightValue(path.Height);
+    Controls.SetMinHeightValue(path.MinHeight);
+    Controls.SetSpeedText(path.Speed);
 
     if ((FPathType == ptFlight && FPointCount >= 4) || (FPathType != ptFlight && FPointCount >= 1))
         Controls.SetGenerateEnabled(true);

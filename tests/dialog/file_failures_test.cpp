@@ -209,14 +209,14 @@ TEST_F(FileFailures, NulBytesAndBytesThatAreNotUtf8AreKeptAndRead)
     const std::string after = ReadAll(target);
     EXPECT_EQ(after.compare(0, notes.size(), notes), 0) << "the user's bytes are kept";
 
-    // A NUL inside a number: the conversion message, with the coordinates read before it kept.
+    // A NUL inside a number: the conversion message, and the path loaded before stays as it was.
     static const char nulInNumber[] = "[Path Parameters]\nPathType=Flight\nControlPointCount=1\nControl Points1=9:8\0" "7:6\n";
     WriteAll(target, std::string(nulInNumber, sizeof nulInNumber - 1));
     const auto shown = LoadFrom(target);
     ASSERT_EQ(shown.size(), 1u);
     static const char message[] = "'8\0" "7' is not a valid floating point value";
     EXPECT_EQ(shown[0], std::string(message, sizeof message - 1));
-    EXPECT_EQ(Dialog.Model().FControlPoints[1].X, 9.0f);
+    EXPECT_EQ(Dialog.Model().FControlPoints[1].X, 1.0f);
     ExpectOnlyOwnMessages();
     ExpectStillUsable();
 }
