@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "flight/flight_error.h"
+#include "flight/script_codec.h"
 #include "util/number_text.h"
 
 namespace {
@@ -111,18 +112,18 @@ TScriptFrame ReadFrameValue(std::string_view value, const std::string& where)
             throw TFlightError(where + ": more than " + std::to_string(FrameFields) + " numbers");
         const std::optional<float> number = ReadDecimal(piece);
         if (!number) {
-            const std::string shown(TrimBlanks(piece));
+            const std::string shown = QuotedPiece(TrimBlanks(piece));
             if (NamesNonFinite(piece))
-                throw TFlightError(where + ": " + FieldNames[count] + " is not a finite number ('" + shown + "')");
+                throw TFlightError(where + ": " + FieldNames[count] + " is not a finite number (" + shown + ")");
             // ReadDecimal refuses a well-formed number beyond the range of a single: an infinity
             // once stored.
             const std::string text(TrimBlanks(piece));
             char* end = nullptr;
             const double wide = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
             if (!text.empty() && *end == '\0' && !(std::fabs(wide) <= FLT_MAX))
-                throw TFlightError(where + ": " + FieldNames[count] + " is not a finite number in single precision ('" +
-                                   shown + "')");
-            throw TFlightError(where + ": " + FieldNames[count] + " is not a number ('" + shown + "')");
+                throw TFlightError(where + ": " + FieldNames[count] + " is not a finite number in single precision (" +
+                                   shown + ")");
+            throw TFlightError(where + ": " + FieldNames[count] + " is not a number (" + shown + ")");
         }
         numbers[count++] = *number;
         if (colon == std::string_view::npos) break;
@@ -178,14 +179,17 @@ std::vector<TScriptFrame> ReadPathData(std::string_view bytes, const std::string
     bool inSection = false;
     bool sectionSeen = false;
     int64_t lineNumber = 0;
+    // Lines end in LF, CRLF or a lone CR, and a UTF-8 byte-order mark is no part of the first, as the
+    // INI document reads them.
+    constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+    if (bytes.substr(0, Utf8Mark.size()) == Utf8Mark) bytes.remove_prefix(Utf8Mark.size());
     size_t start = 0;
     while (start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
+        size_t end = bytes.find_first_of("\r\n", start);
         if (end == std::string_view::npos) end = bytes.size();
-        std::string_view line = bytes.substr(start, end - start);
-        start = end + 1;
+        const std::string_view line = bytes.substr(start, end - start);
+        start = end + (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
         if (const auto name = SectionName(line)) {
             if (inSection) break;  // the first block of the section is the one the dialog reads

@@ -58,6 +58,13 @@ TEST(ScriptFrames, SectionNamesKeysLineEndsAndCommentsAsTheIniReaderTakesThem)
     ASSERT_EQ(frames.size(), 2u);
     ExpectFrame(frames[0], 1, 2, 3, 4, 5, 6);
     ExpectFrame(frames[1], 1.5f, -2, 300, 4, 5, 6);
+
+    // A byte-order mark before the header, and lines that end in a lone CR, counted as lines.
+    const auto marked = ReadPathData("\xEF\xBB\xBF[Path Data]\rFRAME-0=1:2:3:4:5:6:0:0:0\r\rFRAME-1=7:8:9:1:2:3:0:0:0", "m.srp");
+    ASSERT_EQ(marked.size(), 2u);
+    ExpectFrame(marked[1], 7, 8, 9, 1, 2, 3);
+    EXPECT_EQ(ErrorOf([] { ReadPathData("[Path Data]\rFRAME-0=1:2:3:4:5:6:0:0:0\r\rFRAME-1=x\r\n", "m.srp"); }),
+              "m.srp: line 4, FRAME-1: camera X is not a number ('x')");
 }
 
 struct TBadScript {
@@ -91,6 +98,8 @@ const TBadScript BadScripts[] = {
      "s.srp: line 2, FRAME-0: target Z is not a finite number ('-INF')"},
     {"beyond a single", "[Path Data]\nFRAME-0=1:2:3:4:5:6:0:1E39:0\n",
      "s.srp: line 2, FRAME-0: field 8 is not a finite number in single precision ('1E39')"},
+    {"a long piece is cut", "[Path Data]\nFRAME-0=1:2:3:4:5:abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz:0:0:0\n",
+     "s.srp: line 2, FRAME-0: target Z is not a number ('abcdefghijklmnopqrstuvwxyzabcdefghijklmn...')"},
 };
 
 TEST(ScriptFrames, BadScriptsAreRefusedNamingTheFileAndTheEntry)
