@@ -2,6 +2,7 @@
 
 #include "flight/atomic_file.h"
 #include "flight/script_frames.h"
+#include "util/ini_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +16,24 @@ std::vector<TScriptFrame> ReadFlightFrames(const std::string& path)
 std::string ReadFlightScript(const std::string& path)
 {
     return WithHostErrors([&] { return ReadScriptBytes(path); });
+}
+
+TScriptPath ReadFlightPath(std::string_view bytes, const std::string& fileName)
+{
+    if (TIniDocument::FromBytes(bytes).SectionEntries("Path Parameters").empty())
+        throw THostError(fileName + ": no [Path Parameters] section: the script holds no path");
+    TScriptRead read = ReadScript(bytes);
+    if (!read.Path) {
+        const TScriptError& error = read.Error;
+        throw THostError(fileName + ": " + (error.Entry.empty() ? "" : error.Entry + ": ") + error.Message);
+    }
+    return *read.Path;
+}
+
+TPlanMapping PlanMappingOf(const THostTerrain& terrain)
+{
+    return TPlanMapping(PlanSizeOf(terrain.Width, terrain.Depth), terrain.WorldMinX, terrain.WorldMaxX,
+                        terrain.WorldMinZ, terrain.WorldMaxZ);
 }
 
 void WriteToolOutput(const std::string& path, std::string_view bytes)

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "flight/path_records.h"
+#include "flight/plan_mapping.h"
+#include "flight/script_codec.h"
 #include "host/terrain_options.h"
 
 #include <string>
@@ -14,6 +16,13 @@ std::vector<TScriptFrame> ReadFlightFrames(const std::string& path);
 
 // The bytes of the script at `path`, read safely. Throws THostError naming the file.
 std::string ReadFlightScript(const std::string& path);
+
+// The [Path Parameters] of a script's bytes. Throws THostError naming the file, and the entry that
+// failed, when there are none or they do not read.
+TScriptPath ReadFlightPath(std::string_view bytes, const std::string& fileName);
+
+// The dialog's plan view of the served terrain: its size and the mapping of its pixels to world X, Z.
+TPlanMapping PlanMappingOf(const THostTerrain& terrain);
 
 // Writes `bytes` whole to `path` (a temporary file beside it, synced, renamed over it), or to
 // standard output when `path` is empty or "-". Throws THostError naming the file.
