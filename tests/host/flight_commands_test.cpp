@@ -2,6 +2,9 @@
 // against GDAL's own tools, and bad input met with one line and no output file.
 #include "host_test_support.h"
 
+#include "flight/clearance.h"
+#include "flight/script_codec.h"
+#include "flight/script_frames.h"
 #include "host/terrain_loader.h"
 #include "util/number_text.h"
 
@@ -66,7 +69,7 @@ void ExpectOneErrorLine(const THostRun& run, const std::string& part, const std:
 
 TEST(FlightCommands, EveryCommandAnswersHelp)
 {
-    for (const char* command : {"check", "export"}) {
+    for (const char* command : {"check", "export", "retime", "lift"}) {
         const THostRun run = RunHost({command, "--help"});
         EXPECT_EQ(run.ExitCode, 0) << command;
         EXPECT_EQ(run.Out.rfind(std::string("Usage: terrain-host ") + command + " SCRIPT", 0), 0u) << run.Out;
@@ -74,7 +77,12 @@ TEST(FlightCommands, EveryCommandAnswersHelp)
         EXPECT_TRUE(Contains(run.Out, "--terrain FILE")) << run.Out;
         EXPECT_TRUE(run.Err.empty()) << run.Err;
     }
-    EXPECT_TRUE(Contains(RunHost({"--help"}).Out, "  check ")) << "the host's --help lists the commands";
+    const THostRun templateHelp = RunHost({"template", "--help"});
+    EXPECT_EQ(templateHelp.ExitCode, 0);
+    EXPECT_EQ(templateHelp.Out.rfind("Usage: terrain-host template --type OutPanorama|InPanorama|Flight", 0), 0u);
+    const std::string hostHelp = RunHost({"--help"}).Out;
+    for (const char* command : {"  check ", "  export ", "  retime ", "  lift ", "  template "})
+        EXPECT_TRUE(Contains(hostHelp, command)) << "the host's --help lists " << command;
 }
 
 // On the demo terrain (elevations 120 to 1450 m): frames at 5000 m are above it, at 0 m below it.
@@ -285,6 +293,129 @@ TEST(FlightCommands, CsvOfAProjectedTerrainWritesTheFilesCoordinates)
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Out, "frame,time,camera_x,camera_y,camera_z,target_x,target_y,target_z\n"
                        "0,0,500045,700,-3999970,500060,600,-3999955\n");
+}
+
+// A flight on the demo terrain's plan view (321 x 241 pixels) whose points bunch at both ends, with
+// the frames of an earlier generation: 60 of them.
+std::string BunchedFlight(const char* pathType = "Flight")
+{
+    std::string text = std::string("[Notes]\nkept=1\n[Path Parameters]\nPathType=") + pathType +
+                       "\nControlPointCount=7\n"
+                       "Control Points1=20:900:20\nControl Points2=25:900:22\nControl Points3=30:950:25\n"
+                       "Control Points4=150:1200:100\nControl Points5=300:1000:200\nControl Points6=305:900:205\n"
+                       "Control Points7=310:900:210\n"
+                       "View Points1=20:700:20\nView Points2=25:700:22\nView Points3=30:700:25\n"
+                       "View Points4=150:700:100\nView Points5=300:700:200\nView Points6=305:700:205\n"
+                       "View Points7=310:700:210\n"
+                       "Height=500\nMinHeight=1000\nSpeed=Very Fast\n[Path Data]\n";
+    for (int m = 0; m < 60; ++m) text += "FRAME-" + std::to_string(m) + "=" + std::to_string(100 * m) + ":0:1000:0:0:0:0:0:0\n";
+    return text;
+}
+
+std::string ParametersOf(const std::string& bytes)
+{
+    const size_t start = bytes.find("[Path Parameters]");
+    return bytes.substr(start, bytes.find("\n[", start) - start);
+}
+
+TEST(FlightCommands, RetimeWritesEvenStepsAndKeepsTheParameters)
+{
+    TTempDir dir;
+    WriteText(dir.File("f.srp"), BunchedFlight());
+    THostRun run = RunHost({"retime", dir.File("f.srp"), "--out", dir.File("r.srp")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(Contains(run.Out, "r.srp: 60 frames at a step of ")) << run.Out;
+    const std::string retimed = ReadAll(dir.File("r.srp"));
+    EXPECT_EQ(ParametersOf(retimed), ParametersOf(BunchedFlight()));
+    EXPECT_EQ(retimed.rfind("[Notes]\nkept=1\n", 0), 0u) << "other sections are kept";
+    ASSERT_TRUE(ReadScript(retimed).Path);
+
+    const std::vector<TScriptFrame> frames = ReadScriptFrames(dir.File("r.srp"));
+    ASSERT_EQ(frames.size(), 60u);
+    const TFlightCheck check = CheckFlight(frames, TGround(TGroundGrid{}));
+    EXPECT_LT((check.LargestStep - check.SmallestStep) / check.MeanStep, 0.01);
+    for (const TScriptFrame& f : frames) EXPECT_GE(f.CameraY, 1000.0f) << "MinHeight";
+
+    run = RunHost({"retime", dir.File("f.srp"), "--out", dir.File("r.srp"), "--frames", "721"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(ReadScriptFrames(dir.File("r.srp")).size(), 721u);
+}
+
+TEST(FlightCommands, RetimeRefusesPanoramasScriptsWithoutAPathAndBadFrameCounts)
+{
+    TTempDir dir;
+    const std::string out = dir.File("r.srp");
+    WriteText(dir.File("pano.srp"), BunchedFlight("OutPanorama"));
+    ExpectOneErrorLine(RunHost({"retime", dir.File("pano.srp"), "--out", out}),
+                       "pano.srp: cannot be retimed: it is a panorama (OutPanorama)", "panorama");
+    WriteText(dir.File("frames.srp"), "[Path Data]\nFRAME-0=1:2:3:4:5:6:0:0:0\n");
+    ExpectOneErrorLine(RunHost({"retime", dir.File("frames.srp"), "--out", out}),
+                       "frames.srp: no [Path Parameters] section", "no parameters");
+    std::string badPoint = BunchedFlight();
+    badPoint.replace(badPoint.find("Control Points3=30:950:25"), 25, "Control Points3=30:x:25");
+    WriteText(dir.File("bad.srp"), badPoint);
+    ExpectOneErrorLine(RunHost({"retime", dir.File("bad.srp"), "--out", out}),
+                       "bad.srp: Control Points3: 'x' is not a valid floating point value", "a bad point");
+    EXPECT_FALSE(Exists(out));
+
+    WriteText(dir.File("f.srp"), BunchedFlight());
+    ExpectOneErrorLine(RunHost({"retime", dir.File("f.srp"), "--out", out, "--frames", "722"}),
+                       "--frames needs a whole number from 1 to 721", "too many frames");
+    ExpectOneErrorLine(RunHost({"retime", dir.File("f.srp")}), "retime needs --out", "no output");
+    EXPECT_FALSE(Exists(out));
+}
+
+TEST(FlightCommands, LiftMakesCheckPass)
+{
+    TTempDir dir;
+    // A level flight at 700 m across the demo terrain (120 to 1450 m) meets its ridges.
+    std::vector<TFrame> frames;
+    for (int m = 0; m < 150; ++m) frames.push_back({500.0 + 100 * m, 700, 5000, 600.0 + 100 * m, 2000, 5000});
+    WriteText(dir.File("f.srp"), ScriptText(frames));
+    ASSERT_EQ(RunHost({"check", dir.File("f.srp"), "--min-clearance", "150"}).ExitCode, 3) << "the flight is too low";
+
+    THostRun run = RunHost({"lift", dir.File("f.srp"), "--min-clearance", "150", "--out", dir.File("l.srp")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(Contains(run.Out, "lifted by ")) << run.Out;
+    run = RunHost({"check", dir.File("l.srp"), "--min-clearance", "150"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out;
+    EXPECT_EQ(ParametersOf(ReadAll(dir.File("l.srp"))), ParametersOf(ReadAll(dir.File("f.srp"))));
+
+    ExpectOneErrorLine(RunHost({"lift", dir.File("f.srp"), "--out", dir.File("x.srp")}), "lift needs --min-clearance",
+                       "no minimum");
+    EXPECT_FALSE(Exists(dir.File("x.srp")));
+}
+
+TEST(FlightCommands, TemplateWritesAPanoramaOnThePlanView)
+{
+    TTempDir dir;
+    THostRun run = RunHost({"template", "--type", "OutPanorama", "--at", "160,120.5", "--height", "250", "--out",
+                            dir.File("p.srp")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const TScriptRead read = ReadScript(ReadAll(dir.File("p.srp")));
+    ASSERT_TRUE(read.Path) << read.Error.Message;
+    EXPECT_EQ(read.Path->PathType, ptOutPanorama);
+    ASSERT_EQ(read.Path->PointCount, 1);
+    EXPECT_EQ(read.Path->ControlPoints[0].X, 160.0f);
+    EXPECT_EQ(read.Path->ControlPoints[0].Z, 120.5f);
+    EXPECT_GT(read.Path->ControlPoints[0].Y, 120.0f + 250) << "the ground under it plus the height";
+    EXPECT_EQ(read.Path->Height, 250);
+
+    ExpectOneErrorLine(RunHost({"template", "--type", "OutPanorama", "--at", "322,10", "--out", dir.File("q.srp")}),
+                       "--at 322.000000,10.000000 lies outside the plan view of 321 x 241 pixels of demo terrain",
+                       "outside");
+    ExpectOneErrorLine(RunHost({"template", "--type", "Panorama", "--at", "1,1", "--out", dir.File("q.srp")}),
+                       "--type needs OutPanorama, InPanorama or Flight", "bad type");
+    ExpectOneErrorLine(RunHost({"template", "--type", "InPanorama", "--out", dir.File("q.srp")}), "needs --at X,Z",
+                       "no point");
+    ExpectOneErrorLine(RunHost({"template", "--type", "OutPanorama", "--at", "1;1", "--out", dir.File("q.srp")}),
+                       "--at needs two numbers X,Z", "bad point");
+    EXPECT_FALSE(Exists(dir.File("q.srp")));
+
+    run = RunHost({"template", "--type", "Flight", "--out", dir.File("f.srp")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(ReadAll(dir.File("f.srp")), "[Path Parameters]\nPathType=Flight\nControlPointCount=0\nHeight=500\n"
+                                          "MinHeight=0\nSpeed=Moderate\n");
 }
 
 }  // namespace
