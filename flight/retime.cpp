@@ -77,8 +77,7 @@ std::string RetimeRefusal(const TScriptPath& path)
 {
     if (path.PathType != ptFlight) {
         const char* name = PathTypeName(path.PathType);
-        return std::string("it is a panorama (") + (name ? name : "no flight") +
-               "): its camera turns on the spot, with no flight to retime";
+        return std::string("it is a panorama (") + (name ? name : "no flight") + "), which has no flight to retime";
     }
     if (path.PointCount < 4)
         return "its flight has " + std::to_string(path.PointCount) + " points, and a flight needs 4 to have frames";

@@ -1,5 +1,6 @@
 #include "host/template_command.h"
 
+#include "flight/export_text.h"
 #include "flight/script_frames.h"
 #include "flight/script_template.h"
 #include "host/flight_tools.h"
@@ -110,7 +111,7 @@ int RunTemplateCommand(const std::vector<std::string>& arguments)
         const TPlanMapping mapping = PlanMappingOf(terrain);
         const TPlanSize size = mapping.Size();
         if (!(at->X >= 0 && at->X <= size.Width && at->Z >= 0 && at->Z <= size.Height))
-            throw THostError("--at " + std::to_string(at->X) + "," + std::to_string(at->Z) +
+            throw THostError("--at " + NineDigits(at->X) + "," + NineDigits(at->Z) +
                              " lies outside the plan view of " + std::to_string(size.Width) + " x " +
                              std::to_string(size.Height) + " pixels of " + TerrainSourceName(terrainOptions));
         x = static_cast<float>(at->X);

@@ -172,9 +172,9 @@ TEST(Retime, PanoramasAndShortFlightsAreRefused)
     path.PointCount = 4;
     EXPECT_EQ(RetimeRefusal(path), "");
     path.PathType = ptOutPanorama;
-    EXPECT_EQ(RetimeRefusal(path), "it is a panorama (OutPanorama): its camera turns on the spot, with no flight to retime");
+    EXPECT_EQ(RetimeRefusal(path), "it is a panorama (OutPanorama), which has no flight to retime");
     path.PathType = ptInPanorama;
-    EXPECT_EQ(RetimeRefusal(path), "it is a panorama (InPanorama): its camera turns on the spot, with no flight to retime");
+    EXPECT_EQ(RetimeRefusal(path), "it is a panorama (InPanorama), which has no flight to retime");
     path.PathType = ptFlight;
     path.PointCount = 3;
     EXPECT_EQ(RetimeRefusal(path), "its flight has 3 points, and a flight needs 4 to have frames");

@@ -99,7 +99,7 @@ TEST(FlightCommands, CheckReportsFramesBelowTheGroundAndExitsWith3UnderTheMinimu
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_TRUE(Contains(run.Out, "Camera below the ground: 1-2\n")) << run.Out;
     EXPECT_TRUE(Contains(run.Out, "Target below the ground: 2\n")) << run.Out;
-    EXPECT_TRUE(Contains(run.Out, "Camera outside the grid: 1 frames\n")) << run.Out;
+    EXPECT_TRUE(Contains(run.Out, "Frames with the camera outside the grid: 1\n")) << run.Out;
     EXPECT_TRUE(Contains(run.Out, "outside the grid")) << run.Out;
     EXPECT_TRUE(Contains(run.Out, "Path length: ")) << run.Out;
 
@@ -402,7 +402,7 @@ TEST(FlightCommands, TemplateWritesAPanoramaOnThePlanView)
     EXPECT_EQ(read.Path->Height, 250);
 
     ExpectOneErrorLine(RunHost({"template", "--type", "OutPanorama", "--at", "322,10", "--out", dir.File("q.srp")}),
-                       "--at 322.000000,10.000000 lies outside the plan view of 321 x 241 pixels of demo terrain",
+                       "--at 322,10 lies outside the plan view of 321 x 241 pixels of demo terrain",
                        "outside");
     ExpectOneErrorLine(RunHost({"template", "--type", "Panorama", "--at", "1,1", "--out", dir.File("q.srp")}),
                        "--type needs OutPanorama, InPanorama or Flight", "bad type");
