@@ -2,9 +2,11 @@
 // host's errors, outputs written whole, and the parts of their usage texts.
 #pragma once
 
+#include "flight/flight_error.h"
 #include "flight/path_records.h"
 #include "flight/plan_mapping.h"
 #include "flight/script_codec.h"
+#include "host/host_error.h"
 #include "host/terrain_options.h"
 
 #include <string>
@@ -28,9 +30,6 @@ TPlanMapping PlanMappingOf(const THostTerrain& terrain);
 // standard output when `path` is empty or "-". Throws THostError naming the file.
 void WriteToolOutput(const std::string& path, std::string_view bytes);
 
-// Runs `work`, turning the flight code's errors into the host's.
-template <typename Work> auto WithHostErrors(Work&& work) -> decltype(work());
-
 // A positional SCRIPT argument: throws THostError when a second one is given.
 void TakeScriptArgument(std::string& script, const std::string& argument);
 
@@ -40,9 +39,7 @@ void RequireScript(const std::string& command, const std::string& script);
 // The terrain options' lines and the --help line, for the options list of a usage text.
 std::string FlightTerrainUsage();
 
-#include "flight/flight_error.h"
-#include "host/host_error.h"
-
+// Runs `work`, turning the flight code's errors into the host's.
 template <typename Work> auto WithHostErrors(Work&& work) -> decltype(work())
 {
     try {
