@@ -49,25 +49,21 @@ TLift LiftFlight(const std::vector<TScriptFrame>& frames, const TGround& ground,
     const int count = static_cast<int>(frames.size());
     const TFlightCheck check = CheckFlight(frames, ground);
 
+    // Runs whose eases meet or overlap become one stretch at the larger lift; a merged stretch eases
+    // longer and may then reach the one before it, so the merging works back along the stack.
     std::vector<TStretchPlan> plans;
+    const auto meet = [](const TStretchPlan& a, const TStretchPlan& b) { return b.First - a.Last - 1 <= a.Ease + b.Ease; };
     for (const TFrameRun& run : RunsBelow(check, minimum)) {
         double added = 0;
         for (int m = run.First; m <= run.Last; ++m) added = std::max(added, minimum - *check.Frames[m].Camera);
         plans.push_back({run.First, run.Last, added, EaseFor(added, check.MeanStep)});
-    }
-    // Neighbours whose eases meet or overlap become one stretch at the larger lift, until none do.
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (size_t i = 0; i + 1 < plans.size(); ++i) {
-            TStretchPlan& a = plans[i];
-            const TStretchPlan& b = plans[i + 1];
-            if (b.First - a.Last - 1 > a.Ease + b.Ease) continue;
-            a.Last = b.Last;
-            a.Added = std::max(a.Added, b.Added);
-            a.Ease = EaseFor(a.Added, check.MeanStep);
-            plans.erase(plans.begin() + static_cast<std::ptrdiff_t>(i + 1));
-            merged = true;
-            break;
+        while (plans.size() >= 2 && meet(plans[plans.size() - 2], plans.back())) {
+            const TStretchPlan later = plans.back();
+            plans.pop_back();
+            TStretchPlan& earlier = plans.back();
+            earlier.Last = later.Last;
+            earlier.Added = std::max(earlier.Added, later.Added);
+            earlier.Ease = EaseFor(earlier.Added, check.MeanStep);
         }
     }
 
