@@ -1,9 +1,5 @@
 // Saving and loading animation scripts: the path, its parameters and the frames of the last
 // generation in the INI sections "Path Parameters" and "Path Data".
-#include <QByteArray>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <span>
 #include <string>
@@ -12,26 +8,7 @@
 #include "dialog/path_model.h"
 #include "dialog/ui_prompts.h"
 #include "flight/script_codec.h"
-
-namespace {
-
-QString LocalName(const std::string& fileName)
-{
-    return QFile::decodeName(QByteArray::fromStdString(fileName));
-}
-
-// The file's bytes; empty when it does not exist. False when it exists but cannot be read.
-bool ReadFileBytes(const std::string& fileName, std::string& bytes)
-{
-    bytes.clear();
-    QFile file(LocalName(fileName));
-    if (!file.exists()) return true;
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    bytes = file.readAll().toStdString();
-    return file.error() == QFileDevice::NoError;
-}
-
-}  // namespace
+#include "util/file_bytes.h"
 
 void TPathModel::SaveClick()
 {
@@ -49,15 +26,14 @@ void TPathModel::LoadClick()
 
 void TPathModel::SaveScript(const std::string& fileName)
 {
-    const std::string failure = "Unable to write to " + fileName;
+    const auto fail = [&](const std::string& reason) {
+        Prompts.ShowDetailedMessage("Unable to write to " + fileName, "Reason: " + reason, TMessageIcon::Error);
+    };
 
-    // The new text is built whole from the old file's, then replaces it in one rename: a save that
-    // fails at any point leaves the old file as it was.
-    std::string oldBytes;
-    if (!ReadFileBytes(fileName, oldBytes)) {
-        Prompts.ShowMessage(failure, TMessageIcon::Error);
-        return;
-    }
+    // The new text is built whole from the old file's and then replaces it: a save that fails at any
+    // point leaves the old file as it was.
+    const TFileRead old = ReadRegularFile(fileName, ScriptSizeLimit);
+    if (old.Status == TFileRead::Failed) return fail(old.Reason);
     TScriptPath path;
     path.PathType = FPathType;
     path.PointCount = FPointCount;
@@ -67,33 +43,27 @@ void TPathModel::SaveScript(const std::string& fileName)
     path.MinHeight = Controls.MinHeightValue();
     path.Speed = Controls.SpeedText();
     const int frames = FFrames ? std::clamp(FLastFrame + 1, 0, FrameCapacity) : 0;
-    const std::string bytes = WriteScript(path, std::span(FFrames.get(), static_cast<size_t>(frames)), oldBytes);
+    const std::string bytes = WriteScript(path, std::span(FFrames.get(), static_cast<size_t>(frames)), old.Bytes);
 
-    QSaveFile file(LocalName(fileName));
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
-                         // Qt commits a file whose buffered tail could not be written (a full disk, a
-                         // file-size limit): the flush is what reports it, so a failed one ends the save.
-                         file.flush() && file.commit();
-    if (!written) {
-        file.cancelWriting();
-        Prompts.ShowMessage(failure, TMessageIcon::Error);
-    }
+    if (const auto failure = ReplaceFile(fileName, bytes, ScriptSizeLimit)) fail(*failure);
 }
 
 void TPathModel::LoadScript(const std::string& fileName)
 {
-    // Every way out of loading repaints the dialog, so the plan view shows the points now held.
-    struct TRepaintOnExit {
-        TPathControls& Controls;
-        ~TRepaintOnExit() { Controls.RepaintDialog(); }
-    } repaint{Controls};
+    // A load that fails anywhere shows one message and changes nothing: not the path, not the
+    // controls, not the plan view, which keeps the curves of the last generation (a repaint would
+    // take them away). A missing file holds no entries: "Invalid Path", as for one without a type.
+    const TFileRead file = ReadRegularFile(fileName, ScriptSizeLimit);
+    if (file.Status == TFileRead::Missing) {
+        Prompts.ShowDetailedMessage("Invalid Path", "File: " + fileName + "\nReason: " + file.Reason, TMessageIcon::Error);
+        return;
+    }
+    if (file.Status == TFileRead::Failed) {
+        Prompts.ShowDetailedMessage("Unable to read " + fileName, "Reason: " + file.Reason, TMessageIcon::Error);
+        return;
+    }
 
-    std::string bytes;
-    ReadFileBytes(fileName, bytes);  // a file that cannot be read has no entries, like a missing one
-
-    // The whole file is read and checked first: a script that fails anywhere changes nothing.
-    const TScriptRead read = ReadScript(bytes);
+    const TScriptRead read = ReadScript(file.Bytes);
     if (!read.Path) {
         std::string detail = "File: " + fileName;
         if (!read.Error.Entry.empty()) detail += "\nEntry: " + read.Error.Entry;
@@ -111,4 +81,6 @@ void TPathModel::LoadScript(const std::string& fileName)
 
     if ((FPathType == ptFlight && FPointCount >= 4) || (FPathType != ptFlight && FPointCount >= 1))
         Controls.SetGenerateEnabled(true);
+    // The plan view shows the points now held.
+    Controls.RepaintDialog();
 }

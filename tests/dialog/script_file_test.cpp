@@ -348,19 +348,20 @@ TEST_F(ScriptFileTest, AnUnknownPathTypeOrMissingFileIsAnInvalidPathAndChangesNo
     Model.FPathType = ptOutPanorama;
     const std::string cases[] = {"PathType=flight\n", "PathType=FLIGHT\n", "PathType=\n", "ControlPointCount=3\n",
                                  "PathType=Flightx\n"};
-    int repaints = 0;
     for (const std::string& entries : cases) {
         Prompts.Messages.clear();
         LoadParameters(entries + "ControlPointCount=3\nControl Points1=1:1:1\nHeight=7\nSpeed=Fast\n");
         ASSERT_EQ(Prompts.Messages.size(), 1u) << entries;
         EXPECT_EQ(Prompts.Messages[0].Text, "Invalid Path");
         EXPECT_EQ(Prompts.Messages[0].Icon, TMessageIcon::Error);
-        EXPECT_EQ(Controls.Repaints, ++repaints);
+        EXPECT_EQ(Prompts.Messages[0].Detail, "File: " + PathOf("in.srp") + "\nEntry: PathType");
+        EXPECT_EQ(Controls.Repaints, 0);  // the plan view keeps what it shows
     }
     Prompts.Messages.clear();
     Model.LoadScript(PathOf("does-not-exist.srp"));
     ASSERT_EQ(Prompts.Messages.size(), 1u);
     EXPECT_EQ(Prompts.Messages[0].Text, "Invalid Path");
+    EXPECT_EQ(Prompts.Messages[0].Detail, "File: " + PathOf("does-not-exist.srp") + "\nReason: No such file or directory");
 
     EXPECT_EQ(Model.FPathType, ptOutPanorama);
     EXPECT_EQ(Model.FPointCount, 1);
@@ -460,7 +461,7 @@ TEST_F(ScriptFileTest, ABrokenScriptChangesNothingAndShowsOneMessage)
         EXPECT_EQ(Prompts.Messages[0].Text, c.Message);
         EXPECT_EQ(Prompts.Messages[0].Icon, TMessageIcon::Error);
         EXPECT_EQ(Prompts.Messages[0].Detail, "File: " + PathOf("in.srp") + "\nEntry: " + c.Entry);
-        EXPECT_EQ(Controls.Repaints, repaints + 1);
+        EXPECT_EQ(Controls.Repaints, repaints);
     }
 }
 
@@ -491,7 +492,7 @@ TEST_F(ScriptFileTest, BytesThatAreNoTextLoadWithoutHarm)
     ASSERT_EQ(Prompts.Messages.size(), 1u);
     EXPECT_TRUE(SamePoint(Model.FControlPoints[1], {1, 2, 3}));
     EXPECT_EQ(Prompts.Messages[0].Text, "'\x80' is not a valid floating point value");
-    EXPECT_EQ(Controls.Repaints, 2);
+    EXPECT_EQ(Controls.Repaints, 1);  // the first load's; the failed one leaves the plan view alone
 }
 
 TEST_F(ScriptFileTest, LoadingLeavesFramesAndEditorStateUnchanged)
