@@ -1,15 +1,10 @@
 #include "flight/script_frames.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cfloat>
 #include <cstdlib>
 #include <cmath>
-#include <cstring>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "flight/flight_error.h"
 #include "flight/script_codec.h"
@@ -21,27 +16,10 @@ constexpr std::string_view DataSection = "Path Data";
 constexpr std::string_view FramePrefix = "FRAME-";
 constexpr int FrameFields = 9;
 
-class TFileDescriptor {
-public:
-    explicit TFileDescriptor(int fd) : FFd(fd) {}
-    ~TFileDescriptor()
-    {
-        if (FFd >= 0) ::close(FFd);
-    }
-    TFileDescriptor(const TFileDescriptor&) = delete;
-    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-    int get() const { return FFd; }
-
-private:
-    int FFd;
-};
-
 [[noreturn]] void Fail(const std::string& fileName, const std::string& what)
 {
     throw TFlightError(fileName + ": " + what);
 }
-
-std::string SystemReason() { return std::strerror(errno); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -139,38 +117,9 @@ TScriptFrame ReadFrameValue(std::string_view value, const std::string& where)
 
 std::string ReadScriptBytes(const std::string& path)
 {
-    // Non-blocking, so that opening a FIFO cannot wait for a writer; the type is checked on the
-    // descriptor itself, so nothing can be swapped in between the check and the read.
-    const TFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0) Fail(path, "cannot open the script: " + SystemReason());
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) Fail(path, "cannot read the script: " + SystemReason());
-    if (S_ISDIR(info.st_mode)) Fail(path, "is a folder, not a script file");
-    if (!S_ISREG(info.st_mode)) Fail(path, "is not a regular file");
-    if (info.st_size > ScriptSizeLimit) Fail(path, "is larger than 256 MiB, more than any script");
-
-    std::string bytes;
-    bytes.resize(static_cast<size_t>(info.st_size));
-    const size_t limit = static_cast<size_t>(ScriptSizeLimit);
-    size_t filled = 0;
-    while (true) {
-        // Room beyond the size seen, up to one byte past the limit, to notice a file that grows
-        // while it is read.
-        if (filled == bytes.size()) {
-            if (filled > limit) Fail(path, "is larger than 256 MiB, more than any script");
-            bytes.resize(std::min(std::max<size_t>(bytes.size() * 2, 4096), limit + 1));
-        }
-        const ssize_t got = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            Fail(path, "cannot read the script: " + SystemReason());
-        }
-        if (got == 0) break;
-        filled += static_cast<size_t>(got);
-    }
-    if (filled > limit) Fail(path, "is larger than 256 MiB, more than any script");
-    bytes.resize(filled);
-    return bytes;
+    TFileRead read = ReadRegularFile(path, ScriptSizeLimit);
+    if (read.Status != TFileRead::Read) Fail(path, "cannot read the script: " + read.Reason);
+    return std::move(read.Bytes);
 }
 
 std::vector<TScriptFrame> ReadPathData(std::string_view bytes, const std::string& fileName)

@@ -1,12 +1,13 @@
 #include "host/flight_tools.h"
 
-#include "flight/atomic_file.h"
 #include "flight/script_frames.h"
+#include "util/file_bytes.h"
 #include "util/ini_file.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 std::vector<TScriptFrame> ReadFlightFrames(const std::string& path)
 {
@@ -43,7 +44,9 @@ void WriteToolOutput(const std::string& path, std::string_view bytes)
             throw THostError(std::string("cannot write to standard output: ") + std::strerror(errno));
         return;
     }
-    WithHostErrors([&] { WriteFileAtomically(path, bytes); });
+    // Whatever size an output had before: only the script reader keeps a limit.
+    if (const auto failure = ReplaceFile(path, bytes, std::numeric_limits<size_t>::max()))
+        throw THostError(path + ": cannot write the output: " + *failure);
 }
 
 void TakeScriptArgument(std::string& script, const std::string& argument)

@@ -114,19 +114,19 @@ TEST(ScriptFrames, OnlyRegularFilesAreRead)
     ASSERT_TRUE(dir.isValid());
     const std::string folder = dir.path().toStdString();
     const std::string missing = folder + "/missing.srp";
-    EXPECT_EQ(ErrorOf([&] { ReadScriptBytes(missing); }), missing + ": cannot open the script: No such file or directory");
-    EXPECT_EQ(ErrorOf([&] { ReadScriptBytes(folder); }), folder + ": is a folder, not a script file");
+    EXPECT_EQ(ErrorOf([&] { ReadScriptBytes(missing); }), missing + ": cannot read the script: No such file or directory");
+    EXPECT_EQ(ErrorOf([&] { ReadScriptBytes(folder); }), folder + ": cannot read the script: Is a directory");
 
     // A FIFO without a writer: opening it must not block, and it is refused.
     const std::string fifo = folder + "/pipe.srp";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(ErrorOf([&] { ReadScriptBytes(fifo); }), fifo + ": is not a regular file");
+    EXPECT_EQ(ErrorOf([&] { ReadScriptBytes(fifo); }), fifo + ": cannot read the script: Not a regular file (a pipe, a device or a socket)");
 
     if (::geteuid() != 0) {  // root reads any file
         const std::string locked = folder + "/locked.srp";
         std::ofstream(locked) << "[Path Data]\n";
         ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
-        EXPECT_EQ(ErrorOf([&] { ReadScriptBytes(locked); }), locked + ": cannot open the script: Permission denied");
+        EXPECT_EQ(ErrorOf([&] { ReadScriptBytes(locked); }), locked + ": cannot read the script: Permission denied");
     }
 }
 
@@ -141,7 +141,7 @@ TEST(ScriptFrames, TheSizeLimitIsKept)
     }
     // A sparse file one byte over the limit costs no disk space.
     ASSERT_EQ(::truncate(big.c_str(), ScriptSizeLimit + 1), 0);
-    EXPECT_EQ(ErrorOf([&] { ReadScriptBytes(big); }), big + ": is larger than 256 MiB, more than any script");
+    EXPECT_EQ(ErrorOf([&] { ReadScriptBytes(big); }), big + ": cannot read the script: Larger than 256 MiB, the limit for a script");
 
     ASSERT_EQ(::truncate(big.c_str(), 12), 0);
     EXPECT_EQ(ReadScriptBytes(big), "[Path Data]\n");

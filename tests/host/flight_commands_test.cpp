@@ -127,7 +127,7 @@ struct TBadInput {
 };
 
 const TBadInput BadInputs[] = {
-    {"a missing script", nullptr, "missing.srp: cannot open the script: No such file or directory"},
+    {"a missing script", nullptr, "missing.srp: cannot read the script: No such file or directory"},
     {"no [Path Data]", "[Path Parameters]\nPathType=Flight\n", "missing.srp: no [Path Data] section"},
     {"a malformed entry", "[Path Data]\nFRAME-0=1:2:3:4:5:6:0:0:0\nFRAME-1=1:2:3\n",
      "missing.srp: line 3, FRAME-1: 3 numbers where a frame has 9"},
@@ -162,10 +162,10 @@ TEST(FlightCommands, AnOutputThatCannotBeWrittenIsReportedAndLeavesNothing)
 
     const std::string inMissingFolder = dir.File("no/such/folder/out.csv");
     ExpectOneErrorLine(RunHost({"export", script, "--format", "csv", "--out", inMissingFolder}),
-                       inMissingFolder + ": cannot write a file beside it: No such file or directory", "missing folder");
+                       inMissingFolder + ": cannot write the output: No such file or directory", "missing folder");
 
     ExpectOneErrorLine(RunHost({"export", script, "--format", "csv", "--out", dir.File("")}),
-                       "cannot write the output: it is not a regular file", "a folder as the output");
+                       "cannot write the output: Is a directory", "a folder as the output");
 
     // Nothing is left beside a target that could not be had.
     ExpectOneErrorLine(RunHost({"export", script, "--format", "geojson", "--out", dir.File("t.geojson")}),
