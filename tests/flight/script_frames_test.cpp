@@ -108,6 +108,27 @@ TEST(ScriptFrames, BadScriptsAreRefusedNamingTheFileAndTheEntry)
         EXPECT_EQ(ErrorOf([&] { ReadPathData(c.Bytes, "s.srp"); }), c.Message) << c.Name;
 }
 
+TEST(ScriptFrames, EveryCutOfAScriptReadsOrNamesTheFile)
+{
+    // A script cut after any byte, or with any byte replaced by one of a few troublesome ones, gives
+    // frames or an error that names the file; nothing else escapes.
+    const std::string bytes = ReadScriptBytes(CORVANE_SOURCE_DIR "/tests/data/flight_4_points.srp");
+    const auto reads = [](std::string_view text) {
+        try {
+            return !ReadPathData(text, "cut.srp").empty();
+        } catch (const TFlightError& error) {
+            return std::string(error.what()).rfind("cut.srp: ", 0) == 0;
+        }
+    };
+    for (size_t n = 0; n <= bytes.size(); ++n) EXPECT_TRUE(reads(std::string_view(bytes).substr(0, n))) << n;
+    for (size_t n = 0; n < bytes.size(); ++n)
+        for (const char c : {'\0', '\r', ':', '=', '[', 'e', '-'}) {
+            std::string changed = bytes;
+            changed[n] = c;
+            EXPECT_TRUE(reads(changed)) << n << " " << int(c);
+        }
+}
+
 TEST(ScriptFrames, OnlyRegularFilesAreRead)
 {
     QTemporaryDir dir;
