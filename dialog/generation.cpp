@@ -12,6 +12,7 @@
 #include "dialog/path_colours.h"
 #include "dialog/path_controls.h"
 #include "dialog/plan_canvas.h"
+#include "flight/bspline.h"
 #include "terrain/terrain_grid.h"
 #include "util/rounding.h"
 
@@ -39,12 +40,6 @@ void DrawCurveLine(TPlanCanvas& canvas, double x0, double z0, double x1, double 
     int px0, pz0, px1, pz1;
     if (RoundedPixel(x0, px0) && RoundedPixel(z0, pz0) && RoundedPixel(x1, px1) && RoundedPixel(z1, pz1))
         canvas.DrawLine(px0, pz0, px1, pz1);
-}
-
-// One coordinate of the B-spline span that starts at span[0], at parameter t.
-double SpanValue(const TPathPoint* span, float TPathPoint::*coordinate, double t)
-{
-    return TPathModel::BSplineValue(t, span[0].*coordinate, span[1].*coordinate, span[2].*coordinate, span[3].*coordinate);
 }
 
 constexpr int OutPanoramaFrames = 122;  // a full turn of 120 steps, and two more
@@ -81,21 +76,12 @@ void TPathModel::GenerateFlight()
 
 int TPathModel::GetStepsPerSpan() const
 {
-    const std::string speed = Controls.SpeedText();
-    if (speed == "Very Fast") return 10;
-    if (speed == "Fast") return 20;
-    if (speed == "Moderate") return 30;
-    if (speed == "Slow") return 40;
-    return 50;
+    return ::StepsPerSpan(Controls.SpeedText());
 }
 
 double TPathModel::BSplineValue(double t, float p0, float p1, float p2, float p3)
 {
-    const double a = p0, b = p1, c = p2, d = p3;
-    const double t2 = t * t;
-    const double t3 = t2 * t;
-    const double sum = (-a + 3 * b - 3 * c + d) * t3 + (3 * a - 6 * b + 3 * c) * t2 + (-3 * a + 3 * c) * t + (a + 4 * b + c);
-    return sum * (1.0 / 6.0);
+    return ::BSplineValue(t, p0, p1, p2, p3);
 }
 
 // Span k takes points k..k+3 and is evaluated at t0 = 0, t1, ..., ts, each t the running sum of

@@ -61,13 +61,10 @@ void TPathState::SelectType(int32_t pathType, int32_t minPoints, int32_t maxPoin
     MaxPoints = maxPoints;
 }
 
-void TPathState::ReplaceFromScript(int32_t pathType, int32_t pointCount, std::span<const TPathPoint> controlPoints,
-                                   std::span<const TPathPoint> viewPoints)
+void TPathState::ReplaceFromScript(const TScriptPath& script)
 {
-    PathType = pathType;
-    PointCount = std::clamp(pointCount, 0, MaxPathPoints);
-    const auto control = controlPoints.first(std::min<size_t>(controlPoints.size(), MaxPathPoints));
-    const auto view = viewPoints.first(std::min<size_t>(viewPoints.size(), MaxPathPoints));
-    std::copy(control.begin(), control.end(), ControlPoints + 1);
-    std::copy(view.begin(), view.end(), ViewPoints + 1);
+    PathType = script.PathType;
+    PointCount = std::clamp(script.PointCount, 0, MaxPathPoints);
+    std::copy_n(script.ControlPoints.begin(), PointCount, ControlPoints + 1);
+    std::copy_n(script.ViewPoints.begin(), PointCount, ViewPoints + 1);
 }

@@ -8,9 +8,9 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 #include "dialog/path_types.h"
+#include "flight/script_codec.h"
 
 class TPathState {
 public:
@@ -41,11 +41,10 @@ public:
     void Reset();
     // A path-type selector: the type and the limits of the plan-view editor.
     void SelectType(int32_t pathType, int32_t minPoints, int32_t maxPoints);
-    // What loading a script replaces: the type, the count (kept within 0..32) and pairs 1.. from the
-    // given points (at most 32 of each; pairs beyond them stay as they were). The selection and the
-    // limits stay.
-    void ReplaceFromScript(int32_t pathType, int32_t pointCount, std::span<const TPathPoint> controlPoints,
-                           std::span<const TPathPoint> viewPoints);
+    // What loading a script replaces, in one step: the type, the count (kept within 0..32) and pairs
+    // 1..count; the pairs beyond the count, the selection and the limits stay. The script's heights and
+    // speed belong to the dialog's controls, not to the path.
+    void ReplaceFromScript(const TScriptPath& script);
 
 private:
     TPathPoint ControlPoints[MaxPathPoints + 1] = {};  // 1-based; entry 0 unused

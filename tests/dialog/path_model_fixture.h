@@ -37,9 +37,10 @@ struct PathModelFixture : ModelHarness<RecordingCanvas> {
             spread.push_back({3.0f + 9 * i, 17.0f + i, 150.0f - 4 * i});
         Controls.Speed = "Very Slow";
         Controls.MinHeight = 0;
-        Model.Path().ReplaceFromScript(ptFlight, MaxPathPoints, spread, spread);
+        SetPath(ptFlight, spread, spread);
         Model.GenerateFlight();
-        Model.Path().ReplaceFromScript(type, count, camera, view);
+        SetPath(type, camera, view);
+        SetCount(count);
         Controls.Speed = speed;
         Controls.MinHeight = minHeight;
         Canvas = RecordingCanvas();

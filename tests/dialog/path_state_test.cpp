@@ -89,12 +89,12 @@ TEST(PathState, MovesKeepHeightsAndTouchOneList)
     EXPECT_TRUE(IsAt(path.FControlPoints()[1], 50, 100, 60));
 }
 
-TEST(PathState, ReplaceFromScriptKeepsTheSelectionTheLimitsAndThePairsItIsNotGiven)
+TEST(PathState, ReplaceFromScriptTakesPairsUpToTheCountAndKeepsTheSelectionAndTheLimits)
 {
     const struct {
         int32_t Count;
         int32_t Kept;
-    } cases[] = {{2, 2}, {0, 0}, {-3, 0}, {40, 32}};
+    } cases[] = {{2, 2}, {0, 0}, {-3, 0}, {40, 32}, {32, 32}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Count);
         TPathState path;
@@ -102,27 +102,31 @@ TEST(PathState, ReplaceFromScriptKeepsTheSelectionTheLimitsAndThePairsItIsNotGiv
         path.AppendPair(1, 1);
         path.Grab(5);
         path.MoveControlPoint(3, 33, 33);
-        const std::vector<TPathPoint> control = {{1, 2, 3}, {4, 5, 6}}, view = {{7, 8, 9}};
-        path.ReplaceFromScript(ptInPanorama, c.Count, control, view);
+        TScriptPath script;
+        script.PathType = ptInPanorama;
+        script.PointCount = c.Count;
+        for (int i = 0; i < MaxPathPoints; ++i) {
+            script.ControlPoints[i] = {static_cast<float>(i + 1), 2, 3};
+            script.ViewPoints[i] = {7, 8, static_cast<float>(i + 1)};
+        }
+        path.ReplaceFromScript(script);
         EXPECT_EQ(path.FPathType(), ptInPanorama);
         EXPECT_EQ(path.FPointCount(), c.Kept);
         EXPECT_EQ(path.FSelected(), 5);
         EXPECT_EQ(path.FMinPoints(), 1);
         EXPECT_EQ(path.FMaxPoints(), 1);
-        EXPECT_TRUE(IsAt(path.FControlPoints()[1], 1, 2, 3));
-        EXPECT_TRUE(IsAt(path.FControlPoints()[2], 4, 5, 6));
-        EXPECT_TRUE(IsAt(path.FViewPoints()[1], 7, 8, 9));
-        EXPECT_TRUE(IsAt(path.FViewPoints()[2], 0, 0, 0));
-        EXPECT_EQ(path.FControlPoints()[3].X, 33);
+        for (int i = 1; i <= MaxPathPoints; ++i) {
+            if (i <= c.Kept) {
+                EXPECT_TRUE(IsAt(path.FControlPoints()[i], static_cast<float>(i), 2, 3)) << i;
+                EXPECT_TRUE(IsAt(path.FViewPoints()[i], 7, 8, static_cast<float>(i))) << i;
+            } else {
+                // Beyond the count the stored points stay: the appended pair 1, point 3 moved.
+                const float x = i == 1 ? 1 : i == 3 ? 33 : 0;
+                EXPECT_EQ(path.FControlPoints()[i].X, x) << i;
+                EXPECT_EQ(path.FViewPoints()[i].Z, i == 1 ? 1 : 0) << i;
+            }
+        }
     }
-    // More than 32 points given: the first 32 are taken.
-    std::vector<TPathPoint> many(40);
-    for (int i = 0; i < 40; ++i) many[i] = {static_cast<float>(i + 1), 0, 0};
-    TPathState path;
-    path.ReplaceFromScript(ptFlight, 40, many, many);
-    EXPECT_EQ(path.FPointCount(), 32);
-    EXPECT_EQ(path.FControlPoints()[32].X, 32);
-    EXPECT_EQ(path.FViewPoints()[32].X, 32);
 }
 
 }  // namespace

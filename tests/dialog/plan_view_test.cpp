@@ -99,7 +99,7 @@ TEST(PlanViewOverlay, ToggleDrawsTheMarksOfTheSelectedPointStartingFromIt)
         SCOPED_TRACE(testing::Message() << "count " << c.Count << ", selected " << c.Selected);
         PathModelFixture f;
         SetThreePoints(f);
-        f.Model.Path().ReplaceFromScript(f.Model.FPathType(), c.Count, {}, {});  // the points stay
+        f.SetCount(c.Count);  // the points stay
         f.Model.Path().Grab(c.Selected);
         f.Model.ToggleSelection();
         EXPECT_EQ(DrawnFigures(f.Canvas), c.Expected);

@@ -33,12 +33,12 @@ protected:
     // The control points' positions (their heights stay), as a loaded script sets them.
     void SetPoints(const std::vector<Xz>& points)
     {
-        std::vector<TPathPoint> control = ControlList();
+        std::vector<TPathPoint> control(Model.FControlPoints() + 1, Model.FControlPoints() + 1 + points.size());
         for (size_t i = 0; i < points.size(); ++i) {
-            control[i].X = static_cast<float>(points[i].X);
-            control[i].Z = static_cast<float>(points[i].Z);
+            control[i].X = points[i].X;
+            control[i].Z = points[i].Z;
         }
-        Model.Path().ReplaceFromScript(Model.FPathType(), static_cast<int>(points.size()), control, ViewList());
+        ModelHarness::SetPoints(control, {});
     }
 
     // Appends the points one by one with an incremental rebuild after each, as the plan view does.
