@@ -3,14 +3,18 @@
 #include <QApplication>
 #include <QFrame>
 #include <QMessageBox>
+#include <QThread>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <new>
 
 #include "dialog/makepath.h"
 #include "plugin/display_check.h"
+#include "plugin/process_state.h"
 #include "terrain/flat_image.h"
 #include "util/alloc_seam.h"
 
@@ -31,7 +35,38 @@ std::optional<std::string> TerrainRefusal(const TTerrainInfo& info)
     if (low < std::numeric_limits<int32_t>::min() || high > std::numeric_limits<int32_t>::max())
         return "The terrain's elevation range is too large.";
     if (high <= low) return "The terrain is flat: its elevation range is empty.";
+    // Frames hold world coordinates as singles: a bound that is no number or beyond a single's range
+    // would be saved as NAN or INF.
+    const double bounds[] = {info.WorldMinX, info.WorldMinZ, info.WorldMaxX, info.WorldMaxZ};
+    for (double bound : bounds)
+        if (!(std::fabs(bound) <= std::numeric_limits<float>::max()))
+            return "The terrain's world bounds are not finite numbers within a single's range.";
     return std::nullopt;
+}
+
+namespace {
+std::atomic<bool> RunUnderWay{false};
+}  // namespace
+
+TRunClaim::TRunClaim()
+{
+    if (RunUnderWay.exchange(true)) {
+        // Nothing of the run under way is touched: not its terrain record, not its hooks.
+        Reason = "a run is already under way (RunPlugin called from inside a run); this one is refused";
+        return;
+    }
+    Claimed = true;
+    // Qt's application belongs to the thread that created it: a dialog on any other thread would
+    // never get its events.
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application && application->thread() != QThread::currentThread())
+        Reason = "RunPlugin was called on another thread than the one that created the Qt application; "
+                 "the run is refused";
+}
+
+TRunClaim::~TRunClaim()
+{
+    if (Claimed) RunUnderWay.store(false);
 }
 
 namespace {
@@ -62,14 +97,15 @@ void ShowRunMessage(const QString& text, QMessageBox::Icon icon)
 }
 
 struct THeightGridDeleter {
-    void operator()(float* p) const { ::operator delete[](p, std::nothrow); }
+    void operator()(float* p) const { std::free(p); }
 };
 
+// Zeroed, so that cells a host leaves unwritten read as 0 rather than what an earlier run left there;
+// a large buffer comes from fresh pages of the system, which are zero already and cost nothing more.
 std::unique_ptr<float[], THeightGridDeleter> AllocateHeightGrid(int32_t count)
 {
     if (AllocationMustFail("heights")) return nullptr;
-    return std::unique_ptr<float[], THeightGridDeleter>(
-        static_cast<float*>(::operator new[](static_cast<size_t>(count) * sizeof(float), std::nothrow)));
+    return std::unique_ptr<float[], THeightGridDeleter>(static_cast<float*>(std::calloc(static_cast<size_t>(count), sizeof(float))));
 }
 }  // namespace
 
@@ -96,6 +132,9 @@ int32_t RunSequence(const THostServices& services, TTerrainInfo& terrainInfo)
     // 1.
     services.GetTerrainInfo(services.GetTerrainInfoContext, &terrainInfo);
 
+    // From here on, what our code and Qt change of the host's process (its locale above all) is given
+    // back on every way out, and before each call into the host.
+    TProcessStateKeeper keeper;
     if (!EnsureApplication()) return 0;
     if (RunHooks().ApplicationReady) RunHooks().ApplicationReady();
     if (auto refusal = TerrainRefusal(terrainInfo)) {
@@ -111,7 +150,9 @@ int32_t RunSequence(const THostServices& services, TTerrainInfo& terrainInfo)
         return 0;
     }
     // 4.
+    keeper.HandBack();
     services.GetHeights(services.GetHeightsContext, count, heightGrid.get());
+    keeper.TakeAgain();
 
     {
         // 5. to 12.; leaving this block destroys the dialog (13.), on every way out.

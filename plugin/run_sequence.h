@@ -13,6 +13,25 @@ class TCreatePath;
 // Why a terrain description cannot be shown, or nothing when it can.
 std::optional<std::string> TerrainRefusal(const TTerrainInfo& info);
 
+// One run's hold on the plug-in, from the start of RunPlugin to its return. It is refused while
+// another run is under way (a host calling RunPlugin from its own callback) and on any thread but
+// the one that created the Qt application.
+class TRunClaim {
+public:
+    TRunClaim();
+    ~TRunClaim();
+    TRunClaim(const TRunClaim&) = delete;
+    TRunClaim& operator=(const TRunClaim&) = delete;
+
+    bool Granted() const { return Reason.empty(); }
+    // Why the run is refused (one line), empty when it is granted.
+    const std::string& Refusal() const { return Reason; }
+
+private:
+    bool Claimed = false;
+    std::string Reason;
+};
+
 // Points where tests look into a run. The product sets none.
 struct TRunHooks {
     std::function<void()> ApplicationReady;            // the QApplication exists
