@@ -78,14 +78,19 @@ bool EnsureApplication()
         std::fprintf(stderr, "corvane: the host's Qt application has no widgets; the script generator cannot open\n");
         return false;
     }
-    std::string why;
-    if (!DisplayUsable(why)) {
-        std::fprintf(stderr, "corvane: no usable display (%s); the script generator cannot open\n", why.c_str());
+    const TPlatformChoice choice = ChoosePlatform();
+    if (!choice.Usable()) {
+        std::fprintf(stderr, "corvane: no usable display (%s); the script generator cannot open\n", choice.Why.c_str());
         return false;
     }
-    static int argc = 1;
+    // The platform chosen is named on the command line, which goes before every other choice of Qt's,
+    // so that Qt starts on exactly the one that was found to work.
+    static std::string platform;
+    platform = choice.Platform;
+    static int argc = 3;
     static char name[] = "corvane";
-    static char* argv[] = {name, nullptr};
+    static char option[] = "-platform";
+    static char* argv[] = {name, option, platform.data(), nullptr};
     new QApplication(argc, argv);  // kept for the life of the process, as the host may run us again
     return true;
 }

@@ -40,6 +40,7 @@ void AnswerModalWidgets()
 
 void ReportMap(TCreatePath& dialog)
 {
+    std::fprintf(stderr, "corvane-test: platform %s\n", QGuiApplication::platformName().toUtf8().constData());
     const TFlatImage& image = *dialog.FlatImage;
     const QImage& bitmap = image.OffscreenBitmap();
     const QRgb first = bitmap.isNull() ? 0 : bitmap.pixel(0, 0);

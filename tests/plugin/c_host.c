@@ -7,6 +7,8 @@
  *                                    the host's locale, signal handlers and environment survive runs
  *   c_host locale-host TESTING.kpl   the host itself chose a decimal comma, the environment says "C"
  *   c_host threads  TESTING.kpl   runs from another thread and from inside a run are refused
+ *   c_host platform TESTING.kpl NAME [VAR=value | -VAR]...
+ *                                 under that environment, a run starts Qt on platform NAME
  *
  * Prints "N passed, M failed" and exits non-zero when a check failed. */
 #define _GNU_SOURCE
@@ -280,7 +282,59 @@ static void test_no_display(const char *path)
     setenv("DISPLAY", ":987654", 1); /* a display that is not there */
     result = run_captured(text, sizeof text);
     CHECK(result == 0 && strstr(text, "cannot open X display ':987654'") != NULL, "a wrong display: 0 and the reason");
+
+    /* Every way of choosing a platform that cannot start here (no X server, no compositor, no
+     * frame buffer or graphics device, no such plug-in): one line and 0, and Qt never aborts us.
+     * NULL leaves a variable unset. */
+    struct {
+        const char *platform, *session, *wayland, *display, *reason;
+    } cases[] = {
+        {"wayland", NULL, NULL, NULL, "'wayland'"},
+        {"wayland", NULL, "corvane-no-compositor", NULL, "'wayland'"},
+        {"wayland-egl", NULL, NULL, NULL, "'wayland-egl'"},
+        {"linuxfb", NULL, NULL, NULL, "/dev/fb0"},
+        {"linuxfb:fb=/dev/null", NULL, NULL, NULL, "/dev/null"},
+        {"eglfs", NULL, NULL, NULL, "eglfs"},
+        {"xcbb", NULL, NULL, NULL, "no Qt platform plug-in 'xcbb'"},
+        {"Offscreen-typo", NULL, NULL, NULL, "'Offscreen-typo'"},
+        {"wayland;xcb", NULL, NULL, ":987654", "cannot open X display ':987654'"},
+        {";;", NULL, NULL, NULL, "DISPLAY is not set"},
+        {NULL, "wayland", "corvane-no-compositor", NULL, "'wayland'"},
+        {NULL, "wayland", NULL, ":987654", "cannot open X display ':987654'"},
+        {NULL, "x11", NULL, NULL, "DISPLAY is not set"},
+        {NULL, NULL, "corvane-no-compositor", NULL, "DISPLAY is not set"},
+        {"", "tty", NULL, ":987654", "cannot open X display"},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        if (cases[i].platform) setenv("QT_QPA_PLATFORM", cases[i].platform, 1); else unsetenv("QT_QPA_PLATFORM");
+        if (cases[i].session) setenv("XDG_SESSION_TYPE", cases[i].session, 1); else unsetenv("XDG_SESSION_TYPE");
+        if (cases[i].wayland) setenv("WAYLAND_DISPLAY", cases[i].wayland, 1); else unsetenv("WAYLAND_DISPLAY");
+        if (cases[i].display) setenv("DISPLAY", cases[i].display, 1); else unsetenv("DISPLAY");
+        int heights_before = host.heights_calls;
+        result = run_captured(text, sizeof text);
+        CHECK(result == 0 && strstr(text, "corvane: no usable display (") == text && strstr(text, cases[i].reason) != NULL &&
+                  strchr(text, '\n') == text + strlen(text) - 1 && host.heights_calls == heights_before,
+              "platform case %zu (%s): one line with the reason \"%s\", got: %s", i,
+              cases[i].platform ? cases[i].platform : "(unset)", cases[i].reason, text);
+    }
     /* The host process is still here to count. */
+}
+
+/* A run under the given environment starts Qt on the platform expected (under a real X server or a
+ * Wayland compositor of the test's). */
+static void test_platform(const char *path, const char *expected)
+{
+    load(path);
+    static struct fake_host host;
+    static char text[65536];
+    set_grid(&host, 7, 5, 0.0, 999.0);
+    init_with(&host);
+    setenv("CORVANE_TEST_AUTOCLOSE", "1", 1);
+    int result = run_captured(text, sizeof text);
+    char line[128];
+    snprintf(line, sizeof line, "corvane-test: platform %s\n", expected);
+    CHECK(result == 1 && strstr(text, "dialog shown") != NULL, "the dialog is shown, got %d", result);
+    CHECK(strstr(text, line) != NULL, "Qt runs on %s", expected);
 }
 
 /* --- Runs from the wrong place ------------------------------------------------------------------ */
@@ -517,6 +571,22 @@ static void test_host_state(const char *path, int host_chooses_comma)
 
 int main(int argc, char **argv)
 {
+    if (argc >= 4 && strcmp(argv[1], "platform") == 0) {
+        /* The environment of the case: NAME=value sets, -NAME unsets. */
+        for (int i = 4; i < argc; ++i) {
+            if (argv[i][0] == '-') {
+                unsetenv(argv[i] + 1);
+            } else {
+                char *equals = strchr(argv[i], '=');
+                if (!equals) return 2;
+                *equals = 0;
+                setenv(argv[i], equals + 1, 1);
+            }
+        }
+        test_platform(argv[2], argv[3]);
+        printf("%d passed, %d failed\n", passed, failed);
+        return failed ? 1 : 0;
+    }
     if (argc != 3) {
         fprintf(stdout, "usage: c_host exports|runs|nodisplay|locale-env|locale-host|threads PLUGIN\n");
         return 2;
