@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/fb.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -98,6 +99,18 @@ bool WaylandCompositorAnswers(std::string& why)
 {
     const std::string name = Env("WAYLAND_DISPLAY").empty() ? "wayland-0" : Env("WAYLAND_DISPLAY");
     if (!Env("WAYLAND_SOCKET").empty()) return true;  // a socket handed over: probing would use it up
+    // The socket first, so that libwayland prints nothing of its own on the host's stderr.
+    const std::string runtime = Env("XDG_RUNTIME_DIR");
+    if (name.front() != '/' && runtime.empty()) {
+        why = "no Wayland compositor: XDG_RUNTIME_DIR is not set";
+        return false;
+    }
+    const std::string socket = name.front() == '/' ? name : runtime + "/" + name;
+    struct stat status {};
+    if (stat(socket.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) {
+        why = "no Wayland compositor answers on '" + name + "'";
+        return false;
+    }
     void* wayland = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
     if (!wayland) {
         why = "libwayland-client.so.0 cannot be loaded";

@@ -289,9 +289,9 @@ static void test_no_display(const char *path)
     struct {
         const char *platform, *session, *wayland, *display, *reason;
     } cases[] = {
-        {"wayland", NULL, NULL, NULL, "'wayland'"},
-        {"wayland", NULL, "corvane-no-compositor", NULL, "'wayland'"},
-        {"wayland-egl", NULL, NULL, NULL, "'wayland-egl'"},
+        {"wayland", NULL, NULL, NULL, "ayland"}, /* no plug-in, or no compositor */
+        {"wayland", NULL, "corvane-no-compositor", NULL, "ayland"},
+        {"wayland-egl", NULL, NULL, NULL, "ayland"},
         {"linuxfb", NULL, NULL, NULL, "/dev/fb0"},
         {"linuxfb:fb=/dev/null", NULL, NULL, NULL, "/dev/null"},
         {"eglfs", NULL, NULL, NULL, "eglfs"},
@@ -299,7 +299,7 @@ static void test_no_display(const char *path)
         {"Offscreen-typo", NULL, NULL, NULL, "'Offscreen-typo'"},
         {"wayland;xcb", NULL, NULL, ":987654", "cannot open X display ':987654'"},
         {";;", NULL, NULL, NULL, "DISPLAY is not set"},
-        {NULL, "wayland", "corvane-no-compositor", NULL, "'wayland'"},
+        {NULL, "wayland", "corvane-no-compositor", NULL, "ayland"},
         {NULL, "wayland", NULL, ":987654", "cannot open X display ':987654'"},
         {NULL, "x11", NULL, NULL, "DISPLAY is not set"},
         {NULL, NULL, "corvane-no-compositor", NULL, "DISPLAY is not set"},
