@@ -114,18 +114,21 @@ std::unique_ptr<float[], THeightGridDeleter> AllocateHeightGrid(int32_t count)
 }
 }  // namespace
 
-void ShowTerrainMap(TCreatePath& dialog, const TTerrainInfo& terrainInfo, const float* heightGrid)
+bool ShowTerrainMap(TCreatePath& dialog, const TTerrainInfo& terrainInfo, const float* heightGrid)
 {
     TFlatImage& image = *dialog.FlatImage;
     image.SetFixSide(dialog.PathGroup->width());                      // 6.
     image.SetGridSize(QPoint(terrainInfo.Width, terrainInfo.Depth));  // 7.
+    if (image.OffscreenBitmap().isNull()) return false;  // not even a sampled-down bitmap could be had
     dialog.LayPathBoxOverImage();                                     // 8.
     image.SetMinHeight(static_cast<int>(std::nearbyint(terrainInfo.MinElevation)));  // 9.
     image.SetMaxHeight(static_cast<int>(std::nearbyint(terrainInfo.MaxElevation)));
     // 10. Every cell, coloured in bands of rows: the same colours as one PlotHeight per cell.
     image.PlotGrid(heightGrid, terrainInfo.Width, terrainInfo.Depth);
     image.DrawMap();  // 11.
+    if (image.Picture().isNull()) return false;
     dialog.ShowMapOnPlanView();
+    return true;
 }
 
 int32_t RunSequence(const THostServices& services, TTerrainInfo& terrainInfo)
@@ -163,7 +166,11 @@ int32_t RunSequence(const THostServices& services, TTerrainInfo& terrainInfo)
         // 5. to 12.; leaving this block destroys the dialog (13.), on every way out.
         TCreatePath dialog(terrainInfo, heightGrid.get());
         if (dialog.ReadyForEditing()) {
-            ShowTerrainMap(dialog, terrainInfo, heightGrid.get());  // 6. to 11.
+            if (!ShowTerrainMap(dialog, terrainInfo, heightGrid.get())) {  // 6. to 11.
+                // The map cannot be had at any size: as when the height buffer cannot.
+                ShowRunMessage("Unable to allocate memory", QMessageBox::NoIcon);
+                return 0;
+            }
             if (RunHooks().MapReady) RunHooks().MapReady(dialog);
             dialog.exec();                                                 // 12.
         }

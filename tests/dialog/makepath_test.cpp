@@ -292,7 +292,9 @@ TEST_F(DialogFixture, SpeedKeepsTheTextExactlyAsTypedWhenTheFocusLeaves)
         case Leave::Return: QTest::keyClick(line, Qt::Key_Return); break;
         case Leave::Click: QTest::mouseClick(dialog.ResetPath, Qt::LeftButton); break;
         }
-        if (c.leave != Leave::Return) EXPECT_FALSE(line->hasFocus());
+        if (c.leave != Leave::Return) {
+            EXPECT_FALSE(line->hasFocus());
+        }
         EXPECT_EQ(dialog.SpeedText(), c.typed);
         EXPECT_EQ(dialog.Speed->count(), 5);
         dialog.Height->setFocus();

@@ -200,6 +200,31 @@ static void test_runs(const char *path)
     CHECK(strstr(text, "dialog shown") == NULL, "the dialog is never open for editing");
     unsetenv("CORVANE_TEST_FAIL_ALLOC");
 
+    /* A map whose bitmap cannot be had at the grid's size is shown sampled down; when no bitmap can be
+     * had at all, the message and 0, as for the height buffer. */
+    struct {
+        int width, depth;
+        const char *failing, *expected;
+    } maps[] = {
+        {100000000, 1, "", "dialog shown"},
+        {20000, 10, "bitmap", "dialog shown"},
+        {7, 5, "bitmap", "message: Unable to allocate memory"},
+        {20000, 10, "bitmap,sampled bitmap", "message: Unable to allocate memory"},
+    };
+    for (size_t i = 0; i < sizeof maps / sizeof maps[0]; ++i) {
+        set_grid(&host, maps[i].width, maps[i].depth, 0.0, 999.0);
+        setenv("CORVANE_TEST_FAIL_ALLOC", maps[i].failing, 1);
+        result = run_captured(text, sizeof text);
+        const int shown = strstr(maps[i].expected, "dialog") != NULL;
+        CHECK(result == (shown ? 1 : 0) && strstr(text, maps[i].expected) != NULL, "map case %zu: %s, got %d", i,
+              maps[i].expected, result);
+        if (shown)
+            CHECK(strstr(text, "map bitmap 16384x") != NULL, "map case %zu is sampled down into 16384 columns", i);
+        else
+            CHECK(strstr(text, "dialog shown") == NULL && strstr(text, "map bitmap") == NULL, "map case %zu shows nothing", i);
+    }
+    unsetenv("CORVANE_TEST_FAIL_ALLOC");
+
     /* Terrain descriptions outside the limits are refused before anything is allocated. */
     struct {
         int width, depth;
