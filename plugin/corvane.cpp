@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "plugin/kelmsdkdef.h"
+#include "plugin/plugin_export.h"
 #include "plugin/run_sequence.h"
 
 #ifdef CORVANE_TEST_HOOKS

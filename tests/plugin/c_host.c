@@ -24,6 +24,11 @@
 
 #include "plugin/kelmsdkdef.h"
 
+/* The interface header is all a host needs, and holds nothing of the plug-in's own building. */
+#ifdef KELM_EXPORT
+#error "kelmsdkdef.h defines the plug-in's export marking"
+#endif
+
 static int passed, failed;
 
 #define CHECK(cond, ...)                                         \
