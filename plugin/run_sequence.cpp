@@ -85,12 +85,17 @@ bool EnsureApplication()
     }
     // The platform chosen is named on the command line, which goes before every other choice of Qt's,
     // so that Qt starts on exactly the one that was found to work.
+    // Qt keeps argc and argv for the life of the application: all static.
     static std::string platform;
-    platform = choice.Platform;
-    static int argc = 3;
     static char name[] = "corvane";
     static char option[] = "-platform";
-    static char* argv[] = {name, option, platform.data(), nullptr};
+    static char* argv[4] = {};
+    static int argc = 0;
+    platform = choice.Platform;
+    argv[0] = name;
+    argv[1] = option;
+    argv[2] = platform.data();
+    argc = 3;
     new QApplication(argc, argv);  // kept for the life of the process, as the host may run us again
     return true;
 }

@@ -32,7 +32,7 @@ click_at $((336 + 40)) $((240 + 12))  # Generate
 sleep 0.5
 click_at $((432 + 40)) $((272 + 12))  # Save Script
 files=""
-for _ in $(seq 1 50); do
+for _ in $(seq 1 150); do
   files=$(xdotool search --onlyvisible --name "^Save" 2>/dev/null | head -n 1 || true)
   [ -n "$files" ] && break
   sleep 0.1
@@ -46,7 +46,7 @@ sleep 0.5
 xdotool key ctrl+a
 xdotool type --delay 20 "$script"
 xdotool key Return
-for _ in $(seq 1 50); do
+for _ in $(seq 1 150); do
   [ -s "$script" ] && break
   sleep 0.1
 done
