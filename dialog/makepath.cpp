@@ -136,7 +136,10 @@ void TCreatePath::CreateControls()
     Speed = new QComboBox(GroupBox2);
     Speed->setGeometry(88, 78, 81, 21);
     Speed->setEditable(true);
-    Speed->setInsertPolicy(QComboBox::NoInsert);  // a typed text is used as it is, never added to the list
+    // The text stays exactly as typed or loaded: no completion (which would change its case or finish
+    // a prefix when the box loses the focus), and a typed text is never added to the list.
+    Speed->setCompleter(nullptr);
+    Speed->setInsertPolicy(QComboBox::NoInsert);
     Speed->addItems({"Very Slow", "Slow", "Moderate", "Fast", "Very Fast"});
     Speed->setCurrentIndex(2);
     Speed->setToolTip("Set flight speed");

@@ -12,7 +12,8 @@ class TPlanCanvas {
 public:
     virtual ~TPlanCanvas() = default;
 
-    // A line covering the same pixels whichever end it starts from, both end pixels included.
+    // A line covering the same pixels whichever end it starts from, both end pixels included; a line
+    // whose two ends are the same pixel covers none.
     virtual void InvertLine(int x0, int y0, int x1, int y1) = 0;
     // The outline of the rectangle with corners (left, top) and (right, bottom), far edges excluded:
     // columns left..right-1 and rows top..bottom-1.

@@ -85,6 +85,9 @@ void TPlanImage::InvertColumn(int x, int fromY, int toY)
 
 void TPlanImage::InvertLine(int x0, int y0, int x1, int y1)
 {
+    // A line whose ends are one pixel has no length and covers nothing: a pair appended with its
+    // view point on its control point must leave no dot, however its marks are toggled later.
+    if (x0 == x1 && y0 == y1) return;
     MarkDirty(x0, y0, x1, y1, 0);
     const int64_t dx = int64_t{x1} - x0, dy = int64_t{y1} - y0;
     const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
@@ -92,7 +95,6 @@ void TPlanImage::InvertLine(int x0, int y0, int x1, int y1)
     // the same pixels. Only the steps that can fall on the picture are visited.
     if (xMajor) {
         if (x0 > x1) std::swap(x0, x1), std::swap(y0, y1);
-        if (x0 == x1) return InvertPixel(x0, y0);
         const int from = std::max(x0, 0), to = std::min(x1, Width() - 1);
         for (int x = from; x <= to; ++x) {
             const int64_t y = MinorAt(x, x0, x1, y0, y1);

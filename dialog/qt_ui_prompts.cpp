@@ -1,16 +1,13 @@
 #include "dialog/qt_ui_prompts.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QStringList>
 
 namespace {
-
-// What the two dialogs keep between uses within the process: the last file chosen.
-QString LastSaveFile;
-QString LastOpenFile;
 
 QMessageBox::Icon BoxIcon(TMessageIcon icon)
 {
@@ -34,11 +31,13 @@ QString BoxTitle(TMessageIcon icon)
     return QCoreApplication::applicationName();
 }
 
-// The same dialog under every desktop, without overwrite questions.
+// The same dialog under every desktop, without overwrite questions. The type list shows each
+// filter's caption alone; the pattern it filters by stays out of sight.
 void SetUpCommon(QFileDialog& dialog)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
 }
 
 }  // namespace
@@ -69,7 +68,7 @@ void TQtUiPrompts::SetUpSaveDialog(QFileDialog& dialog)
     SetUpCommon(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("Animation Script (*srp) (*.srp)"));
+    dialog.setNameFilter(QStringLiteral("Animation Script (*srp) (*.srp)"));  // shown "Animation Script (*srp)"
     dialog.setDefaultSuffix(QStringLiteral("srp"));
 }
 
@@ -79,12 +78,17 @@ void TQtUiPrompts::SetUpOpenDialog(QFileDialog& dialog)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // A name that does not exist may be chosen; loading it then reports "Invalid Path".
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("Animation Script (*.srp)"));
+    dialog.setNameFilter(QStringLiteral("Animation Script (*.srp)"));  // shown "Animation Script"
 }
 
 std::optional<std::string> TQtUiPrompts::RunFileDialog(QFileDialog& dialog, QString& lastFile)
 {
-    if (!lastFile.isEmpty()) dialog.selectFile(lastFile);
+    // The first use in a run starts in the working folder with no name, whatever Qt remembers of
+    // earlier runs; later uses start at the file chosen last in this dialog.
+    if (lastFile.isEmpty())
+        dialog.setDirectory(QDir::currentPath());
+    else
+        dialog.selectFile(lastFile);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;

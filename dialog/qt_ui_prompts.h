@@ -1,4 +1,5 @@
-// The product's prompts: Qt message boxes and the two script file dialogs.
+// The product's prompts: Qt message boxes and the two script file dialogs. Each run's dialog has
+// prompts of its own, so the last file names they keep belong to that run.
 #pragma once
 
 #include <QFileDialog>
@@ -26,4 +27,6 @@ private:
     std::optional<std::string> RunFileDialog(QFileDialog& dialog, QString& lastFile);
 
     QWidget* Parent;
+    QString LastSaveFile;  // the save dialog's last file in this run
+    QString LastOpenFile;  // the open dialog's
 };

@@ -1,7 +1,9 @@
 #include "dialog/spin_edit.h"
 
 #include <QLineEdit>
+#include <QStyle>
 #include <algorithm>
+#include <cstdint>
 
 #include "util/number_text.h"
 
@@ -22,6 +24,32 @@ void TSpinEdit::SetValue(int value)
 {
     setValue(std::clamp(value, minimum(), maximum()));
     lineEdit()->setText(textFromValue(this->value()));
+}
+
+int TSpinEdit::SteppedValue(int direction) const
+{
+    // In 64 bits: the text may hold the largest or smallest int.
+    const int64_t stepped = int64_t{Value()} + int64_t{direction} * singleStep();
+    return static_cast<int>(std::clamp<int64_t>(stepped, minimum(), maximum()));
+}
+
+void TSpinEdit::stepBy(int steps)
+{
+    if (steps == 0) return;
+    // QAbstractSpinBox asks for ten steps on Page Up and Page Down (and with the wheel's step
+    // modifier); a step here is always one.
+    SetValue(SteppedValue(steps > 0 ? 1 : -1));
+    if (style()->styleHint(QStyle::SH_SpinBox_SelectOnStep, nullptr, this)) selectAll();
+}
+
+QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const
+{
+    if (isReadOnly()) return StepNone;
+    const QString text = lineEdit()->text();
+    StepEnabled enabled = StepNone;
+    if (textFromValue(SteppedValue(1)) != text) enabled |= StepUpEnabled;
+    if (textFromValue(SteppedValue(-1)) != text) enabled |= StepDownEnabled;
+    return enabled;
 }
 
 QValidator::State TSpinEdit::validate(QString&, int&) const

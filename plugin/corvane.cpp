@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "plugin/kelmsdkdef.h"
+#include "plugin/plugin_export.h"
 #include "plugin/run_sequence.h"
 
 #ifdef CORVANE_TEST_HOOKS
@@ -41,6 +42,11 @@ KELM_EXPORT THostServices* KELM_CALL InitPlugin(const THostServices* services)
 KELM_EXPORT int32_t KELM_CALL RunPlugin(void)
 {
     try {
+        const TRunClaim claim;
+        if (!claim.Granted()) {
+            std::fprintf(stderr, "corvane: %s\n", claim.Refusal().c_str());
+            return 0;
+        }
 #ifdef CORVANE_TEST_HOOKS
         InstallTestHooks();
 #endif

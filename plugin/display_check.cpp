@@ -1,7 +1,19 @@
 #include "plugin/display_check.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <linux/fb.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLibraryInfo>
+#include <QPluginLoader>
+#include <QString>
+#include <QStringList>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -11,6 +23,44 @@ std::string Env(const char* name)
 {
     const char* value = std::getenv(name);
     return value ? value : "";
+}
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::stringstream stream(text);
+    for (std::string part; std::getline(stream, part, separator);)
+        if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+// The folders Qt searches for platform plug-ins, in its order.
+QStringList PlatformPluginFolders()
+{
+    QStringList folders;
+    const QString platformPath = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
+    if (!platformPath.isEmpty()) folders << platformPath;
+    for (const QString& path : qEnvironmentVariable("QT_PLUGIN_PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts))
+        folders << path + "/platforms";
+    folders << QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms";
+    return folders;
+}
+
+// Whether a platform plug-in answers to the name, judged by the keys in its metadata, read from the
+// file without loading it.
+bool PluginInstalled(const std::string& name)
+{
+    const QString key = QString::fromStdString(name);
+    for (const QString& folder : PlatformPluginFolders()) {
+        const QDir dir(folder);
+        for (const QString& file : dir.entryList(QDir::Files)) {
+            QPluginLoader loader(dir.filePath(file));
+            const QJsonArray keys = loader.metaData().value("MetaData").toObject().value("Keys").toArray();
+            for (const auto& k : keys)
+                if (k.toString().compare(key, Qt::CaseInsensitive) == 0) return true;
+        }
+    }
+    return false;
 }
 
 // Connects to the X server the way Qt's xcb platform will, through libxcb loaded for the moment.
@@ -43,32 +93,140 @@ bool XDisplayOpens(std::string& why)
     return ok;
 }
 
-bool PlatformUsable(const std::string& platform, std::string& why)
+// Connects to the Wayland compositor as Qt's wayland platform will (WAYLAND_DISPLAY, or libwayland's
+// default socket) and waits for one answer.
+bool WaylandCompositorAnswers(std::string& why)
 {
-    const std::string name = platform.substr(0, platform.find(':'));  // "xcb:option=..." carries options
-    if (name.empty() || name == "xcb") return XDisplayOpens(why);
-    if (name == "wayland" || name == "wayland-egl") {
-        if (!Env("WAYLAND_DISPLAY").empty()) return true;
-        why = "no Wayland display (WAYLAND_DISPLAY is not set)";
+    const std::string name = Env("WAYLAND_DISPLAY").empty() ? "wayland-0" : Env("WAYLAND_DISPLAY");
+    if (!Env("WAYLAND_SOCKET").empty()) return true;  // a socket handed over: probing would use it up
+    // The socket first, so that libwayland prints nothing of its own on the host's stderr.
+    const std::string runtime = Env("XDG_RUNTIME_DIR");
+    if (name.front() != '/' && runtime.empty()) {
+        why = "no Wayland compositor: XDG_RUNTIME_DIR is not set";
         return false;
     }
-    return true;  // offscreen, minimal, vnc, eglfs, linuxfb: nothing to connect to first
+    const std::string socket = name.front() == '/' ? name : runtime + "/" + name;
+    struct stat status {};
+    if (stat(socket.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) {
+        why = "no Wayland compositor answers on '" + name + "'";
+        return false;
+    }
+    void* wayland = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!wayland) {
+        why = "libwayland-client.so.0 cannot be loaded";
+        return false;
+    }
+    using Connect = void* (*)(const char*);
+    using Roundtrip = int (*)(void*);
+    using Disconnect = void (*)(void*);
+    auto connect = reinterpret_cast<Connect>(dlsym(wayland, "wl_display_connect"));
+    auto roundtrip = reinterpret_cast<Roundtrip>(dlsym(wayland, "wl_display_roundtrip"));
+    auto disconnect = reinterpret_cast<Disconnect>(dlsym(wayland, "wl_display_disconnect"));
+    bool ok = false;
+    if (connect && roundtrip && disconnect) {
+        void* display = connect(nullptr);
+        ok = display && roundtrip(display) >= 0;
+        if (display) disconnect(display);
+    }
+    if (!ok) why = "no Wayland compositor answers on '" + name + "'";
+    return ok;
+}
+
+// The value of option `key` in "name:key=value:...", or the fallback.
+std::string Option(const std::string& platform, const std::string& key, const std::string& fallback)
+{
+    const std::vector<std::string> parts = Split(platform, ':');
+    for (size_t i = 1; i < parts.size(); ++i)
+        if (parts[i].rfind(key + "=", 0) == 0) return parts[i].substr(key.size() + 1);
+    return fallback;
+}
+
+bool FramebufferOpens(const std::string& device, std::string& why)
+{
+    const int fd = open(device.c_str(), O_RDWR | O_CLOEXEC);
+    fb_fix_screeninfo info{};
+    const bool ok = fd >= 0 && ioctl(fd, FBIOGET_FSCREENINFO, &info) == 0;
+    if (fd >= 0) close(fd);
+    if (!ok) why = "no frame buffer device at " + device;
+    return ok;
+}
+
+bool DrmCardOpens(std::string& why)
+{
+    const QDir dri("/dev/dri");
+    for (const QString& card : dri.entryList({"card*"}, QDir::System)) {
+        const int fd = open(dri.filePath(card).toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0) {
+            close(fd);
+            return true;
+        }
+    }
+    why = "no graphics device in /dev/dri";
+    return false;
+}
+
+bool EglLoads(std::string& why)
+{
+    if (dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL)) return true;
+    why = "libEGL.so.1 cannot be loaded";
+    return false;
+}
+
+bool PlatformStarts(const std::string& platform, std::string& why)
+{
+    const std::string name = platform.substr(0, platform.find(':'));  // "xcb:option=..." carries options
+    if (!PluginInstalled(name)) {
+        why = "no Qt platform plug-in '" + name + "' is installed";
+        return false;
+    }
+    if (name == "xcb") return XDisplayOpens(why);
+    if (name.rfind("wayland", 0) == 0) return WaylandCompositorAnswers(why);
+    if (name == "linuxfb") {
+        if (!Env("QT_QPA_FB_DRM").empty()) return DrmCardOpens(why);
+        return FramebufferOpens(Option(platform, "fb", "/dev/fb0"), why);
+    }
+    if (name == "eglfs" || name == "minimalegl") {
+        if (!EglLoads(why)) return false;
+        std::string noCard;
+        if (DrmCardOpens(noCard)) return true;
+        std::string noFramebuffer;
+        if (FramebufferOpens(Option(platform, "fb", "/dev/fb0"), noFramebuffer)) return true;
+        why = name + ": " + noCard + " and " + noFramebuffer;
+        return false;
+    }
+    if (name == "vkkhrdisplay") return DrmCardOpens(why);
+    return true;  // offscreen, minimal, vnc: nothing to connect to first
+}
+
+// The candidates when QT_QPA_PLATFORM names none: the session's kind first, then the other.
+std::vector<std::string> SessionCandidates()
+{
+    const std::string session = Env("XDG_SESSION_TYPE");
+    const bool waylandNamed = !Env("WAYLAND_DISPLAY").empty() || !Env("WAYLAND_SOCKET").empty();
+    std::vector<std::string> candidates;
+    if (session == "wayland") {
+        candidates = {"wayland", "xcb"};
+    } else {
+        candidates = {"xcb"};
+        if (waylandNamed) candidates.push_back("wayland");
+    }
+    return candidates;
 }
 }  // namespace
 
-bool DisplayUsable(std::string& why)
+TPlatformChoice ChoosePlatform()
 {
-    // QT_QPA_PLATFORM may list fallbacks separated by ";": any that opens will do.
-    std::stringstream platforms(Env("QT_QPA_PLATFORM"));
-    std::vector<std::string> names;
-    for (std::string name; std::getline(platforms, name, ';');) names.push_back(name);
-    if (names.empty()) names.push_back("");
-    std::string reasons;
-    for (const std::string& name : names) {
-        std::string reason;
-        if (PlatformUsable(name, reason)) return true;
-        reasons += (reasons.empty() ? "" : "; ") + reason;
+    std::vector<std::string> candidates = Split(Env("QT_QPA_PLATFORM"), ';');
+    if (candidates.empty()) candidates = SessionCandidates();
+    TPlatformChoice choice;
+    for (const std::string& candidate : candidates) {
+        std::string why;
+        if (PlatformStarts(candidate, why)) {
+            choice.Platform = candidate;
+            choice.Why.clear();
+            return choice;
+        }
+        choice.Why += (choice.Why.empty() ? "" : "; ") + why;
     }
-    why = reasons;
-    return false;
+    return choice;
 }

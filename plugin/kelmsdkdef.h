@@ -62,9 +62,15 @@ KELM_STATIC_ASSERT(offsetof(TTerrainInfo, WorldMaxX) == 64, "WorldMaxX at 64");
 KELM_STATIC_ASSERT(offsetof(TTerrainInfo, WorldMaxZ) == 72, "WorldMaxZ at 72");
 KELM_STATIC_ASSERT(offsetof(TTerrainInfo, HostData) == 80, "HostData at 80");
 
-/* GetTerrainInfo(context, info): fills *info before it returns. */
+/* What a plug-in shows: Width >= 1, Depth >= 1, Width x Depth x 4 <= INT32_MAX, elevation bounds
+ * that differ once rounded to integers, world bounds finite and within a single's range. A run
+ * refuses any other record with a message. */
+
+/* GetTerrainInfo(context, info): fills *info before it returns; called once per run, on the run's thread. */
 typedef void(KELM_CALL *TGetTerrainInfoProc)(void *context, TTerrainInfo *info);
-/* GetHeights(context, Count, Buffer): writes Count singles, row-major, into Buffer before it returns. */
+/* GetHeights(context, Count, Buffer): Count = Width x Depth of the record just fetched; writes Count
+ * singles, row-major, into the plug-in's Buffer (zeroed beforehand) before it returns; called once per
+ * run, on the run's thread, after GetTerrainInfo. */
 typedef void(KELM_CALL *TGetHeightsProc)(void *context, int32_t count, float *buffer);
 
 /* The host's service table: 64 pointer-sized slots, each a routine or a context pointer. */
@@ -91,23 +97,32 @@ KELM_STATIC_ASSERT(offsetof(THostServices, GetHeightsContext) == 76, "GetHeights
 /* Plug-in kind reported by DescribePlugin. */
 #define KELM_PLUGIN_KIND_SCRIPT 2
 
-/* Entry points of a plug-in library. */
+/* Entry points of a plug-in library, looked up by these names (C linkage), each with its contract. */
 typedef void(KELM_CALL *TDescribePluginProc)(char *name, int32_t *kind);
 typedef THostServices *(KELM_CALL *TInitPluginProc)(const THostServices *services);
 typedef int32_t(KELM_CALL *TRunPluginProc)(void);
 
-#if defined(KELM_BUILDING_PLUGIN)
-#define KELM_EXPORT __attribute__((visibility("default")))
-#else
-#define KELM_EXPORT
-#endif
+/* Copies the description with its zero (at most 25 bytes) into name, a buffer of the host's of at
+ * least 25 bytes, then sets *kind; any time, also before InitPlugin. */
+void KELM_CALL DescribePlugin(char *name, int32_t *kind);
 
-/* Copies the plug-in's description (at most 25 bytes with its zero) into name, then sets *kind. */
-KELM_EXPORT void KELM_CALL DescribePlugin(char *name, int32_t *kind);
-/* Copies the host's service table; returns the plug-in's copy. */
-KELM_EXPORT THostServices *KELM_CALL InitPlugin(const THostServices *services);
-/* Runs the plug-in once: 1 when its dialog has closed, 0 when the run could not start. */
-KELM_EXPORT int32_t KELM_CALL RunPlugin(void);
+/* Copies the host's table, which need not outlive the call (its routines and contexts must stay valid
+ * while RunPlugin may be called); once, before the first run. Returns the plug-in's own copy: owned by
+ * the plug-in, valid until the library is unloaded, never to be written or freed by the host. */
+THostServices *KELM_CALL InitPlugin(const THostServices *services);
+
+/* One run: fetches the terrain, shows the dialog modally and returns when the user closes it.
+ *  - Thread: runs on the calling thread, which must be the one that created the Qt application (a
+ *    Qt host's own, or the one the first run created); from any other thread it is refused.
+ *  - Not re-entered: a call while a run is under way (from a host callback) is refused, and the run
+ *    under way is not touched.
+ *  - The first run creates the Qt application when the process has none, and keeps it for later
+ *    runs; the process's locale (every category), signal actions, signal mask and environment are
+ *    given back as the host left them before each host callback and before the run returns.
+ *  - Returns 1 once the dialog has closed; 0 when the run could not start: refused (one line on
+ *    stderr), no usable display, a terrain record outside the limits above, or no memory for the
+ *    heights or the map (each with a message). */
+int32_t KELM_CALL RunPlugin(void);
 
 #ifdef __cplusplus
 }

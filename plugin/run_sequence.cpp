@@ -3,14 +3,18 @@
 #include <QApplication>
 #include <QFrame>
 #include <QMessageBox>
+#include <QThread>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <new>
 
 #include "dialog/makepath.h"
 #include "plugin/display_check.h"
+#include "plugin/process_state.h"
 #include "plugin/terrain_extent_of.h"
 #include "terrain/flat_image.h"
 #include "util/alloc_seam.h"
@@ -32,7 +36,38 @@ std::optional<std::string> TerrainRefusal(const TTerrainInfo& info)
     if (low < std::numeric_limits<int32_t>::min() || high > std::numeric_limits<int32_t>::max())
         return "The terrain's elevation range is too large.";
     if (high <= low) return "The terrain is flat: its elevation range is empty.";
+    // Frames hold world coordinates as singles: a bound that is no number or beyond a single's range
+    // would be saved as NAN or INF.
+    const double bounds[] = {info.WorldMinX, info.WorldMinZ, info.WorldMaxX, info.WorldMaxZ};
+    for (double bound : bounds)
+        if (!(std::fabs(bound) <= std::numeric_limits<float>::max()))
+            return "The terrain's world bounds are not finite numbers within a single's range.";
     return std::nullopt;
+}
+
+namespace {
+std::atomic<bool> RunUnderWay{false};
+}  // namespace
+
+TRunClaim::TRunClaim()
+{
+    if (RunUnderWay.exchange(true)) {
+        // Nothing of the run under way is touched: not its terrain record, not its hooks.
+        Reason = "a run is already under way (RunPlugin called from inside a run); this one is refused";
+        return;
+    }
+    Claimed = true;
+    // Qt's application belongs to the thread that created it: a dialog on any other thread would
+    // never get its events.
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application && application->thread() != QThread::currentThread())
+        Reason = "RunPlugin was called on another thread than the one that created the Qt application; "
+                 "the run is refused";
+}
+
+TRunClaim::~TRunClaim()
+{
+    if (Claimed) RunUnderWay.store(false);
 }
 
 namespace {
@@ -44,14 +79,24 @@ bool EnsureApplication()
         std::fprintf(stderr, "corvane: the host's Qt application has no widgets; the script generator cannot open\n");
         return false;
     }
-    std::string why;
-    if (!DisplayUsable(why)) {
-        std::fprintf(stderr, "corvane: no usable display (%s); the script generator cannot open\n", why.c_str());
+    const TPlatformChoice choice = ChoosePlatform();
+    if (!choice.Usable()) {
+        std::fprintf(stderr, "corvane: no usable display (%s); the script generator cannot open\n", choice.Why.c_str());
         return false;
     }
-    static int argc = 1;
+    // The platform chosen is named on the command line, which goes before every other choice of Qt's,
+    // so that Qt starts on exactly the one that was found to work.
+    // Qt keeps argc and argv for the life of the application: all static.
+    static std::string platform;
     static char name[] = "corvane";
-    static char* argv[] = {name, nullptr};
+    static char option[] = "-platform";
+    static char* argv[4] = {};
+    static int argc = 0;
+    platform = choice.Platform;
+    argv[0] = name;
+    argv[1] = option;
+    argv[2] = platform.data();
+    argc = 3;
     new QApplication(argc, argv);  // kept for the life of the process, as the host may run us again
     return true;
 }
@@ -63,24 +108,26 @@ void ShowRunMessage(const QString& text, QMessageBox::Icon icon)
 }
 
 struct THeightGridDeleter {
-    void operator()(float* p) const { ::operator delete[](p, std::nothrow); }
+    void operator()(float* p) const { std::free(p); }
 };
 
+// Zeroed, so that cells a host leaves unwritten read as 0 rather than what an earlier run left there;
+// a large buffer comes from fresh pages of the system, which are zero already and cost nothing more.
 std::unique_ptr<float[], THeightGridDeleter> AllocateHeightGrid(int32_t count)
 {
     if (AllocationMustFail("heights")) return nullptr;
-    return std::unique_ptr<float[], THeightGridDeleter>(
-        static_cast<float*>(::operator new[](static_cast<size_t>(count) * sizeof(float), std::nothrow)));
+    return std::unique_ptr<float[], THeightGridDeleter>(static_cast<float*>(std::calloc(static_cast<size_t>(count), sizeof(float))));
 }
 }  // namespace
 
-void ShowTerrainMap(TCreatePath& dialog, const TTerrainInfo& terrainInfo, const float* heightGrid)
+bool ShowTerrainMap(TCreatePath& dialog, const TTerrainInfo& terrainInfo, const float* heightGrid)
 {
     TFlatImage& image = *dialog.FlatImage;
-    // The image takes the grid's proportions within the plan view's frame, one bitmap pixel per cell,
-    // and the plan view lies exactly over it.
+    // The image takes the grid's proportions within the plan view's frame, one bitmap pixel per cell
+    // (fewer for a grid too large for one bitmap), and the plan view lies exactly over it.
     image.SetFixSide(dialog.PathGroup->width());
     image.SetGridSize(QPoint(terrainInfo.Width, terrainInfo.Depth));
+    if (image.OffscreenBitmap().isNull()) return false;  // not even a sampled-down bitmap could be had
     dialog.LayPathBoxOverImage();
     // The colour ramp spans the elevation range rounded to whole units.
     image.SetMinHeight(static_cast<int>(std::nearbyint(terrainInfo.MinElevation)));
@@ -88,7 +135,9 @@ void ShowTerrainMap(TCreatePath& dialog, const TTerrainInfo& terrainInfo, const 
     // Every cell, coloured in bands of rows: the same colours as one PlotHeight per cell.
     image.PlotGrid(heightGrid, terrainInfo.Width, terrainInfo.Depth);
     image.DrawMap();  // the bitmap scaled onto the picture the image shows
+    if (image.Picture().isNull()) return false;
     dialog.ShowMapOnPlanView();
+    return true;
 }
 
 int32_t RunSequence(const THostServices& services, TTerrainInfo& terrainInfo)
@@ -100,6 +149,9 @@ int32_t RunSequence(const THostServices& services, TTerrainInfo& terrainInfo)
     // The terrain description first: whether the run can show the terrain at all depends on it.
     services.GetTerrainInfo(services.GetTerrainInfoContext, &terrainInfo);
 
+    // From here on, what our code and Qt change of the host's process (its locale above all) is given
+    // back on every way out, and before each call into the host.
+    TProcessStateKeeper keeper;
     if (!EnsureApplication()) return 0;
     if (RunHooks().ApplicationReady) RunHooks().ApplicationReady();
     if (auto refusal = TerrainRefusal(terrainInfo)) {
@@ -114,14 +166,20 @@ int32_t RunSequence(const THostServices& services, TTerrainInfo& terrainInfo)
         ShowRunMessage("Unable to allocate memory", QMessageBox::NoIcon);
         return 0;
     }
-    // The host fills the whole grid.
+    // The host fills the whole grid, with the process as it was when the host called us.
+    keeper.HandBack();
     services.GetHeights(services.GetHeightsContext, count, heightGrid.get());
+    keeper.TakeAgain();
 
     {
         // The dialog lives in this block: leaving it destroys the dialog, on every way out.
         TCreatePath dialog(TerrainExtentOf(terrainInfo), heightGrid.get());
         if (dialog.ReadyForEditing()) {
-            ShowTerrainMap(dialog, terrainInfo, heightGrid.get());
+            if (!ShowTerrainMap(dialog, terrainInfo, heightGrid.get())) {
+                // The map cannot be had at any size: as when the height buffer cannot.
+                ShowRunMessage("Unable to allocate memory", QMessageBox::NoIcon);
+                return 0;
+            }
             if (RunHooks().MapReady) RunHooks().MapReady(dialog);
             dialog.exec();  // modal: returns when the user closes the dialog
         }

@@ -40,12 +40,14 @@ void AnswerModalWidgets()
 
 void ReportMap(TCreatePath& dialog)
 {
+    std::fprintf(stderr, "corvane-test: platform %s\n", QGuiApplication::platformName().toUtf8().constData());
     const TFlatImage& image = *dialog.FlatImage;
     const QImage& bitmap = image.OffscreenBitmap();
     const QRgb first = bitmap.isNull() ? 0 : bitmap.pixel(0, 0);
-    std::fprintf(stderr, "corvane-test: map bitmap %dx%d image %d,%d %dx%d pathbox %d,%d %dx%d first #%06x\n", bitmap.width(),
-                 bitmap.height(), image.x(), image.y(), image.width(), image.height(), dialog.PathBox->x(), dialog.PathBox->y(),
-                 dialog.PathBox->width(), dialog.PathBox->height(), first & 0xffffffu);
+    const QRgb last = bitmap.isNull() ? 0 : bitmap.pixel(bitmap.width() - 1, bitmap.height() - 1);
+    std::fprintf(stderr, "corvane-test: map bitmap %dx%d image %d,%d %dx%d pathbox %d,%d %dx%d first #%06x last #%06x\n",
+                 bitmap.width(), bitmap.height(), image.x(), image.y(), image.width(), image.height(), dialog.PathBox->x(),
+                 dialog.PathBox->y(), dialog.PathBox->width(), dialog.PathBox->height(), first & 0xffffffu, last & 0xffffffu);
 }
 }  // namespace
 

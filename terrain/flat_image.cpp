@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "terrain/height_ramp.h"
+#include "util/alloc_seam.h"
 #include "util/huge_page_mapping.h"
 
 namespace {
@@ -65,6 +66,34 @@ QImage NewBitmap(int width, int height)
     return QImage(width, height, QImage::Format_RGB32);
 }
 
+// Longer sides, in pixels, of the bitmaps tried in turn when the grid's own size cannot be had (a
+// side beyond what QImage can hold, or memory): each still far finer than the control shows.
+constexpr int SampledSides[] = {16384, 4096, 1024};
+
+// A size of the grid's proportions whose longer side is at most `side`, each side at least 1.
+QSize SampledSize(QSize grid, int side)
+{
+    const double scale = std::min(1.0, static_cast<double>(side) / std::max(grid.width(), grid.height()));
+    const auto shrink = [scale](int n) { return std::max(1, static_cast<int>(std::min<double>(n, std::nearbyint(n * scale)))); };
+    return {shrink(grid.width()), shrink(grid.height())};
+}
+
+// The grid index (column or row) that bitmap index i of n shows of a grid of count: the cell under
+// the pixel's centre.
+int SampleOf(int i, int n, int count)
+{
+    return static_cast<int>((int64_t{2} * i + 1) * count / (int64_t{2} * n));
+}
+
+// The bitmap index of n that shows grid index `cell` of count, or -1 when no pixel does.
+int PixelShowing(int cell, int n, int count)
+{
+    const auto near = static_cast<int>(int64_t{cell} * n / count);
+    for (int pixel : {near, near + 1, near - 1})
+        if (pixel >= 0 && pixel < n && SampleOf(pixel, n, count) == cell) return pixel;
+    return -1;
+}
+
 // Colours rows [firstRow, endRow) of the bitmap from the grid, one table lookup per cell.
 void ColourRows(uchar* pixels, qsizetype bytesPerLine, const THeightRamp& ramp, const float* heights, int width,
                 int columns, int firstRow, int endRow)
@@ -80,6 +109,20 @@ void ColourRows(uchar* pixels, qsizetype bytesPerLine, const THeightRamp& ramp, 
         }
     }
 }
+
+// Rows [firstRow, endRow) of a bitmap smaller than the grid: each pixel the cell under its centre.
+void ColourSampledRows(uchar* pixels, qsizetype bytesPerLine, const THeightRamp& ramp, const float* heights, int width,
+                       int depth, int rows, const std::vector<int>& gridColumns, int firstRow, int endRow)
+{
+    for (int row = firstRow; row < endRow; ++row) {
+        const float* source = heights + static_cast<size_t>(SampleOf(row, rows, depth)) * width;
+        auto* target = reinterpret_cast<uint32_t*>(pixels + row * bytesPerLine);
+        for (size_t column = 0; column < gridColumns.size(); ++column) {
+            const float value = source[gridColumns[column]];
+            target[column] = ramp.Tabulated() ? ramp.TabulatedArgbOf(value) : ramp.Argb(THeightRamp::ElevationOf(value));
+        }
+    }
+}
 }  // namespace
 
 TFlatImage::TFlatImage(QWidget* owner) : QWidget(owner)
@@ -92,7 +135,18 @@ TFlatImage::~TFlatImage() = default;
 void TFlatImage::SetGridSize(QPoint gridSize)
 {
     Bitmap = QImage();  // release the old bitmap before the new one is had
-    if (gridSize.x() > 0 && gridSize.y() > 0) Bitmap = NewBitmap(gridSize.x(), gridSize.y());
+    Grid = QSize(gridSize.x(), gridSize.y());
+    if (gridSize.x() > 0 && gridSize.y() > 0) {
+        if (!AllocationMustFail("bitmap")) Bitmap = NewBitmap(gridSize.x(), gridSize.y());
+        // A grid whose bitmap the toolkit cannot hold (a side beyond its limit, or no memory for it)
+        // is shown sampled down into a smaller one.
+        for (int side : SampledSides) {
+            if (!Bitmap.isNull()) break;
+            const QSize sampled = SampledSize(Grid, side);
+            if (sampled == Grid || AllocationMustFail("sampled bitmap")) continue;
+            Bitmap = NewBitmap(sampled.width(), sampled.height());
+        }
+    }
 
     const int cx = x() + width() / 2;
     const int cy = y() + height() / 2;
@@ -113,8 +167,21 @@ void TFlatImage::SetGridSize(QPoint gridSize)
     setGeometry(cx - newWidth / 2, cy - newHeight / 2, newWidth, newHeight);
 }
 
+bool TFlatImage::Sampled() const
+{
+    return !Bitmap.isNull() && Bitmap.size() != Grid;
+}
+
 void TFlatImage::PlotHeight(QPoint cell, int elevation)
 {
+    if (Sampled()) {
+        // The pixel showing the cell, when the cell is the one under that pixel's centre.
+        if (cell.x() < 0 || cell.y() < 0 || cell.x() >= Grid.width() || cell.y() >= Grid.height()) return;
+        const int x = PixelShowing(cell.x(), Bitmap.width(), Grid.width());
+        const int y = PixelShowing(cell.y(), Bitmap.height(), Grid.height());
+        if (x < 0 || y < 0) return;
+        cell = QPoint(x, y);
+    }
     if (!Bitmap.valid(cell)) return;
     const TRgb c = RampColour(elevation, FMinHeight, FMaxHeight);
     Bitmap.setPixel(cell, qRgb(c.Red, c.Green, c.Blue));
@@ -124,9 +191,13 @@ void TFlatImage::PlotGrid(const float* heights, int width, int depth)
 {
     if (Bitmap.isNull() || heights == nullptr) return;
     const THeightRamp ramp(FMinHeight, FMaxHeight);
-    const int columns = std::min(width, Bitmap.width());
-    const int rows = std::min(depth, Bitmap.height());
+    const bool sampled = Sampled() && QSize(width, depth) == Grid;
+    const int columns = sampled ? Bitmap.width() : std::min(width, Bitmap.width());
+    const int rows = sampled ? Bitmap.height() : std::min(depth, Bitmap.height());
     if (columns <= 0 || rows <= 0) return;
+    std::vector<int> gridColumns;
+    if (sampled)
+        for (int column = 0; column < columns; ++column) gridColumns.push_back(SampleOf(column, columns, width));
     // Taken once, before the threads: each then writes its own rows of one buffer.
     uchar* const pixels = Bitmap.bits();
     const qsizetype bytesPerLine = Bitmap.bytesPerLine();
@@ -138,8 +209,12 @@ void TFlatImage::PlotGrid(const float* heights, int width, int depth)
     TRowChunks chunks(rows, std::max(1, static_cast<int>(ChunkCells / columns)));
     const auto colourChunks = [&] {
         int firstRow = 0, endRow = 0;
-        while (chunks.Take(firstRow, endRow))
-            ColourRows(pixels, bytesPerLine, ramp, heights, width, columns, firstRow, endRow);
+        while (chunks.Take(firstRow, endRow)) {
+            if (sampled)
+                ColourSampledRows(pixels, bytesPerLine, ramp, heights, width, depth, rows, gridColumns, firstRow, endRow);
+            else
+                ColourRows(pixels, bytesPerLine, ramp, heights, width, columns, firstRow, endRow);
+        }
     };
 
     std::vector<std::thread> workers;

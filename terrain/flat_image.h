@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QSize>
 #include <QWidget>
 
 class TFlatImage : public QWidget {
@@ -22,6 +23,9 @@ public:
 
     // Sizes the off-screen bitmap to the grid (x columns, y rows) and fits the control about its
     // present centre: the longer side becomes FixSide, the shorter follows the grid's aspect ratio.
+    // A grid whose bitmap cannot be had (a side beyond QImage's limit, or no memory) gets a bitmap of
+    // its proportions sampled down, each pixel showing the cell under its centre; when not even that
+    // can be had, the bitmap stays empty (OffscreenBitmap().isNull()).
     virtual void SetGridSize(QPoint gridSize);
     // Colours the cell's pixel of the off-screen bitmap; cells outside it change nothing.
     virtual void PlotHeight(QPoint cell, int elevation);
@@ -34,6 +38,8 @@ public:
     void PlotGrid(const float* heights, int width, int depth);
 
     const QImage& OffscreenBitmap() const { return Bitmap; }
+    // Whether the bitmap is smaller than the grid, sampled down.
+    bool Sampled() const;
     const QImage& Picture() const { return FPicture; }
 
 protected:
@@ -41,6 +47,7 @@ protected:
 
 private:
     QImage Bitmap;
+    QSize Grid;  // the grid's size, which the bitmap has unless it is sampled down
     QImage FPicture;
     int FMinHeight = 0;
     int FMaxHeight = 1000;

@@ -1,4 +1,5 @@
 // The script generator dialog as the user first meets it: controls, defaults, hints, focus and keys.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -6,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -193,6 +196,151 @@ TEST_F(DialogFixture, SpinEditsCountTheIntegerInTheirTextAndKeepTheirRange)
     dialog.Height->setFocus();
     QTest::keyClick(dialog.Height, Qt::Key_Up);
     EXPECT_EQ(dialog.HeightValue(), 9999) << "stepping stays within the range";
+}
+
+TEST_F(DialogFixture, SpinEditsStepByOneFromTheIntegerInTheirTextThenClamp)
+{
+    struct Case {
+        const char* typed;
+        Qt::Key key;
+        const char* shown;
+    } cases[] = {
+        {"20000", Qt::Key_Down, "9999"},
+        {"-5", Qt::Key_Up, "0"},
+        {"-5", Qt::Key_Down, "0"},
+        {"20000", Qt::Key_Up, "9999"},
+        {"500", Qt::Key_Up, "501"},
+        {"500", Qt::Key_Down, "499"},
+        {"500", Qt::Key_PageUp, "501"},
+        {"500", Qt::Key_PageDown, "499"},
+        {"9995", Qt::Key_PageUp, "9996"},
+        {"0", Qt::Key_Down, "0"},
+        {"9999", Qt::Key_Up, "9999"},
+        {"junk", Qt::Key_Up, "1"},
+        {"$1F4", Qt::Key_Down, "499"},
+        {"2147483647", Qt::Key_Up, "9999"},
+        {"-2147483648", Qt::Key_Down, "0"},
+    };
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    for (TSpinEdit* edit : {dialog.Height, dialog.MinHeight}) {
+        QLineEdit* line = edit->findChild<QLineEdit*>();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.typed << " key " << c.key);
+            edit->setFocus();
+            line->selectAll();
+            QTest::keyClicks(line, c.typed);
+            ASSERT_EQ(line->text().toStdString(), c.typed);
+            QTest::keyClick(line, c.key);
+            EXPECT_EQ(line->text().toStdString(), c.shown);
+            EXPECT_EQ(edit->Value(), QString(c.shown).toInt());
+            dialog.ResetPath->setFocus();  // leaving changes nothing more
+            EXPECT_EQ(line->text().toStdString(), c.shown);
+        }
+    }
+}
+
+TEST_F(DialogFixture, SpinEditArrowButtonsStepFromTheText)
+{
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QLineEdit* line = dialog.Height->findChild<QLineEdit*>();
+    QStyleOptionSpinBox option;
+    option.initFrom(dialog.Height);
+    option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    option.frame = true;
+    const QRect up = dialog.Height->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, dialog.Height);
+    const QRect down =
+        dialog.Height->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxDown, dialog.Height);
+    ASSERT_TRUE(up.isValid() && down.isValid());
+
+    dialog.Height->setFocus();
+    line->selectAll();
+    QTest::keyClicks(line, "20000");
+    QTest::mouseClick(dialog.Height, Qt::LeftButton, Qt::NoModifier, down.center());
+    EXPECT_EQ(line->text().toStdString(), "9999");
+    line->selectAll();
+    QTest::keyClicks(line, "-5");
+    QTest::mouseClick(dialog.Height, Qt::LeftButton, Qt::NoModifier, up.center());
+    EXPECT_EQ(line->text().toStdString(), "0");
+}
+
+TEST_F(DialogFixture, SpeedKeepsTheTextExactlyAsTypedWhenTheFocusLeaves)
+{
+    // How the user leaves the box after typing.
+    enum class Leave { Tab, Return, Click };
+    struct Case {
+        const char* typed;
+        Leave leave;
+    } cases[] = {
+        {"fast", Leave::Tab},     {"fast", Leave::Return},  {"fast", Leave::Click},   {"slow", Leave::Tab},
+        {"very slow", Leave::Click}, {"f", Leave::Tab},     {"Very F", Leave::Return}, {"MODERATE", Leave::Click},
+        {"Fast", Leave::Tab},     {"mod", Leave::Return},   {"Fast ", Leave::Tab},
+    };
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QLineEdit* line = dialog.Speed->lineEdit();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "'" << c.typed << "', leaving by " << static_cast<int>(c.leave));
+        QTest::mouseClick(line, Qt::LeftButton);  // into the box
+        ASSERT_TRUE(line->hasFocus());
+        line->selectAll();
+        QTest::keyClicks(line, c.typed);
+        EXPECT_EQ(line->text().toStdString(), c.typed) << "nothing completed while typing";
+        switch (c.leave) {
+        case Leave::Tab: QTest::keyClick(line, Qt::Key_Tab); break;
+        case Leave::Return: QTest::keyClick(line, Qt::Key_Return); break;
+        case Leave::Click: QTest::mouseClick(dialog.ResetPath, Qt::LeftButton); break;
+        }
+        if (c.leave != Leave::Return) {
+            EXPECT_FALSE(line->hasFocus());
+        }
+        EXPECT_EQ(dialog.SpeedText(), c.typed);
+        EXPECT_EQ(dialog.Speed->count(), 5);
+        dialog.Height->setFocus();
+        EXPECT_EQ(dialog.SpeedText(), c.typed);
+    }
+}
+
+TEST_F(DialogFixture, SpeedKeepsALoadedTextWhenTheUserClicksInAndLeaves)
+{
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QLineEdit* line = dialog.Speed->lineEdit();
+    for (const char* loaded : {"fast", "slow", "very fast", "Moderate", "warp"}) {
+        SCOPED_TRACE(loaded);
+        dialog.SetSpeedText(loaded);
+        QTest::mouseClick(line, Qt::LeftButton);
+        ASSERT_TRUE(line->hasFocus());
+        QTest::keyClick(line, Qt::Key_End);
+        QTest::keyClick(line, Qt::Key_Tab);
+        EXPECT_EQ(dialog.SpeedText(), loaded);
+        QTest::mouseClick(line, Qt::LeftButton);
+        QTest::keyClick(line, Qt::Key_Return);
+        QTest::mouseClick(dialog.ResetPath, Qt::LeftButton);
+        EXPECT_EQ(dialog.SpeedText(), loaded);
+        EXPECT_EQ(dialog.Speed->count(), 5);
+    }
+}
+
+TEST_F(DialogFixture, SpeedChosenFromTheListTakesTheItemsText)
+{
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    dialog.SetSpeedText("fast");
+    dialog.Speed->showPopup();
+    QAbstractItemView* list = dialog.Speed->view();
+    ASSERT_TRUE(list->isVisible());
+    list->setCurrentIndex(list->model()->index(4, 0));  // "Very Fast"
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(dialog.SpeedText(), "Very Fast");
+
+    dialog.Speed->showPopup();
+    list->setCurrentIndex(list->model()->index(1, 0));  // "Slow"
+    QTest::keyClick(list, Qt::Key_Enter);
+    EXPECT_EQ(dialog.SpeedText(), "Slow");
+    EXPECT_EQ(dialog.Speed->count(), 5);
 }
 
 TEST_F(DialogFixture, SpeedTakesAnyTypedTextWithoutAddingItems)

@@ -62,7 +62,8 @@ TEST(PlanImage, LinesCoverTheNearestPixelOfEveryStepFromEitherEnd)
         {0, 2, 4, 0, {{0, 2}, {1, 2}, {2, 1}, {3, 1}, {4, 0}}},
         {1, 0, 2, 5, {{1, 0}, {1, 1}, {1, 2}, {2, 3}, {2, 4}, {2, 5}}},
         {2, 1, 6, 1, {{2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}}},
-        {3, 3, 3, 3, {{3, 3}}},
+        {3, 3, 3, 3, {}},  // no length: nothing, so that a figure drawn twice restores the picture
+        {-2, 5, -2, 5, {}},
         {5, 2, 5, 4, {{5, 2}, {5, 3}, {5, 4}}},
         // clipped at the edges, and with ends at the size itself or far beyond
         {-3, 1, 3, 1, {{0, 1}, {1, 1}, {2, 1}, {3, 1}}},
@@ -92,10 +93,13 @@ TEST(PlanImage, RandomLinesAreDirectionFreeConnectedAndUndoThemselves)
 
         const bool inside = x0 >= 0 && x0 < 40 && x1 >= 0 && x1 < 40 && y0 >= 0 && y0 < 30 && y1 >= 0 && y1 < 30;
         if (inside) {
-            // One pixel per step along the longer axis, both ends included, each next to the last.
+            // One pixel per step along the longer axis, both ends included, each next to the last;
+            // nothing for a line without length.
             const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-            EXPECT_EQ(static_cast<int>(forward.size()), steps + 1);
-            EXPECT_TRUE(forward.count({x0, y0}) && forward.count({x1, y1}));
+            EXPECT_EQ(static_cast<int>(forward.size()), steps == 0 ? 0 : steps + 1);
+            if (steps > 0) {
+                EXPECT_TRUE(forward.count({x0, y0}) && forward.count({x1, y1}));
+            }
             const bool xMajor = std::abs(x1 - x0) >= std::abs(y1 - y0);
             std::vector<Pixel> ordered(forward.begin(), forward.end());
             if (!xMajor) std::sort(ordered.begin(), ordered.end(), [](Pixel a, Pixel b) { return a.second < b.second; });

@@ -165,6 +165,80 @@ TEST(PlanViewPixels, RandomPathsAndDragsMatchAFreshPaintAndToggleBackToTheMap)
     }
 }
 
+TEST(PlanViewPixels, PathsBuiltByAppendingMatchAFreshPaintAfterEveryEvent)
+{
+    TShiftState left;
+    left.Left = true;
+    TShiftState right;
+    right.Right = true;
+    struct Event {
+        enum { Press, RightPress, Move, Release } What;
+        int X, Y;
+    };
+    struct Case {
+        const char* Name;
+        std::vector<Event> Events;
+    };
+    const std::vector<Case> cases = {
+        {"click, click, drag point 1",
+         {{Event::Press, 100, 100}, {Event::Release, 100, 100}, {Event::Press, 200, 150}, {Event::Release, 200, 150},
+          {Event::Press, 100, 100}, {Event::Move, 130, 80}, {Event::Move, 150, 60}, {Event::Release, 150, 60}}},
+        {"click, drag point 1, click, drag point 2, drag point 1",
+         {{Event::Press, 40, 40}, {Event::Move, 60, 50}, {Event::Release, 60, 50}, {Event::Press, 180, 90},
+          {Event::Release, 180, 90}, {Event::Press, 182, 88}, {Event::Move, 220, 120}, {Event::Release, 220, 120},
+          {Event::Press, 58, 52}, {Event::Move, 20, 200}, {Event::Release, 20, 200}}},
+        {"three clicks, a view point pulled aside, its control point dragged back over it",
+         {{Event::Press, 50, 50}, {Event::Release, 50, 50}, {Event::Press, 150, 50}, {Event::Release, 150, 50},
+          {Event::Press, 150, 150}, {Event::Release, 150, 150}, {Event::RightPress, 150, 50}, {Event::Move, 170, 70},
+          {Event::Release, 170, 70}, {Event::Press, 150, 50}, {Event::Move, 170, 70}, {Event::Release, 170, 70}}},
+        {"a single point dragged",
+         {{Event::Press, 10, 10}, {Event::Move, 30, 30}, {Event::Move, 0, 0}, {Event::Release, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PlanViewFixture f;
+        f.Controls.RepaintDialog();  // the fresh dialog: the bare map
+        ASSERT_EQ(f.Image.Image(), f.Map);
+        for (size_t k = 0; k < c.Events.size(); ++k) {
+            const Event& e = c.Events[k];
+            switch (e.What) {
+            case Event::Press: f.Model.PathBoxMouseDown(TMouseButton::Left, left, e.X, e.Y); break;
+            case Event::RightPress: f.Model.PathBoxMouseDown(TMouseButton::Right, right, e.X, e.Y); break;
+            case Event::Move: f.Model.PathBoxMouseMove(e.X, e.Y); break;
+            case Event::Release: f.Model.PathBoxMouseUp(); break;
+            }
+            ASSERT_EQ(f.Image.Image(), FreshPaint(f)) << "after event " << k;
+        }
+        f.Model.PathBoxPaint();
+        EXPECT_EQ(f.Image.Image(), f.Map) << "erasing the whole overlay leaves no stray pixel";
+    }
+}
+
+TEST(PlanViewPixels, RandomPathsBuiltByAppendingAndDraggingMatchAFreshPaint)
+{
+    std::mt19937 random(77);
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    TShiftState left;
+    left.Left = true;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        PlanViewFixture f;
+        f.Controls.RepaintDialog();
+        // Presses only (a release from four points on would generate and draw curves).
+        while (f.Model.FPointCount() < 20) {
+            f.Model.PathBoxMouseDown(TMouseButton::Left, left, uniform(0, f.PlanW - 1), uniform(0, f.PlanH - 1));
+            ASSERT_EQ(f.Image.Image(), FreshPaint(f)) << "after appending point " << f.Model.FPointCount();
+            if (uniform(0, 1) == 0) continue;
+            const TPathPoint grabbed = f.Model.FControlPoints()[uniform(1, f.Model.FPointCount())];
+            f.Model.PathBoxMouseDown(TMouseButton::Left, left, static_cast<int>(grabbed.X), static_cast<int>(grabbed.Z));
+            f.Model.PathBoxMouseMove(uniform(0, f.PlanW), uniform(0, f.PlanH));
+            ASSERT_EQ(f.Image.Image(), FreshPaint(f)) << "after a drag with " << f.Model.FPointCount() << " points";
+        }
+        f.Model.PathBoxPaint();
+        EXPECT_EQ(f.Image.Image(), f.Map);
+    }
+}
+
 TEST(PlanViewPixels, DragWithNothingSelectedDrawsAndWritesNothing)
 {
     struct Case {

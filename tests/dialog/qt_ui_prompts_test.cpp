@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -74,11 +76,19 @@ TEST_F(QtUiPromptsTest, OpenDialogAppendsNothingAndTakesANameThatDoesNotExist)
     EXPECT_EQ(*name, Path("missing"));
 }
 
+// The file type as the dialog's type list shows it.
+QString ShownFilter(const QFileDialog& dialog)
+{
+    auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+    return types && types->count() == 1 ? types->itemText(0) : QString("(%1 types)").arg(types ? types->count() : -1);
+}
+
 TEST_F(QtUiPromptsTest, DialogsAreSetUpWithTheirFiltersAndNoQuestions)
 {
     QFileDialog save;
     TQtUiPrompts::SetUpSaveDialog(save);
-    EXPECT_EQ(save.nameFilters(), QStringList{"Animation Script (*srp) (*.srp)"});
+    EXPECT_EQ(ShownFilter(save).toStdString(), "Animation Script (*srp)");
+    EXPECT_EQ(save.nameFilters(), QStringList{"Animation Script (*srp) (*.srp)"}) << "the pattern is *.srp";
     EXPECT_EQ(save.defaultSuffix(), "srp");
     EXPECT_EQ(save.acceptMode(), QFileDialog::AcceptSave);
     EXPECT_TRUE(save.testOption(QFileDialog::DontUseNativeDialog));
@@ -86,6 +96,7 @@ TEST_F(QtUiPromptsTest, DialogsAreSetUpWithTheirFiltersAndNoQuestions)
 
     QFileDialog open;
     TQtUiPrompts::SetUpOpenDialog(open);
+    EXPECT_EQ(ShownFilter(open).toStdString(), "Animation Script");
     EXPECT_EQ(open.nameFilters(), QStringList{"Animation Script (*.srp)"});
     EXPECT_EQ(open.defaultSuffix(), "");
     EXPECT_EQ(open.acceptMode(), QFileDialog::AcceptOpen);
@@ -93,23 +104,58 @@ TEST_F(QtUiPromptsTest, DialogsAreSetUpWithTheirFiltersAndNoQuestions)
     EXPECT_TRUE(open.testOption(QFileDialog::DontUseNativeDialog));
 }
 
-TEST_F(QtUiPromptsTest, CancelGivesNoNameAndTheLastFileIsOfferedAgain)
-{
-    int met = 0;
-    TypeNameAndAccept(QString::fromStdString(Path("kept.srp")), met);
-    ASSERT_TRUE(Prompts.AskOpenScriptName());
+// What a file dialog offers when it opens: its folder and the name in its name field.
+struct TOffer {
+    QString Folder;
+    QString Name;
+};
 
-    QStringList offered;
+// Records what the next file dialog offers, then cancels it.
+void RecordOfferAndCancel(TOffer& offer, int& met)
+{
     WhenShown<QFileDialog>(
-        [&offered](QFileDialog& dialog) {
-            offered = dialog.selectedFiles();
+        [&offer](QFileDialog& dialog) {
+            offer.Folder = dialog.directory().absolutePath();
+            auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+            offer.Name = name ? name->text() : QString("(no name field)");
             dialog.reject();
         },
         met);
-    TQtUiPrompts other(nullptr);  // a later run's prompts
-    EXPECT_EQ(other.AskOpenScriptName(), std::nullopt);
-    EXPECT_EQ(met, 2);
-    EXPECT_EQ(offered, QStringList{QString::fromStdString(Path("kept.srp"))});
+}
+
+TEST_F(QtUiPromptsTest, EachDialogOffersItsOwnLastFileWithinARunAndNothingInTheNext)
+{
+    int met = 0;
+    TypeNameAndAccept(QString::fromStdString(Path("opened.srp")), met);
+    ASSERT_TRUE(Prompts.AskOpenScriptName());
+    TypeNameAndAccept(QString::fromStdString(Path("saved.srp")), met);
+    ASSERT_TRUE(Prompts.AskSaveScriptName());
+
+    // The same run: each dialog offers the file chosen last in it, and a cancel keeps it.
+    for (int pass = 0; pass < 2; ++pass) {
+        TOffer open, save;
+        RecordOfferAndCancel(open, met);
+        EXPECT_EQ(Prompts.AskOpenScriptName(), std::nullopt);
+        RecordOfferAndCancel(save, met);
+        EXPECT_EQ(Prompts.AskSaveScriptName(), std::nullopt);
+        EXPECT_EQ(open.Folder.toStdString(), Dir.path().toStdString());
+        EXPECT_EQ(open.Name.toStdString(), "opened.srp");
+        EXPECT_EQ(save.Folder.toStdString(), Dir.path().toStdString());
+        EXPECT_EQ(save.Name.toStdString(), "saved.srp");
+    }
+
+    // A later run's prompts remember nothing: the working folder and no name, in both dialogs.
+    TQtUiPrompts next(nullptr);
+    TOffer open, save;
+    RecordOfferAndCancel(open, met);
+    EXPECT_EQ(next.AskOpenScriptName(), std::nullopt);
+    RecordOfferAndCancel(save, met);
+    EXPECT_EQ(next.AskSaveScriptName(), std::nullopt);
+    EXPECT_EQ(met, 8);
+    for (const TOffer& offer : {open, save}) {
+        EXPECT_EQ(offer.Folder.toStdString(), QDir::currentPath().toStdString());
+        EXPECT_EQ(offer.Name.toStdString(), "");
+    }
 }
 
 TEST_F(QtUiPromptsTest, MessageBoxHasTheTextTheIconAndOneOkButton)

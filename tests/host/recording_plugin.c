@@ -3,8 +3,10 @@
  * RECORDING_PLUGIN_REPORT, and returns RECORDING_PLUGIN_RESULT (1 when unset) from RunPlugin.
  * Built once more without RunPlugin (RECORDING_PLUGIN_OMIT_RUN) to test a missing export.
  */
-#define KELM_BUILDING_PLUGIN
 #include "plugin/kelmsdkdef.h"
+
+/* A plug-in marks its own exports; the interface header leaves that to it. */
+#define KELM_EXPORT __attribute__((visibility("default")))
 
 #include <stdio.h>
 #include <stdlib.h>

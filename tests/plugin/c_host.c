@@ -3,16 +3,31 @@
  *   c_host exports  PLUGIN.kpl    the exports, before and after InitPlugin
  *   c_host runs     TESTING.kpl   runs on the offscreen platform, through the test-hooks build
  *   c_host nodisplay PLUGIN.kpl   a run without any usable display
+ *   c_host locale-env  TESTING.kpl   the environment names a decimal-comma locale, the host keeps "C":
+ *                                    the host's locale, signal handlers and environment survive runs
+ *   c_host locale-host TESTING.kpl   the host itself chose a decimal comma, the environment says "C"
+ *   c_host threads  TESTING.kpl   runs from another thread and from inside a run are refused
+ *   c_host platform TESTING.kpl NAME [VAR=value | -VAR]...
+ *                                 under that environment, a run starts Qt on platform NAME
  *
  * Prints "N passed, M failed" and exits non-zero when a check failed. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <locale.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "kelmsdkdef.h"
+
+/* The interface header is all a host needs, and holds nothing of the plug-in's own building. */
+#ifdef KELM_EXPORT
+#error "kelmsdkdef.h defines the plug-in's export marking"
+#endif
 
 static int passed, failed;
 
@@ -55,6 +70,8 @@ struct fake_host {
     int info_calls;
     int heights_calls;
     int last_count;
+    int leave_heights_unwritten; /* GetHeights writes nothing */
+    void (*during_heights)(struct fake_host *host); /* runs inside GetHeights, before it writes */
 };
 
 static void KELM_CALL get_terrain_info(void *context, TTerrainInfo *info)
@@ -69,6 +86,8 @@ static void KELM_CALL get_heights(void *context, int32_t count, float *buffer)
     struct fake_host *host = context;
     ++host->heights_calls;
     host->last_count = count;
+    if (host->during_heights) host->during_heights(host);
+    if (host->leave_heights_unwritten) return;
     for (int32_t i = 0; i < count; ++i) buffer[i] = host->heights ? host->heights[i] : (float)(i % 1000);
 }
 
@@ -186,6 +205,31 @@ static void test_runs(const char *path)
     CHECK(strstr(text, "dialog shown") == NULL, "the dialog is never open for editing");
     unsetenv("CORVANE_TEST_FAIL_ALLOC");
 
+    /* A map whose bitmap cannot be had at the grid's size is shown sampled down; when no bitmap can be
+     * had at all, the message and 0, as for the height buffer. */
+    struct {
+        int width, depth;
+        const char *failing, *expected;
+    } maps[] = {
+        {100000000, 1, "", "dialog shown"},
+        {20000, 10, "bitmap", "dialog shown"},
+        {7, 5, "bitmap", "message: Unable to allocate memory"},
+        {20000, 10, "bitmap,sampled bitmap", "message: Unable to allocate memory"},
+    };
+    for (size_t i = 0; i < sizeof maps / sizeof maps[0]; ++i) {
+        set_grid(&host, maps[i].width, maps[i].depth, 0.0, 999.0);
+        setenv("CORVANE_TEST_FAIL_ALLOC", maps[i].failing, 1);
+        result = run_captured(text, sizeof text);
+        const int shown = strstr(maps[i].expected, "dialog") != NULL;
+        CHECK(result == (shown ? 1 : 0) && strstr(text, maps[i].expected) != NULL, "map case %zu: %s, got %d", i,
+              maps[i].expected, result);
+        if (shown)
+            CHECK(strstr(text, "map bitmap 16384x") != NULL, "map case %zu is sampled down into 16384 columns", i);
+        else
+            CHECK(strstr(text, "dialog shown") == NULL && strstr(text, "map bitmap") == NULL, "map case %zu shows nothing", i);
+    }
+    unsetenv("CORVANE_TEST_FAIL_ALLOC");
+
     /* Terrain descriptions outside the limits are refused before anything is allocated. */
     struct {
         int width, depth;
@@ -205,6 +249,50 @@ static void test_runs(const char *path)
                   strstr(text, "dialog shown") == NULL,
               "terrain case %zu is refused with a message", i);
     }
+
+    /* World bounds that frames (singles) cannot hold: refused with their own message. */
+    const double inf = 1.0 / 0.0, nan = 0.0 / 0.0;
+    struct {
+        double min_x, min_z, max_x, max_z;
+    } bounds[] = {{nan, 0, 1000, 1000}, {0, nan, 1000, 1000}, {0, 0, nan, 1000},  {0, 0, 1000, nan},
+                  {-inf, 0, 1000, 1000}, {0, 0, inf, 1000},  {0, -inf, 1000, inf}, {0, 0, 1e300, 1000},
+                  {-1e300, 0, 1000, 1000}, {0, 0, 1000, 3.5e38}, {0, -3.5e38, 1000, 1000}};
+    for (size_t i = 0; i < sizeof bounds / sizeof bounds[0]; ++i) {
+        set_grid(&host, 7, 5, 0.0, 999.0);
+        host.info.WorldMinX = bounds[i].min_x;
+        host.info.WorldMinZ = bounds[i].min_z;
+        host.info.WorldMaxX = bounds[i].max_x;
+        host.info.WorldMaxZ = bounds[i].max_z;
+        heights_before = host.heights_calls;
+        result = run_captured(text, sizeof text);
+        CHECK(result == 0 && host.heights_calls == heights_before &&
+                  strstr(text, "message: The terrain's world bounds are not finite numbers within a single's range.") != NULL &&
+                  strstr(text, "dialog shown") == NULL,
+              "world bounds case %zu are refused with their own message", i);
+    }
+    /* The largest single and negative or reversed bounds are fine. */
+    set_grid(&host, 7, 5, 0.0, 999.0);
+    host.info.WorldMinX = -3.4028234663852886e38;
+    host.info.WorldMaxX = 3.4028234663852886e38;
+    host.info.WorldMinZ = 500;
+    host.info.WorldMaxZ = -500;
+    result = run_captured(text, sizeof text);
+    CHECK(result == 1 && strstr(text, "dialog shown") != NULL, "bounds within a single's range are shown");
+
+    /* A host that leaves the height buffer unwritten: the map shows zero elevations, not the cells of
+     * the run before (all high: red). */
+    static float high[100 * 100];
+    for (int i = 0; i < 100 * 100; ++i) high[i] = 999.0f;
+    host.heights = high;
+    set_grid(&host, 100, 100, 0.0, 999.0);
+    result = run_captured(text, sizeof text);
+    CHECK(result == 1 && strstr(text, "last #ff0000") != NULL, "a high terrain shows red");
+    host.leave_heights_unwritten = 1;
+    result = run_captured(text, sizeof text);
+    CHECK(result == 1 && strstr(text, "map bitmap 100x100") != NULL && strstr(text, "first #0000ff last #0000ff") != NULL,
+          "an unwritten height buffer reads as zero elevations (blue)");
+    host.leave_heights_unwritten = 0;
+    host.heights = NULL;
 }
 
 static void test_no_display(const char *path)
@@ -224,13 +312,313 @@ static void test_no_display(const char *path)
     setenv("DISPLAY", ":987654", 1); /* a display that is not there */
     result = run_captured(text, sizeof text);
     CHECK(result == 0 && strstr(text, "cannot open X display ':987654'") != NULL, "a wrong display: 0 and the reason");
+
+    /* Every way of choosing a platform that cannot start here (no X server, no compositor, no
+     * frame buffer or graphics device, no such plug-in): one line and 0, and Qt never aborts us.
+     * NULL leaves a variable unset. */
+    struct {
+        const char *platform, *session, *wayland, *display, *reason;
+    } cases[] = {
+        {"wayland", NULL, NULL, NULL, "ayland"}, /* no plug-in, or no compositor */
+        {"wayland", NULL, "corvane-no-compositor", NULL, "ayland"},
+        {"wayland-egl", NULL, NULL, NULL, "ayland"},
+        {"linuxfb", NULL, NULL, NULL, "/dev/fb0"},
+        {"linuxfb:fb=/dev/null", NULL, NULL, NULL, "/dev/null"},
+        {"eglfs", NULL, NULL, NULL, "eglfs"},
+        {"xcbb", NULL, NULL, NULL, "no Qt platform plug-in 'xcbb'"},
+        {"Offscreen-typo", NULL, NULL, NULL, "'Offscreen-typo'"},
+        {"wayland;xcb", NULL, NULL, ":987654", "cannot open X display ':987654'"},
+        {";;", NULL, NULL, NULL, "DISPLAY is not set"},
+        {NULL, "wayland", "corvane-no-compositor", NULL, "ayland"},
+        {NULL, "wayland", NULL, ":987654", "cannot open X display ':987654'"},
+        {NULL, "x11", NULL, NULL, "DISPLAY is not set"},
+        {NULL, NULL, "corvane-no-compositor", NULL, "DISPLAY is not set"},
+        {"", "tty", NULL, ":987654", "cannot open X display"},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        if (cases[i].platform) setenv("QT_QPA_PLATFORM", cases[i].platform, 1); else unsetenv("QT_QPA_PLATFORM");
+        if (cases[i].session) setenv("XDG_SESSION_TYPE", cases[i].session, 1); else unsetenv("XDG_SESSION_TYPE");
+        if (cases[i].wayland) setenv("WAYLAND_DISPLAY", cases[i].wayland, 1); else unsetenv("WAYLAND_DISPLAY");
+        if (cases[i].display) setenv("DISPLAY", cases[i].display, 1); else unsetenv("DISPLAY");
+        int heights_before = host.heights_calls;
+        result = run_captured(text, sizeof text);
+        CHECK(result == 0 && strstr(text, "corvane: no usable display (") == text && strstr(text, cases[i].reason) != NULL &&
+                  strchr(text, '\n') == text + strlen(text) - 1 && host.heights_calls == heights_before,
+              "platform case %zu (%s): one line with the reason \"%s\", got: %s", i,
+              cases[i].platform ? cases[i].platform : "(unset)", cases[i].reason, text);
+    }
     /* The host process is still here to count. */
+}
+
+/* A run under the given environment starts Qt on the platform expected (under a real X server or a
+ * Wayland compositor of the test's). */
+static void test_platform(const char *path, const char *expected)
+{
+    load(path);
+    static struct fake_host host;
+    static char text[65536];
+    set_grid(&host, 7, 5, 0.0, 999.0);
+    init_with(&host);
+    setenv("CORVANE_TEST_AUTOCLOSE", "1", 1);
+    int result = run_captured(text, sizeof text);
+    char line[128];
+    snprintf(line, sizeof line, "corvane-test: platform %s\n", expected);
+    CHECK(result == 1 && strstr(text, "dialog shown") != NULL, "the dialog is shown, got %d", result);
+    CHECK(strstr(text, line) != NULL, "Qt runs on %s", expected);
+}
+
+/* --- Runs from the wrong place ------------------------------------------------------------------ */
+
+static struct fake_host thread_host;
+static char thread_text[65536];
+static int thread_result;
+
+static void *run_on_thread(void *unused)
+{
+    (void)unused;
+    thread_result = run_captured(thread_text, sizeof thread_text);
+    return NULL;
+}
+
+static int inner_result = -1;
+static int inner_info_calls = -1;
+/* A host that runs the plug-in again from its GetHeights, with a larger terrain. */
+static void run_inside_heights(struct fake_host *host)
+{
+    host->during_heights = NULL;
+    TTerrainInfo outer = host->info;
+    host->info.Width = 300;
+    host->info.Depth = 200;
+    int info_before = host->info_calls;
+    inner_result = run();
+    inner_info_calls = host->info_calls - info_before;
+    host->info = outer;
+}
+
+static void test_wrong_places(const char *path)
+{
+    load(path);
+    init_with(&thread_host);
+    setenv("CORVANE_TEST_AUTOCLOSE", "1", 1);
+    set_grid(&thread_host, 7, 5, 0.0, 999.0);
+    static char text[65536];
+
+    /* The first run, on this thread, creates the application. */
+    int result = run_captured(text, sizeof text);
+    CHECK(result == 1 && strstr(text, "dialog shown") != NULL, "a run on the host's thread shows the dialog");
+
+    /* A run from another thread is refused at once: one line, 0, the host not even asked. */
+    int info_before = thread_host.info_calls;
+    pthread_t other;
+    CHECK(pthread_create(&other, NULL, run_on_thread, NULL) == 0, "a thread of the host's");
+    pthread_join(other, NULL);
+    CHECK(thread_result == 0, "a run from another thread returns 0, got %d", thread_result);
+    CHECK(strstr(thread_text, "corvane: RunPlugin was called on another thread") != NULL, "one line says why");
+    CHECK(strchr(thread_text, '\n') == strrchr(thread_text, '\n'), "one line only: %s", thread_text);
+    CHECK(strstr(thread_text, "dialog shown") == NULL && strstr(thread_text, "message:") == NULL, "nothing shown");
+    CHECK(thread_host.info_calls == info_before, "the terrain is not fetched");
+
+    /* A run from inside a run is refused without touching the outer run: its terrain and buffer. */
+    thread_host.during_heights = run_inside_heights;
+    result = run_captured(text, sizeof text);
+    CHECK(inner_result == 0, "the inner run returns 0, got %d", inner_result);
+    CHECK(inner_info_calls == 0, "the inner run fetches no terrain");
+    CHECK(strstr(text, "corvane: a run is already under way") != NULL, "the inner run says why");
+    CHECK(result == 1 && strstr(text, "map bitmap 7x5 ") != NULL && strstr(text, "dialog shown") != NULL,
+          "the outer run goes on with its own 7 x 5 terrain");
+
+    /* And the host's thread can still run it. */
+    result = run_captured(text, sizeof text);
+    CHECK(result == 1 && strstr(text, "dialog shown") != NULL, "a later run on the host's thread shows the dialog");
+}
+
+/* --- What of the process a plug-in must leave as it found it ---------------------------------- */
+
+static const struct {
+    int category;
+    const char *name;
+} categories[] = {
+    {LC_CTYPE, "LC_CTYPE"},       {LC_NUMERIC, "LC_NUMERIC"},   {LC_TIME, "LC_TIME"},
+    {LC_COLLATE, "LC_COLLATE"},   {LC_MONETARY, "LC_MONETARY"}, {LC_MESSAGES, "LC_MESSAGES"},
+    {LC_PAPER, "LC_PAPER"},       {LC_NAME, "LC_NAME"},         {LC_ADDRESS, "LC_ADDRESS"},
+    {LC_TELEPHONE, "LC_TELEPHONE"}, {LC_MEASUREMENT, "LC_MEASUREMENT"}, {LC_IDENTIFICATION, "LC_IDENTIFICATION"},
+};
+#define CATEGORY_COUNT (sizeof categories / sizeof categories[0])
+
+extern char **environ;
+
+struct process_state {
+    char locale[CATEGORY_COUNT][256];
+    struct sigaction actions[NSIG];
+    sigset_t blocked;
+    mode_t mask;
+    char cwd[4096];
+    char environment[65536]; /* every entry, one a line, sorted */
+};
+
+static int compare_text(const void *a, const void *b) { return strcmp(*(char *const *)a, *(char *const *)b); }
+
+static void take_state(struct process_state *state)
+{
+    memset(state, 0, sizeof *state);
+    for (size_t i = 0; i < CATEGORY_COUNT; ++i) {
+        const char *name = setlocale(categories[i].category, NULL);
+        snprintf(state->locale[i], sizeof state->locale[i], "%s", name ? name : "(none)");
+    }
+    for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, NULL, &state->actions[sig]);
+    pthread_sigmask(SIG_BLOCK, NULL, &state->blocked);
+    state->mask = umask(022);
+    umask(state->mask);
+    if (!getcwd(state->cwd, sizeof state->cwd)) strcpy(state->cwd, "(none)");
+    /* Sorted: the order of environ's entries means nothing. */
+    size_t count = 0;
+    while (environ[count]) ++count;
+    char **sorted = malloc((count + 1) * sizeof *sorted);
+    memcpy(sorted, environ, count * sizeof *sorted);
+    qsort(sorted, count, sizeof *sorted, compare_text);
+    size_t used = 0;
+    for (size_t i = 0; i < count && used < sizeof state->environment - 1; ++i)
+        used += (size_t)snprintf(state->environment + used, sizeof state->environment - used, "%s\n", sorted[i]);
+    free(sorted);
+}
+
+#ifndef SA_RESTORER
+#define SA_RESTORER 0x04000000 /* the C library's own flag on Linux, set on every action it installs */
+#endif
+
+static int same_action(const struct sigaction *a, const struct sigaction *b)
+{
+    if ((void *)a->sa_handler != (void *)b->sa_handler) return 0;
+    if ((a->sa_flags & ~SA_RESTORER) != (b->sa_flags & ~SA_RESTORER)) return 0;
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sigismember(&a->sa_mask, sig) != sigismember(&b->sa_mask, sig)) return 0;
+    return 1;
+}
+
+/* Checks that nothing of before changed by now; what names the moment. */
+static void check_state_kept(const struct process_state *before, const char *what)
+{
+    static struct process_state now;
+    take_state(&now);
+    for (size_t i = 0; i < CATEGORY_COUNT; ++i)
+        CHECK(strcmp(before->locale[i], now.locale[i]) == 0, "%s: %s was \"%s\", is \"%s\"", what, categories[i].name,
+              before->locale[i], now.locale[i]);
+    for (int sig = 1; sig < NSIG; ++sig)
+        CHECK(same_action(&before->actions[sig], &now.actions[sig]), "%s: the action of signal %d (%s) changed", what,
+              sig, strsignal(sig));
+    for (int sig = 1; sig < NSIG; ++sig)
+        CHECK(sigismember(&before->blocked, sig) == sigismember(&now.blocked, sig),
+              "%s: signal %d is %s blocked", what, sig, sigismember(&now.blocked, sig) ? "now" : "no longer");
+    CHECK(before->mask == now.mask, "%s: umask %o became %o", what, (unsigned)before->mask, (unsigned)now.mask);
+    CHECK(strcmp(before->cwd, now.cwd) == 0, "%s: working folder %s became %s", what, before->cwd, now.cwd);
+    CHECK(strcmp(before->environment, now.environment) == 0, "%s: the environment changed:\n--- was\n%s--- is\n%s", what,
+          before->environment, now.environment);
+}
+
+/* Makes de_DE.UTF-8 available: installed, or compiled from the machine's locale sources into a
+ * folder of our own that LOCPATH names. Must run before the first setlocale. */
+static int have_decimal_comma_locale(void)
+{
+    if (newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", (locale_t)0) != (locale_t)0) return 1;
+    char folder[] = "/tmp/corvane-c-host-locales-XXXXXX";
+    if (!mkdtemp(folder)) return 0;
+    char command[512];
+    snprintf(command, sizeof command, "localedef -i de_DE -f UTF-8 '%s/de_DE.UTF-8' >/dev/null 2>&1", folder);
+    if (system(command) != 0) return 0;
+    setenv("LOCPATH", folder, 1);
+    locale_t probe = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", (locale_t)0);
+    if (probe == (locale_t)0) return 0;
+    freelocale(probe);
+    return 1;
+}
+
+/* A number as the host prints it into its own files. */
+static const char *host_number(void)
+{
+    static char text[32];
+    snprintf(text, sizeof text, "%.1f", 1.5);
+    return text;
+}
+
+/* The host installs a handler of its own, as hosts do, so that a change to it shows. */
+static void host_on_signal(int sig) { (void)sig; }
+
+static void test_host_state(const char *path, int host_chooses_comma)
+{
+    if (!have_decimal_comma_locale()) {
+        printf("SKIPPED: no de_DE.UTF-8 locale can be had on this machine\n");
+        exit(0);
+    }
+    unsetenv("LC_ALL");
+    unsetenv("LC_NUMERIC");
+    if (host_chooses_comma) {
+        /* The environment says C; the host picks a decimal comma for its numbers itself. */
+        setenv("LANG", "C", 1);
+        CHECK(setlocale(LC_NUMERIC, "de_DE.UTF-8") != NULL, "the host sets its numeric locale");
+        CHECK(strcmp(host_number(), "1,5") == 0, "the host prints a decimal comma, got %s", host_number());
+    } else {
+        /* The environment names a decimal-comma locale, which the host never takes (it stays "C"),
+         * but for its dates. */
+        setenv("LANG", "de_DE.UTF-8", 1);
+        CHECK(setlocale(LC_TIME, "de_DE.UTF-8") != NULL, "the host sets its time locale");
+        CHECK(strcmp(host_number(), "1.5") == 0, "the host prints a decimal point, got %s", host_number());
+    }
+    const char *printed = strdup(host_number());
+    signal(SIGINT, host_on_signal);
+    signal(SIGTERM, host_on_signal);
+    signal(SIGPIPE, SIG_DFL);
+
+    load(path);
+    static struct fake_host host;
+    static char text[65536];
+    init_with(&host);
+    setenv("CORVANE_TEST_AUTOCLOSE", "1", 1);
+    static struct process_state before;
+    take_state(&before);
+
+    /* The first run creates the application and leaves by a refusal; then runs that show the dialog,
+     * and one whose height buffer cannot be had. */
+    set_grid(&host, 5, 5, 100, 100);
+    int result = run_captured(text, sizeof text);
+    CHECK(result == 0 && strstr(text, "message: ") != NULL, "a flat terrain is refused");
+    check_state_kept(&before, "after the first run (refused)");
+    CHECK(strcmp(host_number(), printed) == 0, "after the first run the host prints %s, not %s", host_number(), printed);
+
+    set_grid(&host, 7, 5, 0.0, 999.0);
+    for (int k = 0; k < 2; ++k) {
+        result = run_captured(text, sizeof text);
+        CHECK(result == 1 && strstr(text, "dialog shown") != NULL, "run %d shows the dialog", k + 2);
+        check_state_kept(&before, k == 0 ? "after the second run" : "after the third run");
+        CHECK(strcmp(host_number(), printed) == 0, "after run %d the host prints %s, not %s", k + 2, host_number(), printed);
+    }
+    setenv("CORVANE_TEST_FAIL_ALLOC", "heights", 1);
+    result = run_captured(text, sizeof text);
+    unsetenv("CORVANE_TEST_FAIL_ALLOC");
+    CHECK(result == 0, "the height buffer cannot be had: 0");
+    check_state_kept(&before, "after a run without a height buffer");
+    printf("the host printed %s before the runs and %s after them\n", printed, host_number());
 }
 
 int main(int argc, char **argv)
 {
+    if (argc >= 4 && strcmp(argv[1], "platform") == 0) {
+        /* The environment of the case: NAME=value sets, -NAME unsets. */
+        for (int i = 4; i < argc; ++i) {
+            if (argv[i][0] == '-') {
+                unsetenv(argv[i] + 1);
+            } else {
+                char *equals = strchr(argv[i], '=');
+                if (!equals) return 2;
+                *equals = 0;
+                setenv(argv[i], equals + 1, 1);
+            }
+        }
+        test_platform(argv[2], argv[3]);
+        printf("%d passed, %d failed\n", passed, failed);
+        return failed ? 1 : 0;
+    }
     if (argc != 3) {
-        fprintf(stdout, "usage: c_host exports|runs|nodisplay PLUGIN\n");
+        fprintf(stdout, "usage: c_host exports|runs|nodisplay|locale-env|locale-host|threads PLUGIN\n");
         return 2;
     }
     if (strcmp(argv[1], "exports") == 0)
@@ -239,6 +627,12 @@ int main(int argc, char **argv)
         test_runs(argv[2]);
     else if (strcmp(argv[1], "nodisplay") == 0)
         test_no_display(argv[2]);
+    else if (strcmp(argv[1], "threads") == 0)
+        test_wrong_places(argv[2]);
+    else if (strcmp(argv[1], "locale-env") == 0)
+        test_host_state(argv[2], 0);
+    else if (strcmp(argv[1], "locale-host") == 0)
+        test_host_state(argv[2], 1);
     else
         return 2;
     printf("%d passed, %d failed\n", passed, failed);

@@ -2,13 +2,16 @@
 // a whole grid at once, which must give every cell the colour that PlotHeight gives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "terrain/flat_image.h"
 #include "terrain/height_ramp.h"
+#include "util/alloc_seam.h"
 
 namespace {
 
@@ -214,3 +217,132 @@ TEST(FlatImagePlotGrid, ALargeGridIsColouredToItsLastCell)
 }
 
 }  // namespace
+
+namespace {
+// A grid of the given size whose cell (column, row) holds (column * 7 + row * 13) % 1000.
+std::vector<float> StripedGrid(int width, int depth)
+{
+    std::vector<float> grid(static_cast<size_t>(width) * depth);
+    for (int row = 0; row < depth; ++row)
+        for (int column = 0; column < width; ++column)
+            grid[static_cast<size_t>(row) * width + column] = static_cast<float>((column * 7 + row * 13) % 1000);
+    return grid;
+}
+
+// Makes the named allocations fail while it lives.
+struct FailingAllocations {
+    explicit FailingAllocations(std::vector<std::string> names)
+    {
+        SetAllocationFailHook([names](std::string_view what) {
+            return std::find(names.begin(), names.end(), what) != names.end();
+        });
+    }
+    ~FailingAllocations() { SetAllocationFailHook({}); }
+};
+
+// The number of distinct colours of a picture.
+size_t ColourCount(const QImage& picture)
+{
+    std::vector<QRgb> colours;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) colours.push_back(picture.pixel(x, y));
+    std::sort(colours.begin(), colours.end());
+    return static_cast<size_t>(std::unique(colours.begin(), colours.end()) - colours.begin());
+}
+}  // namespace
+
+TEST(FlatImageSampled, AGridWhoseBitmapCannotBeHadIsSampledDownIntoOneOfItsProportions)
+{
+    struct Case {
+        int Width, Depth;
+        std::vector<std::string> Failing;
+        QSize Bitmap;
+    };
+    const Case cases[] = {
+        {40000, 3, {"bitmap"}, {16384, 1}},
+        {5000, 20000, {"bitmap"}, {4096, 16384}},
+        {3000, 2000, {"bitmap"}, {1024, 683}},  // smaller than 16384 and 4096 already: the 1024 one
+        {20000, 10, {"bitmap"}, {16384, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Depth);
+        const std::vector<float> grid = StripedGrid(c.Width, c.Depth);
+        FailingAllocations failing(c.Failing);
+        TFlatImage sampled, byCell;
+        sampled.SetGridSize(QPoint(c.Width, c.Depth));
+        ASSERT_FALSE(sampled.OffscreenBitmap().isNull());
+        EXPECT_TRUE(sampled.Sampled());
+        const QImage& bitmap = sampled.OffscreenBitmap();
+        EXPECT_EQ(bitmap.size(), c.Bitmap);
+        EXPECT_LE(std::max(bitmap.width(), bitmap.height()), 16384);
+        sampled.PlotGrid(grid.data(), c.Width, c.Depth);
+
+        // Each pixel has the colour PlotHeight gives the cell under the pixel's centre, and PlotHeight
+        // on every cell (the run's order) paints the same picture.
+        byCell.SetGridSize(QPoint(c.Width, c.Depth));
+        const bool cellByCell = c.Width * static_cast<int64_t>(c.Depth) <= 20'000'000;  // else too slow
+        if (cellByCell)
+            for (int column = 0; column < c.Width; ++column)
+                for (int row = 0; row < c.Depth; ++row)
+                    byCell.PlotHeight(QPoint(column, row), ExpectedElevation(grid[static_cast<size_t>(row) * c.Width + column]));
+        int mismatches = 0;
+        for (int y = 0; y < bitmap.height() && mismatches < 5; y += std::max(1, bitmap.height() / 50))
+            for (int x = 0; x < bitmap.width() && mismatches < 5; x += std::max(1, bitmap.width() / 200)) {
+                const int column = static_cast<int>((2 * int64_t{x} + 1) * c.Width / (2 * int64_t{bitmap.width()}));
+                const int row = static_cast<int>((2 * int64_t{y} + 1) * c.Depth / (2 * int64_t{bitmap.height()}));
+                const TRgb want = RampColour(ExpectedElevation(grid[static_cast<size_t>(row) * c.Width + column]), 0, 1000);
+                if (PixelAt(bitmap, x, y) != want) {
+                    ++mismatches;
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") does not show cell (" << column << ", " << row << ")";
+                }
+                if (cellByCell && byCell.OffscreenBitmap().pixel(x, y) != bitmap.pixel(x, y)) {
+                    ++mismatches;
+                    ADD_FAILURE() << "PlotHeight paints pixel (" << x << ", " << y << ") differently";
+                }
+            }
+
+        // The picture shown is not blank: it holds the grid's colours.
+        sampled.resize(321, std::max(1, 321 * c.Depth / c.Width));
+        sampled.DrawMap();
+        EXPECT_GT(ColourCount(sampled.Picture()), 10u);
+    }
+}
+
+TEST(FlatImageSampled, AGridBeyondTheToolkitsWidestBitmapIsSampledDown)
+{
+    // QImage holds no RGB32 image wider than about 67 million pixels.
+    const int width = 70'000'000;
+    std::vector<float> grid(static_cast<size_t>(width));
+    for (int i = 0; i < width; ++i) grid[static_cast<size_t>(i)] = i < width / 2 ? 0.0f : 1000.0f;
+    TFlatImage image;
+    image.SetFixSide(321);
+    image.SetGridSize(QPoint(width, 1));
+    ASSERT_FALSE(image.OffscreenBitmap().isNull());
+    EXPECT_EQ(image.OffscreenBitmap().size(), QSize(16384, 1));
+    image.PlotGrid(grid.data(), width, 1);
+    EXPECT_EQ(PixelAt(image.OffscreenBitmap(), 0, 0), (TRgb{0, 0, 255}));
+    EXPECT_EQ(PixelAt(image.OffscreenBitmap(), 16383, 0), (TRgb{255, 0, 0}));
+    image.DrawMap();
+    EXPECT_EQ(image.Picture().size(), QSize(321, 1));
+    EXPECT_EQ(PixelAt(image.Picture(), 2, 0), (TRgb{0, 0, 255}));
+    EXPECT_EQ(PixelAt(image.Picture(), 318, 0), (TRgb{255, 0, 0}));
+}
+
+TEST(FlatImageSampled, WhenNoBitmapCanBeHadAtAnySizeTheBitmapStaysEmpty)
+{
+    FailingAllocations failing({"bitmap", "sampled bitmap"});
+    for (QPoint grid : {QPoint(7, 5), QPoint(40000, 3)}) {
+        TFlatImage image;
+        image.SetGridSize(grid);
+        EXPECT_TRUE(image.OffscreenBitmap().isNull()) << grid.x() << " x " << grid.y();
+        EXPECT_FALSE(image.Sampled());
+    }
+}
+
+TEST(FlatImageSampled, ASmallGridHasNoSmallerSizeToFallBackOn)
+{
+    FailingAllocations failing({"bitmap"});
+    TFlatImage small;
+    small.SetGridSize(QPoint(7, 5));
+    EXPECT_TRUE(small.OffscreenBitmap().isNull());
+}
