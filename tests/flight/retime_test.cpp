@@ -42,7 +42,7 @@ struct TRetimeTest : ::testing::Test, TFlightFixture {
         Made->Controls.MinHeight = minHeight;
         Made->Model.GeneratePath();
         Made->Model.SaveScript(File("made.srp"));
-        return ReadAll(File("made.srp"));
+        return ReadBytes(File("made.srp"));
     }
 
     static TScriptPath PathOf(const std::string& bytes)
@@ -84,7 +84,7 @@ TEST_F(TRetimeTest, TheRetimedScriptLoadsInTheDialogWithTheSamePoints)
     const TScriptPath path = PathOf(bytes);
     const std::string retimed = WriteScript(path, RetimeFlight(path, Mapping(), 200), bytes);
     EXPECT_EQ(ParametersOf(retimed), ParametersOf(bytes)) << "the same [Path Parameters], byte for byte";
-    WriteAll(File("retimed.srp"), retimed);
+    WriteBytes(File("retimed.srp"), retimed);
 
     const auto loaded = NewModel();
     loaded->Model.LoadScript(File("retimed.srp"));

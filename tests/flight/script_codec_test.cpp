@@ -4,22 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/test_files.h"
 #include "util/alloc_seam.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 bool SamePoint(const TPathPoint& a, const TPathPoint& b)
 {

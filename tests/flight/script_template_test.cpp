@@ -10,8 +10,8 @@ struct TTemplateTest : ::testing::Test, TFlightFixture {};
 
 TEST_F(TTemplateTest, AnOutPanoramaTemplateLoadsAndGenerates122Frames)
 {
-    WriteAll(File("pano.srp"), TemplateScript(ptOutPanorama, 100, 80, 1234.5f, 300, ""));
-    EXPECT_EQ(ReadAll(File("pano.srp")), "[Path Parameters]\n"
+    WriteBytes(File("pano.srp"), TemplateScript(ptOutPanorama, 100, 80, 1234.5f, 300, ""));
+    EXPECT_EQ(ReadBytes(File("pano.srp")), "[Path Parameters]\n"
                                          "PathType=OutPanorama\n"
                                          "ControlPointCount=1\n"
                                          "Control Points1=100:1234.5:80\n"
@@ -39,7 +39,7 @@ TEST_F(TTemplateTest, AnOutPanoramaTemplateLoadsAndGenerates122Frames)
 
 TEST_F(TTemplateTest, InPanoramaAndFlightTemplatesLoad)
 {
-    WriteAll(File("in.srp"), TemplateScript(ptInPanorama, 10, 20, 600, 500, ""));
+    WriteBytes(File("in.srp"), TemplateScript(ptInPanorama, 10, 20, 600, 500, ""));
     auto harness = NewModel();
     harness->Model.LoadScript(File("in.srp"));
     EXPECT_TRUE(harness->Prompts.Messages.empty());
@@ -47,7 +47,7 @@ TEST_F(TTemplateTest, InPanoramaAndFlightTemplatesLoad)
     EXPECT_EQ(harness->Model.FPointCount(), 1);
     EXPECT_TRUE(harness->Controls.Generate);
 
-    WriteAll(File("flight.srp"), TemplateScript(ptFlight, 10, 20, 600, 700, ""));
+    WriteBytes(File("flight.srp"), TemplateScript(ptFlight, 10, 20, 600, 700, ""));
     harness = NewModel();
     harness->Model.LoadScript(File("flight.srp"));
     EXPECT_TRUE(harness->Prompts.Messages.empty());

@@ -6,6 +6,7 @@
 #include "flight/script_codec.h"
 #include "flight/script_frames.h"
 #include "host/terrain_loader.h"
+#include "support/test_files.h"
 #include "util/number_text.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <sys/stat.h>
@@ -42,14 +42,6 @@ std::string ScriptText(const std::vector<TFrame>& frames)
                 FormatGeneral(float(f.TargetZ)) + ":0:0:0\n";
     }
     return text;
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 bool Exists(const std::string& path)
@@ -184,7 +176,7 @@ TEST(FlightCommands, BadInputGivesOneLineNamingTheFileAndTheEntryAndNoOutput)
         // An output that exists already stays as it was.
         WriteText(out, "old\n");
         ExpectOneErrorLine(RunHost({"export", script, "--format", "csv", "--out", out}), c.Message, c.What);
-        EXPECT_EQ(ReadAll(out), "old\n") << c.What;
+        EXPECT_EQ(ReadBytes(out), "old\n") << c.What;
     }
 }
 
@@ -208,7 +200,7 @@ TEST(FlightCommands, AnOutputThatCannotBeWrittenIsReportedAndLeavesNothing)
 
     const THostRun run = RunHost({"export", script, "--format", "csv", "--out", dir.File("ok.csv")});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_EQ(ReadAll(dir.File("ok.csv")), "frame,time,camera_x,camera_y,camera_z,target_x,target_y,target_z\n"
+    EXPECT_EQ(ReadBytes(dir.File("ok.csv")), "frame,time,camera_x,camera_y,camera_z,target_x,target_y,target_z\n"
                                            "0,0,1000,5000,1000,1100,5000,1000\n");
     // Only the output in the folder beside the script: no temporary file stays behind.
     int entries = 0;
@@ -247,7 +239,7 @@ std::vector<std::pair<double, double>> GdalTransform(const std::string& srs, con
                                 dir.File("points.txt") + "' > '" + dir.File("lonlat.txt") + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::vector<std::pair<double, double>> out;
-    std::istringstream in(ReadAll(dir.File("lonlat.txt")));
+    std::istringstream in(ReadBytes(dir.File("lonlat.txt")));
     double lon, lat;
     while (in >> lon >> lat) out.push_back({lon, lat});
     return out;
@@ -298,7 +290,7 @@ TEST(FlightCommands, GeoJsonOfAUtmTerrainAgreesWithGdaltransform)
     const THostRun run = RunHost({"export", dir.File("f.srp"), "--format", "geojson", "--terrain", dir.File("utm.tif"),
                                   "--out", dir.File("tracks.geojson")});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    const std::string geojson = ReadAll(dir.File("tracks.geojson"));
+    const std::string geojson = ReadBytes(dir.File("tracks.geojson"));
     EXPECT_EQ(geojson.rfind("{\"type\": \"FeatureCollection\"", 0), 0u) << geojson;
 
     for (const auto& [name, held] : {std::pair{"camera", cameraHeld}, std::pair{"target", targetHeld}}) {
@@ -359,7 +351,7 @@ TEST(FlightCommands, RetimeWritesEvenStepsAndKeepsTheParameters)
     THostRun run = RunHost({"retime", dir.File("f.srp"), "--out", dir.File("r.srp")});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_TRUE(Contains(run.Out, "r.srp: 60 frames at a step of ")) << run.Out;
-    const std::string retimed = ReadAll(dir.File("r.srp"));
+    const std::string retimed = ReadBytes(dir.File("r.srp"));
     EXPECT_EQ(ParametersOf(retimed), ParametersOf(BunchedFlight()));
     EXPECT_EQ(retimed.rfind("[Notes]\nkept=1\n", 0), 0u) << "other sections are kept";
     ASSERT_TRUE(ReadScript(retimed).Path);
@@ -413,7 +405,7 @@ TEST(FlightCommands, LiftMakesCheckPass)
     EXPECT_TRUE(Contains(run.Out, "lifted by ")) << run.Out;
     run = RunHost({"check", dir.File("l.srp"), "--min-clearance", "150"});
     EXPECT_EQ(run.ExitCode, 0) << run.Out;
-    EXPECT_EQ(ParametersOf(ReadAll(dir.File("l.srp"))), ParametersOf(ReadAll(dir.File("f.srp"))));
+    EXPECT_EQ(ParametersOf(ReadBytes(dir.File("l.srp"))), ParametersOf(ReadBytes(dir.File("f.srp"))));
 
     ExpectOneErrorLine(RunHost({"lift", dir.File("f.srp"), "--out", dir.File("x.srp")}), "lift needs --min-clearance",
                        "no minimum");
@@ -426,7 +418,7 @@ TEST(FlightCommands, TemplateWritesAPanoramaOnThePlanView)
     THostRun run = RunHost({"template", "--type", "OutPanorama", "--at", "160,120.5", "--height", "250", "--out",
                             dir.File("p.srp")});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    const TScriptRead read = ReadScript(ReadAll(dir.File("p.srp")));
+    const TScriptRead read = ReadScript(ReadBytes(dir.File("p.srp")));
     ASSERT_TRUE(read.Path) << read.Error.Message;
     EXPECT_EQ(read.Path->PathType, ptOutPanorama);
     ASSERT_EQ(read.Path->PointCount, 1);
@@ -448,7 +440,7 @@ TEST(FlightCommands, TemplateWritesAPanoramaOnThePlanView)
 
     run = RunHost({"template", "--type", "Flight", "--out", dir.File("f.srp")});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_EQ(ReadAll(dir.File("f.srp")), "[Path Parameters]\nPathType=Flight\nControlPointCount=0\nHeight=500\n"
+    EXPECT_EQ(ReadBytes(dir.File("f.srp")), "[Path Parameters]\nPathType=Flight\nControlPointCount=0\nHeight=500\n"
                                           "MinHeight=0\nSpeed=Moderate\n");
 }
 

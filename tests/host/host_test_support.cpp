@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <sys/wait.h>
 
+#include "support/test_files.h"
+
 TTempDir::TTempDir()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "terrain-host-test-XXXXXX").string();
@@ -72,14 +74,6 @@ std::string Quoted(const std::string& text)
     return quoted + "'";
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 } // namespace
 
 THostRun RunHost(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
@@ -95,8 +89,8 @@ THostRun RunHost(const std::vector<std::string>& arguments, const std::vector<st
     const int status = std::system(command.c_str());
     THostRun run;
     run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.Out = ReadFile(outputs.File("out"));
-    run.Err = ReadFile(outputs.File("err"));
+    run.Out = ReadBytes(outputs.File("out"));
+    run.Err = ReadBytes(outputs.File("err"));
     return run;
 }
 
