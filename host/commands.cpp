@@ -1,8 +1,13 @@
 #include "host/commands.h"
 
+#include "host/check_command.h"
+#include "host/export_command.h"
+
 const std::vector<TCommand>& Commands()
 {
     static const std::vector<TCommand> commands = {
+        {"check", "a script's clearance over the terrain, its steps and path length", RunCheckCommand},
+        {"export", "a script's frames as csv, json, camera channels (chan) or geojson", RunExportCommand},
     };
     return commands;
 }

@@ -1,0 +1,44 @@
+// What the flight commands (check, export, retime, lift, template) share: the script read with the
+// host's errors, outputs written whole, and the parts of their usage texts.
+#pragma once
+
+#include "flight/path_records.h"
+#include "host/terrain_options.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The frames of the script at `path`. Throws THostError naming the file and the entry.
+std::vector<TScriptFrame> ReadFlightFrames(const std::string& path);
+
+// The bytes of the script at `path`, read safely. Throws THostError naming the file.
+std::string ReadFlightScript(const std::string& path);
+
+// Writes `bytes` whole to `path` (a temporary file beside it, synced, renamed over it), or to
+// standard output when `path` is empty or "-". Throws THostError naming the file.
+void WriteToolOutput(const std::string& path, std::string_view bytes);
+
+// Runs `work`, turning the flight code's errors into the host's.
+template <typename Work> auto WithHostErrors(Work&& work) -> decltype(work());
+
+// A positional SCRIPT argument: throws THostError when a second one is given.
+void TakeScriptArgument(std::string& script, const std::string& argument);
+
+// Throws THostError "COMMAND needs a script (see --help)" when `script` is empty.
+void RequireScript(const std::string& command, const std::string& script);
+
+// The terrain options' lines and the --help line, for the options list of a usage text.
+std::string FlightTerrainUsage();
+
+#include "flight/flight_error.h"
+#include "host/host_error.h"
+
+template <typename Work> auto WithHostErrors(Work&& work) -> decltype(work())
+{
+    try {
+        return work();
+    } catch (const TFlightError& error) {
+        throw THostError(error.what());
+    }
+}
