@@ -21,11 +21,12 @@
 // The rendered view: shows the latest frame and asks for a new one at its own size when resized.
 class TPlayerView : public QWidget {
 public:
-    explicit TPlayerView(std::function<void()> resized) : FResized(std::move(resized))
+    TPlayerView(QSize preferred, std::function<void()> resized) : FPreferred(preferred), FResized(std::move(resized))
     {
         setMinimumSize(160, 90);
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
+    QSize sizeHint() const override { return FPreferred; }
     void SetImage(const QImage& image)
     {
         FImage = image;
@@ -49,6 +50,7 @@ protected:
     void resizeEvent(QResizeEvent*) override { FResized(); }
 
 private:
+    QSize FPreferred;
     std::function<void()> FResized;
     QImage FImage;
 };
@@ -59,8 +61,7 @@ TPlayerWindow::TPlayerWindow(const THostTerrain& terrain, const TPlayOptions& op
       FScriptName(std::filesystem::path(options.Script).filename().string()),
       FGround(GroundGridOf(terrain)), FScene(terrain)
 {
-    FView = new TPlayerView([this] { RequestRender(); });
-    FView->resize(options.Width, options.Height);
+    FView = new TPlayerView(QSize(options.Width, options.Height), [this] { RequestRender(); });
     FPlay = new QPushButton("Play");
     FPlay->setFocusPolicy(Qt::NoFocus);
     FSlider = new QSlider(Qt::Horizontal);
