@@ -1,6 +1,7 @@
 #include "host/frame_files.h"
 
 #include "host/host_error.h"
+#include "host/png_encoder.h"
 
 #include <QSaveFile>
 #include <cstdio>
@@ -35,6 +36,7 @@ void WritePng(const QImage& image, const std::string& path)
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly))
         throw THostError("cannot write " + path + ": " + file.errorString().toStdString());
-    if (!image.save(&file, "PNG") || !file.commit())
+    const std::string bytes = EncodePng(image.format() == QImage::Format_Grayscale16 ? image : image.convertToFormat(QImage::Format_RGB32));
+    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.commit())
         throw THostError("cannot write " + path + ": " + file.errorString().toStdString());
 }

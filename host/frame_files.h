@@ -14,6 +14,6 @@ QImage ColourImage(const TFrameImage& image);
 // The depth pass as a 16-bit grey image.
 QImage DepthImage(const TFrameImage& image);
 
-// Writes `image` as PNG to `path` through a temporary file renamed over it, so a reader never sees a
+// Writes `image` (RGB32 or 16-bit grey) as PNG to `path` through a temporary file renamed over it, so a reader never sees a
 // half-written frame. Throws THostError naming the file.
 void WritePng(const QImage& image, const std::string& path);
