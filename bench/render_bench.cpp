@@ -77,6 +77,7 @@ void BM_RenderFrame(benchmark::State& state)
     }
     state.counters["threads"] = pool.Threads();
 }
-BENCHMARK(BM_RenderFrame)->ArgsProduct({{1025, 8193}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+// The CPU time of all threads: on a shared machine it is steadier than the wall time.
+BENCHMARK(BM_RenderFrame)->ArgsProduct({{1025, 8193}, {0, 1}})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace

@@ -17,6 +17,9 @@ public:
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
 
+    // A pixel's width per unit of distance at the image's centre: how fine a ray can tell detail.
+    double PixelSpread() const { return 2 * FTanHalf / FWidth; }
+
     // The unit direction through the centre of pixel (column, row); row 0 is the top.
     TVector3 RayThrough(int column, int row) const;
 

@@ -75,7 +75,7 @@ uint32_t TFrameRenderer::SkyColour(double directionY) const
 uint32_t TFrameRenderer::Shade(const TPinholeCamera& camera, int column, int row, uint16_t* depth) const
 {
     const TVector3 direction = camera.RayThrough(column, row);
-    const TGroundHit hit = FField.Cast(camera.Position(), direction, std::numeric_limits<double>::infinity());
+    const TGroundHit hit = FField.Cast(camera.Position(), direction, std::numeric_limits<double>::infinity(), camera.PixelSpread());
     if (!hit.Hit) {
         if (depth != nullptr)
             *depth = 0;

@@ -45,6 +45,7 @@ THeightField::THeightField(const TTerrainView& view) : FView(view)
 {
     FCellX = (view.WorldMaxX - view.WorldMinX) / view.Width;
     FCellZ = (view.WorldMaxZ - view.WorldMinZ) / view.Depth;
+    FCellSize = std::min(std::abs(FCellX), std::abs(FCellZ));
     BuildLevelZero();
     while (FLevels.back().Columns > 1 || FLevels.back().Rows > 1) {
         TLevel above;
@@ -112,18 +113,21 @@ bool THeightField::GroundAt(double x, double z, double& elevation) const
     return true;
 }
 
-double THeightField::CastQuad(int32_t column, int32_t row, const double origin[3], const double direction[3],
-                              double t0, double t1) const
+double THeightField::CastPatch(int32_t level, int32_t column, int32_t row, const double origin[3],
+                               const double direction[3], double t0, double t1) const
 {
-    // Quad (column, row) spans u = column-1 .. column and v = row-1 .. row.
-    const double h00 = Height(column - 1, row - 1), h10 = Height(column, row - 1);
-    const double h01 = Height(column - 1, row), h11 = Height(column, row);
+    // Cell (column, row) of the level spans u = column * size - 1 .. (column + 1) * size - 1, likewise v;
+    // its patch is bilinear in the centres at its corners.
+    const int32_t size = int32_t(1) << level;
+    const int32_t i0 = column * size - 1, j0 = row * size - 1;
+    const double h00 = Height(i0, j0), h10 = Height(i0 + size, j0);
+    const double h01 = Height(i0, j0 + size), h11 = Height(i0 + size, j0 + size);
     const double a = h10 - h00, b = h01 - h00, c = h00 - h10 - h01 + h11;
-    // Taken from t0 on, so that a far origin costs no precision.
-    const double s = origin[0] + t0 * direction[0] - (column - 1);
-    const double r = origin[2] + t0 * direction[2] - (row - 1);
+    // In units of the patch, taken from t0 on, so that a far origin costs no precision.
+    const double s = (origin[0] + t0 * direction[0] - i0) / size;
+    const double r = (origin[2] + t0 * direction[2] - j0) / size;
     const double y = origin[1] + t0 * direction[1];
-    const double du = direction[0], dv = direction[2];
+    const double du = direction[0] / size, dv = direction[2] / size;
     const double c0 = y - (h00 + a * s + b * r + c * s * r);
     if (c0 <= 0)
         return t0;
@@ -133,7 +137,8 @@ double THeightField::CastQuad(int32_t column, int32_t row, const double origin[3
     return root < 0 ? -1 : t0 + root;
 }
 
-TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction, double maxDistance) const
+TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction, double maxDistance,
+                              double spread) const
 {
     const TGridRay ray{{(origin.X - FView.WorldMinX) / FCellX - 0.5, origin.Y, (origin.Z - FView.WorldMinZ) / FCellZ - 0.5},
                        {direction.X / FCellX, direction.Y, direction.Z / FCellZ}};
@@ -185,7 +190,9 @@ TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction,
         const double tOut = std::max(t, std::min(std::min(tOutU, tOutV), tMax));
         const double yLow = std::min(o[1] + t * d[1], o[1] + tOut * d[1]);
         const bool above = yLow > cells.At(cu, cv);
-        if (!above && level > 0) {
+        // A cell no wider than the ray's footprint there is as fine as the ray can tell apart.
+        const bool fineEnough = level == 0 || size * FCellSize <= t * spread;
+        if (!above && !fineEnough) {
             // Into the child the ray is in at t; ties go the way the ray travels.
             --level;
             const double half = size / 2;
@@ -197,7 +204,7 @@ TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction,
             continue;
         }
         if (!above) {
-            contact = CastQuad(cu, cv, o, d, t, tOut);
+            contact = CastPatch(level, cu, cv, o, d, t, tOut);
             if (contact >= 0)
                 break;
         }
@@ -210,10 +217,13 @@ TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction,
         if (tOutV <= tOutU)
             nv += stepV;
         t = tOut;
-        if (level < top && ((nu >> 1) != (cu >> 1) || (nv >> 1) != (cv >> 1))) {
+        // Up to the largest block whose edge the ray has just crossed: it starts fresh there.
+        while (level < top && ((nu >> 1) != (cu >> 1) || (nv >> 1) != (cv >> 1))) {
             ++level;
             nu >>= 1;
             nv >>= 1;
+            cu >>= 1;
+            cv >>= 1;
         }
         cu = nu;
         cv = nv;

@@ -50,7 +50,12 @@ public:
     // The first point where a ray from `origin` along the unit vector `direction` meets the ground,
     // within `maxDistance`. A ray that starts below the ground meets it at distance 0; the grid's edge
     // acts as a wall below the surface, so a ray entering the grid under the ground meets it there.
-    TGroundHit Cast(const TVector3& origin, const TVector3& direction, double maxDistance) const;
+    //
+    // `spread` is the ray's width per unit of distance (a pixel's angle). Where a block of 2^L cells
+    // is no wider than the ray there, the ray meets the surface bilinear in the centres at the
+    // block's corners instead of the block's cells: detail finer than a pixel is not looked for, so
+    // a frame's cost follows the pyramid's depth rather than the grid's size. 0: every cell.
+    TGroundHit Cast(const TVector3& origin, const TVector3& direction, double maxDistance, double spread = 0) const;
 
     // Bytes of the pyramid, for the memory figure.
     size_t PyramidBytes() const;
@@ -69,13 +74,14 @@ private:
     float Height(int32_t column, int32_t row) const;
     void BuildLevelZero();
     void BuildLevelAbove(const TLevel& below, TLevel& above);
-    // Exact test of the bilinear quad (column, row) of level 0 over [t0, t1] of the ray in grid
-    // coordinates; returns the first t of contact or a negative value.
-    double CastQuad(int32_t column, int32_t row, const double origin[3], const double direction[3], double t0,
-                    double t1) const;
+    // Exact test of the bilinear patch of cell (column, row) of a level over [t0, t1] of the ray in
+    // grid coordinates; returns the first t of contact or a negative value.
+    double CastPatch(int32_t level, int32_t column, int32_t row, const double origin[3], const double direction[3],
+                     double t0, double t1) const;
 
     TTerrainView FView;
     double FCellX = 1;  // world units per column
     double FCellZ = 1;  // world units per row
+    double FCellSize = 1; // the smaller of the two, unsigned
     std::vector<TLevel> FLevels;
 };

@@ -158,7 +158,7 @@ TEST(FrameRenderer, DepthIsZeroForSkyAndTheRoundedDistanceElsewhere)
     for (int row = 0; row < image.Height; ++row)
         for (int column = 0; column < image.Width; ++column) {
             const TVector3 direction = camera.RayThrough(column, row);
-            const TGroundHit hit = r.Field.Cast(camera.Position(), direction, INFINITY);
+            const TGroundHit hit = r.Field.Cast(camera.Position(), direction, INFINITY, camera.PixelSpread());
             const uint16_t depth = image.Depth[size_t(row) * image.Width + column];
             if (!hit.Hit) {
                 ++sky;
