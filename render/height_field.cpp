@@ -232,18 +232,19 @@ TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction,
             return {};
     }
 
+    // Height and slope of the patch met, so that shading is as smooth as the surface the ray saw.
     TGroundHit hit;
     hit.Hit = true;
     hit.Distance = contact;
-    const double u = std::clamp(o[0] + contact * d[0], 0.0, double(FView.Width - 1));
-    const double v = std::clamp(o[2] + contact * d[2], 0.0, double(FView.Depth - 1));
-    const auto i = std::min(int32_t(std::floor(u)), std::max(FView.Width - 2, 0));
-    const auto j = std::min(int32_t(std::floor(v)), std::max(FView.Depth - 2, 0));
-    const double s = u - i, r = v - j;
-    const double h00 = Height(i, j), h10 = Height(i + 1, j), h01 = Height(i, j + 1), h11 = Height(i + 1, j + 1);
+    const int32_t size = int32_t(1) << level;
+    const int32_t i0 = cu * size - 1, j0 = cv * size - 1;
+    const double s = std::clamp((o[0] + contact * d[0] - i0) / size, 0.0, 1.0);
+    const double r = std::clamp((o[2] + contact * d[2] - j0) / size, 0.0, 1.0);
+    const double h00 = Height(i0, j0), h10 = Height(i0 + size, j0);
+    const double h01 = Height(i0, j0 + size), h11 = Height(i0 + size, j0 + size);
     hit.Elevation = (h00 * (1 - s) + h10 * s) * (1 - r) + (h01 * (1 - s) + h11 * s) * r;
-    const double slopeU = (h10 - h00) * (1 - r) + (h11 - h01) * r;
-    const double slopeV = (h01 - h00) * (1 - s) + (h11 - h10) * s;
+    const double slopeU = ((h10 - h00) * (1 - r) + (h11 - h01) * r) / size;
+    const double slopeV = ((h01 - h00) * (1 - s) + (h11 - h10) * s) / size;
     TVector3 normal{-slopeU / FCellX, 1.0, -slopeV / FCellZ};
     const double length = std::sqrt(normal.X * normal.X + normal.Y * normal.Y + normal.Z * normal.Z);
     hit.Normal = {normal.X / length, normal.Y / length, normal.Z / length};
