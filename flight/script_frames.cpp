@@ -1,17 +1,13 @@
 #include "flight/script_frames.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cfloat>
 #include <cstdlib>
 #include <cmath>
-#include <cstring>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "flight/flight_error.h"
+#include "flight/script_codec.h"
 #include "util/number_text.h"
 
 namespace {
@@ -20,27 +16,10 @@ constexpr std::string_view DataSection = "Path Data";
 constexpr std::string_view FramePrefix = "FRAME-";
 constexpr int FrameFields = 9;
 
-class TFileDescriptor {
-public:
-    explicit TFileDescriptor(int fd) : FFd(fd) {}
-    ~TFileDescriptor()
-    {
-        if (FFd >= 0) ::close(FFd);
-    }
-    TFileDescriptor(const TFileDescriptor&) = delete;
-    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-    int get() const { return FFd; }
-
-private:
-    int FFd;
-};
-
 [[noreturn]] void Fail(const std::string& fileName, const std::string& what)
 {
     throw TFlightError(fileName + ": " + what);
 }
-
-std::string SystemReason() { return std::strerror(errno); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -111,18 +90,18 @@ TScriptFrame ReadFrameValue(std::string_view value, const std::string& where)
             throw TFlightError(where + ": more than " + std::to_string(FrameFields) + " numbers");
         const std::optional<float> number = ReadDecimal(piece);
         if (!number) {
-            const std::string shown(TrimBlanks(piece));
+            const std::string shown = QuotedPiece(TrimBlanks(piece));
             if (NamesNonFinite(piece))
-                throw TFlightError(where + ": " + FieldNames[count] + " is not a finite number ('" + shown + "')");
+                throw TFlightError(where + ": " + FieldNames[count] + " is not a finite number (" + shown + ")");
             // ReadDecimal refuses a well-formed number beyond the range of a single: an infinity
             // once stored.
             const std::string text(TrimBlanks(piece));
             char* end = nullptr;
             const double wide = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
             if (!text.empty() && *end == '\0' && !(std::fabs(wide) <= FLT_MAX))
-                throw TFlightError(where + ": " + FieldNames[count] + " is not a finite number in single precision ('" +
-                                   shown + "')");
-            throw TFlightError(where + ": " + FieldNames[count] + " is not a number ('" + shown + "')");
+                throw TFlightError(where + ": " + FieldNames[count] + " is not a finite number in single precision (" +
+                                   shown + ")");
+            throw TFlightError(where + ": " + FieldNames[count] + " is not a number (" + shown + ")");
         }
         numbers[count++] = *number;
         if (colon == std::string_view::npos) break;
@@ -138,38 +117,9 @@ TScriptFrame ReadFrameValue(std::string_view value, const std::string& where)
 
 std::string ReadScriptBytes(const std::string& path)
 {
-    // Non-blocking, so that opening a FIFO cannot wait for a writer; the type is checked on the
-    // descriptor itself, so nothing can be swapped in between the check and the read.
-    const TFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0) Fail(path, "cannot open the script: " + SystemReason());
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) Fail(path, "cannot read the script: " + SystemReason());
-    if (S_ISDIR(info.st_mode)) Fail(path, "is a folder, not a script file");
-    if (!S_ISREG(info.st_mode)) Fail(path, "is not a regular file");
-    if (info.st_size > ScriptSizeLimit) Fail(path, "is larger than 256 MiB, more than any script");
-
-    std::string bytes;
-    bytes.resize(static_cast<size_t>(info.st_size));
-    const size_t limit = static_cast<size_t>(ScriptSizeLimit);
-    size_t filled = 0;
-    while (true) {
-        // Room beyond the size seen, up to one byte past the limit, to notice a file that grows
-        // while it is read.
-        if (filled == bytes.size()) {
-            if (filled > limit) Fail(path, "is larger than 256 MiB, more than any script");
-            bytes.resize(std::min(std::max<size_t>(bytes.size() * 2, 4096), limit + 1));
-        }
-        const ssize_t got = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            Fail(path, "cannot read the script: " + SystemReason());
-        }
-        if (got == 0) break;
-        filled += static_cast<size_t>(got);
-    }
-    if (filled > limit) Fail(path, "is larger than 256 MiB, more than any script");
-    bytes.resize(filled);
-    return bytes;
+    TFileRead read = ReadRegularFile(path, ScriptSizeLimit);
+    if (read.Status != TFileRead::Read) Fail(path, "cannot read the script: " + read.Reason);
+    return std::move(read.Bytes);
 }
 
 std::vector<TScriptFrame> ReadPathData(std::string_view bytes, const std::string& fileName)
@@ -178,14 +128,17 @@ std::vector<TScriptFrame> ReadPathData(std::string_view bytes, const std::string
     bool inSection = false;
     bool sectionSeen = false;
     int64_t lineNumber = 0;
+    // Lines end in LF, CRLF or a lone CR, and a UTF-8 byte-order mark is no part of the first, as the
+    // INI document reads them.
+    constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+    if (bytes.substr(0, Utf8Mark.size()) == Utf8Mark) bytes.remove_prefix(Utf8Mark.size());
     size_t start = 0;
     while (start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
+        size_t end = bytes.find_first_of("\r\n", start);
         if (end == std::string_view::npos) end = bytes.size();
-        std::string_view line = bytes.substr(start, end - start);
-        start = end + 1;
+        const std::string_view line = bytes.substr(start, end - start);
+        start = end + (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
         if (const auto name = SectionName(line)) {
             if (inSection) break;  // the first block of the section is the one the dialog reads

@@ -8,12 +8,10 @@
 #include <vector>
 
 #include "flight/path_records.h"
-
-// The most bytes a script file may have: a full script of 721 frames is about 80 KB.
-inline constexpr int64_t ScriptSizeLimit = int64_t(256) << 20;
+#include "util/file_bytes.h"
 
 // The bytes of the script file at `path`. Only regular files are read (no FIFO, device or folder,
-// which could block or never end), and at most ScriptSizeLimit bytes. Throws TFlightError naming
+// which could block or never end), and at most ScriptSizeLimit (256 MiB). Throws TFlightError naming
 // the file and the reason.
 std::string ReadScriptBytes(const std::string& path);
 

@@ -83,7 +83,7 @@ std::string TextReport(const std::string& script, const std::string& terrain, co
     out += "Camera below the ground: " + RunsText(check.CameraBelowGround) + "\n";
     out += "Target below the ground: " + RunsText(check.TargetBelowGround) + "\n";
     if (check.FramesOutsideGrid > 0)
-        out += "Camera outside the grid: " + std::to_string(check.FramesOutsideGrid) + " frames\n";
+        out += "Frames with the camera outside the grid: " + std::to_string(check.FramesOutsideGrid) + "\n";
     out += "Path length: " + FixedDigits(check.PathLength, 3) + "\n";
     if (check.Frames.size() >= 2)
         out += "Steps: smallest " + FixedDigits(check.SmallestStep, 3) + ", mean " + FixedDigits(check.MeanStep, 3) +

@@ -2,7 +2,11 @@
 // host's errors, outputs written whole, and the parts of their usage texts.
 #pragma once
 
+#include "flight/flight_error.h"
 #include "flight/path_records.h"
+#include "flight/plan_mapping.h"
+#include "flight/script_codec.h"
+#include "host/host_error.h"
 #include "host/terrain_options.h"
 
 #include <string>
@@ -15,12 +19,16 @@ std::vector<TScriptFrame> ReadFlightFrames(const std::string& path);
 // The bytes of the script at `path`, read safely. Throws THostError naming the file.
 std::string ReadFlightScript(const std::string& path);
 
+// The [Path Parameters] of a script's bytes. Throws THostError naming the file, and the entry that
+// failed, when there are none or they do not read.
+TScriptPath ReadFlightPath(std::string_view bytes, const std::string& fileName);
+
+// The dialog's plan view of the served terrain: its size and the mapping of its pixels to world X, Z.
+TPlanMapping PlanMappingOf(const THostTerrain& terrain);
+
 // Writes `bytes` whole to `path` (a temporary file beside it, synced, renamed over it), or to
 // standard output when `path` is empty or "-". Throws THostError naming the file.
 void WriteToolOutput(const std::string& path, std::string_view bytes);
-
-// Runs `work`, turning the flight code's errors into the host's.
-template <typename Work> auto WithHostErrors(Work&& work) -> decltype(work());
 
 // A positional SCRIPT argument: throws THostError when a second one is given.
 void TakeScriptArgument(std::string& script, const std::string& argument);
@@ -31,9 +39,7 @@ void RequireScript(const std::string& command, const std::string& script);
 // The terrain options' lines and the --help line, for the options list of a usage text.
 std::string FlightTerrainUsage();
 
-#include "flight/flight_error.h"
-#include "host/host_error.h"
-
+// Runs `work`, turning the flight code's errors into the host's.
 template <typename Work> auto WithHostErrors(Work&& work) -> decltype(work())
 {
     try {

@@ -58,6 +58,13 @@ TEST(ScriptFrames, SectionNamesKeysLineEndsAndCommentsAsTheIniReaderTakesThem)
     ASSERT_EQ(frames.size(), 2u);
     ExpectFrame(frames[0], 1, 2, 3, 4, 5, 6);
     ExpectFrame(frames[1], 1.5f, -2, 300, 4, 5, 6);
+
+    // A byte-order mark before the header, and lines that end in a lone CR, counted as lines.
+    const auto marked = ReadPathData("\xEF\xBB\xBF[Path Data]\rFRAME-0=1:2:3:4:5:6:0:0:0\r\rFRAME-1=7:8:9:1:2:3:0:0:0", "m.srp");
+    ASSERT_EQ(marked.size(), 2u);
+    ExpectFrame(marked[1], 7, 8, 9, 1, 2, 3);
+    EXPECT_EQ(ErrorOf([] { ReadPathData("[Path Data]\rFRAME-0=1:2:3:4:5:6:0:0:0\r\rFRAME-1=x\r\n", "m.srp"); }),
+              "m.srp: line 4, FRAME-1: camera X is not a number ('x')");
 }
 
 struct TBadScript {
@@ -91,6 +98,8 @@ const TBadScript BadScripts[] = {
      "s.srp: line 2, FRAME-0: target Z is not a finite number ('-INF')"},
     {"beyond a single", "[Path Data]\nFRAME-0=1:2:3:4:5:6:0:1E39:0\n",
      "s.srp: line 2, FRAME-0: field 8 is not a finite number in single precision ('1E39')"},
+    {"a long piece is cut", "[Path Data]\nFRAME-0=1:2:3:4:5:abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz:0:0:0\n",
+     "s.srp: line 2, FRAME-0: target Z is not a number ('abcdefghijklmnopqrstuvwxyzabcdefghijklmn...')"},
 };
 
 TEST(ScriptFrames, BadScriptsAreRefusedNamingTheFileAndTheEntry)
@@ -99,25 +108,46 @@ TEST(ScriptFrames, BadScriptsAreRefusedNamingTheFileAndTheEntry)
         EXPECT_EQ(ErrorOf([&] { ReadPathData(c.Bytes, "s.srp"); }), c.Message) << c.Name;
 }
 
+TEST(ScriptFrames, EveryCutOfAScriptReadsOrNamesTheFile)
+{
+    // A script cut after any byte, or with any byte replaced by one of a few troublesome ones, gives
+    // frames or an error that names the file; nothing else escapes.
+    const std::string bytes = ReadScriptBytes(CORVANE_SOURCE_DIR "/tests/data/flight_4_points.srp");
+    const auto reads = [](std::string_view text) {
+        try {
+            return !ReadPathData(text, "cut.srp").empty();
+        } catch (const TFlightError& error) {
+            return std::string(error.what()).rfind("cut.srp: ", 0) == 0;
+        }
+    };
+    for (size_t n = 0; n <= bytes.size(); ++n) EXPECT_TRUE(reads(std::string_view(bytes).substr(0, n))) << n;
+    for (size_t n = 0; n < bytes.size(); ++n)
+        for (const char c : {'\0', '\r', ':', '=', '[', 'e', '-'}) {
+            std::string changed = bytes;
+            changed[n] = c;
+            EXPECT_TRUE(reads(changed)) << n << " " << int(c);
+        }
+}
+
 TEST(ScriptFrames, OnlyRegularFilesAreRead)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string folder = dir.path().toStdString();
     const std::string missing = folder + "/missing.srp";
-    EXPECT_EQ(ErrorOf([&] { ReadScriptBytes(missing); }), missing + ": cannot open the script: No such file or directory");
-    EXPECT_EQ(ErrorOf([&] { ReadScriptBytes(folder); }), folder + ": is a folder, not a script file");
+    EXPECT_EQ(ErrorOf([&] { ReadScriptBytes(missing); }), missing + ": cannot read the script: No such file or directory");
+    EXPECT_EQ(ErrorOf([&] { ReadScriptBytes(folder); }), folder + ": cannot read the script: Is a directory");
 
     // A FIFO without a writer: opening it must not block, and it is refused.
     const std::string fifo = folder + "/pipe.srp";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(ErrorOf([&] { ReadScriptBytes(fifo); }), fifo + ": is not a regular file");
+    EXPECT_EQ(ErrorOf([&] { ReadScriptBytes(fifo); }), fifo + ": cannot read the script: Not a regular file (a pipe, a device or a socket)");
 
     if (::geteuid() != 0) {  // root reads any file
         const std::string locked = folder + "/locked.srp";
         std::ofstream(locked) << "[Path Data]\n";
         ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
-        EXPECT_EQ(ErrorOf([&] { ReadScriptBytes(locked); }), locked + ": cannot open the script: Permission denied");
+        EXPECT_EQ(ErrorOf([&] { ReadScriptBytes(locked); }), locked + ": cannot read the script: Permission denied");
     }
 }
 
@@ -132,7 +162,7 @@ TEST(ScriptFrames, TheSizeLimitIsKept)
     }
     // A sparse file one byte over the limit costs no disk space.
     ASSERT_EQ(::truncate(big.c_str(), ScriptSizeLimit + 1), 0);
-    EXPECT_EQ(ErrorOf([&] { ReadScriptBytes(big); }), big + ": is larger than 256 MiB, more than any script");
+    EXPECT_EQ(ErrorOf([&] { ReadScriptBytes(big); }), big + ": cannot read the script: Larger than 256 MiB, the limit for a script");
 
     ASSERT_EQ(::truncate(big.c_str(), 12), 0);
     EXPECT_EQ(ReadScriptBytes(big), "[Path Data]\n");
