@@ -207,6 +207,15 @@ TEST(PlayCommand, BadInputGivesOneLineNamingTheFileAndEntry)
     }
 }
 
+TEST(PlayCommand, WindowWithoutADisplayIsOneLine)
+{
+    TTempDir dir;
+    WriteText(dir.File("ok.srp"), FlightScript(2));
+    const THostRun run = RunHost({"play", dir.File("ok.srp"), "--window"}, {"DISPLAY=", "QT_QPA_PLATFORM=xcb"});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, "terrain-host: --window needs a display: no X display (DISPLAY is not set)\n");
+}
+
 TEST(PlayCommand, HelpHasTheUsualLayout)
 {
     const THostRun run = RunHost({"play", "--help"});
