@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 TPlayback::TPlayback(std::vector<TScriptFrame> frames, int firstNumber)
     : FFrames(std::move(frames)), FFirstNumber(firstNumber)
@@ -34,7 +35,8 @@ std::string ClearanceText(const TGround& ground, const TScriptFrame& frame)
     const std::optional<double> height = ground.HeightAt(frame.CameraX, frame.CameraZ);
     if (!height)
         return "outside the grid";
+    const double clearance = frame.CameraY - *height;
     char text[64];
-    const auto end = std::to_chars(text, text + sizeof text, frame.CameraY - *height, std::chars_format::fixed, 1).ptr;
-    return std::string(text, end) + " above the ground";
+    const auto end = std::to_chars(text, text + sizeof text, std::abs(clearance), std::chars_format::fixed, 1).ptr;
+    return std::string(text, end) + (clearance < 0 ? " below the ground" : " above the ground");
 }

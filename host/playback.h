@@ -36,6 +36,6 @@ private:
     bool FPlaying = false;
 };
 
-// The camera's clearance above the ground under it, with one decimal ("152.3 above the ground"), or
-// "outside the grid".
+// The camera's clearance above the ground under it, with one decimal ("152.3 above the ground",
+// "4.0 below the ground"), or "outside the grid".
 std::string ClearanceText(const TGround& ground, const TScriptFrame& frame);

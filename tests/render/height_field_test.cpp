@@ -2,6 +2,7 @@
 // with a plain march along the ray.
 #include "render/height_field.h"
 
+#include "cone_terrain.h"
 #include "flight/ground.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,41 @@ TEST(HeightField, PyramidStaysWithinTwiceTheGrid)
         const THeightField field(terrain.View);
         EXPECT_LE(field.PyramidBytes(), 2 * terrain.Heights.size() * sizeof(float) + 64) << side;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(HeightField, CoarseBlocksForWideRaysStayCloseToTheSurface)
+{
+    // Rays a few cells wide where they meet the cone: the blocks' patches stand in for the cells, so
+    // where and whether a ray meets the ground may move by about the ray's width, no more.
+    const TConeTerrain cone;
+    const THeightField field(cone.View);
+    const TVector3 origin{-600, 900, 1100};
+    const double spread = 0.01; // 15 m, three cells, at 1500 m
+    int compared = 0, differing = 0;
+    for (int i = 0; i < 60; ++i)
+        for (int j = 0; j < 40; ++j) {
+            TVector3 d{1, -0.15 - 0.01 * j, -0.5 + i / 60.0};
+            const double length = std::sqrt(d.X * d.X + d.Y * d.Y + d.Z * d.Z);
+            d = {d.X / length, d.Y / length, d.Z / length};
+            const TGroundHit exact = field.Cast(origin, d, 1e9);
+            const TGroundHit wide = field.Cast(origin, d, 1e9, spread);
+            if (exact.Hit != wide.Hit) {
+                ++differing;
+                continue;
+            }
+            if (!exact.Hit)
+                continue;
+            ++compared;
+            // Within the ray's width there, measured along a ray that meets the ground at a slant.
+            EXPECT_NEAR(wide.Distance, exact.Distance, 4 * spread * exact.Distance) << i << ", " << j;
+            EXPECT_NEAR(wide.Elevation, origin.Y + wide.Distance * d.Y, 1e-6) << "the hit lies on the ray";
+        }
+    EXPECT_GT(compared, 1000);
+    EXPECT_LE(differing, 24) << "only grazing rays at the silhouette may change between hit and miss";
 }
 
 } // namespace
