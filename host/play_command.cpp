@@ -118,7 +118,8 @@ int PlayToFiles(const TPlayOptions& options, const std::vector<TScriptFrame>& fr
     progress.Clear();
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::string summary = "Rendered " + std::to_string(frames.size()) + " frames (" + std::to_string(firstNumber) +
+    std::string summary = "Rendered " + std::to_string(frames.size()) + (frames.size() == 1 ? " frame (" : " frames (") +
+                          std::to_string(firstNumber) +
                           " to " + std::to_string(firstNumber + int(frames.size()) - 1) + ") of " +
                           std::to_string(options.Width) + "x" + std::to_string(options.Height) + " into " +
                           options.OutDir + (options.Depth ? " with depth" : "") + ", sheet " + sheetPath;
