@@ -45,7 +45,7 @@ for _ in $(seq 1 "$runs"); do
   gdal_times+=("$(seconds "$start" "$(now)")")
 
   start=$(now)
-  "$host" --terrain "$work/terrain.tif" --close-when-shown >/dev/null 2>"$work/host.err"
+  "$host" --terrain "$work/terrain.tif" --close-when-shown --verbose >/dev/null 2>"$work/host.err"
   host_whole+=("$(seconds "$start" "$(now)")")
   shown=$(sed -n 's/.*map shown \([0-9.]*\) s after start.*/\1/p' "$work/host.err")
   if [ -z "$shown" ]; then

@@ -9,10 +9,12 @@
 #include <limits>
 #include <numbers>
 
+#include "dialog/path_colours.h"
 #include "dialog/path_controls.h"
 #include "dialog/plan_canvas.h"
 #include "flight/bspline.h"
 #include "terrain/terrain_grid.h"
+#include "util/rounding.h"
 
 // Out-of-range and NaN values from a loaded script become infinities and NaN in the stored singles.
 static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559);
@@ -23,8 +25,9 @@ namespace {
 // it leaves the rasteriser room to subtract two of them without overflow.
 constexpr double PixelLimit = 1 << 30;
 
-// A plan-view coordinate rounded to its pixel (halves to even). False for NaN, which names no pixel.
-bool PixelOf(double value, int& pixel)
+// A plan-view coordinate rounded to its nearest pixel (halves to even) and held within PixelLimit.
+// False for NaN, which names no pixel.
+bool RoundedPixel(double value, int& pixel)
 {
     const double rounded = RoundHalfEven(value);
     if (std::isnan(rounded)) return false;
@@ -35,7 +38,8 @@ bool PixelOf(double value, int& pixel)
 void DrawCurveLine(TPlanCanvas& canvas, double x0, double z0, double x1, double z1)
 {
     int px0, pz0, px1, pz1;
-    if (PixelOf(x0, px0) && PixelOf(z0, pz0) && PixelOf(x1, px1) && PixelOf(z1, pz1)) canvas.DrawLine(px0, pz0, px1, pz1);
+    if (RoundedPixel(x0, px0) && RoundedPixel(z0, pz0) && RoundedPixel(x1, px1) && RoundedPixel(z1, pz1))
+        canvas.DrawLine(px0, pz0, px1, pz1);
 }
 
 constexpr int OutPanoramaFrames = 122;  // a full turn of 120 steps, and two more
@@ -179,8 +183,8 @@ void TPathModel::GenerateOutPanorama()
 
     Canvas.SetPen(PanoramaColour, 2);
     int x0, z0, x1, z1;
-    if (PixelOf(x + PanoramaRadius, x0) && PixelOf(z + PanoramaRadius, z0) && PixelOf(x - PanoramaRadius, x1) &&
-        PixelOf(z - PanoramaRadius, z1))
+    if (RoundedPixel(x + PanoramaRadius, x0) && RoundedPixel(z + PanoramaRadius, z0) && RoundedPixel(x - PanoramaRadius, x1) &&
+        RoundedPixel(z - PanoramaRadius, z1))
         Canvas.DrawEllipse(x0, z0, x1, z1);
     Canvas.SetPenWidth(1);
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QPoint>
-#include <cstring>
 #include <random>
 
 #include "terrain/flat_image.h"
@@ -29,8 +28,7 @@ TEST(PlanMapping, PlanSizeIsTheDialogsFitOfTheMap)
 
 TEST(PlanMapping, WorldPositionsAreTheDialogsToTheLastBit)
 {
-    TTerrainInfo info;
-    std::memset(&info, 0, sizeof info);
+    TTerrainExtent info;
     info.Width = 513;
     info.Depth = 385;
     info.WorldMinX = -1234.5;

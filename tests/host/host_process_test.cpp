@@ -16,10 +16,10 @@ TEST(HostProcess, ServesAGeoTiffThroughTheServiceTable)
     TTempDir dir;
     WriteRaster(dir.File("utm.tif"), "GTiff", SmallUtmRaster());
 
-    const THostRun run = RunHost({"--plugin", RECORDING_PLUGIN, "--terrain", dir.File("utm.tif")},
+    const THostRun run = RunHost({"--plugin", RECORDING_PLUGIN, "--terrain", dir.File("utm.tif"), "--verbose"},
                                  {"RECORDING_PLUGIN_REPORT=" + dir.File("report")});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_TRUE(Contains(run.Out, "Plug-in: Recording test plug-in (kind 7)")) << run.Out;
+    EXPECT_TRUE(Contains(run.Err, "plug-in \"Recording test plug-in\" (kind 7) from " RECORDING_PLUGIN)) << run.Err;
     auto report = ReadReport(dir.File("report"));
     EXPECT_EQ(report["init_calls"], "1");
     EXPECT_EQ(report["other_slots_empty"], "1");
@@ -55,6 +55,43 @@ TEST(HostProcess, ServesTheDemoTerrainByDefaultAndResamplesOnRequest)
     report = ReadReport(dir.File("report"));
     EXPECT_EQ(report["width"], "100");
     EXPECT_EQ(report["depth"], "75"); // 385 * 100 / 513 = 75.05
+}
+
+TEST(HostProcess, QuietOnSuccessAndBeforeAnErrorUnlessVerbose)
+{
+    TTempDir dir;
+    const std::string plugin = RECORDING_PLUGIN;
+    const struct {
+        std::vector<std::string> Arguments;
+        int ExitCode;
+        std::vector<std::string> ErrParts; // empty: nothing at all on stderr
+    } cases[] = {
+        {{}, 0, {}},
+        {{"--max-size", "50"}, 0, {}},
+        {{"--verbose"},
+         0,
+         {"terrain-host: plug-in \"Recording test plug-in\" (kind 7) from " + plugin + "\n",
+          "terrain-host: demo terrain: 513 x 385 cells of 30 x 30 m, elevations 120 to 1450 m, loaded in ",
+          "terrain-host: the plug-in's run took "}},
+        {{"-v", "--max-size", "50"}, 0, {"demo terrain: 50 x 38 cells", "the plug-in's run took "}},
+        {{"--terrain", dir.File("none.tif")}, 1, {"terrain-host: " + dir.File("none.tif") + ": no such file\n"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"--plugin", plugin};
+        arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+        const THostRun run = RunHost(arguments);
+        SCOPED_TRACE(arguments.back());
+        EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Err;
+        EXPECT_EQ(run.Out, "");
+        if (c.ErrParts.empty()) {
+            EXPECT_EQ(run.Err, "");
+        }
+        for (const std::string& part : c.ErrParts)
+            EXPECT_TRUE(Contains(run.Err, part)) << run.Err;
+        if (c.ExitCode != 0) {
+            EXPECT_EQ(run.Err, c.ErrParts.front()) << "an error is the one line of the message";
+        }
+    }
 }
 
 TEST(HostProcess, ExitCodeFollowsThePluginsResult)
@@ -139,8 +176,10 @@ TEST(HostProcess, HelpAndVersionNeedNoPlugin)
 {
     THostRun run = RunHost({"--help", "--plugin", "/nowhere.kpl"});
     EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_TRUE(Contains(run.Out, "--terrain FILE")) << run.Out;
-    EXPECT_TRUE(Contains(run.Out, "--close-when-shown")) << run.Out;
+    EXPECT_TRUE(run.Out.starts_with("Usage: terrain-host [OPTION]...\n")) << run.Out;
+    for (const char* option : {"--terrain FILE", "--plugin PATH", "--close-when-shown", "-v, --verbose", "-h, --help", "--version"})
+        EXPECT_TRUE(Contains(run.Out, option)) << option << " in\n" << run.Out;
+    EXPECT_EQ(run.Err, "");
     run = RunHost({"--version"});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_TRUE(Contains(run.Out, "terrain-host 0.5.0")) << run.Out;
