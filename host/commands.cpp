@@ -3,6 +3,7 @@
 #include "host/check_command.h"
 #include "host/export_command.h"
 #include "host/lift_command.h"
+#include "host/play_command.h"
 #include "host/retime_command.h"
 #include "host/template_command.h"
 
@@ -14,6 +15,7 @@ const std::vector<TCommand>& Commands()
         {"retime", "a generated flight again at constant camera speed", RunRetimeCommand},
         {"lift", "a flight's camera raised smoothly where it is too close to the ground", RunLiftCommand},
         {"template", "a script to start a panorama or a flight from in the dialog", RunTemplateCommand},
+        {"play", "a script's frames rendered: PNG frames, contact sheet, depth, video, or a player window", RunPlayCommand},
     };
     return commands;
 }

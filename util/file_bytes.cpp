@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -231,6 +231,8 @@ std::optional<std::string> ReplaceFile(const std::string& path, std::string_view
         if (fd.Get() >= 0) {
             if (::fstat(fd.Get(), &old) != 0) return SystemReason(errno);
             if (auto refused = RefusedFile(old, limit)) return refused;
+            // A file the user may not write stays as it is, though the folder would allow a rename.
+            if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return SystemReason(errno);
             exists = true;
         } else if (errno != ENOENT) {
             return SystemReason(errno);

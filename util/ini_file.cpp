@@ -42,9 +42,15 @@ TIniDocument TIniDocument::FromBytes(std::string_view bytes)
         doc.ByteOrderMark = true;
         bytes.remove_prefix(Utf8Mark.size());
     }
+    // Byte searches for the next LF (kept while lines before it end in CR) and for a CR before it,
+    // rather than a test for either at every byte.
     size_t start = 0;
+    size_t nextLf = bytes.find('\n');
     while (start < bytes.size()) {
-        const size_t breakAt = bytes.find_first_of("\r\n", start);
+        if (nextLf != std::string_view::npos && nextLf < start) nextLf = bytes.find('\n', start);
+        size_t breakAt = nextLf;
+        const size_t cr = bytes.substr(0, nextLf).find('\r', start);
+        if (cr != std::string_view::npos) breakAt = cr;
         TLine line;
         if (breakAt == std::string_view::npos) {
             line.Text.assign(bytes.substr(start));

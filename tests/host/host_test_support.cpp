@@ -103,3 +103,16 @@ std::map<std::string, std::string> ReadReport(const std::string& path)
         report[key] = value.empty() ? value : value.substr(1);
     return report;
 }
+
+THostRun RunHostless(const std::string& commandLine)
+{
+    TTempDir outputs;
+    const std::string command =
+        commandLine + " >" + Quoted(outputs.File("out")) + " 2>" + Quoted(outputs.File("err")) + " </dev/null";
+    const int status = std::system(command.c_str());
+    THostRun run;
+    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.Out = ReadBytes(outputs.File("out"));
+    run.Err = ReadBytes(outputs.File("err"));
+    return run;
+}

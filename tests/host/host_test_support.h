@@ -59,3 +59,6 @@ THostRun RunHost(const std::vector<std::string>& arguments, const std::vector<st
 
 // The "key value" lines of the recording plug-in's report.
 std::map<std::string, std::string> ReadReport(const std::string& path);
+
+// Runs a shell command line (for other programs the tests compare with).
+THostRun RunHostless(const std::string& commandLine);

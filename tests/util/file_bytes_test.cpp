@@ -124,6 +124,17 @@ TEST_F(FileBytes, ReplacingAnotherUsersFileKeepsItTheirs)
     EXPECT_EQ(ReadBytes(theirs), "new");
 }
 
+TEST_F(FileBytes, AFileTheUserMayNotWriteIsKeptThoughItsFolderIsWritable)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    const std::string locked = Path("locked.srp");
+    WriteBytes(locked, "old");
+    ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+    EXPECT_EQ(ReplaceFile(locked, "new", 1024), "Permission denied");
+    EXPECT_EQ(ReadBytes(locked), "old");
+    EXPECT_EQ(Names(), QStringList{"locked.srp"});
+}
+
 TEST_F(FileBytes, ALinkStaysALinkAndItsTargetIsReplaced)
 {
     WriteBytes(Path("real.srp"), "old");

@@ -1,0 +1,83 @@
+// The alternative the renderer was chosen against: a front-to-back column renderer (each image
+// column marches away from the camera over the ground one cell at a time, drawing the stretch of
+// pixels each sample rises above those already drawn). Level views only, as columns stay vertical
+// only then. Same terrain shapes, camera and size as BM_RenderFrame's grazing view, all cores.
+#include <benchmark/benchmark.h>
+
+#include "render/frame_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double Extent = 20000.0;
+
+// The terrain shape of render_bench.cpp, made the same way.
+std::vector<float> ShapeHeights(int side)
+{
+    const int terms = 4;
+    const double fx[terms] = {6.1, 17.3, 41.0, 83.0}, fy[terms] = {4.3, 13.1, 37.0, 79.0};
+    const double amplitude[terms] = {300, 120, 45, 15}, phase[terms] = {0, 1, 2, 0.5};
+    std::vector<double> across(size_t(side) * terms), down(size_t(side) * terms);
+    for (int i = 0; i < side; ++i) {
+        const double t = (i + 0.5) / side;
+        for (int k = 0; k < terms; ++k) {
+            across[size_t(i) * terms + k] = amplitude[k] * std::sin(fx[k] * t + phase[k]);
+            down[size_t(i) * terms + k] = std::cos(fy[k] * t + 2 * phase[k]);
+        }
+    }
+    std::vector<float> heights(size_t(side) * side);
+    for (int row = 0; row < side; ++row)
+        for (int column = 0; column < side; ++column) {
+            double h = 600;
+            for (int k = 0; k < terms; ++k)
+                h += across[size_t(column) * terms + k] * down[size_t(row) * terms + k];
+            heights[size_t(row) * side + column] = float(h);
+        }
+    return heights;
+}
+
+void BM_ColumnRenderFrame(benchmark::State& state)
+{
+    const int side = int(state.range(0));
+    static std::vector<float> heights;
+    static int made = 0;
+    if (made != side) {
+        heights = ShapeHeights(side);
+        made = side;
+    }
+    const TTerrainView view{side, side, heights.data(), 0, Extent, 0, Extent, 120, 1080};
+    const THeightField field(view);
+    const int width = 640, height = 360;
+    const double cell = Extent / side;
+    // The grazing camera of BM_RenderFrame, looking level.
+    const double cx = 1500, cy = 1300, cz = 18500;
+    const double heading = std::atan2(11000 - 18500, 9000 - 1500);
+    const double focal = (width / 2.0) / std::tan(M_PI / 6);
+    std::vector<uint32_t> image(size_t(width) * height);
+    static TWorkerPool pool;
+    for (auto _ : state) {
+        pool.Run(width, [&](int64_t column) {
+            const double x = (column + 0.5 - width / 2.0) / focal;
+            const double dx = std::cos(heading) - x * std::sin(heading), dz = std::sin(heading) + x * std::cos(heading);
+            int lowestDrawn = height; // rows at and below it are drawn
+            for (double forward = cell; forward < 2 * Extent && lowestDrawn > 0; forward += cell) {
+                double ground = 0;
+                if (!field.GroundAt(cx + forward * dx, cz + forward * dz, ground))
+                    break;
+                const int top = std::max(0, int(std::ceil(height / 2.0 - (ground - cy) / forward * focal - 0.5)));
+                for (int row = top; row < lowestDrawn; ++row)
+                    image[size_t(row) * width + size_t(column)] = 0xff000000u | uint32_t(ground);
+                lowestDrawn = std::min(lowestDrawn, top);
+            }
+            for (int row = 0; row < lowestDrawn; ++row)
+                image[size_t(row) * width + size_t(column)] = 0xff8090c0u;
+        });
+        benchmark::DoNotOptimize(image.data());
+    }
+}
+BENCHMARK(BM_ColumnRenderFrame)->Arg(1025)->Arg(8193)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+} // namespace

@@ -1,0 +1,252 @@
+#include "render/height_field.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+
+// Grid coordinates: u = column, v = row, with each cell's centre at a whole number.
+struct TGridRay {
+    double Origin[3];    // u, y, v
+    double Direction[3]; // per unit of world distance
+};
+
+// The smallest root of c0 + c1 t + c2 t^2 in (0, limit], given c0 > 0; negative when there is none.
+double FirstRoot(double c0, double c1, double c2, double limit)
+{
+    double best = -1;
+    auto consider = [&](double root) {
+        if (root >= 0 && root <= limit && (best < 0 || root < best))
+            best = root;
+    };
+    if (std::abs(c2) <= 1e-12 * (std::abs(c1) + std::abs(c0))) {
+        if (c1 < 0)
+            consider(-c0 / c1);
+    } else {
+        const double discriminant = c1 * c1 - 4 * c2 * c0;
+        if (discriminant >= 0) {
+            const double q = -0.5 * (c1 + std::copysign(std::sqrt(discriminant), c1));
+            if (q != 0)
+                consider(c0 / q);
+            consider(q / c2);
+        }
+    }
+    if (best < 0 && c0 + limit * (c1 + limit * c2) <= 0)
+        best = limit; // a contact rounding hid from the formula
+    return best;
+}
+
+} // namespace
+
+THeightField::THeightField(const TTerrainView& view) : FView(view)
+{
+    FCellX = (view.WorldMaxX - view.WorldMinX) / view.Width;
+    FCellZ = (view.WorldMaxZ - view.WorldMinZ) / view.Depth;
+    FCellSize = std::min(std::abs(FCellX), std::abs(FCellZ));
+    BuildLevelZero();
+    while (FLevels.back().Columns > 1 || FLevels.back().Rows > 1) {
+        TLevel above;
+        BuildLevelAbove(FLevels.back(), above);
+        FLevels.push_back(std::move(above));
+    }
+}
+
+float THeightField::Height(int32_t column, int32_t row) const
+{
+    column = std::clamp(column, 0, FView.Width - 1);
+    row = std::clamp(row, 0, FView.Depth - 1);
+    return FView.Heights[size_t(row) * size_t(FView.Width) + size_t(column)];
+}
+
+void THeightField::BuildLevelZero()
+{
+    TLevel level;
+    level.Columns = FView.Width + 1;
+    level.Rows = FView.Depth + 1;
+    level.Maximum.resize(size_t(level.Columns) * size_t(level.Rows));
+    for (int32_t row = 0; row < level.Rows; ++row) {
+        float* out = level.Maximum.data() + size_t(row) * size_t(level.Columns);
+        for (int32_t column = 0; column < level.Columns; ++column)
+            out[column] = std::max(std::max(Height(column - 1, row - 1), Height(column, row - 1)),
+                                   std::max(Height(column - 1, row), Height(column, row)));
+    }
+    FLevels.push_back(std::move(level));
+}
+
+void THeightField::BuildLevelAbove(const TLevel& below, TLevel& above)
+{
+    above.Columns = (below.Columns + 1) / 2;
+    above.Rows = (below.Rows + 1) / 2;
+    above.Maximum.resize(size_t(above.Columns) * size_t(above.Rows));
+    for (int32_t row = 0; row < above.Rows; ++row)
+        for (int32_t column = 0; column < above.Columns; ++column) {
+            const int32_t c0 = 2 * column, r0 = 2 * row;
+            const int32_t c1 = std::min(c0 + 1, below.Columns - 1), r1 = std::min(r0 + 1, below.Rows - 1);
+            above.Maximum[size_t(row) * size_t(above.Columns) + size_t(column)] =
+                std::max(std::max(below.At(c0, r0), below.At(c1, r0)), std::max(below.At(c0, r1), below.At(c1, r1)));
+        }
+}
+
+size_t THeightField::PyramidBytes() const
+{
+    size_t bytes = 0;
+    for (const TLevel& level : FLevels)
+        bytes += level.Maximum.capacity() * sizeof(float);
+    return bytes;
+}
+
+bool THeightField::GroundAt(double x, double z, double& elevation) const
+{
+    const double u = (x - FView.WorldMinX) / FCellX - 0.5;
+    const double v = (z - FView.WorldMinZ) / FCellZ - 0.5;
+    if (!(u >= -0.5 && u <= FView.Width - 0.5 && v >= -0.5 && v <= FView.Depth - 0.5))
+        return false;
+    const double cu = std::clamp(u, 0.0, double(FView.Width - 1));
+    const double cv = std::clamp(v, 0.0, double(FView.Depth - 1));
+    const auto i = int32_t(std::floor(cu)), j = int32_t(std::floor(cv));
+    const double s = cu - i, r = cv - j;
+    const double h00 = Height(i, j), h10 = Height(i + 1, j), h01 = Height(i, j + 1), h11 = Height(i + 1, j + 1);
+    elevation = (h00 * (1 - s) + h10 * s) * (1 - r) + (h01 * (1 - s) + h11 * s) * r;
+    return true;
+}
+
+double THeightField::CastPatch(int32_t level, int32_t column, int32_t row, const double origin[3],
+                               const double direction[3], double t0, double t1) const
+{
+    // Cell (column, row) of the level spans u = column * size - 1 .. (column + 1) * size - 1, likewise v;
+    // its patch is bilinear in the centres at its corners.
+    const int32_t size = int32_t(1) << level;
+    const int32_t i0 = column * size - 1, j0 = row * size - 1;
+    const double h00 = Height(i0, j0), h10 = Height(i0 + size, j0);
+    const double h01 = Height(i0, j0 + size), h11 = Height(i0 + size, j0 + size);
+    const double a = h10 - h00, b = h01 - h00, c = h00 - h10 - h01 + h11;
+    // In units of the patch, taken from t0 on, so that a far origin costs no precision.
+    const double s = (origin[0] + t0 * direction[0] - i0) / size;
+    const double r = (origin[2] + t0 * direction[2] - j0) / size;
+    const double y = origin[1] + t0 * direction[1];
+    const double du = direction[0] / size, dv = direction[2] / size;
+    const double c0 = y - (h00 + a * s + b * r + c * s * r);
+    if (c0 <= 0)
+        return t0;
+    const double c1 = direction[1] - (a * du + b * dv + c * (s * dv + r * du));
+    const double c2 = -c * du * dv;
+    const double root = FirstRoot(c0, c1, c2, t1 - t0);
+    return root < 0 ? -1 : t0 + root;
+}
+
+TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction, double maxDistance,
+                              double spread) const
+{
+    const TGridRay ray{{(origin.X - FView.WorldMinX) / FCellX - 0.5, origin.Y, (origin.Z - FView.WorldMinZ) / FCellZ - 0.5},
+                       {direction.X / FCellX, direction.Y, direction.Z / FCellZ}};
+    const double* o = ray.Origin;
+    const double* d = ray.Direction;
+
+    // Clip to the grid's edges and to below the highest ground.
+    double tMin = 0, tMax = maxDistance;
+    const double low[2] = {-0.5, -0.5}, high[2] = {FView.Width - 0.5, FView.Depth - 0.5};
+    for (int axis = 0; axis < 2; ++axis) {
+        const int k = axis == 0 ? 0 : 2;
+        if (d[k] == 0) {
+            if (o[k] < low[axis] || o[k] > high[axis])
+                return {};
+            continue;
+        }
+        double ta = (low[axis] - o[k]) / d[k], tb = (high[axis] - o[k]) / d[k];
+        if (ta > tb)
+            std::swap(ta, tb);
+        tMin = std::max(tMin, ta);
+        tMax = std::min(tMax, tb);
+    }
+    const int32_t top = int32_t(FLevels.size()) - 1;
+    const double highest = FLevels[size_t(top)].At(0, 0);
+    if (d[1] == 0) {
+        if (o[1] > highest)
+            return {};
+    } else {
+        const double t = (highest - o[1]) / d[1];
+        if (d[1] > 0)
+            tMax = std::min(tMax, t);
+        else
+            tMin = std::max(tMin, t);
+    }
+    if (!(tMin <= tMax))
+        return {};
+
+    const int stepU = d[0] > 0 ? 1 : -1, stepV = d[2] > 0 ? 1 : -1;
+    int32_t level = top;
+    int32_t cu = 0, cv = 0;
+    double t = tMin;
+    double contact = -1;
+    for (;;) {
+        const TLevel& cells = FLevels[size_t(level)];
+        const double size = double(int64_t(1) << level);
+        const double uLow = cu * size - 1, vLow = cv * size - 1;
+        const double tOutU = d[0] > 0 ? (uLow + size - o[0]) / d[0] : d[0] < 0 ? (uLow - o[0]) / d[0] : Infinity;
+        const double tOutV = d[2] > 0 ? (vLow + size - o[2]) / d[2] : d[2] < 0 ? (vLow - o[2]) / d[2] : Infinity;
+        const double tOut = std::max(t, std::min(std::min(tOutU, tOutV), tMax));
+        const double yLow = std::min(o[1] + t * d[1], o[1] + tOut * d[1]);
+        const bool above = yLow > cells.At(cu, cv);
+        // A cell no wider than the ray's footprint there is as fine as the ray can tell apart.
+        const bool fineEnough = level == 0 || size * FCellSize <= t * spread;
+        if (!above && !fineEnough) {
+            // Into the child the ray is in at t; ties go the way the ray travels.
+            --level;
+            const double half = size / 2;
+            const double u = o[0] + t * d[0], v = o[2] + t * d[2];
+            const double uMid = uLow + half, vMid = vLow + half;
+            const TLevel& children = FLevels[size_t(level)];
+            cu = std::min(2 * cu + ((u > uMid || (u == uMid && d[0] > 0)) ? 1 : 0), children.Columns - 1);
+            cv = std::min(2 * cv + ((v > vMid || (v == vMid && d[2] > 0)) ? 1 : 0), children.Rows - 1);
+            continue;
+        }
+        if (!above) {
+            contact = CastPatch(level, cu, cv, o, d, t, tOut);
+            if (contact >= 0)
+                break;
+        }
+        if (tOut >= tMax)
+            return {};
+        // On to the neighbour the ray enters, one level up when it leaves the parent too.
+        int32_t nu = cu, nv = cv;
+        if (tOutU <= tOutV)
+            nu += stepU;
+        if (tOutV <= tOutU)
+            nv += stepV;
+        t = tOut;
+        // Up to the largest block whose edge the ray has just crossed: it starts fresh there.
+        while (level < top && ((nu >> 1) != (cu >> 1) || (nv >> 1) != (cv >> 1))) {
+            ++level;
+            nu >>= 1;
+            nv >>= 1;
+            cu >>= 1;
+            cv >>= 1;
+        }
+        cu = nu;
+        cv = nv;
+        const TLevel& next = FLevels[size_t(level)];
+        if (cu < 0 || cv < 0 || cu >= next.Columns || cv >= next.Rows)
+            return {};
+    }
+
+    // Height and slope of the patch met, so that shading is as smooth as the surface the ray saw.
+    TGroundHit hit;
+    hit.Hit = true;
+    hit.Distance = contact;
+    const int32_t size = int32_t(1) << level;
+    const int32_t i0 = cu * size - 1, j0 = cv * size - 1;
+    const double s = std::clamp((o[0] + contact * d[0] - i0) / size, 0.0, 1.0);
+    const double r = std::clamp((o[2] + contact * d[2] - j0) / size, 0.0, 1.0);
+    const double h00 = Height(i0, j0), h10 = Height(i0 + size, j0);
+    const double h01 = Height(i0, j0 + size), h11 = Height(i0 + size, j0 + size);
+    hit.Elevation = (h00 * (1 - s) + h10 * s) * (1 - r) + (h01 * (1 - s) + h11 * s) * r;
+    const double slopeU = ((h10 - h00) * (1 - r) + (h11 - h01) * r) / size;
+    const double slopeV = ((h01 - h00) * (1 - s) + (h11 - h10) * s) / size;
+    TVector3 normal{-slopeU / FCellX, 1.0, -slopeV / FCellZ};
+    const double length = std::sqrt(normal.X * normal.X + normal.Y * normal.Y + normal.Z * normal.Z);
+    hit.Normal = {normal.X / length, normal.Y / length, normal.Z / length};
+    return hit;
+}

@@ -1,0 +1,87 @@
+// The terrain as the renderer sees it: a continuous surface over a grid of elevations, with a pyramid
+// of maximum heights that lets a ray skip every block of ground it passes above.
+//
+// The surface is the ground of every tool: each cell's elevation stands at the cell's centre, the
+// ground is bilinear between the four surrounding centres, takes the nearest hull value between the
+// outermost centres and the grid's edge, and there is no ground outside the grid's edges.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A grid of elevations with its world bounds; owns nothing.
+struct TTerrainView {
+    int32_t Width = 0;              // columns, along world X
+    int32_t Depth = 0;              // rows, along world Z; row 0 at WorldMinZ
+    const float* Heights = nullptr; // Width x Depth, row-major
+    double WorldMinX = 0;           // world X of the grid's west edge
+    double WorldMaxX = 0;           // ... east edge
+    double WorldMinZ = 0;           // world Z of the grid's north edge (row 0)
+    double WorldMaxZ = 0;           // ... south edge
+    double MinElevation = 0;
+    double MaxElevation = 0;
+};
+
+struct TVector3 {
+    double X = 0;
+    double Y = 0;
+    double Z = 0;
+};
+
+// Where a ray met the ground.
+struct TGroundHit {
+    bool Hit = false;
+    double Distance = 0;  // along the ray, in world units (the ray's direction is a unit vector)
+    double Elevation = 0; // of the surface at the hit
+    TVector3 Normal;      // the surface's unit normal there, +Y up
+};
+
+class THeightField {
+public:
+    // Builds the pyramid: about 1.34 floats per cell. The view's heights must outlive the field.
+    explicit THeightField(const TTerrainView& view);
+
+    const TTerrainView& View() const { return FView; }
+
+    // The ground's elevation at a world position; false outside the grid's edges.
+    bool GroundAt(double x, double z, double& elevation) const;
+
+    // The first point where a ray from `origin` along the unit vector `direction` meets the ground,
+    // within `maxDistance`. A ray that starts below the ground meets it at distance 0; the grid's edge
+    // acts as a wall below the surface, so a ray entering the grid under the ground meets it there.
+    //
+    // `spread` is the ray's width per unit of distance (a pixel's angle). Where a block of 2^L cells
+    // is no wider than the ray there, the ray meets the surface bilinear in the centres at the
+    // block's corners instead of the block's cells: detail finer than a pixel is not looked for, so
+    // a frame's cost follows the pyramid's depth rather than the grid's size. 0: every cell.
+    TGroundHit Cast(const TVector3& origin, const TVector3& direction, double maxDistance, double spread = 0) const;
+
+    // Bytes of the pyramid, for the memory figure.
+    size_t PyramidBytes() const;
+
+private:
+    // Level 0 holds one value per quad of the padded lattice of centres: quad (i, j) lies between
+    // centres i-1 .. i and j-1 .. j (indices clamped to the grid, so the quads at the rim carry the
+    // clamped values). Level L holds the maximum over 2^L x 2^L quads of level 0.
+    struct TLevel {
+        int32_t Columns = 0;
+        int32_t Rows = 0;
+        std::vector<float> Maximum;
+        float At(int32_t column, int32_t row) const { return Maximum[size_t(row) * size_t(Columns) + size_t(column)]; }
+    };
+
+    float Height(int32_t column, int32_t row) const;
+    void BuildLevelZero();
+    void BuildLevelAbove(const TLevel& below, TLevel& above);
+    // Exact test of the bilinear patch of cell (column, row) of a level over [t0, t1] of the ray in
+    // grid coordinates; returns the first t of contact or a negative value.
+    double CastPatch(int32_t level, int32_t column, int32_t row, const double origin[3], const double direction[3],
+                     double t0, double t1) const;
+
+    TTerrainView FView;
+    double FCellX = 1;  // world units per column
+    double FCellZ = 1;  // world units per row
+    double FCellSize = 1; // the smaller of the two, unsigned
+    std::vector<TLevel> FLevels;
+};

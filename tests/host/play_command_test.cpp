@@ -1,0 +1,225 @@
+// terrain-host play as a process on the demo terrain: the frame files, the contact sheet, the depth
+// pass and the video, and the refused inputs with their one-line messages.
+#include "host_test_support.h"
+
+#include "render/sheet_layout.h"
+#include "support/test_files.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// A script of `count` frames over the demo terrain (15390 x 11550 m): the camera flies east along the
+// south at 1500 m, looking north-east and a little down; the last frame looks level (-1).
+std::string FlightScript(int count)
+{
+    std::ostringstream text;
+    text << "[Path Parameters]\nPathType=Flight\n[Path Data]\n";
+    for (int m = 0; m < count; ++m) {
+        const double x = 2000 + 60.0 * m;
+        text << "FRAME-" << m << "=" << x << ":1500:10000:" << x + 3000 << ":" << (m + 1 == count ? -1 : 900)
+             << ":4000:0:0:0\n";
+    }
+    return text.str();
+}
+
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Tiles of the sheet that hold a picture: those whose centre differs from the sheet's background.
+int FilledTiles(const QImage& sheet, const TSheetLayout& layout)
+{
+    const QRgb background = sheet.pixel(0, 0);
+    int filled = 0;
+    for (int tile = 0; tile < layout.Columns * layout.Rows; ++tile)
+        if (sheet.pixel(layout.TileLeft(tile) + layout.TileWidth / 2, layout.TileTop(tile) + layout.TileHeight * 3 / 4) !=
+            background)
+            ++filled;
+    return filled;
+}
+
+TEST(PlayCommand, WritesNumberedFramesASheetAndASummary)
+{
+    TTempDir dir;
+    WriteText(dir.File("flight.srp"), FlightScript(5));
+    const THostRun run = RunHost({"play", dir.File("flight.srp"), "--out", dir.File("out"), "--size", "96x54"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "") << "stderr is not a terminal: no progress bar";
+    EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 1) << run.Out;
+    EXPECT_TRUE(Contains(run.Out, "Rendered 5 frames")) << run.Out;
+    EXPECT_EQ(FilesIn(dir.File("out")), (std::vector<std::string>{"frame-0000.png", "frame-0001.png", "frame-0002.png",
+                                                                   "frame-0003.png", "frame-0004.png", "sheet.png"}));
+    const QImage frame(QString::fromStdString(dir.File("out/frame-0002.png")));
+    ASSERT_EQ(frame.size(), QSize(96, 54));
+    // Sky above, ground below: the top row's colours are bluish, the bottom row's are not the sky's.
+    EXPECT_GT(qBlue(frame.pixel(48, 0)), qRed(frame.pixel(48, 0)));
+    EXPECT_NE(frame.pixel(48, 53), frame.pixel(48, 0));
+
+    const TSheetLayout layout = LayOutSheet(5, 96, 54);
+    const QImage sheet(QString::fromStdString(dir.File("out/sheet.png")));
+    ASSERT_EQ(sheet.size(), QSize(layout.SheetWidth(), layout.SheetHeight()));
+    EXPECT_EQ(FilledTiles(sheet, layout), 5);
+}
+
+TEST(PlayCommand, SheetOfALongScriptHas64Tiles)
+{
+    TTempDir dir;
+    WriteText(dir.File("long.srp"), FlightScript(150));
+    const THostRun run = RunHost({"play", dir.File("long.srp"), "--out", dir.File("out"), "--size", "32x18"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(fs::exists(dir.File("out/frame-0149.png")));
+    const TSheetLayout layout = LayOutSheet(150, 32, 18);
+    const QImage sheet(QString::fromStdString(dir.File("out/sheet.png")));
+    ASSERT_EQ(sheet.size(), QSize(layout.SheetWidth(), layout.SheetHeight()));
+    EXPECT_EQ(layout.Columns * layout.Rows, 64);
+    EXPECT_EQ(FilledTiles(sheet, layout), 64);
+}
+
+TEST(PlayCommand, SameBytesEveryRunAndOnlyFrameFilesReplaced)
+{
+    TTempDir dir;
+    WriteText(dir.File("flight.srp"), FlightScript(3));
+    fs::create_directories(dir.File("out"));
+    WriteText(dir.File("out/frame-0001.png"), "stale");
+    WriteText(dir.File("out/notes.txt"), "mine");
+    ASSERT_EQ(RunHost({"play", dir.File("flight.srp"), "--out", dir.File("out"), "--size", "80x45", "--depth"}).ExitCode, 0);
+    const std::string first = ReadBytes(dir.File("out/frame-0001.png"));
+    const std::string firstDepth = ReadBytes(dir.File("out/depth-0001.png"));
+    EXPECT_NE(first, "stale");
+    EXPECT_EQ(ReadBytes(dir.File("out/notes.txt")), "mine");
+    ASSERT_EQ(RunHost({"play", dir.File("flight.srp"), "--out", dir.File("out"), "--size", "80x45", "--depth"}).ExitCode, 0);
+    EXPECT_EQ(ReadBytes(dir.File("out/frame-0001.png")), first);
+    EXPECT_EQ(ReadBytes(dir.File("out/depth-0001.png")), firstDepth);
+}
+
+TEST(PlayCommand, DepthPassIsSixteenBitGreyWithZeroForSky)
+{
+    TTempDir dir;
+    WriteText(dir.File("flight.srp"), FlightScript(2));
+    const THostRun run =
+        RunHost({"play", dir.File("flight.srp"), "--out", dir.File("out"), "--size", "64x36", "--depth", "--frames", "1-1"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(FilesIn(dir.File("out")), (std::vector<std::string>{"depth-0001.png", "frame-0001.png", "sheet.png"}));
+    const QImage depth(QString::fromStdString(dir.File("out/depth-0001.png")));
+    ASSERT_EQ(depth.format(), QImage::Format_Grayscale16);
+    const auto at = [&](int x, int y) { return reinterpret_cast<const uint16_t*>(depth.constScanLine(y))[x]; };
+    EXPECT_EQ(at(32, 0), 0) << "a level look has sky at the top";
+    // The ground at the bottom lies within the terrain's extent and beyond the camera's height above it.
+    EXPECT_GT(at(32, 35), 300);
+    EXPECT_LT(at(32, 35), 20000);
+}
+
+TEST(PlayCommand, VideoThroughFfmpegOrNoneAtAll)
+{
+    TTempDir dir;
+    WriteText(dir.File("flight.srp"), FlightScript(4));
+    if (!fs::exists("/usr/bin/ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed (scripts/install-deps installs it)";
+    THostRun run = RunHost({"play", dir.File("flight.srp"), "--out", dir.File("out"), "--size", "63x35", "--video",
+                            dir.File("flight.mp4"), "--fps", "12"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const THostRun probe = RunHostless("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                       "stream=nb_read_frames,r_frame_rate -of csv=p=0 " + dir.File("flight.mp4"));
+    EXPECT_EQ(probe.Out, "12/1,4\n") << probe.Err;
+
+    // Without ffmpeg: one line, and nothing rendered.
+    run = RunHost({"play", dir.File("flight.srp"), "--out", dir.File("none"), "--video", dir.File("none.mp4")},
+                  {"PATH=" + dir.File("empty")});
+    EXPECT_NE(run.ExitCode, 0);
+    EXPECT_EQ(run.Err, "terrain-host: --video needs ffmpeg, which is not installed (Debian package ffmpeg)\n");
+    EXPECT_FALSE(fs::exists(dir.File("none.mp4")));
+    EXPECT_FALSE(fs::exists(dir.File("none")));
+
+    // An ffmpeg that fails after writing part of its output leaves no video behind.
+    fs::create_directories(dir.File("broken"));
+    WriteText(dir.File("broken/ffmpeg"), "#!/bin/sh\nfor last; do :; done\necho partial > \"$last\"\ncat >/dev/null\n"
+                                         "echo 'Conversion failed!' >&2\nexit 1\n");
+    fs::permissions(dir.File("broken/ffmpeg"), fs::perms::owner_all);
+    run = RunHost({"play", dir.File("flight.srp"), "--out", dir.File("out"), "--size", "32x18", "--video", dir.File("bad.mp4")},
+                  {"PATH=" + dir.File("broken") + ":/usr/bin:/bin"});
+    EXPECT_NE(run.ExitCode, 0);
+    EXPECT_EQ(run.Err, "terrain-host: cannot write the video " + dir.File("bad.mp4") + ": ffmpeg: Conversion failed!\n");
+    EXPECT_FALSE(fs::exists(dir.File("bad.mp4")));
+    EXPECT_FALSE(fs::exists(dir.File("bad.mp4.partial")));
+}
+
+TEST(PlayCommand, BadInputGivesOneLineNamingTheFileAndEntry)
+{
+    TTempDir dir;
+    WriteText(dir.File("ok.srp"), FlightScript(2));
+    WriteText(dir.File("plain.txt"), "not a folder");
+    const struct {
+        const char* Name;
+        const char* Script; // nullptr: ok.srp
+        std::vector<std::string> Options;
+        std::string Message; // the stderr line after the script's path, or the whole line
+    } cases[] = {
+        {"no [Path Data]", "[Path Parameters]\nPathType=Flight\n", {}, ": no [Path Data] section"},
+        {"malformed entry", "[Path Data]\nFRAME-0=1:2:3:4:5:6:0:0:0\nFRAME-1=1:2:3:4:5:0:0:0\n", {}, ": line 3, FRAME-1:"},
+        {"not a number", "[Path Data]\nFRAME-0=1:2:3:4:x:6:0:0:0\n", {}, ": line 2, FRAME-0:"},
+        {"no frames", "[Path Data]\n", {}, ": the [Path Data] section holds no frames"},
+        {"non-finite", "[Path Data]\nFRAME-0=1:nan:3:4:5:6:0:0:0\n", {}, ": line 2, FRAME-0: camera Y is not a finite number"},
+        {"out folder under a file", nullptr, {"--out", dir.File("plain.txt") + "/frames"}, "cannot make the output folder"},
+        {"frames beyond the script", nullptr, {"--frames", "1-5"}, "--frames 1-5: "},
+        {"video folder missing", nullptr, {"--video", dir.File("missing/v.mp4")}, "cannot write " + dir.File("missing/v.mp4")},
+        {"bad size", nullptr, {"--size", "640"}, "--size needs WIDTHxHEIGHT"},
+        {"no out", nullptr, {"--no-out"}, "unknown option '--no-out'"},
+    };
+    for (const auto& c : cases) {
+        const std::string script = c.Script ? dir.File("bad.srp") : dir.File("ok.srp");
+        if (c.Script)
+            WriteText(script, c.Script);
+        std::vector<std::string> arguments = {"play", script};
+        if (std::find(c.Options.begin(), c.Options.end(), "--out") == c.Options.end())
+            arguments.insert(arguments.end(), {"--out", dir.File("out")});
+        arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
+        const THostRun run = RunHost(arguments);
+        EXPECT_EQ(run.ExitCode, 1) << c.Name;
+        EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << c.Name << ": " << run.Err;
+        EXPECT_EQ(run.Err.rfind("terrain-host: ", 0), 0u) << c.Name << ": " << run.Err;
+        EXPECT_TRUE(Contains(run.Err, c.Message)) << c.Name << ": " << run.Err;
+        if (c.Script) {
+            EXPECT_TRUE(Contains(run.Err, script)) << c.Name << ": the file is named: " << run.Err;
+        }
+        EXPECT_FALSE(fs::exists(dir.File("out/frame-0000.png"))) << c.Name;
+    }
+}
+
+TEST(PlayCommand, WindowWithoutADisplayIsOneLine)
+{
+    TTempDir dir;
+    WriteText(dir.File("ok.srp"), FlightScript(2));
+    const THostRun run = RunHost({"play", dir.File("ok.srp"), "--window"}, {"DISPLAY=", "QT_QPA_PLATFORM=xcb"});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, "terrain-host: --window needs a display: no X display (DISPLAY is not set)\n");
+}
+
+TEST(PlayCommand, HelpHasTheUsualLayout)
+{
+    const THostRun run = RunHost({"play", "--help"});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Out.rfind("Usage: terrain-host play SCRIPT", 0), 0u) << run.Out;
+    EXPECT_TRUE(Contains(run.Out, "\nOptions:\n"));
+    for (const char* option : {"--terrain", "--out", "--size", "--fov", "--frames", "--depth", "--video", "--fps", "--window"})
+        EXPECT_TRUE(Contains(run.Out, std::string("  ") + option)) << option;
+    EXPECT_TRUE(Contains(RunHost({"--help"}).Out, "  play "));
+}
+
+} // namespace

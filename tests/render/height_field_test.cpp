@@ -1,0 +1,175 @@
+// The ray caster's surface: the ground convention of the flight tools, and first contacts that agree
+// with a plain march along the ray.
+#include "render/height_field.h"
+
+#include "cone_terrain.h"
+#include "flight/ground.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+// A rough little terrain with a few sharp spikes: what a skipping traversal would step over.
+struct TBumpyTerrain {
+    std::vector<float> Heights;
+    TTerrainView View;
+    TBumpyTerrain(int width, int depth, double minX, double maxX, double minZ, double maxZ)
+    {
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> height(0, 60);
+        Heights.resize(size_t(width) * depth);
+        for (float& h : Heights)
+            h = height(random);
+        for (int spike = 0; spike < 6; ++spike)
+            Heights[random() % Heights.size()] = 400;
+        View = {width, depth, Heights.data(), minX, maxX, minZ, maxZ, 0, 400};
+    }
+};
+
+TEST(HeightField, GroundFollowsTheFlightToolsConvention)
+{
+    // Odd sizes and a south-to-north Z range, so that no level of the pyramid divides evenly.
+    for (const auto& [width, depth, minZ, maxZ] : {std::tuple{37, 21, -500.0, 130.0}, std::tuple{1, 5, 0.0, 50.0},
+                                                   std::tuple{6, 1, 10.0, 0.0}}) {
+        const TBumpyTerrain terrain(width, depth, -100, 270, minZ, maxZ);
+        const THeightField field(terrain.View);
+        const TGround ground(TGroundGrid{terrain.Heights.data(), width, depth, -100, 270, minZ, maxZ});
+        std::mt19937 random(3);
+        std::uniform_real_distribution<double> x(-120, 290), z(std::min(minZ, maxZ) - 20, std::max(minZ, maxZ) + 20);
+        for (int i = 0; i < 3000; ++i) {
+            const double px = x(random), pz = z(random);
+            double elevation = 0;
+            const bool inside = field.GroundAt(px, pz, elevation);
+            const std::optional<double> expected = ground.HeightAt(px, pz);
+            ASSERT_EQ(inside, expected.has_value()) << width << "x" << depth << " at " << px << ", " << pz;
+            if (inside) {
+                ASSERT_NEAR(elevation, *expected, 1e-9) << width << "x" << depth << " at " << px << ", " << pz;
+            }
+        }
+    }
+}
+
+// The first contact by marching in steps of `step` world units, then bisecting; -1 for none.
+double MarchedContact(const THeightField& field, const TVector3& o, const TVector3& d, double limit, double step)
+{
+    auto under = [&](double t) {
+        double ground = 0;
+        return field.GroundAt(o.X + t * d.X, o.Z + t * d.Z, ground) && o.Y + t * d.Y <= ground;
+    };
+    if (under(0))
+        return 0;
+    for (double t = step; t <= limit; t += step)
+        if (under(t)) {
+            double above = t - step, below = t;
+            for (int i = 0; i < 50; ++i)
+                (under((above + below) / 2) ? below : above) = (above + below) / 2;
+            return below;
+        }
+    return -1;
+}
+
+TEST(HeightField, FirstContactAgreesWithAMarchAlongTheRay)
+{
+    const TBumpyTerrain terrain(45, 29, 0, 450, 0, 290);
+    const THeightField field(terrain.View);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> x(-200, 650), y(-20, 700), z(-200, 490), unit(-1, 1);
+    int hits = 0, misses = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const TVector3 origin{x(random), y(random), z(random)};
+        TVector3 d{unit(random), unit(random) * 0.6 - 0.2, unit(random)};
+        const double length = std::sqrt(d.X * d.X + d.Y * d.Y + d.Z * d.Z);
+        d = {d.X / length, d.Y / length, d.Z / length};
+        const TGroundHit hit = field.Cast(origin, d, 2000);
+        const double marched = MarchedContact(field, origin, d, 2000, 0.02);
+        ASSERT_EQ(hit.Hit, marched >= 0) << "ray " << i;
+        if (hit.Hit) {
+            ++hits;
+            // The march can only find a contact late, by less than its step, at a graze.
+            EXPECT_NEAR(hit.Distance, marched, 0.03) << "ray " << i;
+            // A ray that enters through the grid's edge under the ground meets it on the edge.
+            double ground = 0;
+            ASSERT_TRUE(field.GroundAt(std::clamp(origin.X + hit.Distance * d.X, 0.0, 450.0),
+                                       std::clamp(origin.Z + hit.Distance * d.Z, 0.0, 290.0), ground));
+            EXPECT_NEAR(hit.Elevation, ground, 1e-6) << "ray " << i;
+        } else {
+            ++misses;
+        }
+    }
+    EXPECT_GT(hits, 300);
+    EXPECT_GT(misses, 300);
+}
+
+TEST(HeightField, RaysStraightUpAndDownAndAlongTheAxes)
+{
+    const TBumpyTerrain terrain(16, 16, 0, 160, 0, 160);
+    const THeightField field(terrain.View);
+    double ground = 0;
+    ASSERT_TRUE(field.GroundAt(55, 85, ground));
+    const TGroundHit down = field.Cast({55, 1000, 85}, {0, -1, 0}, 5000);
+    ASSERT_TRUE(down.Hit);
+    EXPECT_NEAR(down.Distance, 1000 - ground, 1e-9);
+    EXPECT_FALSE(field.Cast({55, 1000, 85}, {0, 1, 0}, 5000).Hit);
+    EXPECT_FALSE(field.Cast({-10, 1000, 85}, {0, -1, 0}, 5000).Hit) << "outside the grid there is no ground";
+    // Level, along +X and -Z, low enough to meet the first bump in the way.
+    for (const TVector3& d : {TVector3{1, 0, 0}, TVector3{0, 0, -1}}) {
+        const TVector3 origin{d.X > 0 ? -50.0 : 75.0, 30, d.X > 0 ? 75.0 : 210.0};
+        const TGroundHit hit = field.Cast(origin, d, 5000);
+        EXPECT_EQ(hit.Hit, MarchedContact(field, origin, d, 5000, 0.01) >= 0);
+        if (hit.Hit) {
+            EXPECT_NEAR(hit.Distance, MarchedContact(field, origin, d, 5000, 0.01), 0.02);
+        }
+    }
+}
+
+TEST(HeightField, PyramidStaysWithinTwiceTheGrid)
+{
+    for (const int side : {1, 2, 3, 100, 513}) {
+        const TBumpyTerrain terrain(side, side + 1, 0, 10, 0, 10);
+        const THeightField field(terrain.View);
+        EXPECT_LE(field.PyramidBytes(), 2 * terrain.Heights.size() * sizeof(float) + 64) << side;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(HeightField, CoarseBlocksForWideRaysStayCloseToTheSurface)
+{
+    // Rays a few cells wide where they meet the cone: the blocks' patches stand in for the cells, so
+    // where and whether a ray meets the ground may move by about the ray's width, no more.
+    const TConeTerrain cone;
+    const THeightField field(cone.View);
+    const TVector3 origin{-600, 900, 1100};
+    const double spread = 0.01; // 15 m, three cells, at 1500 m
+    int compared = 0, differing = 0;
+    for (int i = 0; i < 60; ++i)
+        for (int j = 0; j < 40; ++j) {
+            TVector3 d{1, -0.15 - 0.01 * j, -0.5 + i / 60.0};
+            const double length = std::sqrt(d.X * d.X + d.Y * d.Y + d.Z * d.Z);
+            d = {d.X / length, d.Y / length, d.Z / length};
+            const TGroundHit exact = field.Cast(origin, d, 1e9);
+            const TGroundHit wide = field.Cast(origin, d, 1e9, spread);
+            if (exact.Hit != wide.Hit) {
+                ++differing;
+                continue;
+            }
+            if (!exact.Hit)
+                continue;
+            ++compared;
+            // Within the ray's width there, measured along a ray that meets the ground at a slant.
+            EXPECT_NEAR(wide.Distance, exact.Distance, 4 * spread * exact.Distance) << i << ", " << j;
+            EXPECT_NEAR(wide.Elevation, origin.Y + wide.Distance * d.Y, 1e-6) << "the hit lies on the ray";
+        }
+    EXPECT_GT(compared, 1000);
+    EXPECT_LE(differing, 24) << "only grazing rays at the silhouette may change between hit and miss";
+}
+
+} // namespace
