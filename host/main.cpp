@@ -19,16 +19,6 @@
 
 namespace {
 
-void PrintTerrain(const THostTerrain& terrain, const std::string& source)
-{
-    std::fprintf(stderr, "terrain-host: %s: %d x %d cells of %g x %g m, elevations %g to %g m\n", source.c_str(),
-                 terrain.Width, terrain.Depth, terrain.CellSizeX, terrain.CellSizeZ, terrain.MinElevation,
-                 terrain.MaxElevation);
-    if (terrain.FilledCells > 0)
-        std::fprintf(stderr, "terrain-host: %lld no-data cells given the lowest elevation, %g m\n",
-                     static_cast<long long>(terrain.FilledCells), terrain.MinElevation);
-}
-
 int Run(int argc, char** argv)
 {
     if (argc > 1)
@@ -56,11 +46,12 @@ int Run(int argc, char** argv)
     std::fflush(stdout);
 
     const std::string source = TerrainSourceName(options.Terrain);
-    const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
-    PrintTerrain(terrain, source);
+    THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    std::fputs(DescribeTerrain(terrain, source).c_str(), stderr);
 
-    // The plug-in keeps its own copy of the table; ours need not outlive InitPlugin.
-    const THostServices services = MakeHostServices(terrain);
+    // The plug-in keeps its own copy of the table; ours need not outlive InitPlugin. The plug-in runs
+    // once, so the grid is handed over: a large terrain is not held twice.
+    const THostServices services = MakeHandOverServices(terrain);
     plugin.InitPlugin(&services);
 
     std::optional<TCloseWhenShown> closer;

@@ -26,6 +26,23 @@ struct TRasterGeoreference {
 // linear (with its metres per unit).
 void SetUnitsFromSrs(TRasterGeoreference& georeference, const OGRSpatialReference& srs);
 
+// True when the transform rotates or shears the raster: its rows do not run east-west.
+bool IsRotated(const TRasterGeoreference& georeference);
+
+// How a raster's rows and columns must be turned to serve it north up and west left.
+struct TOrientation {
+    bool FlipRows = false;    // row 0 of the file is its south edge (a positive row step)
+    bool FlipColumns = false; // column 0 of the file is its east edge (a negative column step)
+};
+
+// The orientation of a width x height raster, and its transform rewritten for the turned cells (a
+// positive column step and a negative row step, from the north-west corner). Rotated and
+// ungeoreferenced rasters are left as they are.
+TOrientation NorthUp(TRasterGeoreference& georeference, int width, int height);
+
+// Turns `rows` rows of `width` cells in place: reverses the row order and/or each row.
+void TurnRows(float* cells, int width, int rows, TOrientation orientation);
+
 class TRasterSource {
 public:
     virtual ~TRasterSource() = default;

@@ -16,24 +16,41 @@ TEST(HostProcess, ServesAGeoTiffThroughTheServiceTable)
     TTempDir dir;
     WriteRaster(dir.File("utm.tif"), "GTiff", SmallUtmRaster());
 
-    const THostRun run = RunHost({"--plugin", RECORDING_PLUGIN, "--terrain", dir.File("utm.tif")},
-                                 {"RECORDING_PLUGIN_REPORT=" + dir.File("report")});
-    EXPECT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_TRUE(Contains(run.Out, "Plug-in: Recording test plug-in (kind 7)")) << run.Out;
-    auto report = ReadReport(dir.File("report"));
-    EXPECT_EQ(report["init_calls"], "1");
-    EXPECT_EQ(report["other_slots_empty"], "1");
-    EXPECT_EQ(report["width"], "3");
-    EXPECT_EQ(report["depth"], "2");
-    EXPECT_EQ(report["scale_x"], "30");
-    EXPECT_EQ(report["scale_z"], "30");
-    EXPECT_EQ(report["min_elevation"], "100");
-    EXPECT_EQ(report["max_elevation"], "650.5");
-    EXPECT_EQ(report["world_min_x"], "500000");
-    EXPECT_EQ(report["world_max_x"], "500090");
-    EXPECT_EQ(report["world_min_z"], "-4000000");
-    EXPECT_EQ(report["world_max_z"], "-3999940");
-    EXPECT_EQ(report["heights"], "100 200 300 400 500 650.5");
+    // By default the bounds are relative to the north-west corner (easting 500000, northing 4000000);
+    // --origin native serves the file's own coordinates.
+    const struct {
+        std::vector<std::string> Options;
+        std::string MinX, MaxX, MinZ, MaxZ;
+        bool OriginPrinted;
+    } cases[] = {
+        {{}, "0", "90", "0", "60", true},
+        {{"--origin", "native"}, "500000", "500090", "-4000000", "-3999940", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.MinX);
+        std::vector<std::string> arguments = {"--plugin", RECORDING_PLUGIN, "--terrain", dir.File("utm.tif")};
+        arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
+        const THostRun run = RunHost(arguments, {"RECORDING_PLUGIN_REPORT=" + dir.File("report")});
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        EXPECT_TRUE(Contains(run.Out, "Plug-in: Recording test plug-in (kind 7)")) << run.Out;
+        EXPECT_EQ(Contains(run.Err, "relative to the origin X 500000, Z -4000000 m (easting 500000, northing 4000000)"),
+                  c.OriginPrinted)
+            << run.Err;
+        auto report = ReadReport(dir.File("report"));
+        EXPECT_EQ(report["init_calls"], "1");
+        EXPECT_EQ(report["other_slots_empty"], "1");
+        EXPECT_EQ(report["width"], "3");
+        EXPECT_EQ(report["depth"], "2");
+        EXPECT_EQ(report["scale_x"], "30");
+        EXPECT_EQ(report["scale_z"], "30");
+        EXPECT_EQ(report["min_elevation"], "100");
+        EXPECT_EQ(report["max_elevation"], "650.5");
+        EXPECT_EQ(report["world_min_x"], c.MinX);
+        EXPECT_EQ(report["world_max_x"], c.MaxX);
+        EXPECT_EQ(report["world_min_z"], c.MinZ);
+        EXPECT_EQ(report["world_max_z"], c.MaxZ);
+        EXPECT_EQ(report["heights"], "100 200 300 400 500 650.5");
+    }
 }
 
 TEST(HostProcess, ServesTheDemoTerrainByDefaultAndResamplesOnRequest)
