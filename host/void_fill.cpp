@@ -13,6 +13,10 @@
 
 namespace {
 
+// Passes of GDAL's 3 x 3 smoothing over the filled cells only: without them a large void shows the
+// streaks of the four search directions.
+constexpr int SmoothingPasses = 4;
+
 int64_t CountVoids(const float* cells, int64_t count)
 {
     return std::count_if(cells, cells + count, [](float value) { return std::isnan(value); });
@@ -50,7 +54,7 @@ int64_t FillVoids(float* cells, int width, int depth, const std::string& name)
     const double searchDistance = std::max(width, depth);
     char** fillOptions = CSLSetNameValue(nullptr, "TEMP_FILE_DRIVER", "MEM");
     CPLErrorReset();
-    const CPLErr filled = GDALFillNodata(GDALRasterBand::ToHandle(band), nullptr, searchDistance, 0, 0,
+    const CPLErr filled = GDALFillNodata(GDALRasterBand::ToHandle(band), nullptr, searchDistance, 0, SmoothingPasses,
                                          fillOptions, nullptr, nullptr);
     CSLDestroy(fillOptions);
     const std::string reason = CPLGetLastErrorMsg();

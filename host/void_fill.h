@@ -1,6 +1,7 @@
 // Fills the voids (NaN cells) of a served grid with GDAL's no-data filling: each void cell gets the
 // inverse-distance weighted mean of the valid cells found from it in every direction, so a filled
-// cell lies between the elevations around its void.
+// cell lies between the elevations around its void. A few passes of GDAL's smoothing over the filled
+// cells soften the streaks of its search directions in large voids.
 #pragma once
 
 #include <cstdint>
