@@ -74,6 +74,40 @@ TEST(HostProcess, ServesTheDemoTerrainByDefaultAndResamplesOnRequest)
     EXPECT_EQ(report["depth"], "75"); // 385 * 100 / 513 = 75.05
 }
 
+TEST(HostProcess, TellsWhatBecameOfVoidsAndNonSquareCells)
+{
+    TTempDir dir;
+    TRasterSpec holes;
+    holes.Width = 3;
+    holes.Height = 3;
+    holes.Values = {10, 20, 30, 40, -1, 60, 70, 80, -1};
+    holes.NoData = -1;
+    holes.GeoTransform = {10, 0.01, 0, 50, 0, -0.01};
+    holes.Srs = "EPSG:4326";
+    WriteRaster(dir.File("holes.tif"), "GTiff", holes);
+
+    const struct {
+        std::vector<std::string> Options;
+        std::vector<std::string> Lines;
+        std::vector<std::string> Absent;
+    } cases[] = {
+        {{}, {"no-data cells filled from the edges of their voids", "warped onto square cells"}, {}},
+        {{"--nodata", "lowest", "--keep-cells"},
+         {"2 no-data cells given the lowest elevation, 10 m", "3 x 3 cells"},
+         {"warped"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"--plugin", RECORDING_PLUGIN, "--terrain", dir.File("holes.tif")};
+        arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
+        const THostRun run = RunHost(arguments);
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        for (const std::string& line : c.Lines)
+            EXPECT_TRUE(Contains(run.Err, line)) << line << "\n" << run.Err;
+        for (const std::string& line : c.Absent)
+            EXPECT_FALSE(Contains(run.Err, line)) << line << "\n" << run.Err;
+    }
+}
+
 TEST(HostProcess, ExitCodeFollowsThePluginsResult)
 {
     const struct {
@@ -120,6 +154,10 @@ TEST(HostProcess, RefusedInputsGiveTheirMessageAndANonZeroExit)
         {{"--band", "2"}, "--band needs --terrain FILE"},
         {{"--terrain"}, "--terrain needs a value"},
         {{"--colour"}, "unknown option '--colour'"},
+        {{"--nodata", "zero"}, "--nodata takes fill or lowest, not 'zero'"},
+        {{"--origin", "corner"}, "--origin takes local or native, not 'corner'"},
+        {{"--keep-cells=yes"}, "--keep-cells takes no value"},
+        {{"--origin"}, "--origin needs a value"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = {"--plugin", plugin};
@@ -158,6 +196,8 @@ TEST(HostProcess, HelpAndVersionNeedNoPlugin)
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_TRUE(Contains(run.Out, "--terrain FILE")) << run.Out;
     EXPECT_TRUE(Contains(run.Out, "--close-when-shown")) << run.Out;
+    for (const char* option : {"--keep-cells", "--nodata RULE", "--origin RULE"})
+        EXPECT_TRUE(Contains(run.Out, option)) << option << "\n" << run.Out;
     run = RunHost({"--version"});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_TRUE(Contains(run.Out, "terrain-host 0.5.0")) << run.Out;

@@ -167,6 +167,36 @@ TEST(RealDem, GeographicRasterAtSixtyNorthIsServedOnSquareGroundCells)
     EXPECT_NEAR(own.CellSizeZ / own.CellSizeX, 2, 0.01);
 }
 
+TEST(RealDem, GeographicAsciiGridIsWarpedAsTheSameGeoTiffIs)
+{
+    TRasterSpec spec;
+    spec.Width = 6;
+    spec.Height = 4;
+    spec.NoData = -9999;
+    for (int i = 0; i < 24; ++i)
+        spec.Values.push_back(i == 9 ? -9999.0f : float(100 + 7 * (i % 6) + 11 * (i / 6)));
+    spec.GeoTransform = {-3, 0.02, 0, 45.04, 0, -0.02};
+    spec.Srs = "EPSG:4326";
+    TTempDir dir;
+    WriteRaster(dir.File("grid.tif"), "GTiff", spec);
+    WriteRaster(dir.File("grid.asc"), "AAIGrid", spec); // with its .prj
+
+    const THostTerrain tiff = LoadTerrainFile(dir.File("grid.tif"), {});
+    const THostTerrain grid = LoadTerrainFile(dir.File("grid.asc"), {});
+    EXPECT_TRUE(grid.SquaredCells);
+    EXPECT_EQ(grid.Width, tiff.Width);
+    EXPECT_EQ(grid.Depth, tiff.Depth);
+    EXPECT_EQ(Cells(grid), Cells(tiff));
+    EXPECT_EQ(grid.FilledCells, tiff.FilledCells);
+    EXPECT_NEAR(grid.WorldMinX, tiff.WorldMinX, 1e-6);
+    EXPECT_NEAR(grid.WorldMaxZ, tiff.WorldMaxZ, 1e-6);
+    EXPECT_EQ(grid.CellSizeX, grid.CellSizeZ);
+    // Cells 0.02 degrees wide and tall at 45 N: 1575 m by 2223 m, so the served grid is wider than it
+    // has columns in the file and not as deep as its rows.
+    EXPECT_GT(grid.Width * grid.CellSizeX, 6 * 1500.0);
+    EXPECT_NEAR(grid.CellSizeX, std::sqrt(1575.6 * 2223.5), 5);
+}
+
 TEST(RealDem, ProjectedRasterIsWarpedOnlyWhenItsCellSizesDifferByMoreThanOnePercent)
 {
     const struct {
@@ -204,7 +234,7 @@ TEST(RealDem, ProjectedRasterIsWarpedOnlyWhenItsCellSizesDifferByMoreThanOnePerc
     }
 }
 
-// A sloping 9 x 9 raster with one void; the filled cells must lie within the elevations around it.
+// A sloping 12 x 12 raster with one void; the filled cells must lie within the elevations around it.
 TEST(RealDem, VoidsAreFilledWithinTheElevationsAroundThem)
 {
     const struct {
@@ -214,11 +244,13 @@ TEST(RealDem, VoidsAreFilledWithinTheElevationsAroundThem)
         {"inside", 3, 3, 3, 2},
         {"at the corner", 0, 0, 2, 3},
         {"one cell", 7, 4, 1, 1},
+        {"six by six", 5, 5, 6, 6}, // its middle lies three cells from any valid one
     };
+    constexpr int Size = 12;
     for (const auto& v : voids) {
         SCOPED_TRACE(v.Name);
         TRasterSpec spec;
-        spec.Width = spec.Height = 9;
+        spec.Width = spec.Height = Size;
         spec.NoData = -32768;
         spec.GeoTransform = {1000, 10, 0, 2000, 0, -10};
         spec.Srs = "EPSG:32633";
@@ -226,44 +258,44 @@ TEST(RealDem, VoidsAreFilledWithinTheElevationsAroundThem)
             return column >= v.FirstColumn && column < v.FirstColumn + v.Columns && row >= v.FirstRow &&
                    row < v.FirstRow + v.Rows;
         };
-        for (int row = 0; row < 9; ++row)
-            for (int column = 0; column < 9; ++column)
+        for (int row = 0; row < Size; ++row)
+            for (int column = 0; column < Size; ++column)
                 spec.Values.push_back(inVoid(column, row) ? -32768.0f : float(100 + 10 * column + 3 * row * row));
         TTempDir dir;
         WriteRaster(dir.File("void.tif"), "GTiff", spec);
 
         // The range of the valid cells that touch the void.
         float low = INFINITY, high = -INFINITY;
-        for (int row = 0; row < 9; ++row)
-            for (int column = 0; column < 9; ++column) {
+        for (int row = 0; row < Size; ++row)
+            for (int column = 0; column < Size; ++column) {
                 bool touches = false;
                 for (int dr = -1; dr <= 1; ++dr)
                     for (int dc = -1; dc <= 1; ++dc)
                         touches = touches || inVoid(column + dc, row + dr);
                 if (touches && !inVoid(column, row)) {
-                    low = std::min(low, spec.Values[size_t(row) * 9 + column]);
-                    high = std::max(high, spec.Values[size_t(row) * 9 + column]);
+                    low = std::min(low, spec.Values[size_t(row) * Size + column]);
+                    high = std::max(high, spec.Values[size_t(row) * Size + column]);
                 }
             }
 
         const THostTerrain filled = LoadTerrainFile(dir.File("void.tif"), {});
         EXPECT_EQ(filled.FilledCells, v.Columns * v.Rows);
         EXPECT_TRUE(filled.VoidsInterpolated);
-        for (int row = 0; row < 9; ++row)
-            for (int column = 0; column < 9; ++column) {
+        for (int row = 0; row < Size; ++row)
+            for (int column = 0; column < Size; ++column) {
                 const float value = At(filled, column, row);
                 if (inVoid(column, row)) {
                     EXPECT_GE(value, low) << column << ", " << row;
                     EXPECT_LE(value, high) << column << ", " << row;
                 } else {
-                    EXPECT_EQ(value, spec.Values[size_t(row) * 9 + column]);
+                    EXPECT_EQ(value, spec.Values[size_t(row) * Size + column]);
                 }
             }
         float lowestValid = INFINITY;
-        for (int row = 0; row < 9; ++row)
-            for (int column = 0; column < 9; ++column)
+        for (int row = 0; row < Size; ++row)
+            for (int column = 0; column < Size; ++column)
                 if (!inVoid(column, row))
-                    lowestValid = std::min(lowestValid, spec.Values[size_t(row) * 9 + column]);
+                    lowestValid = std::min(lowestValid, spec.Values[size_t(row) * Size + column]);
         EXPECT_EQ(filled.MinElevation, lowestValid);
 
         // --nodata lowest: today's pits at the lowest valid elevation.
