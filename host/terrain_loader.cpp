@@ -113,3 +113,11 @@ THostTerrain LoadTerrainFile(const std::string& path, const TTerrainChoices& cho
     terrain.SquaredCells = warped;
     return terrain;
 }
+
+THostTerrain LoadTerrainFile(const std::string& path, int band, int maxSize)
+{
+    TTerrainChoices choices;
+    choices.Band = band;
+    choices.MaxSize = maxSize;
+    return LoadTerrainFile(path, choices);
+}

@@ -41,3 +41,7 @@ THostTerrain LoadTerrain(TRasterSource& source, const TTerrainChoices& choices);
 // cells when its cells are not square on the ground (unless KeepCells), and loads it as above.
 // Throws THostError naming the file and the reason.
 THostTerrain LoadTerrainFile(const std::string& path, const TTerrainChoices& choices);
+
+// The same with the default choices but for the band (0 when not chosen) and the served size (0 for the
+// raster's own).
+THostTerrain LoadTerrainFile(const std::string& path, int band, int maxSize);

@@ -105,10 +105,14 @@ std::string DescribeTerrain(const THostTerrain& terrain, const std::string& sour
             text += Format("terrain-host: %lld no-data cells given the lowest elevation, %g m\n",
                            static_cast<long long>(terrain.FilledCells), terrain.MinElevation);
     }
-    if (terrain.OriginX != 0 || terrain.OriginZ != 0)
-        text += Format("terrain-host: world coordinates are relative to the origin X %.0f, Z %.0f m (easting %.0f,"
-                       " northing %.0f); --origin native keeps the file's own\n",
-                       terrain.OriginX, terrain.OriginZ, terrain.OriginX / terrain.MetresPerMapUnit,
-                       -terrain.OriginZ / terrain.MetresPerMapUnit);
+    if (terrain.OriginX != 0 || terrain.OriginZ != 0) {
+        text += Format("terrain-host: world coordinates are relative to the origin X %.0f, Z %.0f m", terrain.OriginX,
+                       terrain.OriginZ);
+        // In the map's own units; a raster without a projection has no easting or northing.
+        if (!terrain.SpatialReferenceWkt.empty())
+            text += Format(" (easting %.15g, northing %.15g)", terrain.OriginX / terrain.MetresPerMapUnit,
+                           -terrain.OriginZ / terrain.MetresPerMapUnit);
+        text += "; --origin native keeps the file's own\n";
+    }
     return text;
 }
