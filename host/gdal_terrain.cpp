@@ -135,6 +135,20 @@ void TGdalRasterSource::ReadRows(int first, int count, float* cells)
     }
 }
 
+bool TGdalRasterSource::ReadAll(float* cells, TLoadProgress& progress)
+{
+    if (!FWarp)
+        return false;
+    FWarp->WarpInto(cells, progress);
+    const size_t total = size_t(FWidth) * FHeight;
+    MarkNoData(cells, total, false, 0);
+    if (FScale != 1 || FOffset != 0) {
+        for (size_t i = 0; i < total; ++i)
+            cells[i] = float(cells[i] * FScale + FOffset); // NaN stays NaN
+    }
+    return true;
+}
+
 GDALDataset* CopyToGdalMemory(TRasterSource& source)
 {
     RegisterGdalOnce();

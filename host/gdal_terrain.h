@@ -30,6 +30,8 @@ public:
     // Reads through GDAL as Float32, rows from the north edge and columns from the west edge;
     // no-data values and non-finite values come back as NaN, scale and offset of the band applied.
     void ReadRows(int first, int count, float* cells) override;
+    // A warped raster is warped straight into `cells`, on every core; others are read by rows.
+    bool ReadAll(float* cells, TLoadProgress& progress) override;
 
 private:
     void Open(int band, bool keepCells);

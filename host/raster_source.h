@@ -7,6 +7,7 @@
 #include <vector>
 
 class OGRSpatialReference;
+class TLoadProgress;
 
 // Where the raster lies: an affine transform from (column, row) to map coordinates, as GDAL's
 // geotransform (x = T0 + column*T1 + row*T2, y = T3 + column*T4 + row*T5, at cell corners), and the unit
@@ -54,6 +55,15 @@ public:
     // Reads rows first .. first+count-1 into `cells` (count x Width floats, row-major). Calls come in
     // order, each starting where the last ended. No-data cells come back as NaN.
     virtual void ReadRows(int first, int count, float* cells) = 0;
+    // Reads every row into `cells` (Width x Height floats) in one go, as ReadRows would, when the
+    // source has a faster way than row by row; false (nothing read) otherwise. `progress` gets the
+    // fraction done.
+    virtual bool ReadAll(float* cells, TLoadProgress& progress)
+    {
+        (void)cells;
+        (void)progress;
+        return false;
+    }
 };
 
 // A raster held in memory (the demo terrain before resampling, tests).

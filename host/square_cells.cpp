@@ -1,6 +1,7 @@
 #include "host/square_cells.h"
 
 #include "host/host_error.h"
+#include "host/load_progress.h"
 #include "host/world_mapping.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cpl_conv.h>
 #include <cpl_error.h>
+#include <cpl_string.h>
 #include <gdal_priv.h>
 #include <gdal_utils.h>
 #include <limits>
@@ -61,7 +63,32 @@ TBounds SourceBounds(const TRasterGeoreference& georeference, int width, int hei
     return {t[0], t[3] + height * t[5], t[0] + width * t[1], t[3]};
 }
 
-// The local transverse Mercator of the raster's centre, and the raster's bounds in it.
+// The largest rectangle of the projection, edges along its axes, that lies inside the raster: its edges
+// are curves there (meridians converge, parallels bend), and cells outside them would have no data.
+TBounds InscribedBounds(OGRCoordinateTransformation& transformation, const TBounds& bounds, const std::string& name)
+{
+    constexpr int Points = 64; // along each edge
+    TBounds inside{-HUGE_VAL, -HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    for (int i = 0; i <= Points; ++i) {
+        const double f = double(i) / Points;
+        const double x = bounds.MinX + f * (bounds.MaxX - bounds.MinX);
+        const double y = bounds.MinY + f * (bounds.MaxY - bounds.MinY);
+        // West, east, south and north edge points.
+        double xs[4] = {bounds.MinX, bounds.MaxX, x, x};
+        double ys[4] = {y, y, bounds.MinY, bounds.MaxY};
+        if (!transformation.Transform(4, xs, ys))
+            throw THostError(name + ": cannot project the raster's edges (" + GdalReason() + ")");
+        inside.MinX = std::max(inside.MinX, xs[0]);
+        inside.MaxX = std::min(inside.MaxX, xs[1]);
+        inside.MinY = std::max(inside.MinY, ys[2]);
+        inside.MaxY = std::min(inside.MaxY, ys[3]);
+    }
+    if (!(inside.MinX < inside.MaxX && inside.MinY < inside.MaxY))
+        throw THostError(name + ": the raster's edges cross in the local projection; serve it with --keep-cells");
+    return inside;
+}
+
+// The local transverse Mercator of the raster's centre, and the rectangle inside the raster in it.
 std::unique_ptr<OGRSpatialReference> LocalProjection(const OGRSpatialReference& source, const TBounds& bounds,
                                                      TBounds& projected, const std::string& name)
 {
@@ -87,9 +114,9 @@ std::unique_ptr<OGRSpatialReference> LocalProjection(const OGRSpatialReference& 
     local->SetLinearUnits(SRS_UL_METER, 1.0);
 
     std::unique_ptr<OGRCoordinateTransformation> toLocal(OGRCreateCoordinateTransformation(&source, local.get()));
-    if (!toLocal || !toLocal->TransformBounds(bounds.MinX, bounds.MinY, bounds.MaxX, bounds.MaxY, &projected.MinX,
-                                              &projected.MinY, &projected.MaxX, &projected.MaxY, 21))
+    if (!toLocal)
         throw THostError(name + ": cannot project the raster's edges (" + GdalReason() + ")");
+    projected = InscribedBounds(*toLocal, bounds, name);
     return local;
 }
 
@@ -103,13 +130,28 @@ std::string Wkt(const OGRSpatialReference& srs)
     return wkt;
 }
 
-// Cells along one side of the target: enough to cover `extent`, at least 1, within GDAL's int sizes.
+// Cells along one side of the target: as many as fit in `extent`, at least 1, within GDAL's int sizes.
 int CellsFor(double extent, double spacing, const std::string& name)
 {
-    const double cells = std::ceil(extent / spacing - 1e-9);
+    const double cells = std::floor(extent / spacing + 1e-9);
     if (!(cells < double(std::numeric_limits<int>::max())))
         throw THostError(name + ": the raster warped onto square cells would be far too large to serve");
     return std::max(1, int(cells));
+}
+
+// What both warps share: Float32, bilinear, voids as NaN, every core.
+TArguments CommonWarpArguments()
+{
+    TArguments warp;
+    for (const char* argument : {"-ot", "Float32", "-r", "bilinear", "-dstnodata", "nan", "-wo", "NUM_THREADS=ALL_CPUS"})
+        warp.Add(argument);
+    return warp;
+}
+
+int ReportProgress(double fraction, const char*, void* progress)
+{
+    static_cast<TLoadProgress*>(progress)->Report(fraction);
+    return TRUE;
 }
 
 } // namespace
@@ -128,6 +170,7 @@ bool CellsNeedSquaring(const TRasterGeoreference& georeference, int height)
 
 TSquareCellWarp::TSquareCellWarp(GDALDataset* source, int band, const TRasterGeoreference& georeference,
                                  const std::string& name)
+    : FName(name)
 {
     TRasterGeoreference& warped = FGeoreference;
     const int width = source->GetRasterXSize(), height = source->GetRasterYSize();
@@ -155,7 +198,7 @@ TSquareCellWarp::TSquareCellWarp(GDALDataset* source, int band, const TRasterGeo
         spacing = groundSpacing;
     }
 
-    // Square cells covering the projected raster, centred on it.
+    // Square cells within the projected raster, centred on it.
     const int columns = CellsFor(target.MaxX - target.MinX, spacing, name);
     const int rows = CellsFor(target.MaxY - target.MinY, spacing, name);
     const double centreX = (target.MinX + target.MaxX) / 2, centreY = (target.MinY + target.MaxY) / 2;
@@ -178,10 +221,10 @@ TSquareCellWarp::TSquareCellWarp(GDALDataset* source, int band, const TRasterGeo
                          ")");
     FSelected = GDALDataset::FromHandle(selected);
 
-    TArguments warp;
-    for (const char* argument : {"-of", "VRT", "-ot", "Float32", "-r", "bilinear", "-dstnodata", "nan", "-wo",
-                                 "NUM_THREADS=ALL_CPUS", "-te"})
-        warp.Add(argument);
+    TArguments warp = CommonWarpArguments();
+    warp.Add("-of");
+    warp.Add("VRT");
+    warp.Add("-te");
     for (double value : {west, north - rows * spacing, west + columns * spacing, north})
         warp.Add(NumberText(value));
     warp.Add("-ts");
@@ -215,4 +258,46 @@ TSquareCellWarp::~TSquareCellWarp()
 GDALRasterBand* TSquareCellWarp::Band() const
 {
     return FWarped->GetRasterBand(1);
+}
+
+void TSquareCellWarp::WarpInto(float* cells, TLoadProgress& progress) const
+{
+    // Our grid, seen by GDAL as the band of a dataset in memory with the warped grid's place.
+    GDALDriver* memory = GetGDALDriverManager()->GetDriverByName("MEM");
+    GDALDataset* target = memory->Create("", FWidth, FHeight, 0, GDT_Float32, nullptr);
+    if (target == nullptr)
+        throw THostError(FName + ": cannot set up the warp (" + GdalReason() + ")");
+    char pointer[64] = {}; // CPLPrintPointer writes no terminating NUL
+    CPLPrintPointer(pointer, cells, sizeof pointer - 1);
+    char** bandOptions = CSLSetNameValue(nullptr, "DATAPOINTER", pointer);
+    const CPLErr added = target->AddBand(GDT_Float32, bandOptions);
+    CSLDestroy(bandOptions);
+    double transform[6];
+    std::copy(FGeoreference.Transform.begin(), FGeoreference.Transform.end(), transform);
+    target->SetGeoTransform(transform);
+    if (!FGeoreference.SpatialReferenceWkt.empty()) {
+        OGRSpatialReference srs;
+        srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+        srs.importFromWkt(FGeoreference.SpatialReferenceWkt.c_str());
+        target->SetSpatialRef(&srs);
+    }
+    if (added != CE_None) {
+        GDALClose(target);
+        throw THostError(FName + ": cannot set up the warp (" + GdalReason() + ")");
+    }
+
+    TArguments warp = CommonWarpArguments();
+    for (const char* argument : {"-wo", "INIT_DEST=NO_DATA", "-multi"})
+        warp.Add(argument);
+    GDALWarpAppOptions* options = GDALWarpAppOptionsNew(warp.Pointers(), nullptr);
+    GDALWarpAppOptionsSetProgress(options, ReportProgress, &progress);
+    GDALDatasetH source = GDALDataset::ToHandle(FSelected);
+    CPLErrorReset();
+    int usageError = 0;
+    GDALDatasetH result = GDALWarp(nullptr, GDALDataset::ToHandle(target), 1, &source, options, &usageError);
+    GDALWarpAppOptionsFree(options);
+    const std::string reason = GdalReason();
+    GDALClose(target); // our grid stays: the band only borrowed it
+    if (result == nullptr)
+        throw THostError(FName + ": GDAL cannot warp the raster onto square cells (" + reason + ")");
 }

@@ -5,7 +5,9 @@
 // central meridian at the raster's centre, scale 1, no false easting or northing, on the raster's own
 // datum): conformal, so shapes are kept, and its metres are ground metres to 0.1 % within 140 km of
 // the centre. Cells are square, of the geometric mean of the raster's two ground spacings at its
-// centre (so the cell count stays about the same), bilinear. A raster with a transform but no
+// centre (so the cell count stays about the same), bilinear. The warped grid is the largest rectangle
+// of the projection that lies inside the raster (its edges are slight curves there), so that every
+// served cell has data: a thin sliver along the edges is left out. A raster with a transform but no
 // spatial reference keeps its coordinates and only gets square cells.
 #pragma once
 
@@ -15,6 +17,7 @@
 
 class GDALDataset;
 class GDALRasterBand;
+class TLoadProgress;
 
 // Cell sizes that differ by more than this fraction (of the smaller) are warped.
 constexpr double UnequalCellTolerance = 0.01;
@@ -34,6 +37,9 @@ public:
     TSquareCellWarp& operator=(const TSquareCellWarp&) = delete;
 
     GDALRasterBand* Band() const;
+    // Warps the whole raster into `cells` (Width x Height floats, row-major, no-data cells NaN) in one
+    // operation on every core: several times faster than reading Band() row by row.
+    void WarpInto(float* cells, TLoadProgress& progress) const;
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
     // The warped grid: linear units (metres in the local projection), its WKT.
@@ -43,6 +49,7 @@ public:
     double SourceSpacingY() const { return FSourceSpacingY; }
 
 private:
+    std::string FName;
     GDALDataset* FSelected = nullptr; // the chosen band of the source, a virtual dataset
     GDALDataset* FWarped = nullptr;
     int FWidth = 0;

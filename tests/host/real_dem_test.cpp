@@ -160,6 +160,15 @@ TEST(RealDem, GeographicRasterAtSixtyNorthIsServedOnSquareGroundCells)
     EXPECT_NE(eastward.SpatialReferenceWkt.find("Transverse_Mercator"), std::string::npos)
         << eastward.SpatialReferenceWkt;
 
+    // Resampled to fewer cells (read from GDAL's warped rows instead of one warp into the grid), the
+    // cells stay square on the ground.
+    const THostTerrain fewer = LoadTerrainFile(dir.File("east.tif"), {.MaxSize = 20});
+    ASSERT_EQ(fewer.Depth, 20);
+    const double fewerPerColumn =
+        (At(fewer, fewer.Width / 2 + 3, 10) - At(fewer, fewer.Width / 2 - 3, 10)) / 6;
+    EXPECT_NEAR(fewerPerColumn / fewer.CellSizeX, 1, 0.005);
+    EXPECT_NEAR(fewer.CellSizeX / fewer.CellSizeZ, 1, 0.05); // rounded to whole cells
+
     // --keep-cells serves the file's cells: each twice as tall on the ground as it is wide.
     const THostTerrain own = LoadTerrainFile(dir.File("east.tif"), {.KeepCells = true});
     EXPECT_FALSE(own.SquaredCells);
