@@ -25,7 +25,7 @@ struct TBenchPathRig {
     TPathModel Model;
 
     explicit TBenchPathRig(int gridSide)
-        : Terrain(BenchTerrain(gridSide)), Grid(Terrain.Info, Terrain.Heights.data()),
+        : Terrain(BenchTerrain(gridSide)), Grid(Terrain.Extent, Terrain.Heights.data()),
           Model(Grid, Controls, Image, Graph, Prompts)
     {
         Grid.SetPlanSize(PlanSide, PlanSide);

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "plugin/kelmsdkdef.h"
+#include "plugin/terrain_extent_of.h"
 
 struct TBenchTerrain {
     TTerrainInfo Info{};
+    TTerrainExtent Extent;  // what the dialog takes of Info
     std::vector<float> Heights;
 
     explicit TBenchTerrain(int side)
@@ -25,6 +27,7 @@ struct TBenchTerrain {
         Info.WorldMinZ = 4000000.0;
         Info.WorldMaxX = 500000.0 + 30.0 * side;
         Info.WorldMaxZ = 4000000.0 + 30.0 * side;
+        Extent = TerrainExtentOf(Info);
         Heights.resize(static_cast<size_t>(side) * side);
         Fill(Heights.data(), side);
     }

@@ -48,7 +48,7 @@ for _ in $(seq 1 "$runs"); do
 
   start=$(now)
   /usr/bin/time -f "peak_kib %M" -o "$work/host.peak" \
-    "$host" --terrain "$work/terrain.tif" --close-when-shown >/dev/null 2>"$work/host.err"
+    "$host" --terrain "$work/terrain.tif" --close-when-shown --verbose >/dev/null 2>"$work/host.err"
   host_whole+=("$(seconds "$start" "$(now)")")
   host_peaks+=("$(sed -n 's/^peak_kib //p' "$work/host.peak")")
   shown=$(sed -n 's/.*map shown \([0-9.]*\) s after start.*/\1/p' "$work/host.err")

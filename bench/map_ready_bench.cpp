@@ -48,7 +48,7 @@ void BM_MapReady(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
     const TBenchTerrain& terrain = BenchTerrain(side);
-    TCreatePath dialog(terrain.Info, terrain.Heights.data());
+    TCreatePath dialog(terrain.Extent, terrain.Heights.data());
     if (!dialog.ReadyForEditing()) {
         state.SkipWithError("the dialog could not be created");
         return;

@@ -26,15 +26,6 @@ QPolygonF ToPolygon(const std::vector<TPixelPoint>& pixels)
     for (const TPixelPoint& p : pixels) polygon.append(ToPoint(p));
     return polygon;
 }
-
-TMouseButton ButtonOf(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::RightButton: return TMouseButton::Right;
-    case Qt::MiddleButton: return TMouseButton::Middle;
-    default: return TMouseButton::Left;
-    }
-}
 }  // namespace
 
 TXYGraphWidget::TXYGraphWidget(TXYGraph& graph, QWidget* parent) : QWidget(parent), Model(graph)
@@ -135,19 +126,19 @@ void TXYGraphWidget::mousePressEvent(QMouseEvent* event)
 {
     SyncSize();
     const QPoint at = event->position().toPoint();
-    if (OnMouseDown) OnMouseDown(ButtonOf(event->button()), at.x(), at.y());
+    if (Handlers.MouseDown) Handlers.MouseDown(event->button(), at.x(), at.y());
 }
 
 void TXYGraphWidget::mouseMoveEvent(QMouseEvent* event)
 {
     SyncSize();
     const QPoint at = event->position().toPoint();
-    if (OnMouseMove) OnMouseMove(at.x(), at.y());
+    if (Handlers.MouseMove) Handlers.MouseMove(at.x(), at.y());
 }
 
 void TXYGraphWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     SyncSize();
     const QPoint at = event->position().toPoint();
-    if (OnMouseUp) OnMouseUp(ButtonOf(event->button()), at.x(), at.y());
+    if (Handlers.MouseUp) Handlers.MouseUp(event->button(), at.x(), at.y());
 }

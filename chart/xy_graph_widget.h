@@ -3,8 +3,9 @@
 // The widget follows its model: it repaints after every change (TXYGraph::Changed) and keeps the
 // model's size equal to its own (at construction, on resize and before each paint or mouse event),
 // so that the model's hit tests and pixel conversions use the widget's pixels. A model sized before
-// the widget is made gives the widget its size. Presses, moves and releases reach the owner through the three callbacks with the
-// button and the position in widget pixels; moves are reported with or without a button held.
+// the widget is made gives the widget its size. Presses, moves and releases reach the owner through
+// the handlers it sets, with Qt's button and the position in widget pixels; moves are reported with
+// or without a button held.
 #pragma once
 
 #include <QWidget>
@@ -13,7 +14,13 @@
 class QPainter;
 
 #include "chart/xy_graph.h"
-#include "dialog/path_types.h"
+
+// What the chart tells its owner, in widget pixels.
+struct TXYGraphHandlers {
+    std::function<void(Qt::MouseButton, int X, int Y)> MouseDown;
+    std::function<void(int X, int Y)> MouseMove;
+    std::function<void(Qt::MouseButton, int X, int Y)> MouseUp;
+};
 
 class TXYGraphWidget : public QWidget {
     Q_OBJECT
@@ -26,9 +33,8 @@ public:
 
     TXYGraph& Graph() { return Model; }
 
-    std::function<void(TMouseButton button, int x, int y)> OnMouseDown;
-    std::function<void(int x, int y)> OnMouseMove;
-    std::function<void(TMouseButton button, int x, int y)> OnMouseUp;
+    // Replaces the receivers of the events (e.g. to wrap them in the dialog's error handling).
+    void SetHandlers(TXYGraphHandlers handlers) { Handlers = std::move(handlers); }
 
     // The text font: "Arial", 9 pixels high.
     static QFont ChartFont();
@@ -46,4 +52,5 @@ private:
     void PaintSeries(QPainter& painter, int series);
 
     TXYGraph& Model;
+    TXYGraphHandlers Handlers;
 };

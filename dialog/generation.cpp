@@ -9,9 +9,12 @@
 #include <limits>
 #include <numbers>
 
+#include "dialog/path_colours.h"
 #include "dialog/path_controls.h"
 #include "dialog/plan_canvas.h"
+#include "flight/bspline.h"
 #include "terrain/terrain_grid.h"
+#include "util/rounding.h"
 
 // Out-of-range and NaN values from a loaded script become infinities and NaN in the stored singles.
 static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559);
@@ -22,8 +25,9 @@ namespace {
 // it leaves the rasteriser room to subtract two of them without overflow.
 constexpr double PixelLimit = 1 << 30;
 
-// A plan-view coordinate rounded to its pixel (halves to even). False for NaN, which names no pixel.
-bool PixelOf(double value, int& pixel)
+// A plan-view coordinate rounded to its nearest pixel (halves to even) and held within PixelLimit.
+// False for NaN, which names no pixel.
+bool RoundedPixel(double value, int& pixel)
 {
     const double rounded = RoundHalfEven(value);
     if (std::isnan(rounded)) return false;
@@ -34,13 +38,8 @@ bool PixelOf(double value, int& pixel)
 void DrawCurveLine(TPlanCanvas& canvas, double x0, double z0, double x1, double z1)
 {
     int px0, pz0, px1, pz1;
-    if (PixelOf(x0, px0) && PixelOf(z0, pz0) && PixelOf(x1, px1) && PixelOf(z1, pz1)) canvas.DrawLine(px0, pz0, px1, pz1);
-}
-
-// One coordinate of the B-spline span that starts at span[0], at parameter t.
-double SpanValue(const TPathPoint* span, float TPathPoint::*coordinate, double t)
-{
-    return TPathModel::BSplineValue(t, span[0].*coordinate, span[1].*coordinate, span[2].*coordinate, span[3].*coordinate);
+    if (RoundedPixel(x0, px0) && RoundedPixel(z0, pz0) && RoundedPixel(x1, px1) && RoundedPixel(z1, pz1))
+        canvas.DrawLine(px0, pz0, px1, pz1);
 }
 
 constexpr int OutPanoramaFrames = 122;  // a full turn of 120 steps, and two more
@@ -77,21 +76,12 @@ void TPathModel::GenerateFlight()
 
 int TPathModel::GetStepsPerSpan() const
 {
-    const std::string speed = Controls.SpeedText();
-    if (speed == "Very Fast") return 10;
-    if (speed == "Fast") return 20;
-    if (speed == "Moderate") return 30;
-    if (speed == "Slow") return 40;
-    return 50;
+    return StepsPerSpan(Controls.SpeedText());
 }
 
 double TPathModel::BSplineValue(double t, float p0, float p1, float p2, float p3)
 {
-    const double a = p0, b = p1, c = p2, d = p3;
-    const double t2 = t * t;
-    const double t3 = t2 * t;
-    const double sum = (-a + 3 * b - 3 * c + d) * t3 + (3 * a - 6 * b + 3 * c) * t2 + (-3 * a + 3 * c) * t + (a + 4 * b + c);
-    return sum * (1.0 / 6.0);
+    return ::BSplineValue(t, p0, p1, p2, p3);
 }
 
 // Span k takes points k..k+3 and is evaluated at t0 = 0, t1, ..., ts, each t the running sum of
@@ -193,8 +183,8 @@ void TPathModel::GenerateOutPanorama()
 
     Canvas.SetPen(PanoramaColour, 2);
     int x0, z0, x1, z1;
-    if (PixelOf(x + PanoramaRadius, x0) && PixelOf(z + PanoramaRadius, z0) && PixelOf(x - PanoramaRadius, x1) &&
-        PixelOf(z - PanoramaRadius, z1))
+    if (RoundedPixel(x + PanoramaRadius, x0) && RoundedPixel(z + PanoramaRadius, z0) && RoundedPixel(x - PanoramaRadius, x1) &&
+        RoundedPixel(z - PanoramaRadius, z1))
         Canvas.DrawEllipse(x0, z0, x1, z1);
     Canvas.SetPenWidth(1);
 }

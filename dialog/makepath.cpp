@@ -12,6 +12,8 @@
 
 #include "chart/xy_graph_widget.h"
 #include "dialog/path_box.h"
+#include "dialog/path_colours.h"
+#include "dialog/pointer_events.h"
 #include "dialog/qt_ui_prompts.h"
 #include "dialog/spin_edit.h"
 #include "terrain/flat_image.h"
@@ -76,9 +78,9 @@ TSpinEdit* MakeSpinEdit(QWidget* parent, int left, int top, int width, int heigh
 }
 }  // namespace
 
-TCreatePath::TCreatePath(const TTerrainInfo& info, const float* heightGrid, std::unique_ptr<TUiPrompts> prompts,
+TCreatePath::TCreatePath(const TTerrainExtent& extent, const float* heightGrid, std::unique_ptr<TUiPrompts> prompts,
                          QWidget* parent)
-    : QDialog(parent), Terrain(info, heightGrid), Prompts(std::move(prompts))
+    : QDialog(parent), Extent(extent), Terrain(Extent, heightGrid), Prompts(std::move(prompts))
 {
     if (!Prompts) Prompts = std::make_unique<TQtUiPrompts>(this);
     PathModel = std::make_unique<TPathModel>(Terrain, *this, Plan, Graph, *Prompts);
@@ -171,11 +173,14 @@ void TCreatePath::ConnectCommands()
     connect(Load, &QPushButton::clicked, this, &TCreatePath::LoadClick);
     connect(OkBtn, &QPushButton::clicked, this, &TCreatePath::OkBtnClick);
 
-    FlightGraph->OnMouseDown = [this](TMouseButton button, int x, int y) {
-        Guarded([&] { PathModel->FlightGraphMouseDown(button, x, y); });
+    // The chart's presses with a button the editors do not know count as left presses.
+    TXYGraphHandlers graphHandlers;
+    graphHandlers.MouseDown = [this](Qt::MouseButton button, int x, int y) {
+        Guarded([&] { PathModel->FlightGraphMouseDown(ButtonOf(button).value_or(TMouseButton::Left), x, y); });
     };
-    FlightGraph->OnMouseMove = [this](int x, int y) { Guarded([&] { PathModel->FlightGraphMouseMove(x, y); }); };
-    FlightGraph->OnMouseUp = [this](TMouseButton, int, int) { Guarded([&] { PathModel->FlightGraphMouseUp(); }); };
+    graphHandlers.MouseMove = [this](int x, int y) { Guarded([&] { PathModel->FlightGraphMouseMove(x, y); }); };
+    graphHandlers.MouseUp = [this](Qt::MouseButton, int, int) { Guarded([&] { PathModel->FlightGraphMouseUp(); }); };
+    FlightGraph->SetHandlers(std::move(graphHandlers));
 
     // The plan view shows the pixels each event changed, curves included.
     TPathBoxHandlers handlers;

@@ -27,7 +27,7 @@ class TCreatePath : public QDialog, public TPathControls {
     Q_OBJECT
 public:
     // The dialog of one run over its terrain; prompts default to Qt's message boxes and file dialogs.
-    TCreatePath(const TTerrainInfo& info, const float* heightGrid, std::unique_ptr<TUiPrompts> prompts = nullptr,
+    TCreatePath(const TTerrainExtent& extent, const float* heightGrid, std::unique_ptr<TUiPrompts> prompts = nullptr,
                 QWidget* parent = nullptr);
     ~TCreatePath() override;
 
@@ -95,6 +95,7 @@ private:
     // Runs a handler of the model; an error it raises ends the handler with the error's message.
     template <typename Handler> void Guarded(Handler&& handler);
 
+    TTerrainExtent Extent;  // the run's terrain, copied: the grid below is a view of it
     TTerrainGrid Terrain;
     TPlanImage Plan;
     TXYGraph Graph;

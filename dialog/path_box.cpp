@@ -7,35 +7,11 @@
 
 #include "dialog/path_model.h"
 #include "dialog/plan_image.h"
+#include "dialog/pointer_events.h"
 
 namespace {
-std::optional<TMouseButton> ButtonOf(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::LeftButton: return TMouseButton::Left;
-    case Qt::RightButton: return TMouseButton::Right;
-    case Qt::MiddleButton: return TMouseButton::Middle;
-    default: return std::nullopt;  // the editor knows no other buttons
-    }
-}
-
-TShiftState StateOf(const QMouseEvent& event, bool isDouble)
-{
-    TShiftState state;
-    const Qt::KeyboardModifiers keys = event.modifiers();
-    const Qt::MouseButtons buttons = event.buttons();
-    state.Shift = keys.testFlag(Qt::ShiftModifier);
-    state.Alt = keys.testFlag(Qt::AltModifier);
-    state.Ctrl = keys.testFlag(Qt::ControlModifier);
-    state.Left = buttons.testFlag(Qt::LeftButton);
-    state.Right = buttons.testFlag(Qt::RightButton);
-    state.Middle = buttons.testFlag(Qt::MiddleButton);
-    state.Double = isDouble;
-    return state;
-}
-
-// The pixel under the pointer; Qt may report fractions on scaled screens.
-QPoint PixelOf(const QMouseEvent& event)
+// The pixel the pointer lies in: Qt may report fractions on scaled screens, which are cut off.
+QPoint PixelUnderPointer(const QMouseEvent& event)
 {
     const QPointF p = event.position();
     return QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
@@ -82,8 +58,8 @@ void TPathBox::Press(QMouseEvent* event, bool isDouble)
 {
     const auto button = ButtonOf(event->button());
     if (!button) return event->ignore();
-    const QPoint at = PixelOf(*event);
-    if (Handlers.MouseDown) Handlers.MouseDown(*button, StateOf(*event, isDouble), at.x(), at.y());
+    const QPoint at = PixelUnderPointer(*event);
+    if (Handlers.MouseDown) Handlers.MouseDown(*button, ShiftStateOf(*event, isDouble), at.x(), at.y());
     UpdateChanged();
 }
 
@@ -99,8 +75,8 @@ void TPathBox::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TPathBox::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint at = PixelOf(*event);
-    if (Handlers.MouseMove) Handlers.MouseMove(StateOf(*event, false), at.x(), at.y());
+    const QPoint at = PixelUnderPointer(*event);
+    if (Handlers.MouseMove) Handlers.MouseMove(ShiftStateOf(*event, false), at.x(), at.y());
     UpdateChanged();
 }
 
@@ -108,7 +84,7 @@ void TPathBox::mouseReleaseEvent(QMouseEvent* event)
 {
     const auto button = ButtonOf(event->button());
     if (!button) return event->ignore();
-    const QPoint at = PixelOf(*event);
-    if (Handlers.MouseUp) Handlers.MouseUp(*button, StateOf(*event, false), at.x(), at.y());
+    const QPoint at = PixelUnderPointer(*event);
+    if (Handlers.MouseUp) Handlers.MouseUp(*button, ShiftStateOf(*event, false), at.x(), at.y());
     UpdateChanged();
 }

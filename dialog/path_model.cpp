@@ -20,19 +20,19 @@ TPathModel::~TPathModel() = default;
 
 bool TPathModel::FormCreate()
 {
-    // 1. The frame buffer, once for the dialog's whole life. Zeroed, so that a script saved before
+    // The frame buffer, once for the dialog's whole life. Zeroed, so that a script saved before
     // any generation wrote its frames holds zeros rather than whatever the memory held.
     if (!AllocationMustFail("frames")) FFrames.reset(new (std::nothrow) TScriptFrame[FrameCapacity]());
     if (!FFrames) {
         Prompts.ShowMessage("Cannot allocate memory for animation script", TMessageIcon::Warning);
         return false;
     }
-    // 2.
+    // No frames yet, and no press under way.
     FLastFrame = 0;
     FMouseDown = false;
-    // 3. Series 1 terrain profile, 2 camera heights, 3 target heights.
+    // The profile chart's series: 1 the terrain profile, 2 the camera heights, 3 the target heights.
     SetUpProfileSeries();
-    // 4.
+    // No chart drag, a flight with its point limits, and no profile sample yet.
     FDragCamera = false;
     FPathType = ptFlight;
     FMinPoints = 4;

@@ -11,15 +11,17 @@
 #include "dialog/path_controls.h"
 #include "dialog/plan_canvas.h"
 #include "terrain/terrain_grid.h"
+#include "util/rounding.h"
 
 namespace {
 constexpr double GrabTolerance = 6.0;    // per axis, inclusive
 constexpr double FollowTolerance = 6.0;  // per axis, inclusive
 constexpr int SquareHalfSize = 6;
 
-// A point coordinate as a pixel, halves to even. Coordinates from a loaded script may be huge or
-// not numbers at all; they are held far outside the plan view so that the drawing stays safe.
-int PixelOf(float value)
+// A point coordinate as its nearest pixel, halves to even, held within a range. Coordinates from a
+// loaded script may be huge or not numbers at all; they are held far outside the plan view so that
+// the drawing stays safe.
+int ClampedPixel(float value)
 {
     constexpr double Far = 1'000'000.0;
     const double pixel = RoundHalfEven(value);
@@ -34,13 +36,13 @@ bool Near(const TPathPoint& point, double x, double z, double tolerance)
 
 void InvertSegment(TPlanCanvas& canvas, const TPathPoint& from, const TPathPoint& to)
 {
-    canvas.InvertLine(PixelOf(from.X), PixelOf(from.Z), PixelOf(to.X), PixelOf(to.Z));
+    canvas.InvertLine(ClampedPixel(from.X), ClampedPixel(from.Z), ClampedPixel(to.X), ClampedPixel(to.Z));
 }
 
 // The hollow square of a control point: columns x-6 .. x+5, rows z-6 .. z+5.
 void InvertSquare(TPlanCanvas& canvas, const TPathPoint& point)
 {
-    const int x = PixelOf(point.X), z = PixelOf(point.Z);
+    const int x = ClampedPixel(point.X), z = ClampedPixel(point.Z);
     canvas.InvertFrame(x - SquareHalfSize, z - SquareHalfSize, x + SquareHalfSize, z + SquareHalfSize);
 }
 

@@ -5,10 +5,11 @@
 #include <limits>
 
 #include "chart/xy_graph.h"
+#include "dialog/path_colours.h"
 #include "dialog/path_controls.h"
 #include "dialog/path_model.h"
 #include "terrain/terrain_grid.h"
-#include "util/rgb.h"
+#include "util/rounding.h"
 
 namespace {
 enum : int { TerrainSeries = 1, CameraSeries = 2, TargetSeries = 3 };
@@ -60,10 +61,10 @@ static double GroundAt(const TPathModel& model, double x, double z)
 
 void TPathModel::RebuildProfile(bool Full)
 {
-    // 1. The terrain fills the lower half; one more elevation range above it holds the heights.
+    // The terrain fills the lower half; one more elevation range above it holds the heights.
     //    A flat terrain has no range: its chart puts the terrain at the bottom and the default
     //    height of a point (Height above the terrain, at least MinHeight) in the middle instead.
-    const TTerrainInfo& info = Terrain.Info();
+    const TTerrainExtent& info = Terrain.Extent();
     const double low = info.MinElevation;
     double high = low + 2.0 * (info.MaxElevation - low);
     if (!(high > low)) {
@@ -73,22 +74,23 @@ void TPathModel::RebuildProfile(bool Full)
     FlightGraph.SetYAxisRange(low, high);
 
     const int count = std::clamp(FPointCount, 0, MaxPathPoints);
-    // 2.
+    // The walk along the path starts at control point 1, at distance 0.
     double prevX = FControlPoints[1].X, prevZ = FControlPoints[1].Z;
     ProfileRunDist = 0.0;
     ProfileGroundKnown = false;
-    // 3.
+    // A full rebuild starts the chart afresh; an incremental one adds to it.
     if (Full) {
         for (int series : {TerrainSeries, CameraSeries, TargetSeries}) FlightGraph.ClearSeries(series);
         FProfileDist = -1.0;
     }
-    // 4. The pending height point of control point 1, at distance 0.
+    // The pending height point of control point 1, at distance 0.
     if (Full || count == 1) {
         ProfileGround = GroundAt(*this, prevX, prevZ);
         ProfileGroundKnown = true;
         PushHeightPoint(0.0);
     }
-    // 5.
+    // Every segment in turn: a full rebuild samples them all, an incremental one only the last (the
+    // one the newest point ends), while the distance runs along all of them.
     for (int i = 1; i <= count; ++i) {
         const TPathPoint& point = FControlPoints[i];
         const double length = Distance(prevX, prevZ, point.X, point.Z);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -46,7 +47,20 @@ TQtUiPrompts::TQtUiPrompts(QWidget* parent) : Parent(parent) {}
 
 void TQtUiPrompts::ShowMessage(const std::string& text, TMessageIcon icon)
 {
+    ShowDetailedMessage(text, "", icon);
+}
+
+void TQtUiPrompts::ShowDetailedMessage(const std::string& text, const std::string& detail, TMessageIcon icon)
+{
     QMessageBox box(BoxIcon(icon), BoxTitle(icon), QString::fromStdString(text), QMessageBox::Ok, Parent);
+    // Texts quote file names and pieces of files: shown as they are, never taken for markup. The
+    // detail's label has no setter of its own for that.
+    box.setTextFormat(Qt::PlainText);
+    if (!detail.empty()) {
+        box.setInformativeText(QString::fromStdString(detail));
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setTextFormat(Qt::PlainText);
+    }
     box.exec();
 }
 

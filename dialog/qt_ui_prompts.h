@@ -13,6 +13,7 @@ public:
     explicit TQtUiPrompts(QWidget* parent);
 
     void ShowMessage(const std::string& text, TMessageIcon icon) override;
+    void ShowDetailedMessage(const std::string& text, const std::string& detail, TMessageIcon icon) override;
     std::optional<std::string> AskSaveScriptName() override;
     std::optional<std::string> AskOpenScriptName() override;
 

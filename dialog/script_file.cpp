@@ -1,53 +1,14 @@
 // Saving and loading animation scripts: the path, its parameters and the frames of the last
 // generation in the INI sections "Path Parameters" and "Path Data".
-#include <QByteArray>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
-#include <optional>
+#include <span>
 #include <string>
 
 #include "dialog/path_controls.h"
 #include "dialog/path_model.h"
 #include "dialog/ui_prompts.h"
-#include "util/ini_file.h"
-#include "util/number_text.h"
-#include "util/str_stuff.h"
-
-namespace {
-
-constexpr const char* ParametersSection = "Path Parameters";
-constexpr const char* DataSection = "Path Data";
-
-QString LocalName(const std::string& fileName)
-{
-    return QFile::decodeName(QByteArray::fromStdString(fileName));
-}
-
-// The file's bytes; empty when it does not exist. False when it exists but cannot be read.
-bool ReadFileBytes(const std::string& fileName, std::string& bytes)
-{
-    bytes.clear();
-    QFile file(LocalName(fileName));
-    if (!file.exists()) return true;
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    bytes = file.readAll().toStdString();
-    return file.error() == QFileDevice::NoError;
-}
-
-std::string PointText(const TPathPoint& p)
-{
-    return FormatGeneral(p.X) + ":" + FormatGeneral(p.Y) + ":" + FormatGeneral(p.Z);
-}
-
-std::string FrameText(const TScriptFrame& f)
-{
-    return FormatGeneral(f.CameraX) + ":" + FormatGeneral(f.CameraY) + ":" + FormatGeneral(f.CameraZ) + ":" +
-           FormatGeneral(f.TargetX) + ":" + FormatGeneral(f.TargetY) + ":" + FormatGeneral(f.TargetZ) + ":0:0:0";
-}
-
-}  // namespace
+#include "flight/script_codec.h"
+#include "util/file_bytes.h"
 
 void TPathModel::SaveClick()
 {
@@ -65,107 +26,61 @@ void TPathModel::LoadClick()
 
 void TPathModel::SaveScript(const std::string& fileName)
 {
-    const std::string failure = "Unable to write to " + fileName;
+    const auto fail = [&](const std::string& reason) {
+        Prompts.ShowDetailedMessage("Unable to write to " + fileName, "Reason: " + reason, TMessageIcon::Error);
+    };
 
-    // The new text is built whole from the old file's, then replaces it in one rename: a save that
-    // fails at any point leaves the old file as it was.
-    std::string oldBytes;
-    if (!ReadFileBytes(fileName, oldBytes)) {
-        Prompts.ShowMessage(failure, TMessageIcon::Error);
-        return;
-    }
-    TIniDocument ini = TIniDocument::FromBytes(oldBytes);
-    ini.EraseSection(ParametersSection);
-    ini.EraseSection(DataSection);
+    // The new text is built whole from the old file's and then replaces it: a save that fails at any
+    // point leaves the old file as it was.
+    const TFileRead old = ReadRegularFile(fileName, ScriptSizeLimit);
+    if (old.Status == TFileRead::Failed) return fail(old.Reason);
+    TScriptPath path;
+    path.PathType = FPathType;
+    path.PointCount = FPointCount;
+    std::copy_n(FControlPoints + 1, MaxPathPoints, path.ControlPoints.begin());
+    std::copy_n(FViewPoints + 1, MaxPathPoints, path.ViewPoints.begin());
+    path.Height = Controls.HeightValue();
+    path.MinHeight = Controls.MinHeightValue();
+    path.Speed = Controls.SpeedText();
+    const int frames = FFrames ? std::clamp(FLastFrame + 1, 0, FrameCapacity) : 0;
+    const std::string bytes = WriteScript(path, std::span(FFrames.get(), static_cast<size_t>(frames)), old.Bytes);
 
-    if (const char* typeName = PathTypeName(FPathType)) ini.Write(ParametersSection, "PathType", typeName);
-    ini.Write(ParametersSection, "ControlPointCount", std::to_string(FPointCount));
-    const int points = std::clamp(FPointCount, 0, MaxPathPoints);
-    for (int n = 1; n <= points; ++n)
-        ini.Write(ParametersSection, "Control Points" + std::to_string(n), PointText(FControlPoints[n]));
-    for (int n = 1; n <= points; ++n)
-        ini.Write(ParametersSection, "View Points" + std::to_string(n), PointText(FViewPoints[n]));
-    ini.Write(ParametersSection, "Height", FormatGeneral(Controls.HeightValue()));
-    ini.Write(ParametersSection, "MinHeight", FormatGeneral(Controls.MinHeightValue()));
-    ini.Write(ParametersSection, "Speed", Controls.SpeedText());
-    if (FFrames) {
-        const int last = std::min(FLastFrame, LastFrameIndex);
-        TIniDocument::TEntries frames;
-        frames.reserve(static_cast<size_t>(std::max(last + 1, 0)));
-        for (int m = 0; m <= last; ++m) frames.emplace_back("FRAME-" + std::to_string(m), FrameText(FFrames[m]));
-        ini.AppendSection(DataSection, frames);  // erased above: appended whole
-    }
-
-    const std::string bytes = ini.Serialise();
-    QSaveFile file(LocalName(fileName));
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
-                         // Qt commits a file whose buffered tail could not be written (a full disk, a
-                         // file-size limit): the flush is what reports it, so a failed one ends the save.
-                         file.flush() && file.commit();
-    if (!written) {
-        file.cancelWriting();
-        Prompts.ShowMessage(failure, TMessageIcon::Error);
-    }
+    if (const auto failure = ReplaceFile(fileName, bytes, ScriptSizeLimit)) fail(*failure);
 }
 
 void TPathModel::LoadScript(const std::string& fileName)
 {
-    // Every way out of loading repaints the dialog, so the plan view shows the points now held.
-    struct TRepaintOnExit {
-        TPathControls& Controls;
-        ~TRepaintOnExit() { Controls.RepaintDialog(); }
-    } repaint{Controls};
-
-    std::string bytes;
-    ReadFileBytes(fileName, bytes);  // a file that cannot be read has no entries, like a missing one
-    const TIniDocument ini = TIniDocument::FromBytes(bytes);
-
-    const auto pathType = PathTypeOf(ini.ReadString(ParametersSection, "PathType", ""));
-    if (!pathType) {
-        Prompts.ShowMessage("Invalid Path", TMessageIcon::Error);
+    // A load that fails anywhere shows one message and changes nothing: not the path, not the
+    // controls, not the plan view, which keeps the curves of the last generation (a repaint would
+    // take them away). A missing file holds no entries: "Invalid Path", as for one without a type.
+    const TFileRead file = ReadRegularFile(fileName, ScriptSizeLimit);
+    if (file.Status == TFileRead::Missing) {
+        Prompts.ShowDetailedMessage("Invalid Path", "File: " + fileName + "\nReason: " + file.Reason, TMessageIcon::Error);
         return;
     }
-    FPathType = *pathType;
-
-    // The model holds 32 pairs: a larger count keeps 32 and reads those, a negative one reads none.
-    const int32_t count = ReadInteger(ini.ReadString(ParametersSection, "ControlPointCount", ""), 0);
-    FPointCount = std::clamp(count, 0, MaxPathPoints);
-
-    const TErrorReport reportError = [this](const std::string& message) {
-        Prompts.ShowMessage(message, TMessageIcon::Error);
-    };
-    // Reads one point entry; false when loading must end there.
-    const auto readPoint = [&](const std::string& key, TPathPoint& point) {
-        const auto pieces = SplitText(ini.ReadString(ParametersSection, key, "0:0:0"), ":", reportError);
-        if (!pieces || pieces->size() < 3) return false;
-        float* const fields[3] = {&point.X, &point.Y, &point.Z};
-        for (int k = 0; k < 3; ++k) {
-            const auto value = ReadDecimal((*pieces)[k]);
-            if (!value) {
-                Prompts.ShowMessage("'" + (*pieces)[k] + "' is not a valid floating point value", TMessageIcon::Error);
-                return false;
-            }
-            *fields[k] = *value;
-        }
-        return true;
-    };
-
-    for (int n = 1; n <= FPointCount; ++n)
-        if (!readPoint("Control Points" + std::to_string(n), FControlPoints[n])) return;
-    if (count > MaxPathPoints) {
-        Prompts.ShowMessage("'ControlPointCount' " + std::to_string(count) + " is above the limit of " +
-                                std::to_string(MaxPathPoints) + " points",
-                            TMessageIcon::Error);
+    if (file.Status == TFileRead::Failed) {
+        Prompts.ShowDetailedMessage("Unable to read " + fileName, "Reason: " + file.Reason, TMessageIcon::Error);
         return;
     }
-    for (int n = 1; n <= FPointCount; ++n)
-        if (!readPoint("View Points" + std::to_string(n), FViewPoints[n])) return;
 
-    Controls.SetHeightValue(ReadInteger(ini.ReadString(ParametersSection, "Height", ""), 0));
-    Controls.SetMinHeightValue(ReadInteger(ini.ReadString(ParametersSection, "MinHeight", ""), 0));
-    Controls.SetSpeedText(ini.ReadString(ParametersSection, "Speed", "Moderate"));
+    const TScriptRead read = ReadScript(file.Bytes);
+    if (!read.Path) {
+        std::string detail = "File: " + fileName;
+        if (!read.Error.Entry.empty()) detail += "\nEntry: " + read.Error.Entry;
+        Prompts.ShowDetailedMessage(read.Error.Message, detail, TMessageIcon::Error);
+        return;
+    }
+    const TScriptPath& path = *read.Path;
+    FPathType = path.PathType;
+    FPointCount = path.PointCount;
+    std::copy_n(path.ControlPoints.begin(), FPointCount, FControlPoints + 1);
+    std::copy_n(path.ViewPoints.begin(), FPointCount, FViewPoints + 1);
+    Controls.SetHeightValue(path.Height);
+    Controls.SetMinHeightValue(path.MinHeight);
+    Controls.SetSpeedText(path.Speed);
 
     if ((FPathType == ptFlight && FPointCount >= 4) || (FPathType != ptFlight && FPointCount >= 1))
         Controls.SetGenerateEnabled(true);
+    // The plan view shows the points now held.
+    Controls.RepaintDialog();
 }

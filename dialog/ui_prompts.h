@@ -14,6 +14,13 @@ public:
     // A modal message box with a single OK button.
     virtual void ShowMessage(const std::string& text, TMessageIcon icon) = 0;
 
+    // The same box with detail below the text: what failed and why (the file, the entry, the
+    // system's reason), one line each.
+    virtual void ShowDetailedMessage(const std::string& text, const std::string& detail, TMessageIcon icon)
+    {
+        ShowMessage(detail.empty() ? text : text + "\n\n" + detail, icon);
+    }
+
     // The save dialog SavePath: filter "Animation Script (*srp)" for "*.srp"; the default extension
     // "srp" is appended when the typed name has none. No confirmation. Empty when cancelled.
     virtual std::optional<std::string> AskSaveScriptName() = 0;

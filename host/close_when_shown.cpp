@@ -20,14 +20,17 @@ namespace {
 // all its children (the map among them) completes and reaches the screen first.
 class TFirstDialogCloser : public QObject {
 public:
+    explicit TFirstDialogCloser(bool reportTime) : FReportTime(reportTime) {}
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (!FDone && event->type() == QEvent::Paint) {
             if (auto* dialog = qobject_cast<QDialog*>(watched); dialog != nullptr && dialog->isVisible()) {
                 FDone = true;
                 QPointer<QDialog> target(dialog);
-                QTimer::singleShot(0, this, [target] {
-                    std::fprintf(stderr, "terrain-host: map shown %.3f s after start\n", SecondsSinceProcessStart());
+                QTimer::singleShot(0, this, [this, target] {
+                    if (FReportTime)
+                        std::fprintf(stderr, "terrain-host: map shown %.3f s after start\n", SecondsSinceProcessStart());
                     if (target)
                         target->close();
                 });
@@ -37,13 +40,17 @@ public:
     }
 
 private:
+    bool FReportTime;
     bool FDone = false;
 };
 
 } // namespace
 
 struct TCloseWhenShown::TState {
-    TState(int& argc, char** argv) : Application(argc, argv) { Application.installEventFilter(&Closer); }
+    TState(int& argc, char** argv, bool reportTime) : Application(argc, argv), Closer(reportTime)
+    {
+        Application.installEventFilter(&Closer);
+    }
     QApplication Application;
     TFirstDialogCloser Closer;
 };
@@ -59,11 +66,11 @@ bool HasDisplay()
 
 } // namespace
 
-TCloseWhenShown::TCloseWhenShown(int& argc, char** argv)
+TCloseWhenShown::TCloseWhenShown(int& argc, char** argv, bool reportTime)
 {
     if (!HasDisplay())
         throw THostError("--close-when-shown needs a display (DISPLAY is not set)");
-    FState = std::make_unique<TState>(argc, argv);
+    FState = std::make_unique<TState>(argc, argv, reportTime);
 }
 
 TCloseWhenShown::~TCloseWhenShown() = default;

@@ -1,5 +1,6 @@
 // --close-when-shown: the host makes the QApplication itself and closes the plug-in's first dialog
-// as soon as it has been shown and painted, printing the time since the process started on stderr.
+// as soon as it has been shown and painted, and on request prints the time since the process started
+// on stderr.
 #pragma once
 
 #include <memory>
@@ -7,7 +8,7 @@
 class TCloseWhenShown {
 public:
     // Creates the QApplication (the plug-in then uses it) and watches for the first dialog.
-    TCloseWhenShown(int& argc, char** argv);
+    TCloseWhenShown(int& argc, char** argv, bool reportTime);
     ~TCloseWhenShown();
 
 private:

@@ -1,6 +1,7 @@
 #include "host/host_options.h"
 
 #include "host/commands.h"
+#include "host/plugin_loader.h"
 
 #include <algorithm>
 
@@ -16,6 +17,8 @@ THostOptions ParseHostOptions(const std::vector<std::string>& arguments)
             options.PluginPath = reader.Value();
         else if (option == "--close-when-shown")
             reader.NoValue(), options.CloseWhenShown = true;
+        else if (option == "--verbose" || option == "-v")
+            reader.NoValue(), options.Verbose = true;
         else if (option == "--help" || option == "-h")
             reader.NoValue(), options.Help = true;
         else if (option == "--version")
@@ -29,20 +32,23 @@ THostOptions ParseHostOptions(const std::vector<std::string>& arguments)
 
 std::string HostUsage()
 {
-    std::string usage = "Usage: terrain-host [options]\n"
-                        "       terrain-host COMMAND [options]\n"
+    std::string usage = "Usage: terrain-host [OPTION]...\n"
+                        "       terrain-host COMMAND [OPTION]...\n"
                         "\n"
                         "Loads a terrain plug-in and runs it on a terrain: the built-in demo terrain, or an\n"
                         "elevation raster (GeoTIFF, SRTM .hgt, ESRI ASCII grid .asc, or any other single-band\n"
-                        "raster GDAL reads).\n"
+                        "raster GDAL reads). Prints nothing on success unless asked to.\n"
                         "\n"
                         "Options:\n";
     usage += TerrainOptionsUsage();
-    usage += "  --plugin PATH       the plug-in library (default: corvane.kpl beside terrain-host)\n"
-             "  --close-when-shown  close the plug-in's dialog as soon as its map is shown and print\n"
-             "                      the time from start to that moment on stderr (benchmarks, tests)\n"
-             "  --help              show this text\n"
-             "  --version           show the version\n";
+    usage += "  --plugin PATH       the plug-in library (default: corvane.kpl beside terrain-host, else\n"
+             "                      " + (InstalledPluginFolder() / "corvane.kpl").string() + " from terrain-host's folder)\n";
+    usage += "  --close-when-shown  close the plug-in's dialog as soon as its map is shown\n"
+             "                      (benchmarks, tests; with --verbose: the time to that moment)\n"
+             "  -v, --verbose       print the plug-in's description, the terrain served and the\n"
+             "                      timings on stderr\n"
+             "  -h, --help          show this help and exit\n"
+             "  --version           show the version and exit\n";
     if (!Commands().empty()) {
         usage += "\nCommands (terrain-host COMMAND --help for each):\n";
         for (const TCommand& command : Commands()) {

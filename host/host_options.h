@@ -8,8 +8,9 @@
 
 struct THostOptions {
     TTerrainOptions Terrain;
-    std::string PluginPath; // empty: corvane.kpl beside the executable
+    std::string PluginPath; // empty: DefaultPluginPath(), beside the executable or installed
     bool CloseWhenShown = false;
+    bool Verbose = false; // the plug-in's description, the terrain and timings on stderr
     bool Help = false;
     bool Version = false;
 };

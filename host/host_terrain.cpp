@@ -10,55 +10,21 @@
 #include <sstream>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <utility>
 
-namespace {
-constexpr size_t HugePage = size_t(2) << 20;
-}
-
-TGridBuffer::TGridBuffer(size_t cells)
+TGridBuffer::TGridBuffer(size_t cells) : FMapping(cells * sizeof(float))
 {
-    // One huge page of slack lets the grid start on a huge-page boundary.
-    FMappedBytes = cells * sizeof(float) + HugePage;
-    FMapping = mmap(nullptr, FMappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (FMapping == MAP_FAILED) {
-        FMapping = nullptr;
+    if (FMapping.Data() == nullptr)
         throw std::bad_alloc();
-    }
-    const auto aligned = (reinterpret_cast<uintptr_t>(FMapping) + HugePage - 1) & ~uintptr_t(HugePage - 1);
-    FCells = reinterpret_cast<float*>(aligned);
-    madvise(FCells, cells * sizeof(float), MADV_HUGEPAGE); // a hint: without it the grid still works
-}
-
-TGridBuffer::TGridBuffer(TGridBuffer&& other) noexcept
-    : FMapping(std::exchange(other.FMapping, nullptr)), FMappedBytes(std::exchange(other.FMappedBytes, 0)),
-      FCells(std::exchange(other.FCells, nullptr))
-{
-}
-
-TGridBuffer& TGridBuffer::operator=(TGridBuffer&& other) noexcept
-{
-    TGridBuffer moved(std::move(other));
-    std::swap(FMapping, moved.FMapping);
-    std::swap(FMappedBytes, moved.FMappedBytes);
-    std::swap(FCells, moved.FCells);
-    return *this;
 }
 
 void TGridBuffer::ReleasePages(size_t first, size_t count)
 {
     // Whole pages inside the range only: a neighbour's cells sharing a page are kept.
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    const auto begin = (reinterpret_cast<uintptr_t>(FCells + first) + page - 1) & ~uintptr_t(page - 1);
-    const auto end = reinterpret_cast<uintptr_t>(FCells + first + count) & ~uintptr_t(page - 1);
+    const auto begin = (reinterpret_cast<uintptr_t>(get() + first) + page - 1) & ~uintptr_t(page - 1);
+    const auto end = reinterpret_cast<uintptr_t>(get() + first + count) & ~uintptr_t(page - 1);
     if (end > begin)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
-}
-
-TGridBuffer::~TGridBuffer()
-{
-    if (FMapping != nullptr)
-        munmap(FMapping, FMappedBytes);
 }
 
 void AllocateHeights(THostTerrain& terrain, int32_t width, int32_t depth)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "plugin/kelmsdkdef.h"
+#include "util/huge_page_mapping.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,18 +13,14 @@
 class TGridBuffer {
 public:
     TGridBuffer() = default;
+    // Throws std::bad_alloc when the system has no memory to map.
     explicit TGridBuffer(size_t cells);
-    TGridBuffer(TGridBuffer&& other) noexcept;
-    TGridBuffer& operator=(TGridBuffer&& other) noexcept;
-    ~TGridBuffer();
-    float* get() const { return FCells; }
+    float* get() const { return static_cast<float*>(FMapping.Data()); }
     // Gives the pages of cells [first, first + count) back to the system; they read as 0 afterwards.
     void ReleasePages(size_t first, size_t count);
 
 private:
-    void* FMapping = nullptr;
-    size_t FMappedBytes = 0;
-    float* FCells = nullptr;
+    THugePageMapping FMapping;
 };
 
 struct THostTerrain {

@@ -1,5 +1,5 @@
 // terrain-host: a stand-in terrain host. It serves a terrain (the demo, or an elevation file) to a
-// plug-in through the service table and runs the plug-in once.
+// plug-in through the service table and runs the plug-in once. Quiet on success unless --verbose.
 #include "host/close_when_shown.h"
 #include "host/commands.h"
 #include "host/host_error.h"
@@ -7,6 +7,7 @@
 #include "host/plugin_loader.h"
 #include "host/terrain_options.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,18 @@
 #endif
 
 namespace {
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void PrintTerrain(const THostTerrain& terrain, const std::string& source, double seconds)
+{
+    std::fprintf(stderr, "terrain-host: %s: %d x %d cells of %g x %g m, elevations %g to %g m, loaded in %.3f s\n",
+                 source.c_str(), terrain.Width, terrain.Depth, terrain.CellSizeX, terrain.CellSizeZ,
+                 terrain.MinElevation, terrain.MaxElevation, seconds);
+}
 
 int Run(int argc, char** argv)
 {
@@ -42,12 +55,17 @@ int Run(int argc, char** argv)
     int32_t kind = -1;
     plugin.DescribePlugin(name, &kind);
     name[sizeof name - 1] = '\0';
-    std::printf("Plug-in: %s (kind %d)\n", name, int(kind));
-    std::fflush(stdout);
+    if (options.Verbose)
+        std::fprintf(stderr, "terrain-host: plug-in \"%s\" (kind %d) from %s\n", name, int(kind), pluginPath.c_str());
 
     const std::string source = TerrainSourceName(options.Terrain);
+    const auto loadStart = std::chrono::steady_clock::now();
     THostTerrain terrain = LoadChosenTerrain(options.Terrain);
-    std::fputs(DescribeTerrain(terrain, source).c_str(), stderr);
+    if (options.Verbose)
+        PrintTerrain(terrain, source, SecondsSince(loadStart));
+    // What became of the file on its way (warped, voids filled, a local origin) is told always: it
+    // changes what the coordinates and heights of a script mean.
+    std::fputs(TerrainNotes(terrain).c_str(), stderr);
 
     // The plug-in keeps its own copy of the table; ours need not outlive InitPlugin. The plug-in runs
     // once, so the grid is handed over: a large terrain is not held twice.
@@ -56,9 +74,12 @@ int Run(int argc, char** argv)
 
     std::optional<TCloseWhenShown> closer;
     if (options.CloseWhenShown)
-        closer.emplace(argc, argv);
+        closer.emplace(argc, argv, options.Verbose);
 
+    const auto runStart = std::chrono::steady_clock::now();
     const int32_t result = plugin.RunPlugin();
+    if (options.Verbose)
+        std::fprintf(stderr, "terrain-host: the plug-in's run took %.3f s\n", SecondsSince(runStart));
     if (result != 1) {
         std::fprintf(stderr, "terrain-host: the plug-in's run ended with result %d\n", int(result));
         return 1;

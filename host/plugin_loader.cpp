@@ -3,15 +3,36 @@
 #include "host/host_error.h"
 
 #include <dlfcn.h>
-#include <filesystem>
+
+#ifndef TERRAIN_HOST_PLUGIN_DIR
+#define TERRAIN_HOST_PLUGIN_DIR "../lib/kelm/plugins"
+#endif
+
+namespace {
+const char* const PluginFileName = "corvane.kpl";
+}
+
+std::filesystem::path InstalledPluginFolder()
+{
+    return TERRAIN_HOST_PLUGIN_DIR;
+}
+
+std::string DefaultPluginPath(const std::filesystem::path& executableFolder)
+{
+    const std::filesystem::path beside = executableFolder / PluginFileName;
+    std::error_code error;
+    if (std::filesystem::exists(beside, error))
+        return beside.string();
+    return (executableFolder / InstalledPluginFolder() / PluginFileName).lexically_normal().string();
+}
 
 std::string DefaultPluginPath()
 {
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error)
-        return "corvane.kpl";
-    return (executable.parent_path() / "corvane.kpl").string();
+        return PluginFileName;
+    return DefaultPluginPath(executable.parent_path());
 }
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include "plugin/kelmsdkdef.h"
 
+#include <filesystem>
 #include <string>
 
 struct TPluginEntryPoints {
@@ -11,7 +12,15 @@ struct TPluginEntryPoints {
     TRunPluginProc RunPlugin = nullptr;
 };
 
-// corvane.kpl in the directory of the running executable.
+// The plug-in folder of an installed tree relative to the executable's folder (../lib/kelm/plugins).
+std::filesystem::path InstalledPluginFolder();
+
+// The plug-in a host whose executable lies in `executableFolder` runs by default: corvane.kpl beside
+// it (a build tree), else corvane.kpl in the installed plug-in folder, which is also the answer when
+// neither exists.
+std::string DefaultPluginPath(const std::filesystem::path& executableFolder);
+
+// DefaultPluginPath for the running executable.
 std::string DefaultPluginPath();
 
 // dlopens `path` and resolves DescribePlugin, InitPlugin and RunPlugin. Throws THostError naming the

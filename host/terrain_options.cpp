@@ -89,11 +89,9 @@ std::string TerrainOptionsUsage()
            "                      own coordinates)\n";
 }
 
-std::string DescribeTerrain(const THostTerrain& terrain, const std::string& source)
+std::string TerrainNotes(const THostTerrain& terrain)
 {
-    std::string text = Format("terrain-host: %s: %d x %d cells of %g x %g m, elevations %g to %g m\n", source.c_str(),
-                              terrain.Width, terrain.Depth, terrain.CellSizeX, terrain.CellSizeZ,
-                              terrain.MinElevation, terrain.MaxElevation);
+    std::string text;
     if (terrain.SquaredCells)
         text += "terrain-host: warped onto square cells in a transverse Mercator centred on the raster"
                 " (--keep-cells serves its own cells)\n";

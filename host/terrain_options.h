@@ -29,6 +29,6 @@ THostTerrain LoadChosenTerrain(const TTerrainOptions& options);
 // The lines of --help that describe the terrain options.
 std::string TerrainOptionsUsage();
 
-// What the host tells the user about a loaded terrain, one line each ("terrain-host: " first): its
-// size and range, the warp onto square cells, the voids filled and the local origin.
-std::string DescribeTerrain(const THostTerrain& terrain, const std::string& source);
+// What became of a raster on its way to the served terrain, one line each ("terrain-host: " first):
+// the warp onto square cells, the voids filled and the local origin; empty when nothing did.
+std::string TerrainNotes(const THostTerrain& terrain);

@@ -11,6 +11,7 @@
 
 #include "dialog/makepath.h"
 #include "plugin/display_check.h"
+#include "plugin/terrain_extent_of.h"
 #include "terrain/flat_image.h"
 #include "util/alloc_seam.h"
 
@@ -76,14 +77,17 @@ std::unique_ptr<float[], THeightGridDeleter> AllocateHeightGrid(int32_t count)
 void ShowTerrainMap(TCreatePath& dialog, const TTerrainInfo& terrainInfo, const float* heightGrid)
 {
     TFlatImage& image = *dialog.FlatImage;
-    image.SetFixSide(dialog.PathGroup->width());                      // 6.
-    image.SetGridSize(QPoint(terrainInfo.Width, terrainInfo.Depth));  // 7.
-    dialog.LayPathBoxOverImage();                                     // 8.
-    image.SetMinHeight(static_cast<int>(std::nearbyint(terrainInfo.MinElevation)));  // 9.
+    // The image takes the grid's proportions within the plan view's frame, one bitmap pixel per cell,
+    // and the plan view lies exactly over it.
+    image.SetFixSide(dialog.PathGroup->width());
+    image.SetGridSize(QPoint(terrainInfo.Width, terrainInfo.Depth));
+    dialog.LayPathBoxOverImage();
+    // The colour ramp spans the elevation range rounded to whole units.
+    image.SetMinHeight(static_cast<int>(std::nearbyint(terrainInfo.MinElevation)));
     image.SetMaxHeight(static_cast<int>(std::nearbyint(terrainInfo.MaxElevation)));
-    // 10. Every cell, coloured in bands of rows: the same colours as one PlotHeight per cell.
+    // Every cell, coloured in bands of rows: the same colours as one PlotHeight per cell.
     image.PlotGrid(heightGrid, terrainInfo.Width, terrainInfo.Depth);
-    image.DrawMap();  // 11.
+    image.DrawMap();  // the bitmap scaled onto the picture the image shows
     dialog.ShowMapOnPlanView();
 }
 
@@ -93,7 +97,7 @@ int32_t RunSequence(const THostServices& services, TTerrainInfo& terrainInfo)
         std::fprintf(stderr, "corvane: the host has not handed over its services (InitPlugin)\n");
         return 0;
     }
-    // 1.
+    // The terrain description first: whether the run can show the terrain at all depends on it.
     services.GetTerrainInfo(services.GetTerrainInfoContext, &terrainInfo);
 
     if (!EnsureApplication()) return 0;
@@ -103,26 +107,26 @@ int32_t RunSequence(const THostServices& services, TTerrainInfo& terrainInfo)
         return 0;
     }
 
-    // 2. and 3.
+    // The height grid, Width x Depth singles, belongs to this run.
     const int32_t count = terrainInfo.Width * terrainInfo.Depth;
     auto heightGrid = AllocateHeightGrid(count);
     if (!heightGrid) {
         ShowRunMessage("Unable to allocate memory", QMessageBox::NoIcon);
         return 0;
     }
-    // 4.
+    // The host fills the whole grid.
     services.GetHeights(services.GetHeightsContext, count, heightGrid.get());
 
     {
-        // 5. to 12.; leaving this block destroys the dialog (13.), on every way out.
-        TCreatePath dialog(terrainInfo, heightGrid.get());
+        // The dialog lives in this block: leaving it destroys the dialog, on every way out.
+        TCreatePath dialog(TerrainExtentOf(terrainInfo), heightGrid.get());
         if (dialog.ReadyForEditing()) {
-            ShowTerrainMap(dialog, terrainInfo, heightGrid.get());  // 6. to 11.
+            ShowTerrainMap(dialog, terrainInfo, heightGrid.get());
             if (RunHooks().MapReady) RunHooks().MapReady(dialog);
-            dialog.exec();                                                 // 12.
+            dialog.exec();  // modal: returns when the user closes the dialog
         }
     }
-    // 14.
+    // The grid goes with the run: only the host's services and the last description outlive it.
     heightGrid.reset();
     return 1;
 }

@@ -8,11 +8,9 @@
 #include <thread>
 #include <utility>
 #include <vector>
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 #include "terrain/height_ramp.h"
+#include "util/huge_page_mapping.h"
 
 namespace {
 // A grid smaller than this is coloured on the calling thread: starting threads would cost more.
@@ -40,16 +38,10 @@ private:
     const int Chunk;
 };
 
-#if defined(__linux__)
-constexpr size_t HugePage = size_t{2} << 20;
-
-void UnmapBitmap(void* info)
+void UnmapBitmap(void* mapping)
 {
-    const auto* mapping = static_cast<const std::pair<void*, size_t>*>(info);
-    munmap(mapping->first, mapping->second);
-    delete mapping;
+    delete static_cast<THugePageMapping*>(mapping);
 }
-#endif
 
 // An RGB32 bitmap whose pixels are left as the system hands them out (not cleared: every pixel is
 // plotted afterwards). A large one (32 MB or more) lies in its own mapping on huge pages where the
@@ -57,22 +49,19 @@ void UnmapBitmap(void* info)
 // thousands; a smaller one is faulted in by the colouring threads in parallel just as cheaply.
 QImage NewBitmap(int width, int height)
 {
-#if defined(__linux__)
     const size_t bytesPerLine = static_cast<size_t>(width) * 4;
     const size_t bytes = bytesPerLine * static_cast<size_t>(height);
-    if (bytes >= 16 * HugePage) {
-        const size_t mappedBytes = bytes + HugePage;  // slack to start on a huge-page boundary
-        void* mapping = mmap(nullptr, mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapping == MAP_FAILED) return QImage();
-        const auto aligned = (reinterpret_cast<uintptr_t>(mapping) + HugePage - 1) & ~uintptr_t{HugePage - 1};
-        madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);  // a hint; without it all still works
-        auto* info = new std::pair<void*, size_t>(mapping, mappedBytes);
-        QImage image(reinterpret_cast<uchar*>(aligned), width, height, static_cast<qsizetype>(bytesPerLine),
-                     QImage::Format_RGB32, UnmapBitmap, info);
-        if (image.isNull()) UnmapBitmap(info);
+    if (bytes >= 16 * THugePageMapping::HugePage) {
+        auto* mapping = new THugePageMapping(bytes);
+        if (mapping->Data() == nullptr) {
+            delete mapping;
+            return QImage();
+        }
+        QImage image(static_cast<uchar*>(mapping->Data()), width, height, static_cast<qsizetype>(bytesPerLine),
+                     QImage::Format_RGB32, UnmapBitmap, mapping);
+        if (image.isNull()) UnmapBitmap(mapping);
         return image;
     }
-#endif
     return QImage(width, height, QImage::Format_RGB32);
 }
 

@@ -3,12 +3,10 @@
 #include <cmath>
 #include <limits>
 
-double RoundHalfEven(double value)
-{
-    return std::nearbyint(value);  // the default rounding mode rounds halves to even
-}
+#include "util/rounding.h"
 
-TTerrainGrid::TTerrainGrid(const TTerrainInfo& info, const float* heightGrid) : TerrainInfo(info), HeightGrid(heightGrid)
+TTerrainGrid::TTerrainGrid(const TTerrainExtent& extent, const float* heightGrid)
+    : TerrainExtent(extent), HeightGrid(heightGrid)
 {
 }
 
@@ -33,17 +31,17 @@ bool CellCoordinate(double p, int size, int32_t cells, int64_t& out)
 TGridCell TTerrainGrid::PlanToCell(double px, double pz) const
 {
     TGridCell cell{0, 0, 0, false};
-    if (!CellCoordinate(px, PlanW, TerrainInfo.Width, cell.Column)) return cell;
-    if (!CellCoordinate(pz, PlanH, TerrainInfo.Depth, cell.Row)) return cell;
+    if (!CellCoordinate(px, PlanW, TerrainExtent.Width, cell.Column)) return cell;
+    if (!CellCoordinate(pz, PlanH, TerrainExtent.Depth, cell.Row)) return cell;
     // 64-bit so that cells far outside the grid cannot wrap around into it.
-    cell.Index = cell.Row * TerrainInfo.Width + cell.Column;
+    cell.Index = cell.Row * TerrainExtent.Width + cell.Column;
     cell.Representable = true;
     return cell;
 }
 
 TWorldXZ TTerrainGrid::PlanToWorld(double px, double pz) const
 {
-    const TTerrainInfo& t = TerrainInfo;
+    const TTerrainExtent& t = TerrainExtent;
     return {(px / PlanW) * (t.WorldMaxX - t.WorldMinX) + t.WorldMinX, (pz / PlanH) * (t.WorldMaxZ - t.WorldMinZ) + t.WorldMinZ};
 }
 
@@ -51,9 +49,9 @@ double TTerrainGrid::HeightUnder(double px, double pz) const
 {
     // A grid with no rows or no columns has no cell at all (two negative sizes would otherwise
     // multiply into a positive count).
-    if (HeightGrid == nullptr || TerrainInfo.Width <= 0 || TerrainInfo.Depth <= 0) return 0.0;
+    if (HeightGrid == nullptr || TerrainExtent.Width <= 0 || TerrainExtent.Depth <= 0) return 0.0;
     const TGridCell cell = PlanToCell(px, pz);
-    const int64_t count = static_cast<int64_t>(TerrainInfo.Width) * TerrainInfo.Depth;
+    const int64_t count = static_cast<int64_t>(TerrainExtent.Width) * TerrainExtent.Depth;
     if (!cell.Representable || cell.Index < 0 || cell.Index >= count) return 0.0;
     // A cell that holds no number (a void of the host's raster, an infinity) has no elevation either:
     // it would carry into the point heights, the frames and the script, which could not be read back.

@@ -3,7 +3,18 @@
 
 #include <cstdint>
 
-#include "plugin/kelmsdkdef.h"
+// What the terrain views need of the host's terrain description: the grid's size, its elevation
+// range and its world extents.
+struct TTerrainExtent {
+    int32_t Width = 0;           // grid columns, along X (cells)
+    int32_t Depth = 0;           // grid rows, along Z (cells)
+    double MinElevation = 0.0;   // lowest elevation (elevation units)
+    double MaxElevation = 0.0;   // highest elevation (elevation units)
+    double WorldMinX = 0.0;      // world X of the grid's left edge
+    double WorldMinZ = 0.0;      // world Z of the grid's top edge
+    double WorldMaxX = 0.0;      // world X of the grid's right edge
+    double WorldMaxZ = 0.0;      // world Z of the grid's bottom edge
+};
 
 struct TGridCell {
     int64_t Column;
@@ -17,19 +28,16 @@ struct TWorldXZ {
     double Z;
 };
 
-// Rounds to the nearest integer, halves to the even neighbour (the default rounding mode).
-double RoundHalfEven(double value);
-
-// A view of the terrain of one run. It owns nothing: the run owns TerrainInfo and HeightGrid, and the
-// plan size follows the present size of PathBox.
+// A view of the terrain of one run. It owns nothing: its owner keeps the extent and HeightGrid, and
+// the plan size follows the present size of PathBox.
 class TTerrainGrid {
 public:
-    TTerrainGrid(const TTerrainInfo& info, const float* heightGrid);
+    TTerrainGrid(const TTerrainExtent& extent, const float* heightGrid);
 
     void SetPlanSize(int width, int height);
     int PlanWidth() const { return PlanW; }
     int PlanHeight() const { return PlanH; }
-    const TTerrainInfo& Info() const { return TerrainInfo; }
+    const TTerrainExtent& Extent() const { return TerrainExtent; }
     const float* Heights() const { return HeightGrid; }
 
     // column := Round((px / W) * Width), row := Round((pz / H) * Depth); not clamped.
@@ -41,7 +49,7 @@ public:
     double HeightUnder(double px, double pz) const;
 
 private:
-    const TTerrainInfo& TerrainInfo;
+    const TTerrainExtent& TerrainExtent;
     const float* HeightGrid;
     int PlanW = 0;
     int PlanH = 0;

@@ -37,21 +37,23 @@ std::string WithoutLineBreaks(std::string_view value)
 TIniDocument TIniDocument::FromBytes(std::string_view bytes)
 {
     TIniDocument doc;
+    constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+    if (bytes.substr(0, Utf8Mark.size()) == Utf8Mark) {
+        doc.ByteOrderMark = true;
+        bytes.remove_prefix(Utf8Mark.size());
+    }
     size_t start = 0;
     while (start < bytes.size()) {
-        const size_t newline = bytes.find('\n', start);
+        const size_t breakAt = bytes.find_first_of("\r\n", start);
         TLine line;
-        if (newline == std::string_view::npos) {
+        if (breakAt == std::string_view::npos) {
             line.Text.assign(bytes.substr(start));
             start = bytes.size();
         } else {
-            line.Text.assign(bytes.substr(start, newline - start));
-            line.End = "\n";
-            if (!line.Text.empty() && line.Text.back() == '\r') {
-                line.Text.pop_back();
-                line.End = "\r\n";
-            }
-            start = newline + 1;
+            line.Text.assign(bytes.substr(start, breakAt - start));
+            const bool crlf = bytes[breakAt] == '\r' && breakAt + 1 < bytes.size() && bytes[breakAt + 1] == '\n';
+            line.End = crlf ? "\r\n" : std::string(1, bytes[breakAt]);
+            start = breakAt + line.End.size();
         }
         doc.Lines.push_back(std::move(line));
     }
@@ -59,13 +61,13 @@ TIniDocument TIniDocument::FromBytes(std::string_view bytes)
     return doc;
 }
 
-std::optional<std::string> TIniDocument::SectionName(const std::string& line)
+std::optional<std::string_view> TIniDocument::SectionName(std::string_view line)
 {
     const std::string_view t = TrimBlanks(line);
     if (t.empty() || t.front() != '[') return std::nullopt;
     const size_t close = t.find(']');
     if (close == std::string_view::npos) return std::nullopt;
-    return std::string(TrimBlanks(t.substr(1, close - 1)));
+    return TrimBlanks(t.substr(1, close - 1));
 }
 
 bool TIniDocument::SplitEntry(const std::string& line, std::string& key, std::string& value)
@@ -112,11 +114,30 @@ std::string TIniDocument::ReadString(std::string_view section, std::string_view 
     return value ? *value : std::string(fallback);
 }
 
+TIniDocument::TEntries TIniDocument::SectionEntries(std::string_view section) const
+{
+    TEntries entries;
+    const size_t header = FindSection(section);
+    if (header == Lines.size()) return entries;
+    const size_t end = SectionEnd(header);
+    std::string k, v;
+    for (size_t i = header + 1; i < end; ++i)
+        if (SplitEntry(Lines[i].Text, k, v)) entries.emplace_back(k, v);
+    return entries;
+}
+
 void TIniDocument::EraseSection(std::string_view section)
 {
-    for (size_t header = FindSection(section); header < Lines.size(); header = FindSection(section))
-        Lines.erase(Lines.begin() + static_cast<std::ptrdiff_t>(header),
-                    Lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(header)));
+    // One pass that keeps every line outside the section's blocks, however many blocks there are.
+    bool inside = false;
+    size_t kept = 0;
+    for (size_t i = 0; i < Lines.size(); ++i) {
+        if (const auto name = SectionName(Lines[i].Text)) inside = SameName(*name, section);
+        if (inside) continue;
+        if (kept != i) Lines[kept] = std::move(Lines[i]);
+        ++kept;
+    }
+    Lines.resize(kept);
 }
 
 void TIniDocument::Write(std::string_view section, std::string_view key, std::string_view value)
@@ -179,6 +200,7 @@ void TIniDocument::AppendSection(std::string_view section, const TEntries& entri
 std::string TIniDocument::Serialise() const
 {
     std::string out;
+    if (ByteOrderMark) out = "\xEF\xBB\xBF";
     for (const TLine& line : Lines) {
         out += line.Text;
         out += line.End;

@@ -86,13 +86,15 @@ TEST(XYGraphWidget, KeepsTheModelsSizeAndForwardsMouseEvents)
 
     struct Event {
         char Kind;
-        TMouseButton Button;
+        Qt::MouseButton Button;
         int X, Y;
     };
     std::vector<Event> events;
-    widget.OnMouseDown = [&](TMouseButton b, int x, int y) { events.push_back({'d', b, x, y}); };
-    widget.OnMouseMove = [&](int x, int y) { events.push_back({'m', TMouseButton::Left, x, y}); };
-    widget.OnMouseUp = [&](TMouseButton b, int x, int y) { events.push_back({'u', b, x, y}); };
+    TXYGraphHandlers handlers;
+    handlers.MouseDown = [&](Qt::MouseButton b, int x, int y) { events.push_back({'d', b, x, y}); };
+    handlers.MouseMove = [&](int x, int y) { events.push_back({'m', Qt::NoButton, x, y}); };
+    handlers.MouseUp = [&](Qt::MouseButton b, int x, int y) { events.push_back({'u', b, x, y}); };
+    widget.SetHandlers(std::move(handlers));
 
     QTest::mousePress(&widget, Qt::RightButton, {}, QPoint(100, 40));
     QTest::mouseMove(&widget, QPoint(101, 60));
@@ -105,9 +107,9 @@ TEST(XYGraphWidget, KeepsTheModelsSizeAndForwardsMouseEvents)
     std::vector<Event> moves, others;
     for (const Event& e : events) (e.Kind == 'm' ? moves : others).push_back(e);
     ASSERT_EQ(others.size(), 6u);
-    const Event expected[] = {{'d', TMouseButton::Right, 100, 40}, {'u', TMouseButton::Right, 101, 60},
-                              {'d', TMouseButton::Middle, 7, 8},   {'u', TMouseButton::Middle, 7, 8},
-                              {'d', TMouseButton::Left, 9, 10},    {'u', TMouseButton::Left, 9, 10}};
+    const Event expected[] = {{'d', Qt::RightButton, 100, 40}, {'u', Qt::RightButton, 101, 60},
+                              {'d', Qt::MiddleButton, 7, 8},   {'u', Qt::MiddleButton, 7, 8},
+                              {'d', Qt::LeftButton, 9, 10},    {'u', Qt::LeftButton, 9, 10}};
     for (size_t i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(others[i].Kind, expected[i].Kind);

@@ -2,15 +2,21 @@
 // read-only target, a full disk (a file-size limit), a file of 100 MB, NUL bytes and bytes that are
 // not UTF-8. The old file is never damaged, every message is one of the system's own, and the dialog
 // goes on working: the next save succeeds and loads back.
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -21,8 +27,12 @@
 #include "fuzz/own_messages.h"
 #include "support/fake_prompts.h"
 #include "support/test_terrain.h"
+#include "terrain/flat_image.h"
+#include "util/file_bytes.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 std::string ReadAll(const std::string& name)
 {
@@ -34,6 +44,42 @@ void WriteAll(const std::string& name, const std::string& bytes)
 {
     std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
 }
+
+// Everything a load could change: the path's state byte for byte, the frames, the controls and
+// the plan view's pixels.
+struct TDialogState {
+    std::string Path;
+    std::string Frames;
+    int Height, MinHeight;
+    std::string Speed;
+    bool Generate, Save;
+    QImage Plan;
+
+    explicit TDialogState(TCreatePath& dialog)
+    {
+        const TPathModel& m = dialog.Model();
+        const auto bytes = [](const void* data, size_t size) { return std::string(static_cast<const char*>(data), size); };
+        Path = bytes(m.FControlPoints, sizeof m.FControlPoints) + bytes(m.FViewPoints, sizeof m.FViewPoints);
+        for (const int32_t field : {m.FPointCount, m.FSelected, m.FLastFrame, m.FPathType, m.FMaxPoints, m.FMinPoints})
+            Path += bytes(&field, sizeof field);
+        Path += std::string{char(m.FMouseDown), char(m.FEditTarget), char(m.FPointMoved)};
+        Frames = bytes(m.FFrames.get(), sizeof(TScriptFrame) * FrameCapacity);
+        Height = dialog.HeightValue();
+        MinHeight = dialog.MinHeightValue();
+        Speed = dialog.SpeedText();
+        Generate = dialog.GenerateEnabled();
+        Save = dialog.SaveEnabled();
+        Plan = dialog.PlanImage().Image().copy();
+    }
+
+    bool operator==(const TDialogState&) const = default;
+};
+
+// Ends the test program when a file operation blocks (a pipe waiting for a writer, an endless read).
+struct TWatchdog {
+    explicit TWatchdog(unsigned seconds) { alarm(seconds); }
+    ~TWatchdog() { alarm(0); }
+};
 
 // A script of the user's, with a section of their own that every save must keep.
 const std::string OldScript =
@@ -209,14 +255,194 @@ TEST_F(FileFailures, NulBytesAndBytesThatAreNotUtf8AreKeptAndRead)
     const std::string after = ReadAll(target);
     EXPECT_EQ(after.compare(0, notes.size(), notes), 0) << "the user's bytes are kept";
 
-    // A NUL inside a number: the conversion message, with the coordinates read before it kept.
+    // A NUL inside a number: the conversion message, and the path loaded before stays as it was.
     static const char nulInNumber[] = "[Path Parameters]\nPathType=Flight\nControlPointCount=1\nControl Points1=9:8\0" "7:6\n";
     WriteAll(target, std::string(nulInNumber, sizeof nulInNumber - 1));
     const auto shown = LoadFrom(target);
     ASSERT_EQ(shown.size(), 1u);
     static const char message[] = "'8\0" "7' is not a valid floating point value";
     EXPECT_EQ(shown[0], std::string(message, sizeof message - 1));
-    EXPECT_EQ(Dialog.Model().FControlPoints[1].X, 9.0f);
+    EXPECT_EQ(Dialog.Model().FControlPoints[1].X, 1.0f);
+    ExpectOnlyOwnMessages();
+    ExpectStillUsable();
+}
+
+TEST_F(FileFailures, ABrokenScriptLeavesThePathTheControlsAndThePlanViewAsTheyWere)
+{
+    const std::string head = "[Path Parameters]\nPathType=OutPanorama\nHeight=250\nMinHeight=40\nSpeed=Slow\n";
+    std::string above32 = head + "ControlPointCount=33\n";
+    for (int n = 1; n <= 33; ++n) above32 += "Control Points" + std::to_string(n) + "=" + std::to_string(n) + ":1:1\n";
+    const std::string long41 = "1" + std::string(40, '0') + "x";
+    struct Case {
+        std::string Bytes;
+        std::string Message;
+        std::string Entry;
+    };
+    const Case cases[] = {
+        {"[Path Parameters]\nPathType=flight\nControlPointCount=1\nControl Points1=1:2:3\n", "Invalid Path", "PathType"},
+        {head + "ControlPointCount=2\nControl Points1=1:2:3\nControl Points2=4:5\n",
+         "'4:5' holds fewer than three numbers X:Y:Z", "Control Points2"},
+        {head + "ControlPointCount=2\nControl Points1=1:2:3\nView Points1=7:8:9\nView Points2=\n",
+         "'' holds fewer than three numbers X:Y:Z", "View Points2"},
+        {head + "ControlPointCount=1\nControl Points1=1:2:3\nView Points1=7:eight:9\n",
+         "'eight' is not a valid floating point value", "View Points1"},
+        {head + "ControlPointCount=1\nControl Points1=" + long41 + ":2:3\n",
+         "'" + long41.substr(0, 40) + "...' is not a valid floating point value", "Control Points1"},
+        {above32, "'ControlPointCount' 33 is above the limit of 32 points", "ControlPointCount"},
+        {head + "ControlPointCount=-1\n", "'ControlPointCount' -1 is below 0", "ControlPointCount"},
+        {"\xff\xfe[\0P\0a\0t\0h\0 \0P\0"s, "The script is UTF-16 text: save it as UTF-8 and load it again", ""},
+    };
+    // The height map under the plan view, as the run puts it there, and the curves of a generation on it.
+    TFlatImage& image = *Dialog.FlatImage;
+    image.SetFixSide(Dialog.PathGroup->width());
+    image.SetGridSize(QPoint(Terrain.Info.Width, Terrain.Info.Depth));
+    Dialog.LayPathBoxOverImage();
+    image.SetMinHeight(static_cast<int>(Terrain.Info.MinElevation));
+    image.SetMaxHeight(static_cast<int>(Terrain.Info.MaxElevation));
+    image.PlotGrid(Terrain.Heights.data(), Terrain.Info.Width, Terrain.Info.Depth);
+    image.DrawMap();
+    Dialog.ShowMapOnPlanView();
+    Dialog.GenerateClick();
+    const TDialogState before(Dialog);
+    ASSERT_FALSE(before.Plan.isNull());
+    const QImage withCurves = before.Plan;
+    Dialog.RepaintDialog();
+    ASSERT_FALSE(Dialog.PlanImage().Image() == withCurves) << "no curves that a repaint would lose";
+    Dialog.GenerateClick();
+    ASSERT_TRUE(Dialog.PlanImage().Image() == withCurves);
+    const std::string target = Path("broken.srp");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Message);
+        WriteAll(target, c.Bytes);
+        EXPECT_EQ(LoadFrom(target), std::vector<std::string>{c.Message});
+        EXPECT_EQ(Prompts->Messages.back().Detail, "File: " + target + (c.Entry.empty() ? "" : "\nEntry: " + c.Entry));
+        const TDialogState after(Dialog);
+        EXPECT_EQ(after.Path, before.Path);
+        EXPECT_EQ(after.Frames, before.Frames);
+        EXPECT_EQ(after.Height, before.Height);
+        EXPECT_EQ(after.MinHeight, before.MinHeight);
+        EXPECT_EQ(after.Speed, before.Speed);
+        EXPECT_EQ(after.Generate, before.Generate);
+        EXPECT_EQ(after.Save, before.Save);
+        EXPECT_TRUE(after.Plan == before.Plan) << "the plan view changed";
+    }
+    ExpectOnlyOwnMessages();
+    ExpectStillUsable();
+}
+
+TEST_F(FileFailures, PipesDevicesFoldersAndHugeFilesAreRefusedAtOnceAndChangeNothing)
+{
+    const TWatchdog watchdog(60);
+    const std::string fifo = Path("pipe.srp");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = Path("folder.srp");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    const std::string huge = Path("huge.srp");  // sparse: no disk space taken
+    {
+        const int fd = open(huge.c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, static_cast<off_t>(ScriptSizeLimit) + 4096), 0);
+        close(fd);
+    }
+    const std::string notRegular = "Reason: Not a regular file (a pipe, a device or a socket)";
+    const std::pair<std::string, std::string> loads[] = {
+        {fifo, notRegular},
+        {"/dev/zero", notRegular},
+        {folder, "Reason: Is a directory"},
+        {huge, "Reason: Larger than 256 MiB, the limit for a script"},
+    };
+    const TDialogState before(Dialog);
+    for (const auto& [name, detail] : loads) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(LoadFrom(name), std::vector<std::string>{"Unable to read " + name});
+        EXPECT_EQ(Prompts->Messages.back().Detail, detail);
+        EXPECT_TRUE(TDialogState(Dialog) == before);
+    }
+    const std::pair<std::string, std::string> saves[] = {
+        {fifo, notRegular},
+        {folder, "Reason: Is a directory"},
+        {huge, "Reason: Larger than 256 MiB, the limit for a script"},
+    };
+    for (const auto& [name, detail] : saves) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(SaveTo(name), std::vector<std::string>{"Unable to write to " + name});
+        EXPECT_EQ(Prompts->Messages.back().Detail, detail);
+    }
+    struct stat info {};
+    ASSERT_EQ(stat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    ASSERT_EQ(stat(huge.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, static_cast<off_t>(ScriptSizeLimit) + 4096);
+    ExpectFolderHolds({"folder.srp", "huge.srp"});  // a pipe is no file or folder to QDir
+    ExpectOnlyOwnMessages();
+    ExpectStillUsable();
+}
+
+TEST_F(FileFailures, AFailedSyncKeepsTheOldFileAndSaysWhy)
+{
+    const std::string target = Path("flight.srp");
+    WriteAll(target, OldScript);
+    SetFileStepFailHook([](std::string_view step) { return step == "sync" ? EIO : 0; });
+    const auto shown = SaveTo(target);
+    SetFileStepFailHook({});
+    EXPECT_EQ(shown, std::vector<std::string>{"Unable to write to " + target});
+    EXPECT_EQ(Prompts->Messages.back().Detail, "Reason: Input/output error (syncing the file to disk)");
+    EXPECT_EQ(ReadAll(target), OldScript);
+    ExpectFolderHolds({"flight.srp"});
+    ExpectOnlyOwnMessages();
+    ExpectStillUsable();
+}
+
+TEST_F(FileFailures, AFileSizeLimitDuringASaveShowsTheMessageAndTheHostLivesOn)
+{
+    // The host left SIGXFSZ as it is by default, which ends the process.
+    const std::string target = Path("flight.srp");
+    WriteAll(target, OldScript);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit small{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &small);
+        const auto shown = SaveTo(target);
+        const bool right = shown == std::vector<std::string>{"Unable to write to " + target} &&
+                           Prompts->Messages.back().Detail == "Reason: File too large";
+        struct sigaction after {};
+        sigaction(SIGXFSZ, nullptr, &after);
+        _exit(right && after.sa_handler == SIG_DFL ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadAll(target), OldScript);
+    ExpectFolderHolds({"flight.srp"});
+}
+
+TEST_F(FileFailures, AByteOrderMarkAndCrLineEndsHideNoSection)
+{
+    // Saved by editors: a UTF-8 mark in front, or old Mac line ends (CR alone).
+    const std::string marked = Path("marked.srp");
+    WriteAll(marked, "\xEF\xBB\xBF" + OldScript);
+    EXPECT_TRUE(LoadFrom(marked).empty());
+    EXPECT_EQ(Dialog.Model().FViewPoints[1].Z, 6.0f);
+    EXPECT_TRUE(SaveTo(marked).empty());
+    const std::string saved = ReadAll(marked);
+    EXPECT_EQ(saved.compare(0, 3, "\xEF\xBB\xBF"), 0) << "the mark is kept";
+    EXPECT_EQ(saved.find("[Path Parameters]", saved.find("[Path Parameters]") + 1), std::string::npos) << "one copy";
+
+    std::string cr = "[Path Parameters]\nPathType=Flight\nControlPointCount=1\nControl Points1=9:8:7\n"
+                     "View Points1=6:5:4\nHeight=11\n[Notes]\nwho=me\n";
+    std::replace(cr.begin(), cr.end(), '\n', '\r');
+    const std::string old = Path("old-mac.srp");
+    WriteAll(old, cr);
+    EXPECT_TRUE(LoadFrom(old).empty());
+    EXPECT_EQ(Dialog.HeightValue(), 11);
+    EXPECT_EQ(Dialog.Model().FViewPoints[1].X, 6.0f);
+    EXPECT_TRUE(SaveTo(old).empty());
+    const std::string after = ReadAll(old);
+    EXPECT_EQ(after.compare(0, 15, "[Notes]\rwho=me\r"), 0) << "the user's section is kept";
+    EXPECT_EQ(after.find('\n'), std::string::npos) << "the file's own line ends";
     ExpectOnlyOwnMessages();
     ExpectStillUsable();
 }

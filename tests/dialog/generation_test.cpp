@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog/path_colours.h"
 #include "dialog/path_model_fixture.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "dialog/path_colours.h"
 #include "dialog/path_model_fixture.h"
 
 namespace {

@@ -348,19 +348,20 @@ TEST_F(ScriptFileTest, AnUnknownPathTypeOrMissingFileIsAnInvalidPathAndChangesNo
     Model.FPathType = ptOutPanorama;
     const std::string cases[] = {"PathType=flight\n", "PathType=FLIGHT\n", "PathType=\n", "ControlPointCount=3\n",
                                  "PathType=Flightx\n"};
-    int repaints = 0;
     for (const std::string& entries : cases) {
         Prompts.Messages.clear();
         LoadParameters(entries + "ControlPointCount=3\nControl Points1=1:1:1\nHeight=7\nSpeed=Fast\n");
         ASSERT_EQ(Prompts.Messages.size(), 1u) << entries;
         EXPECT_EQ(Prompts.Messages[0].Text, "Invalid Path");
         EXPECT_EQ(Prompts.Messages[0].Icon, TMessageIcon::Error);
-        EXPECT_EQ(Controls.Repaints, ++repaints);
+        EXPECT_EQ(Prompts.Messages[0].Detail, "File: " + PathOf("in.srp") + "\nEntry: PathType");
+        EXPECT_EQ(Controls.Repaints, 0);  // the plan view keeps what it shows
     }
     Prompts.Messages.clear();
     Model.LoadScript(PathOf("does-not-exist.srp"));
     ASSERT_EQ(Prompts.Messages.size(), 1u);
     EXPECT_EQ(Prompts.Messages[0].Text, "Invalid Path");
+    EXPECT_EQ(Prompts.Messages[0].Detail, "File: " + PathOf("does-not-exist.srp") + "\nReason: No such file or directory");
 
     EXPECT_EQ(Model.FPathType, ptOutPanorama);
     EXPECT_EQ(Model.FPointCount, 1);
@@ -399,9 +400,9 @@ TEST_F(ScriptFileTest, SpeedIsTheEntryTextOrModerate)
     EXPECT_EQ(Controls.Speed, "");
 }
 
-TEST_F(ScriptFileTest, ACountOfZeroNoneOrBelowZeroReadsNoPointButTheSettings)
+TEST_F(ScriptFileTest, ACountOfZeroOrNoneReadsNoPointButTheSettings)
 {
-    for (const std::string count : {"ControlPointCount=0\n", "", "ControlPointCount=-3\n", "ControlPointCount=abc\n"}) {
+    for (const std::string count : {"ControlPointCount=0\n", "", "ControlPointCount=abc\n"}) {
         Model.FControlPoints[1] = {5, 5, 5};
         Controls.Height = 1;
         LoadParameters("PathType=Flight\n" + count + "Control Points1=1:2:3\nHeight=250\nMinHeight=20\nSpeed=Slow\n");
@@ -414,53 +415,54 @@ TEST_F(ScriptFileTest, ACountOfZeroNoneOrBelowZeroReadsNoPointButTheSettings)
     }
 }
 
-TEST_F(ScriptFileTest, AShortPointEntryEndsLoadingSilently)
+TEST_F(ScriptFileTest, ABrokenScriptChangesNothingAndShowsOneMessage)
 {
-    for (const std::string value : {"1:2", "", " : :7", "5"}) {
-        Model.FControlPoints[2] = {9, 9, 9};
+    std::string above32 = "PathType=Flight\nControlPointCount=40\n";
+    for (int n = 1; n <= 40; ++n) above32 += "Control Points" + std::to_string(n) + "=" + std::to_string(n) + ":0:0\n";
+    above32 += "View Points1=7:7:7\nHeight=250\n";
+    struct Case {
+        std::string Entries;
+        std::string Message;
+        std::string Entry;
+    };
+    const Case cases[] = {
+        {"PathType=OutPanorama\nControlPointCount=4\nControl Points1=1:2:3\nControl Points2=1:2\nHeight=250\n",
+         "'1:2' holds fewer than three numbers X:Y:Z", "Control Points2"},
+        {"PathType=OutPanorama\nControlPointCount=4\nControl Points1=1:2:3\nControl Points2=\nHeight=250\n",
+         "'' holds fewer than three numbers X:Y:Z", "Control Points2"},
+        {"PathType=OutPanorama\nControlPointCount=4\nControl Points1=1:2:3\nControl Points2=5\nHeight=250\n",
+         "'5' holds fewer than three numbers X:Y:Z", "Control Points2"},
+        {"PathType=Flight\nControlPointCount=1\nControl Points1=1:2:3\nView Points1=4:x5:6\nHeight=250\n",
+         "'x5' is not a valid floating point value", "View Points1"},
+        {above32, "'ControlPointCount' 40 is above the limit of 32 points", "ControlPointCount"},
+        {"PathType=InPanorama\nControlPointCount=-3\nHeight=250\n", "'ControlPointCount' -3 is below 0",
+         "ControlPointCount"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Message);
+        Model.FPathType = ptFlight;
+        SetPoints({{10, 200, 20}, {9, 9, 9}, {30, 210, 40}}, {{8, 8, 8}, {31, 195, 41}, {51, 200, 61}});
+        Model.FControlPoints[32] = {6, 6, 6};
         Controls.Height = 1;
         Controls.Generate = false;
+        Prompts.Messages.clear();
         const int repaints = Controls.Repaints;
-        LoadParameters("PathType=OutPanorama\nControlPointCount=4\nControl Points1=1:2:3\nControl Points2=" + value +
-                       "\nHeight=250\n");
-        EXPECT_EQ(Model.FPathType, ptOutPanorama);
-        EXPECT_EQ(Model.FPointCount, 4);
-        EXPECT_TRUE(SamePoint(Model.FControlPoints[1], {1, 2, 3}));
-        EXPECT_TRUE(SamePoint(Model.FControlPoints[2], {9, 9, 9})) << value;
-        EXPECT_EQ(Controls.Height, 1) << value;
-        EXPECT_FALSE(Controls.Generate) << value;
-        EXPECT_TRUE(Prompts.Messages.empty()) << value;
-        EXPECT_EQ(Controls.Repaints, repaints + 1);
+        LoadParameters(c.Entries);
+
+        EXPECT_EQ(Model.FPathType, ptFlight);
+        EXPECT_EQ(Model.FPointCount, 3);
+        EXPECT_TRUE(SamePoint(Model.FControlPoints[1], {10, 200, 20}));
+        EXPECT_TRUE(SamePoint(Model.FControlPoints[2], {9, 9, 9}));
+        EXPECT_TRUE(SamePoint(Model.FControlPoints[32], {6, 6, 6}));
+        EXPECT_TRUE(SamePoint(Model.FViewPoints[1], {8, 8, 8}));
+        EXPECT_EQ(Controls.Height, 1);
+        EXPECT_FALSE(Controls.Generate);
+        ASSERT_EQ(Prompts.Messages.size(), 1u);
+        EXPECT_EQ(Prompts.Messages[0].Text, c.Message);
+        EXPECT_EQ(Prompts.Messages[0].Icon, TMessageIcon::Error);
+        EXPECT_EQ(Prompts.Messages[0].Detail, "File: " + PathOf("in.srp") + "\nEntry: " + c.Entry);
+        EXPECT_EQ(Controls.Repaints, repaints);
     }
-}
-
-TEST_F(ScriptFileTest, APieceThatIsNoNumberEndsLoadingWithItsMessage)
-{
-    Model.FViewPoints[1] = {8, 8, 8};
-    LoadParameters("PathType=Flight\nControlPointCount=1\nControl Points1=1:2:3\nView Points1=4:x5:6\nHeight=250\n");
-    ASSERT_EQ(Prompts.Messages.size(), 1u);
-    EXPECT_EQ(Prompts.Messages[0].Text, "'x5' is not a valid floating point value");
-    EXPECT_EQ(Prompts.Messages[0].Icon, TMessageIcon::Error);
-    EXPECT_TRUE(SamePoint(Model.FViewPoints[1], {4, 8, 8}));  // X was stored before Y failed
-    EXPECT_EQ(Controls.Height, 500);
-    EXPECT_EQ(Controls.Repaints, 1);
-}
-
-TEST_F(ScriptFileTest, ACountAbove32Reads32ControlPointsThenReportsAnError)
-{
-    std::string entries = "PathType=Flight\nControlPointCount=40\n";
-    for (int n = 1; n <= 40; ++n) entries += "Control Points" + std::to_string(n) + "=" + std::to_string(n) + ":0:0\n";
-    entries += "View Points1=7:7:7\nHeight=250\n";
-    LoadParameters(entries);
-    EXPECT_EQ(Model.FPointCount, 32);
-    EXPECT_TRUE(SamePoint(Model.FControlPoints[32], {32, 0, 0}));
-    EXPECT_TRUE(SamePoint(Model.FViewPoints[1], {0, 0, 0}));  // no view point read
-    EXPECT_EQ(Controls.Height, 500);
-    EXPECT_FALSE(Controls.Generate);
-    ASSERT_EQ(Prompts.Messages.size(), 1u);
-    EXPECT_EQ(Prompts.Messages[0].Icon, TMessageIcon::Error);
-    EXPECT_NE(Prompts.Messages[0].Text.find("40"), std::string::npos);
-    EXPECT_EQ(Controls.Repaints, 1);
 }
 
 TEST_F(ScriptFileTest, ACrlfScriptLoads)
@@ -485,11 +487,12 @@ TEST_F(ScriptFileTest, BytesThatAreNoTextLoadWithoutHarm)
     EXPECT_TRUE(SamePoint(Model.FControlPoints[1], {1, 2, 3}));  // NUL and tab trimmed off the piece
     EXPECT_EQ(Controls.Speed, "F\xe4st\0x"s);                   // kept byte for byte
 
-    WriteBytes(path, "[Path Parameters]\nPathType=Flight\nControlPointCount=1\nControl Points1=1:\x80:3\n");
+    WriteBytes(path, "[Path Parameters]\nPathType=Flight\nControlPointCount=1\nControl Points1=7:\x80:3\n");
     Model.LoadScript(path);
     ASSERT_EQ(Prompts.Messages.size(), 1u);
+    EXPECT_TRUE(SamePoint(Model.FControlPoints[1], {1, 2, 3}));
     EXPECT_EQ(Prompts.Messages[0].Text, "'\x80' is not a valid floating point value");
-    EXPECT_EQ(Controls.Repaints, 2);
+    EXPECT_EQ(Controls.Repaints, 1);  // the first load's; the failed one leaves the plan view alone
 }
 
 TEST_F(ScriptFileTest, LoadingLeavesFramesAndEditorStateUnchanged)

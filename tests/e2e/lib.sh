@@ -1,7 +1,9 @@
 # Shared steps of the real-display tests: start terrain-host in the X server of xvfb-run, find the
 # dialog, photograph regions of it, press its buttons. Source it; HOST must name terrain-host.
 
-# Starts terrain-host with the given arguments; sets HOST_PID, WINDOW and the window's X, Y.
+# Starts terrain-host with the given arguments; sets HOST_PID, WINDOW and the window's X, Y. A host
+# that ends before its dialog appears (its own message already on stderr) ends this script at once,
+# with the host's exit code.
 start_dialog() {
   "$HOST" "$@" &
   HOST_PID=$!
@@ -9,6 +11,12 @@ start_dialog() {
   for _ in $(seq 1 150); do
     WINDOW=$(xdotool search --name "^Script Generator v0.5 Beta$" 2>/dev/null | head -n 1 || true)
     [ -n "$WINDOW" ] && break
+    if ! kill -0 "$HOST_PID" 2>/dev/null; then
+      local status=0
+      wait "$HOST_PID" || status=$?
+      echo "terrain-host ended with exit code $status before its dialog appeared" >&2
+      exit $((status == 0 ? 1 : status))
+    fi
     sleep 0.1
   done
   if [ -z "$WINDOW" ]; then

@@ -28,11 +28,12 @@ TEST(HostProcess, ServesAGeoTiffThroughTheServiceTable)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.MinX);
-        std::vector<std::string> arguments = {"--plugin", RECORDING_PLUGIN, "--terrain", dir.File("utm.tif")};
+        std::vector<std::string> arguments = {"--plugin", RECORDING_PLUGIN, "--terrain", dir.File("utm.tif"),
+                                              "--verbose"};
         arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
         const THostRun run = RunHost(arguments, {"RECORDING_PLUGIN_REPORT=" + dir.File("report")});
         EXPECT_EQ(run.ExitCode, 0) << run.Err;
-        EXPECT_TRUE(Contains(run.Out, "Plug-in: Recording test plug-in (kind 7)")) << run.Out;
+        EXPECT_TRUE(Contains(run.Err, "plug-in \"Recording test plug-in\" (kind 7) from " RECORDING_PLUGIN)) << run.Err;
         EXPECT_EQ(Contains(run.Err, "relative to the origin X 500000, Z -4000000 m (easting 500000, northing 4000000)"),
                   c.OriginPrinted)
             << run.Err;
@@ -92,7 +93,7 @@ TEST(HostProcess, TellsWhatBecameOfVoidsAndNonSquareCells)
         std::vector<std::string> Absent;
     } cases[] = {
         {{}, {"no-data cells filled from the edges of their voids", "warped onto square cells"}, {}},
-        {{"--nodata", "lowest", "--keep-cells"},
+        {{"--nodata", "lowest", "--keep-cells", "--verbose"},
          {"2 no-data cells given the lowest elevation, 10 m", "3 x 3 cells"},
          {"warped"}},
     };
@@ -105,6 +106,48 @@ TEST(HostProcess, TellsWhatBecameOfVoidsAndNonSquareCells)
             EXPECT_TRUE(Contains(run.Err, line)) << line << "\n" << run.Err;
         for (const std::string& line : c.Absent)
             EXPECT_FALSE(Contains(run.Err, line)) << line << "\n" << run.Err;
+    }
+    // A raster served as it is: nothing to tell.
+    WriteRaster(dir.File("utm.tif"), "GTiff", SmallUtmRaster());
+    const THostRun plain = RunHost({"--plugin", RECORDING_PLUGIN, "--terrain", dir.File("utm.tif"), "--origin", "native"});
+    EXPECT_EQ(plain.ExitCode, 0);
+    EXPECT_EQ(plain.Err, "");
+}
+
+TEST(HostProcess, QuietOnSuccessAndBeforeAnErrorUnlessVerbose)
+{
+    TTempDir dir;
+    const std::string plugin = RECORDING_PLUGIN;
+    const struct {
+        std::vector<std::string> Arguments;
+        int ExitCode;
+        std::vector<std::string> ErrParts; // empty: nothing at all on stderr
+    } cases[] = {
+        {{}, 0, {}},
+        {{"--max-size", "50"}, 0, {}},
+        {{"--verbose"},
+         0,
+         {"terrain-host: plug-in \"Recording test plug-in\" (kind 7) from " + plugin + "\n",
+          "terrain-host: demo terrain: 513 x 385 cells of 30 x 30 m, elevations 120 to 1450 m, loaded in ",
+          "terrain-host: the plug-in's run took "}},
+        {{"-v", "--max-size", "50"}, 0, {"demo terrain: 50 x 38 cells", "the plug-in's run took "}},
+        {{"--terrain", dir.File("none.tif")}, 1, {"terrain-host: " + dir.File("none.tif") + ": no such file\n"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"--plugin", plugin};
+        arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+        const THostRun run = RunHost(arguments);
+        SCOPED_TRACE(arguments.back());
+        EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Err;
+        EXPECT_EQ(run.Out, "");
+        if (c.ErrParts.empty()) {
+            EXPECT_EQ(run.Err, "");
+        }
+        for (const std::string& part : c.ErrParts)
+            EXPECT_TRUE(Contains(run.Err, part)) << run.Err;
+        if (c.ExitCode != 0) {
+            EXPECT_EQ(run.Err, c.ErrParts.front()) << "an error is the one line of the message";
+        }
     }
 }
 
@@ -194,10 +237,12 @@ TEST(HostProcess, HelpAndVersionNeedNoPlugin)
 {
     THostRun run = RunHost({"--help", "--plugin", "/nowhere.kpl"});
     EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_TRUE(Contains(run.Out, "--terrain FILE")) << run.Out;
-    EXPECT_TRUE(Contains(run.Out, "--close-when-shown")) << run.Out;
+    EXPECT_TRUE(run.Out.starts_with("Usage: terrain-host [OPTION]...\n")) << run.Out;
+    for (const char* option : {"--terrain FILE", "--plugin PATH", "--close-when-shown", "-v, --verbose", "-h, --help", "--version"})
+        EXPECT_TRUE(Contains(run.Out, option)) << option << " in\n" << run.Out;
+    EXPECT_EQ(run.Err, "");
     for (const char* option : {"--keep-cells", "--nodata RULE", "--origin RULE"})
-        EXPECT_TRUE(Contains(run.Out, option)) << option << "\n" << run.Out;
+        EXPECT_TRUE(Contains(run.Out, option)) << option << " in\n" << run.Out;
     run = RunHost({"--version"});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_TRUE(Contains(run.Out, "terrain-host 0.5.0")) << run.Out;

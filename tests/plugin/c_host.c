@@ -12,7 +12,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "plugin/kelmsdkdef.h"
+#include "kelmsdkdef.h"
 
 static int passed, failed;
 

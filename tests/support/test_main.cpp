@@ -1,10 +1,20 @@
 // Test programs run inside a QApplication on the offscreen platform, as the dialog needs one.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    // Without a runtime folder Qt warns at start; a program run by hand or listed by ctest (outside
+    // the tests' environment) gets a private one (QTemporaryDir makes it mode 0700) for its life.
+    std::optional<QTemporaryDir> runtimeDir;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        runtimeDir.emplace();
+        qputenv("XDG_RUNTIME_DIR", runtimeDir->path().toLocal8Bit());
+    }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "plugin/kelmsdkdef.h"
+#include "terrain/terrain_grid.h"
 
 struct TestTerrain {
-    TTerrainInfo Info;
+    TTerrainExtent Info;
     std::vector<float> Heights;
 
     // A Width x Depth grid whose cell (column, row) holds base + column + 100 * row, with the given
@@ -16,7 +16,7 @@ struct TestTerrain {
                             double worldMaxX = 1000.0, double worldMaxZ = 1000.0)
     {
         TestTerrain t;
-        std::memset(&t.Info, 0, sizeof t.Info);
+        t.Info = TTerrainExtent{};
         t.Info.Width = width;
         t.Info.Depth = depth;
         t.Heights.resize(static_cast<size_t>(width) * depth);

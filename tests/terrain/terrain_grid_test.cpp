@@ -96,7 +96,7 @@ TEST(TerrainGrid, EmptyPlanViewOrGridReadsNothing)
 
     // Two negative sizes must not multiply into a grid of six cells.
     float six[6] = {1, 2, 3, 4, 5, 6};
-    TTerrainInfo info = f.T.Info;
+    TTerrainExtent info = f.T.Info;
     info.Width = -2;
     info.Depth = -3;
     TTerrainGrid negative(info, six);
@@ -128,14 +128,6 @@ TEST(TerrainGrid, PlanToWorld)
         EXPECT_DOUBLE_EQ(w.X, c.X);
         EXPECT_DOUBLE_EQ(w.Z, c.Z);
     }
-}
-
-TEST(TerrainGrid, RoundHalfEven)
-{
-    const struct {
-        double In, Out;
-    } cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {2.4999, 2}, {2.5001, 3}};
-    for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.In), c.Out) << c.In;
 }
 
 }  // namespace

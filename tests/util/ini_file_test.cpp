@@ -74,4 +74,36 @@ TEST(IniFile, LineBreaksNeverReachTheFileFromAValue)
     EXPECT_EQ(reread.Read("Path Data", "FRAME-0"), std::nullopt);
 }
 
+TEST(IniFile, LoneCrEndsALineAndAUtf8MarkIsNoPartOfTheFirstLine)
+{
+    const std::string bytes = "\xEF\xBB\xBF[A]\rk=1\r\n[B]\nj=2\r\rlast=3\r"s;
+    auto doc = TIniDocument::FromBytes(bytes);
+    EXPECT_EQ(doc.Read("A", "k"), "1");
+    EXPECT_EQ(doc.Read("B", "j"), "2");
+    EXPECT_EQ(doc.Read("B", "last"), "3");
+    EXPECT_EQ(doc.Serialise(), bytes);  // every line end and the mark as they were
+    doc.Write("C", "c", "4");          // new lines take the first line's end
+    EXPECT_EQ(doc.Serialise(), bytes + "[C]\rc=4\r");
+}
+
+TEST(IniFile, EraseSectionKeepsEverythingBetweenManyBlocksOfIt)
+{
+    std::string bytes = "; head\n", kept = "; head\n";
+    for (int i = 0; i < 1000; ++i) {
+        bytes += "[Path Data]\nFRAME-0=" + std::to_string(i) + "\n[Keep" + std::to_string(i) + "]\nk=1\n";
+        kept += "[Keep" + std::to_string(i) + "]\nk=1\n";
+    }
+    auto doc = TIniDocument::FromBytes(bytes);
+    doc.EraseSection("path data");
+    EXPECT_EQ(doc.Serialise(), kept);
+}
+
+TEST(IniFile, SectionEntriesAreTheFirstBlocksEntriesAsReadFindsThem)
+{
+    const auto doc = TIniDocument::FromBytes("[S]\n a = 1 \n; note\nfree\nb=\n[T]\nc=3\n[s]\nd=4\n");
+    EXPECT_EQ(doc.SectionEntries("s"), (TIniDocument::TEntries{{"a", "1"}, {"b", ""}}));
+    EXPECT_EQ(doc.SectionEntries("none"), TIniDocument::TEntries{});
+}
+
 }  // namespace
+

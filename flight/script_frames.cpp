@@ -1,0 +1,173 @@
+#include "flight/script_frames.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdlib>
+#include <cmath>
+#include <optional>
+
+#include "flight/flight_error.h"
+#include "flight/script_codec.h"
+#include "util/number_text.h"
+
+namespace {
+
+constexpr std::string_view DataSection = "Path Data";
+constexpr std::string_view FramePrefix = "FRAME-";
+constexpr int FrameFields = 9;
+
+[[noreturn]] void Fail(const std::string& fileName, const std::string& what)
+{
+    throw TFlightError(fileName + ": " + what);
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimBlanks(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    return true;
+}
+
+// The name of a "[name]" header line, as the INI document reads it.
+std::optional<std::string_view> SectionName(std::string_view line)
+{
+    const std::string_view t = TrimBlanks(line);
+    if (t.empty() || t.front() != '[') return std::nullopt;
+    const size_t close = t.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    return TrimBlanks(t.substr(1, close - 1));
+}
+
+// The frame index of a key "FRAME-m" (any case, m decimal without sign), or nothing.
+std::optional<int64_t> FrameIndexOf(std::string_view key)
+{
+    if (key.size() <= FramePrefix.size() || !SameName(key.substr(0, FramePrefix.size()), FramePrefix))
+        return std::nullopt;
+    const std::string_view digits = key.substr(FramePrefix.size());
+    if (digits.size() > 12) return std::nullopt;
+    int64_t index = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        index = index * 10 + (c - '0');
+    }
+    return index;
+}
+
+// Whether a piece that is no decimal number names an infinity or NaN ("INF", "-INF", "NAN", as the
+// dialog writes them, or "inf", "nan" and "infinity" in any case).
+bool NamesNonFinite(std::string_view piece)
+{
+    std::string_view t = TrimBlanks(piece);
+    if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
+    return SameName(t, "inf") || SameName(t, "infinity") || SameName(t, "nan");
+}
+
+const char* const FieldNames[FrameFields] = {"camera X", "camera Y", "camera Z", "target X", "target Y",
+                                             "target Z", "field 7", "field 8", "field 9"};
+
+TScriptFrame ReadFrameValue(std::string_view value, const std::string& where)
+{
+    float numbers[FrameFields];
+    int count = 0;
+    size_t start = 0;
+    while (true) {
+        const size_t colon = value.find(':', start);
+        const std::string_view piece =
+            value.substr(start, colon == std::string_view::npos ? std::string_view::npos : colon - start);
+        if (count == FrameFields)
+            throw TFlightError(where + ": more than " + std::to_string(FrameFields) + " numbers");
+        const std::optional<float> number = ReadDecimal(piece);
+        if (!number) {
+            const std::string shown = QuotedPiece(TrimBlanks(piece));
+            if (NamesNonFinite(piece))
+                throw TFlightError(where + ": " + FieldNames[count] + " is not a finite number (" + shown + ")");
+            // ReadDecimal refuses a well-formed number beyond the range of a single: an infinity
+            // once stored.
+            const std::string text(TrimBlanks(piece));
+            char* end = nullptr;
+            const double wide = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
+            if (!text.empty() && *end == '\0' && !(std::fabs(wide) <= FLT_MAX))
+                throw TFlightError(where + ": " + FieldNames[count] + " is not a finite number in single precision (" +
+                                   shown + ")");
+            throw TFlightError(where + ": " + FieldNames[count] + " is not a number (" + shown + ")");
+        }
+        numbers[count++] = *number;
+        if (colon == std::string_view::npos) break;
+        start = colon + 1;
+    }
+    if (count != FrameFields)
+        throw TFlightError(where + ": " + std::to_string(count) + " numbers where a frame has " +
+                           std::to_string(FrameFields) + " (camera X:Y:Z, target X:Y:Z, 0:0:0)");
+    return {numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]};
+}
+
+}  // namespace
+
+std::string ReadScriptBytes(const std::string& path)
+{
+    TFileRead read = ReadRegularFile(path, ScriptSizeLimit);
+    if (read.Status != TFileRead::Read) Fail(path, "cannot read the script: " + read.Reason);
+    return std::move(read.Bytes);
+}
+
+std::vector<TScriptFrame> ReadPathData(std::string_view bytes, const std::string& fileName)
+{
+    std::vector<TScriptFrame> frames;
+    bool inSection = false;
+    bool sectionSeen = false;
+    int64_t lineNumber = 0;
+    // Lines end in LF, CRLF or a lone CR, and a UTF-8 byte-order mark is no part of the first, as the
+    // INI document reads them.
+    constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+    if (bytes.substr(0, Utf8Mark.size()) == Utf8Mark) bytes.remove_prefix(Utf8Mark.size());
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = bytes.size();
+        const std::string_view line = bytes.substr(start, end - start);
+        start = end + (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
+        ++lineNumber;
+
+        if (const auto name = SectionName(line)) {
+            if (inSection) break;  // the first block of the section is the one the dialog reads
+            inSection = SameName(*name, DataSection);
+            sectionSeen = sectionSeen || inSection;
+            continue;
+        }
+        if (!inSection) continue;
+        const std::string_view t = TrimBlanks(line);
+        if (t.empty() || t.front() == ';') continue;
+
+        const std::string where = fileName + ": line " + std::to_string(lineNumber);
+        const size_t equals = t.find('=');
+        if (equals == std::string_view::npos)
+            throw TFlightError(where + " of [Path Data] is not an entry FRAME-m=...");
+        const std::string_view key = TrimBlanks(t.substr(0, equals));
+        const std::optional<int64_t> index = FrameIndexOf(key);
+        const std::string entry = where + ", " + std::string(key);
+        if (!index) throw TFlightError(entry + ": not a frame entry FRAME-m");
+        if (*index != static_cast<int64_t>(frames.size()))
+            throw TFlightError(entry + ": out of order, FRAME-" + std::to_string(frames.size()) + " expected here");
+        frames.push_back(ReadFrameValue(TrimBlanks(t.substr(equals + 1)), entry));
+    }
+    if (!sectionSeen) Fail(fileName, "no [Path Data] section: the script holds no frames (generate and save it again)");
+    if (frames.empty()) Fail(fileName, "the [Path Data] section holds no frames");
+    return frames;
+}
+
+std::vector<TScriptFrame> ReadScriptFrames(const std::string& path)
+{
+    return ReadPathData(ReadScriptBytes(path), path);
+}

@@ -1,0 +1,47 @@
+// A dialog's path model on a small ramp terrain whose plan view has the size the dialog gives it, for
+// tests that make scripts as the dialog makes them and load the tools' scripts back into it.
+#pragma once
+
+#include <QTemporaryDir>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "flight/plan_mapping.h"
+#include "support/model_harness.h"
+
+struct TFlightFixture {
+    static constexpr int GridWidth = 64, GridDepth = 48;
+    static constexpr double WorldMaxX = 6400, WorldMaxZ = 4800;
+
+    QTemporaryDir Dir;
+    TPlanSize Plan = PlanSizeOf(GridWidth, GridDepth);
+
+    // A fresh path model, created, on the ramp terrain (cell (i, j) at 100 + i + 100 j).
+    std::unique_ptr<ModelHarness<RecordingCanvas>> NewModel() const
+    {
+        auto harness = std::make_unique<ModelHarness<RecordingCanvas>>(
+            TestTerrain::Ramp(GridWidth, GridDepth, 100.0f, 0.0, 0.0, WorldMaxX, WorldMaxZ), Plan.Width, Plan.Height);
+        harness->Model.FormCreate();
+        return harness;
+    }
+
+    TPlanMapping Mapping() const { return TPlanMapping(Plan, 0.0, WorldMaxX, 0.0, WorldMaxZ); }
+
+    std::string File(const std::string& name) const { return Dir.filePath(QString::fromStdString(name)).toStdString(); }
+
+    static std::string ReadAll(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+
+    static void WriteAll(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+};

@@ -1,0 +1,99 @@
+#include "flight/ground.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// 3 x 2 cells over X 0..300 and Z 1000..1200: centres at X 50, 150, 250 and Z 1050, 1150.
+//   row 0: 10 20 40
+//   row 1: 30 60 100
+struct TSmallGround {
+    std::vector<float> Heights{10, 20, 40, 30, 60, 100};
+    TGround Ground{TGroundGrid{Heights.data(), 3, 2, 0.0, 300.0, 1000.0, 1200.0}};
+};
+
+struct TGroundCase {
+    const char* Name;
+    double X, Z;
+    std::optional<double> Height;
+};
+
+const TGroundCase GroundCases[] = {
+    {"a centre", 150, 1050, 20.0},
+    {"another centre", 250, 1150, 100.0},
+    {"between two centres of a row", 100, 1050, 15.0},
+    {"between two rows", 50, 1100, 20.0},
+    {"among four centres", 200, 1100, (20 + 40 + 60 + 100) / 4.0},
+    {"a quarter of the way", 75, 1075, 10 + 0.25 * 10 + 0.25 * 20 + 0.0625 * (60 - 30 - 20 + 10)},
+    {"west of the first centre: clamped", 10, 1050, 10.0},
+    {"north-west corner: clamped both ways", 0, 1000, 10.0},
+    {"south edge, between centres", 200, 1200, 80.0},
+    {"east edge", 300, 1100, 70.0},
+    {"west of the grid", -0.001, 1100, std::nullopt},
+    {"east of the grid", 300.001, 1100, std::nullopt},
+    {"north of the grid", 150, 999.9, std::nullopt},
+    {"south of the grid", 150, 1200.5, std::nullopt},
+    {"NaN", std::numeric_limits<double>::quiet_NaN(), 1100, std::nullopt},
+    {"infinity", 150, std::numeric_limits<double>::infinity(), std::nullopt},
+};
+
+TEST(Ground, BilinearBetweenCellCentresClampedToTheirHullNoneOutside)
+{
+    const TSmallGround g;
+    for (const TGroundCase& c : GroundCases) {
+        const auto height = g.Ground.HeightAt(c.X, c.Z);
+        ASSERT_EQ(height.has_value(), c.Height.has_value()) << c.Name;
+        if (c.Height) {
+            EXPECT_NEAR(*height, *c.Height, 1e-9) << c.Name;
+        }
+        EXPECT_EQ(g.Ground.Contains(c.X, c.Z), c.Height.has_value()) << c.Name;
+    }
+}
+
+TEST(Ground, CentresOfCells)
+{
+    const TSmallGround g;
+    EXPECT_DOUBLE_EQ(g.Ground.ColumnCentreX(0), 50.0);
+    EXPECT_DOUBLE_EQ(g.Ground.ColumnCentreX(2), 250.0);
+    EXPECT_DOUBLE_EQ(g.Ground.RowCentreZ(1), 1150.0);
+    for (int32_t j = 0; j < 2; ++j)
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_DOUBLE_EQ(*g.Ground.HeightAt(g.Ground.ColumnCentreX(i), g.Ground.RowCentreZ(j)), g.Heights[j * 3 + i]);
+}
+
+TEST(Ground, BoundsRunningTheOtherWay)
+{
+    // Z decreasing down the rows (a south-up raster): row 0 still lies along WorldMinZ.
+    std::vector<float> heights{10, 20, 40, 30, 60, 100};
+    const TGround ground(TGroundGrid{heights.data(), 3, 2, 0.0, 300.0, 1200.0, 1000.0});
+    EXPECT_NEAR(*ground.HeightAt(150, 1150), 20.0, 1e-9);
+    EXPECT_NEAR(*ground.HeightAt(150, 1050), 60.0, 1e-9);
+    EXPECT_FALSE(ground.HeightAt(150, 1201));
+}
+
+TEST(Ground, OneCellAndNoCells)
+{
+    const float one = 7.5f;
+    const TGround single(TGroundGrid{&one, 1, 1, -10, 10, -10, 10});
+    EXPECT_EQ(single.HeightAt(-10, 10), 7.5);
+    EXPECT_EQ(single.HeightAt(3, -4), 7.5);
+    EXPECT_FALSE(single.HeightAt(11, 0));
+
+    const TGround none(TGroundGrid{nullptr, 0, 0, 0, 1, 0, 1});
+    EXPECT_FALSE(none.HeightAt(0.5, 0.5));
+    EXPECT_FALSE(none.Contains(0.5, 0.5));
+}
+
+TEST(Ground, ACellWithoutANumberGivesNoGroundAroundIt)
+{
+    std::vector<float> heights{10, std::numeric_limits<float>::quiet_NaN(), 40, 30, 60, 100};
+    const TGround ground(TGroundGrid{heights.data(), 3, 2, 0.0, 300.0, 1000.0, 1200.0});
+    EXPECT_FALSE(ground.HeightAt(100, 1100));
+    EXPECT_TRUE(ground.Contains(100, 1100));
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+#include "flight/lift.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+// 30 x 1 cells over X 0..3000: the ground is 100 everywhere but a ridge of 400 under X 800..1000
+// and a bump of 160 under X 2500..2600.
+struct TRidge {
+    std::vector<float> Heights;
+    TGround Ground{TGroundGrid{}};
+    TRidge()
+    {
+        for (int i = 0; i < 30; ++i) Heights.push_back(i == 8 || i == 9 ? 400.0f : i == 25 ? 160.0f : 100.0f);
+        Ground = TGround(TGroundGrid{Heights.data(), 30, 1, 0.0, 3000.0, 0.0, 100.0});
+    }
+};
+
+// A level flight at height 250 from X 10 to X 2990 in 298 steps of 10, looking ahead at targets high
+// above the ground but for those of frames 150..154, which stand below it.
+std::vector<TScriptFrame> LevelFlight()
+{
+    std::vector<TScriptFrame> frames;
+    for (int m = 0; m < 299; ++m) {
+        const float x = 10.0f + 10 * m;
+        frames.push_back({x, 250, 50, x + 100, m >= 150 && m <= 154 ? 50.0f : 600.0f, 50});
+    }
+    return frames;
+}
+
+bool SameBits(const TScriptFrame& a, const TScriptFrame& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST(Lift, LiftsOnlyAroundTheLowRunsAndCheckThenPasses)
+{
+    const TRidge ridge;
+    const std::vector<TScriptFrame> frames = LevelFlight();
+    ASSERT_FALSE(RunsBelow(CheckFlight(frames, ridge.Ground), 125).empty());
+
+    const TLift lift = LiftFlight(frames, ridge.Ground, 125);
+    EXPECT_TRUE(RunsBelow(CheckFlight(lift.Frames, ridge.Ground), 125).empty());
+    const TFlightCheck after = CheckFlight(lift.Frames, ridge.Ground);
+    EXPECT_GE(*after.LowestClearance, 125.0);
+    EXPECT_TRUE(after.TargetBelowGround.empty());
+    EXPECT_EQ(lift.TargetsRaised, 5);
+
+    ASSERT_EQ(lift.Stretches.size(), 2u);
+    for (size_t m = 0; m < frames.size(); ++m) {
+        bool changed = false;
+        for (const TLiftedStretch& s : lift.Stretches)
+            changed = changed || (int(m) >= s.Changed.First && int(m) <= s.Changed.Last);
+        const bool targetRaised = m >= 150 && m <= 154;
+        if (!changed && !targetRaised) {
+            EXPECT_TRUE(SameBits(lift.Frames[m], frames[m])) << "frame " << m;
+        }
+        // Only heights change.
+        EXPECT_EQ(lift.Frames[m].CameraX, frames[m].CameraX);
+        EXPECT_EQ(lift.Frames[m].CameraZ, frames[m].CameraZ);
+        EXPECT_EQ(lift.Frames[m].TargetX, frames[m].TargetX);
+        EXPECT_EQ(lift.Frames[m].TargetZ, frames[m].TargetZ);
+        if (targetRaised) {
+            const double ground = *ridge.Ground.HeightAt(frames[m].TargetX, frames[m].TargetZ);
+            EXPECT_GE(lift.Frames[m].TargetY, ground) << m;
+            EXPECT_NEAR(lift.Frames[m].TargetY, ground, 1e-4) << m;
+        } else {
+            EXPECT_EQ(lift.Frames[m].TargetY, frames[m].TargetY) << m;
+        }
+    }
+    // The ridge: frames over X 760..1040, where the ground rises above 125, are low; the camera at 250
+    // needs 275 more over the ridge's top.
+    const TLiftedStretch& ridgeStretch = lift.Stretches[0];
+    EXPECT_NEAR(ridgeStretch.Added, 400 + 125 - 250, 1e-9);
+    EXPECT_EQ(ridgeStretch.Low.First, 75);
+    EXPECT_EQ(ridgeStretch.Low.Last, 103);
+    EXPECT_NEAR(lift.Stretches[1].Added, 160 + 125 - 250, 1e-9);
+    EXPECT_LT(ridgeStretch.Changed.First, ridgeStretch.Low.First);
+    EXPECT_GT(ridgeStretch.Changed.Last, ridgeStretch.Low.Last);
+    EXPECT_GE(frames.size() - 1 - lift.Stretches[1].Changed.Last, 10u) << "frames after the bump stay as they were";
+}
+
+TEST(Lift, TheAddedHeightRisesAndFallsWithoutAKink)
+{
+    const TRidge ridge;
+    const std::vector<TScriptFrame> frames = LevelFlight();
+    const TLift lift = LiftFlight(frames, ridge.Ground, 125);
+    for (const TLiftedStretch& s : lift.Stretches) {
+        const int ease = s.Low.First - s.Changed.First;
+        ASSERT_EQ(s.Changed.Last - s.Low.Last, ease);
+        // Half a cosine over ease + 1 frames bends by at most Added (pi / (ease + 1))^2 / 2 a frame; a
+        // kink at either end would bend by about Added / (ease + 1).
+        const double bendLimit = s.Added * std::pow(std::numbers::pi / (ease + 1), 2) / 2 * 1.001 + 1e-3;
+        for (int m = s.Changed.First - 1; m <= s.Changed.Last + 1; ++m) {
+            const auto added = [&](int k) { return double(lift.Frames[k].CameraY) - frames[k].CameraY; };
+            EXPECT_GE(added(m), 0.0) << m;
+            EXPECT_LE(std::fabs(added(m + 1) - 2 * added(m) + added(m - 1)), bendLimit) << m;
+        }
+        for (int m = s.Low.First; m <= s.Low.Last; ++m)
+            EXPECT_NEAR(double(lift.Frames[m].CameraY) - frames[m].CameraY, s.Added, 1e-3) << m;
+    }
+}
+
+TEST(Lift, RunsCloseTogetherBecomeOneStretchAndAFlightHighEnoughIsUntouched)
+{
+    // Two ridges 6 frames apart: their eases would meet, so the camera is held up between them.
+    std::vector<float> heights(40, 100.0f);
+    heights[10] = heights[13] = 400.0f;
+    const TGround ground(TGroundGrid{heights.data(), 40, 1, 0.0, 400.0, 0.0, 10.0});
+    std::vector<TScriptFrame> frames;
+    for (int m = 0; m < 40; ++m) frames.push_back({5.0f + 10 * m, 250, 5, 5.0f + 10 * m, 500, 5});
+    const TLift lift = LiftFlight(frames, ground, 50);
+    ASSERT_EQ(lift.Stretches.size(), 1u);
+    EXPECT_EQ(lift.Stretches[0].Low.First, 10);
+    EXPECT_EQ(lift.Stretches[0].Low.Last, 13);
+    EXPECT_EQ(lift.Frames[11].CameraY, lift.Frames[10].CameraY);
+    EXPECT_TRUE(RunsBelow(CheckFlight(lift.Frames, ground), 50).empty());
+
+    const TLift none = LiftFlight(frames, ground, -200);
+    EXPECT_TRUE(none.Stretches.empty());
+    for (size_t m = 0; m < frames.size(); ++m) EXPECT_TRUE(SameBits(none.Frames[m], frames[m])) << m;
+}
+
+TEST(Lift, ALowRunAtEitherEndOfTheFlightAndFramesOffTheGrid)
+{
+    std::vector<float> heights(10, 300.0f);
+    const TGround ground(TGroundGrid{heights.data(), 10, 1, 0.0, 100.0, 0.0, 10.0});
+    std::vector<TScriptFrame> frames;
+    for (int m = 0; m < 12; ++m) frames.push_back({-5.0f + 10 * m, 310, 5, 50, 400, 5});  // 0 and 11 off the grid
+    const TLift lift = LiftFlight(frames, ground, 100);
+    ASSERT_EQ(lift.Stretches.size(), 1u);
+    EXPECT_EQ(lift.Stretches[0].Low.First, 1);
+    EXPECT_EQ(lift.Stretches[0].Low.Last, 10);
+    EXPECT_EQ(lift.Stretches[0].Changed.First, 0);
+    EXPECT_EQ(lift.Stretches[0].Changed.Last, 11);
+    EXPECT_TRUE(RunsBelow(CheckFlight(lift.Frames, ground), 100).empty());
+}
+
+}  // namespace

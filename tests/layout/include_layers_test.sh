@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# No folder includes a header of a folder above it, nor of another folder of its own layer. The
+# layers, lower to higher:
+#   util; terrain, chart; flight, render; dialog; plugin; host
+# The build enforces the same (a target sees only the headers of the targets it links); this check
+# also covers headers that no source of their folder includes.
+#
+#   include_layers_test.sh SOURCE_ROOT
+set -euo pipefail
+root=$1
+declare -A layer=([util]=0 [terrain]=1 [chart]=1 [flight]=2 [render]=2 [dialog]=3 [plugin]=4 [host]=5)
+
+failures=0
+for folder in "${!layer[@]}"; do
+  [ -d "$root/$folder" ] || continue
+  while IFS= read -r hit; do
+    file=${hit%%:*}
+    rest=${hit#*:}
+    line=${rest%%:*}
+    text=${rest#*:}
+    included=$(sed -nE 's@^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]([A-Za-z0-9_]+)/.*@\1@p' <<<"$text")
+    [ -n "$included" ] && [ -n "${layer[$included]+set}" ] && [ "$included" != "$folder" ] || continue
+    if (( layer[$included] >= layer[$folder] )); then
+      echo "${file#"$root"/}:$line: $folder/ includes $included/, which is not below it: $text"
+      failures=$((failures + 1))
+    fi
+  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include' --include='*.h' --include='*.cpp' --include='*.c' "$root/$folder" || true)
+done
+
+if (( failures > 0 )); then
+  echo "$failures include(s) against the layers"
+  exit 1
+fi
+echo "every include runs to a lower layer or within its folder"

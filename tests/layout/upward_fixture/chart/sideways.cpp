@@ -1,0 +1,2 @@
+// A chart source that reaches into a folder of its own layer.
+#include "terrain/terrain_grid.h"
