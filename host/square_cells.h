@@ -3,7 +3,7 @@
 //
 // The target is a transverse Mercator projection centred on the raster (latitude of origin and
 // central meridian at the raster's centre, scale 1, no false easting or northing, on the raster's own
-// datum): conformal, so shapes are kept, and its metres are ground metres to 0.1 % within 140 km of
+// datum): conformal, so shapes are kept, and its metres are ground metres to 0.1 % within 280 km of
 // the centre. Cells are square, of the geometric mean of the raster's two ground spacings at its
 // centre (so the cell count stays about the same), bilinear. The warped grid is the largest rectangle
 // of the projection that lies inside the raster (its edges are slight curves there), so that every
