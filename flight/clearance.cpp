@@ -30,7 +30,11 @@ TFlightCheck CheckFlight(const std::vector<TScriptFrame>& frames, const TGround&
         const TScriptFrame& f = frames[i];
         TFrameClearance& c = check.Frames[i];
         c.Camera = Clearance(ground, f.CameraX, f.CameraY, f.CameraZ);
-        c.Target = Clearance(ground, f.TargetX, f.TargetY, f.TargetZ);
+        c.LevelLook = !HasTargetHeight(f);
+        if (c.LevelLook)
+            ++check.LevelLookFrames;
+        else
+            c.Target = Clearance(ground, f.TargetX, f.TargetY, f.TargetZ);
         c.Step = i == 0 ? 0.0 : Distance(frames[i - 1], f);
         check.PathLength += c.Step;
         if (!c.Camera)

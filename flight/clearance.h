@@ -10,7 +10,8 @@
 
 struct TFrameClearance {
     std::optional<double> Camera;  // camera Y minus the ground under it; nothing outside the grid
-    std::optional<double> Target;  // the same for the target
+    std::optional<double> Target;  // the same for the target; nothing also when LevelLook
+    bool LevelLook = false;        // the target's height is unfilled: the camera looks level
     double Step = 0;               // distance of the camera from the previous frame's; 0 for frame 0
 };
 
@@ -27,6 +28,7 @@ struct TFlightCheck {
     std::vector<TFrameRun> CameraBelowGround; // runs of frames with a negative camera clearance
     std::vector<TFrameRun> TargetBelowGround; // the same for the target
     int FramesOutsideGrid = 0;               // frames whose camera has no ground under it
+    int LevelLookFrames = 0;                 // frames whose target has no height (never below ground)
     double PathLength = 0;                   // the sum of the steps
     // Over the steps from frame 1 on; all 0 for a flight of one frame.
     double SmallestStep = 0;

@@ -58,7 +58,8 @@ std::string ExportJson(const std::vector<TScriptFrame>& frames, int fps, const T
         out += m == 0 ? "\n" : ",\n";
         out += "    {\"frame\": " + std::to_string(m) + ", \"time\": " + NineDigits(double(m) / fps) +
                ", \"camera\": [" + Triple(CameraOf(frames[m], map), ", ") + "], \"target\": [" +
-               Triple(TargetOf(frames[m], map), ", ") + "]}";
+               Triple(TargetOf(frames[m], map), ", ") + "]" +
+               (HasTargetHeight(frames[m]) ? "" : ", \"target_height_unset\": true") + "}";
     }
     out += frames.empty() ? "]\n}\n" : "\n  ]\n}\n";
     return out;
@@ -71,7 +72,8 @@ std::vector<TChanPose> ChanPoses(const std::vector<TScriptFrame>& frames, const 
     double heading = 0.0;  // RZ of the previous frame, degrees
     for (const TScriptFrame& f : frames) {
         const TFilePoint camera = CameraOf(f, map);
-        const TFilePoint target = TargetOf(f, map);
+        TFilePoint target = TargetOf(f, map);
+        if (!HasTargetHeight(f)) target.Y = camera.Y;  // no target height: the camera looks level
         // Our X east, Y up, Z south is their X east, Y north (-Z), Z up (Y).
         const double dx = target.X - camera.X;
         const double dy = -(target.Z - camera.Z);

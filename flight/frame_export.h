@@ -23,7 +23,8 @@ struct TExportMap {
 std::string ExportCsv(const std::vector<TScriptFrame>& frames, int fps, const TExportMap& map);
 
 // One JSON document: the fps, the axis convention, the world bounds, the spatial reference and the
-// frames.
+// frames. A frame whose target has no height keeps its raw target Y and says
+// "target_height_unset": true.
 std::string ExportJson(const std::vector<TScriptFrame>& frames, int fps, const TExportMap& map);
 
 // A camera's position and rotation in the Z-up, right-handed frame of 3D suites (X east, Y north, Z
@@ -34,7 +35,8 @@ struct TChanPose {
     double RX, RY, RZ;
 };
 
-// The pose of each frame's camera looking at its target. RY (roll) is 0; RZ is kept within 180
+// The pose of each frame's camera looking at its target (at the camera's height when the target has
+// none). RY (roll) is 0; RZ is kept within 180
 // degrees of the previous frame's, so that no turn wraps around; a frame looking straight up or down,
 // or at its own position, keeps the previous frame's heading (0 for the first).
 std::vector<TChanPose> ChanPoses(const std::vector<TScriptFrame>& frames, const TExportMap& map);

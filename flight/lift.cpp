@@ -86,6 +86,7 @@ TLift LiftFlight(const std::vector<TScriptFrame>& frames, const TGround& ground,
     }
 
     for (int m = 0; m < count; ++m) {
+        // A target without a height (a level look) has no clearance and keeps its unfilled Y.
         const auto& clearance = check.Frames[m].Target;
         if (!clearance || *clearance >= 0) continue;
         TScriptFrame& f = lift.Frames[m];

@@ -25,5 +25,5 @@ struct TLift {
 // the largest shortfall of its low run, held over the run and eased in and out with half a cosine
 // over R frames on either side, R = 8 or, for a steep lift, the frames its climb needs at a grade of
 // one in two, at most 90. Runs whose rises would meet become one stretch. Frames outside every
-// stretch, and targets above the ground, are not touched.
+// stretch, and targets above the ground or without a height, are not touched.
 TLift LiftFlight(const std::vector<TScriptFrame>& frames, const TGround& ground, double minimum);

@@ -26,6 +26,15 @@ struct TScriptFrame {
 };
 static_assert(sizeof(TScriptFrame) == 24, "TScriptFrame is six singles");
 
+inline constexpr float UnfilledHeight = -1.0f;
+
+// Whether the frame's target has a height. Panorama frames keep the unfilled TargetY: no target
+// height, the camera looks level (at a target at the camera's own height).
+inline bool HasTargetHeight(const TScriptFrame& frame)
+{
+    return frame.TargetY != UnfilledHeight;
+}
+
 // Path types as stored in FPathType and named in script files.
 enum : int32_t {
     ptFlight = 0,

@@ -22,8 +22,9 @@ std::string CheckUsage()
            "centres of the four cells around it) and the camera's step from the previous frame; then\n"
            "the lowest clearance and its frame, every run of frames below the ground, the path length,\n"
            "the smallest, mean and largest step and the largest change of step from one frame to the\n"
-           "next. Give the terrain options the script was made on, so that its world coordinates mean\n"
-           "the same ground.\n"
+           "next. A target whose height is unset (Y -1, as in a panorama) has no clearance: the camera\n"
+           "looks level there. Give the terrain options the script was made on, so that its world\n"
+           "coordinates mean the same ground.\n"
            "\n"
            "Options:\n" +
            TerrainOptionsUsage() +
@@ -38,6 +39,12 @@ std::string CheckUsage()
 std::string Metres(const std::optional<double>& value)
 {
     return value ? FixedDigits(*value, 3) : std::string("outside the grid");
+}
+
+// The target's column: its clearance, or "level" when it has no height.
+std::string TargetText(const TFrameClearance& frame)
+{
+    return frame.LevelLook ? std::string("level") : Metres(frame.Target);
 }
 
 std::string RunsText(const std::vector<TFrameRun>& runs)
@@ -71,7 +78,7 @@ std::string TextReport(const std::string& script, const std::string& terrain, co
     out += " frame  camera clearance  target clearance        step\n";
     for (size_t m = 0; m < check.Frames.size(); ++m) {
         const TFrameClearance& f = check.Frames[m];
-        out += Padded(std::to_string(m), 6) + Padded(Metres(f.Camera), 18) + Padded(Metres(f.Target), 18) +
+        out += Padded(std::to_string(m), 6) + Padded(Metres(f.Camera), 18) + Padded(TargetText(f), 18) +
                Padded(FixedDigits(f.Step, 3), 12) + "\n";
     }
     out += "\n";
@@ -84,6 +91,8 @@ std::string TextReport(const std::string& script, const std::string& terrain, co
     out += "Target below the ground: " + RunsText(check.TargetBelowGround) + "\n";
     if (check.FramesOutsideGrid > 0)
         out += "Frames with the camera outside the grid: " + std::to_string(check.FramesOutsideGrid) + "\n";
+    if (check.LevelLookFrames > 0)
+        out += "Frames with the target height unset (a level look): " + std::to_string(check.LevelLookFrames) + "\n";
     out += "Path length: " + FixedDigits(check.PathLength, 3) + "\n";
     if (check.Frames.size() >= 2)
         out += "Steps: smallest " + FixedDigits(check.SmallestStep, 3) + ", mean " + FixedDigits(check.MeanStep, 3) +
@@ -125,7 +134,8 @@ std::string JsonReport(const std::string& script, const std::string& terrain, co
         const TFrameClearance& f = check.Frames[m];
         out += (m ? ",\n" : "\n");
         out += "    {\"frame\": " + std::to_string(m) + ", \"camera_clearance\": " + JsonNumber(f.Camera) +
-               ", \"target_clearance\": " + JsonNumber(f.Target) + ", \"step\": " + NineDigits(f.Step) + "}";
+               ", \"target_clearance\": " + JsonNumber(f.Target) +
+               (f.LevelLook ? ", \"target_height_unset\": true" : "") + ", \"step\": " + NineDigits(f.Step) + "}";
     }
     out += "\n  ],\n";
     out += "  \"lowest_clearance\": " +
@@ -136,6 +146,7 @@ std::string JsonReport(const std::string& script, const std::string& terrain, co
     out += "  \"camera_below_ground\": " + JsonRuns(check.CameraBelowGround) + ",\n";
     out += "  \"target_below_ground\": " + JsonRuns(check.TargetBelowGround) + ",\n";
     out += "  \"frames_outside_grid\": " + std::to_string(check.FramesOutsideGrid) + ",\n";
+    out += "  \"level_look_frames\": " + std::to_string(check.LevelLookFrames) + ",\n";
     out += "  \"path_length\": " + NineDigits(check.PathLength) + ",\n";
     out += "  \"steps\": " +
            (check.Frames.size() >= 2

@@ -34,6 +34,7 @@ struct TCheckCase {
     double Lowest;
     int LowestFrame;
     int OutsideGrid;
+    int LevelLook = 0;  // frames whose target has no height
 };
 
 bool SameRuns(const std::vector<TFrameRun>& a, const std::vector<TFrameRun>& b)
@@ -71,6 +72,15 @@ const TCheckCase CheckCases[] = {
      240.0,
      0,
      0},
+    // A target Y of exactly -1 is no height (a panorama's level look), never below the ground.
+    {"target without a height",
+     {Frame(150, 400, 150, -1), Frame(150, 400, 150, -1, 250, 250), Frame(150, 400, 150, -1.001f, 250, 250)},
+     {},
+     {{2, 2}},
+     240.0,
+     0,
+     0,
+     2},
 };
 
 TEST(Clearance, FindsExactlyTheFramesBelowTheGroundAndTheLowestClearance)
@@ -84,6 +94,12 @@ TEST(Clearance, FindsExactlyTheFramesBelowTheGroundAndTheLowestClearance)
         EXPECT_NEAR(*check.LowestClearance, c.Lowest, 1e-3) << c.Name;
         EXPECT_EQ(check.LowestFrame, c.LowestFrame) << c.Name;
         EXPECT_EQ(check.FramesOutsideGrid, c.OutsideGrid) << c.Name;
+        EXPECT_EQ(check.LevelLookFrames, c.LevelLook) << c.Name;
+        for (size_t m = 0; m < c.Frames.size(); ++m) {
+            const bool level = c.Frames[m].TargetY == -1.0f;
+            EXPECT_EQ(check.Frames[m].LevelLook, level) << c.Name << ", frame " << m;
+            EXPECT_EQ(check.Frames[m].Target.has_value(), !level) << c.Name << ", frame " << m;
+        }
     }
 }
 

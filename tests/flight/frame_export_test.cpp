@@ -79,6 +79,9 @@ const TLookCase LookCases[] = {
     {"straight down", {100, 50, 200, 100, 0, 200}, 0, 0, 0},
     {"straight up", {100, 50, 200, 100, 60, 200}, 180, 0, 0},
     {"north and 45 degrees down", {100, 50, 200, 100, 40, 190}, 45, 0, 0},
+    // A target Y of -1 is no height: the camera looks level, not down at a target at -1.
+    {"target without a height, east", {100, 50, 200, 110, -1, 200}, 90, 0, -90},
+    {"target without a height, north", {100, 50, 200, 100, -1, 150}, 90, 0, 0},
 };
 
 TEST(FrameExport, ChanAnglesOfACameraLookingAlongEachAxis)
@@ -145,6 +148,10 @@ TEST(FrameExport, JsonHoldsTheFpsBoundsAxesAndFrames)
                         "\"target\": [2600.5, 540.25, -2180]}"),
               std::string::npos)
         << json;
+    // A target without a height keeps its raw Y and is flagged.
+    const std::string level = ExportJson({{1, 2, 3, 4, -1, 6}}, 25, map);
+    EXPECT_NE(level.find("\"target\": [1004, -1, -1994], \"target_height_unset\": true}"), std::string::npos) << level;
+    EXPECT_EQ(json.find("target_height_unset"), std::string::npos) << json;
 }
 
 TEST(FrameExport, GeoJsonTracks)

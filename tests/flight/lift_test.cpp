@@ -126,6 +126,22 @@ TEST(Lift, RunsCloseTogetherBecomeOneStretchAndAFlightHighEnoughIsUntouched)
     for (size_t m = 0; m < frames.size(); ++m) EXPECT_TRUE(SameBits(none.Frames[m], frames[m])) << m;
 }
 
+TEST(Lift, ATargetWithoutAHeightKeepsIt)
+{
+    // A panorama's frames: a low camera turning on the spot, its targets' Y unfilled (-1).
+    std::vector<float> heights(10, 300.0f);
+    const TGround ground(TGroundGrid{heights.data(), 10, 1, 0.0, 100.0, 0.0, 10.0});
+    std::vector<TScriptFrame> frames;
+    for (int m = 0; m < 12; ++m) frames.push_back({50, 310, 5, 50 + 4.0f * (m % 3), -1, 5});
+    const TLift lift = LiftFlight(frames, ground, 100);
+    ASSERT_EQ(lift.Stretches.size(), 1u);
+    EXPECT_EQ(lift.TargetsRaised, 0);
+    for (size_t m = 0; m < frames.size(); ++m) {
+        EXPECT_GE(lift.Frames[m].CameraY, 400.0f) << m;
+        EXPECT_EQ(lift.Frames[m].TargetY, -1.0f) << m;
+    }
+}
+
 TEST(Lift, ALowRunAtEitherEndOfTheFlightAndFramesOffTheGrid)
 {
     std::vector<float> heights(10, 300.0f);

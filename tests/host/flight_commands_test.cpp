@@ -120,6 +120,40 @@ TEST(FlightCommands, CheckReportsFramesBelowTheGroundAndExitsWith3UnderTheMinimu
     EXPECT_TRUE(Contains(run.Out, "Camera below the ground: none\n")) << run.Out;
 }
 
+// Panorama frames keep the target's Y at -1, no height: the camera looks level. On the demo terrain
+// (120 to 1450 m) the camera at 1500 turns on the spot.
+TEST(FlightCommands, APanoramaTargetWithoutAHeightLooksLevel)
+{
+    TTempDir dir;
+    const std::string script = dir.File("pano.srp");
+    WriteText(script, ScriptText({{5000, 1500, 5000, 5050, -1, 5000},
+                                  {5000, 1500, 5000, 5000, -1, 5050},
+                                  {5000, 1500, 5000, 4950, -1, 5000}}));
+    THostRun run = RunHost({"check", script, "--min-clearance", "10"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_TRUE(Contains(run.Out, "Target below the ground: none\n")) << run.Out;
+    EXPECT_TRUE(Contains(run.Out, "Frames with the target height unset (a level look): 3\n")) << run.Out;
+    EXPECT_TRUE(Contains(run.Out, " level ")) << run.Out;
+    run = RunHost({"check", script, "--json"});
+    EXPECT_TRUE(Contains(run.Out, "\"target_clearance\": null, \"target_height_unset\": true")) << run.Out;
+    EXPECT_TRUE(Contains(run.Out, "\"level_look_frames\": 3,")) << run.Out;
+
+    run = RunHost({"export", script, "--format", "chan"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "0 5000 -5000 1500 90 0 -90\n1 5000 -5000 1500 90 0 -180\n2 5000 -5000 1500 90 0 -270\n");
+
+    // The camera is lifted; the targets keep their -1.
+    run = RunHost({"lift", script, "--min-clearance", "2000", "--out", dir.File("l.srp")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_FALSE(Contains(run.Out, "targets raised")) << run.Out;
+    const std::vector<TScriptFrame> lifted = ReadScriptFrames(dir.File("l.srp"));
+    ASSERT_EQ(lifted.size(), 3u);
+    for (const TScriptFrame& f : lifted) {
+        EXPECT_GT(f.CameraY, 1500.0f);
+        EXPECT_EQ(f.TargetY, -1.0f);
+    }
+}
+
 struct TBadInput {
     const char* What;
     const char* Script;  // nullptr: no file at all
