@@ -168,23 +168,18 @@ bool CellsNeedSquaring(const TRasterGeoreference& georeference, int height)
     return std::max(x, y) > std::min(x, y) * (1 + UnequalCellTolerance);
 }
 
-TSquareCellWarp::TSquareCellWarp(GDALDataset* source, int band, const TRasterGeoreference& georeference,
-                                 const std::string& name)
-    : FName(name)
+TSquareCellGrid SquareCellGrid(const TRasterGeoreference& georeference, int width, int height, const std::string& name)
 {
-    TRasterGeoreference& warped = FGeoreference;
-    const int width = source->GetRasterXSize(), height = source->GetRasterYSize();
     const TGroundScale scale = GroundScaleAtCentre(georeference, height);
     const double groundX = std::abs(georeference.Transform[1]) * scale.X;
     const double groundY = std::abs(georeference.Transform[5]) * scale.Y;
     const double groundSpacing = std::sqrt(groundX * groundY);
-    FSourceSpacingX = groundX;
-    FSourceSpacingY = groundY;
 
     const TBounds bounds = SourceBounds(georeference, width, height);
     TBounds target = bounds;
     double spacing = groundSpacing / georeference.MetresPerUnit; // in the source's own units
-    warped = TRasterGeoreference();
+    TSquareCellGrid grid;
+    TRasterGeoreference& warped = grid.Georeference;
     warped.Units = TRasterGeoreference::TUnits::Linear;
     warped.MetresPerUnit = georeference.MetresPerUnit;
     if (!georeference.SpatialReferenceWkt.empty()) {
@@ -199,13 +194,25 @@ TSquareCellWarp::TSquareCellWarp(GDALDataset* source, int band, const TRasterGeo
     }
 
     // Square cells within the projected raster, centred on it.
-    const int columns = CellsFor(target.MaxX - target.MinX, spacing, name);
-    const int rows = CellsFor(target.MaxY - target.MinY, spacing, name);
+    grid.Width = CellsFor(target.MaxX - target.MinX, spacing, name);
+    grid.Height = CellsFor(target.MaxY - target.MinY, spacing, name);
     const double centreX = (target.MinX + target.MaxX) / 2, centreY = (target.MinY + target.MaxY) / 2;
-    FWidth = columns;
-    FHeight = rows;
-    const double west = centreX - columns * spacing / 2, north = centreY + rows * spacing / 2;
-    warped.Transform = {west, spacing, 0, north, 0, -spacing};
+    warped.Transform = {centreX - grid.Width * spacing / 2, spacing, 0, centreY + grid.Height * spacing / 2, 0,
+                        -spacing};
+    return grid;
+}
+
+TSquareCellWarp::TSquareCellWarp(GDALDataset* source, int band, const TRasterGeoreference& georeference,
+                                 const std::string& name)
+    : FName(name)
+{
+    const TSquareCellGrid grid = SquareCellGrid(georeference, source->GetRasterXSize(), source->GetRasterYSize(), name);
+    FWidth = grid.Width;
+    FHeight = grid.Height;
+    FGeoreference = grid.Georeference;
+    const int columns = grid.Width, rows = grid.Height;
+    const double spacing = FGeoreference.Transform[1];
+    const double west = FGeoreference.Transform[0], north = FGeoreference.Transform[3];
 
     // The chosen band alone, as a virtual dataset, for the warper.
     TArguments select;
@@ -230,9 +237,9 @@ TSquareCellWarp::TSquareCellWarp(GDALDataset* source, int band, const TRasterGeo
     warp.Add("-ts");
     warp.Add(std::to_string(columns));
     warp.Add(std::to_string(rows));
-    if (!warped.SpatialReferenceWkt.empty()) {
+    if (!FGeoreference.SpatialReferenceWkt.empty()) {
         warp.Add("-t_srs");
-        warp.Add(warped.SpatialReferenceWkt);
+        warp.Add(FGeoreference.SpatialReferenceWkt);
     }
     GDALWarpAppOptions* warpOptions = GDALWarpAppOptionsNew(warp.Pointers(), nullptr);
     int usageError = 0;

@@ -26,6 +26,16 @@ constexpr double UnequalCellTolerance = 0.01;
 // square on the ground: a geographic raster, or cell sizes that differ by more than 1 %.
 bool CellsNeedSquaring(const TRasterGeoreference& georeference, int height);
 
+// The grid of square cells a raster of width x height cells is warped onto: its size and its place
+// (linear units, metres in the local projection, and its WKT). Throws THostError naming `name` when
+// GDAL cannot project the raster's edges.
+struct TSquareCellGrid {
+    int Width = 0;
+    int Height = 0;
+    TRasterGeoreference Georeference;
+};
+TSquareCellGrid SquareCellGrid(const TRasterGeoreference& georeference, int width, int height, const std::string& name);
+
 // Band `band` of `source` warped onto square cells as it is read (GDAL's warped VRT, Float32, no-data
 // cells NaN); nothing of grid size is allocated until rows are read. `georeference` describes `source`
 // (north up), which must outlive this. Throws THostError naming `name` when GDAL cannot set up the warp.
@@ -44,9 +54,6 @@ public:
     int Height() const { return FHeight; }
     // The warped grid: linear units (metres in the local projection), its WKT.
     const TRasterGeoreference& Georeference() const { return FGeoreference; }
-    // The ground spacing of the source's cells at its centre, metres (along a row, along a column).
-    double SourceSpacingX() const { return FSourceSpacingX; }
-    double SourceSpacingY() const { return FSourceSpacingY; }
 
 private:
     std::string FName;
@@ -54,7 +61,5 @@ private:
     GDALDataset* FWarped = nullptr;
     int FWidth = 0;
     int FHeight = 0;
-    double FSourceSpacingX = 0;
-    double FSourceSpacingY = 0;
     TRasterGeoreference FGeoreference;
 };

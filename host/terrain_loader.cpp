@@ -97,7 +97,12 @@ THostTerrain LoadTerrainFile(const std::string& path, const TTerrainChoices& cho
                              " asked for, but an ASCII grid has 1 band");
         auto grid = std::make_unique<TAscRasterSource>(path);
         if (!choices.KeepCells && CellsNeedSquaring(grid->Georeference(), grid->Height())) {
-            // Our reader checks the grid; GDAL's warper then works on a copy in memory.
+            // Our reader checks the grid; GDAL's warper then works on a copy in memory, made once the
+            // warped grid is known to fit the plug-in interface.
+            const TSquareCellGrid square = SquareCellGrid(grid->Georeference(), grid->Width(), grid->Height(), path);
+            int width, depth;
+            ServedSize(square.Width, square.Height, choices.MaxSize, width, depth);
+            CheckGridSize(width, depth, path);
             auto copy = std::make_unique<TGdalRasterSource>(CopyToGdalMemory(*grid), path, 1, false);
             warped = copy->Warped();
             source = std::move(copy);

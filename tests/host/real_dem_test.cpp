@@ -414,7 +414,12 @@ TEST(RealDem, RasterTooLargeForThePluginIsRefusedBeforeItsGridIsAllocated)
     // of 20000 x 30000 cells once warped onto square cells of the same count.
     WriteSparseRaster(dir.File("projected.tif"), 23171, 23171, {500000, 1, 0, 5000000, 0, -1}, "EPSG:32633");
     WriteSparseRaster(dir.File("geographic.tif"), 20000, 30000, {10, 1e-5, 0, 60.3, 0, -1e-5}, "EPSG:4326");
-    for (const char* file : {"projected.tif", "geographic.tif"}) {
+    // An ASCII grid in degrees that claims 40000^2 cells: refused from its header, before a copy for
+    // warping is made (its values would run out long after).
+    WriteText(dir.File("claims.asc"), "ncols 40000\nnrows 40000\nxllcorner 10\nyllcorner 60\ncellsize 0.00001\n1 2 3\n");
+    WriteText(dir.File("claims.prj"), "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563]],"
+                                      "PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]]");
+    for (const char* file : {"projected.tif", "geographic.tif", "claims.asc"}) {
         SCOPED_TRACE(file);
         const long before = PeakResidentKiB();
         try {
