@@ -1,11 +1,13 @@
 // A UTM raster at a northing of 5,000,000 m: served about a local origin, so that frames stored as
-// singles step evenly.
+// singles step evenly, and exported back to the file's own coordinates.
 #include "host/terrain_loader.h"
 #include "host_test_support.h"
+#include "util/number_text.h"
 
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace {
 
@@ -64,6 +66,50 @@ TEST(LocalOrigin, FramesHeldAsSinglesStepEvenlyOnlyAboutTheLocalOrigin)
     // A single's spacing is 0.5 m at 5,000,000 and 0.06 mm at 1,000.
     EXPECT_LT(LargestStepChange(local), 0.001);
     EXPECT_GT(LargestStepChange(native), 0.1);
+}
+
+std::string ScriptOf(const std::vector<TMapPoint>& points, const THostTerrain& terrain)
+{
+    std::string text = "[Path Parameters]\nPathType=Flight\nControlPointCount=0\nHeight=500\nMinHeight=0\n"
+                       "Speed=Moderate\n[Path Data]\n";
+    for (size_t k = 0; k < points.size(); ++k) {
+        const float x = float(points[k].Easting - terrain.OriginX);
+        const float z = float(-points[k].Northing - terrain.OriginZ);
+        text += "FRAME-" + std::to_string(k) + "=" + FormatGeneral(x) + ":700:" + FormatGeneral(z) + ":" +
+                FormatGeneral(x + 30.0f) + ":650:" + FormatGeneral(z - 40.0f) + ":0:0:0\n";
+    }
+    return text;
+}
+
+TEST(LocalOrigin, ExportedFramesComeBackToTheFilesCoordinatesWithinAMillimetre)
+{
+    TTempDir dir;
+    WriteRaster(dir.File("utm.tif"), "GTiff", NorthernUtmRaster());
+    const THostTerrain terrain = LoadTerrainFile(dir.File("utm.tif"), {});
+    ASSERT_NE(terrain.OriginX, 0);
+    const std::vector<TMapPoint> points = SlowFlight();
+    WriteText(dir.File("flight.srp"), ScriptOf(points, terrain));
+
+    const THostRun run = RunHost({"export", dir.File("flight.srp"), "--format", "csv", "--terrain", dir.File("utm.tif")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    std::istringstream lines(run.Out);
+    std::string line;
+    std::getline(lines, line); // the header
+    size_t k = 0;
+    for (; std::getline(lines, line); ++k) {
+        ASSERT_LT(k, points.size());
+        std::vector<double> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');)
+            fields.push_back(std::stod(cell));
+        ASSERT_EQ(fields.size(), 8u) << line;
+        // frame, time, camera x y z, target x y z: x the easting, z the negated northing.
+        EXPECT_NEAR(fields[2], points[k].Easting, 0.001) << line;
+        EXPECT_NEAR(fields[4], -points[k].Northing, 0.001) << line;
+        EXPECT_NEAR(fields[5], points[k].Easting + 30, 0.001) << line;
+        EXPECT_NEAR(fields[7], -points[k].Northing - 40, 0.001) << line;
+    }
+    EXPECT_EQ(k, points.size());
 }
 
 } // namespace
