@@ -10,6 +10,7 @@
 #include "host/void_fill.h"
 #include "host/world_mapping.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
