@@ -2,6 +2,8 @@
 # Start-up of the stand-in host on a large elevation file, against GDAL's own colour-relief tool on the
 # same file, in the same run: terrain-host --close-when-shown from start until the dialog's map is
 # shown, versus a whole `gdaldem color-relief` process with a three-colour table. Goal: at most 0.5x.
+# Also the host's peak resident memory (GNU time) against one grid and one bitmap of SIZE^2 cells
+# (4 bytes each): the host hands its grid over to the plug-in, so the terrain is not held twice.
 #
 # Usage: host_startup.sh TERRAIN_HOST [SIZE [RUNS]]   (SIZE 8193, RUNS 3 by default)
 # The raster, SIZE x SIZE Float32 GeoTIFF, is generated into a temporary folder under /tmp and
@@ -37,7 +39,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 gdaldem color-relief -q "$work/terrain.tif" "$work/colours.txt" "$work/relief.tif"
 "$host" --terrain "$work/terrain.tif" --close-when-shown >/dev/null 2>&1
 
-gdal_times=() host_times=() host_whole=()
+gdal_times=() host_times=() host_whole=() host_peaks=()
 for _ in $(seq 1 "$runs"); do
   rm -f "$work/relief.tif"
   start=$(now)
@@ -45,8 +47,10 @@ for _ in $(seq 1 "$runs"); do
   gdal_times+=("$(seconds "$start" "$(now)")")
 
   start=$(now)
-  "$host" --terrain "$work/terrain.tif" --close-when-shown --verbose >/dev/null 2>"$work/host.err"
+  /usr/bin/time -f "peak_kib %M" -o "$work/host.peak" \
+    "$host" --terrain "$work/terrain.tif" --close-when-shown --verbose >/dev/null 2>"$work/host.err"
   host_whole+=("$(seconds "$start" "$(now)")")
+  host_peaks+=("$(sed -n 's/^peak_kib //p' "$work/host.peak")")
   shown=$(sed -n 's/.*map shown \([0-9.]*\) s after start.*/\1/p' "$work/host.err")
   if [ -z "$shown" ]; then
     echo "host_startup: terrain-host did not report its map:" >&2
@@ -59,9 +63,14 @@ done
 gdal=$(printf '%s\n' "${gdal_times[@]}" | median)
 host_shown=$(printf '%s\n' "${host_times[@]}" | median)
 whole=$(printf '%s\n' "${host_whole[@]}" | median)
+peak=$(printf '%s\n' "${host_peaks[@]}" | median)
+budget_mib=$(awk -v n="$size" 'BEGIN { printf "%.0f", 2 * n * n * 4 / 1048576 }')
+peak_mib=$(awk -v k="$peak" 'BEGIN { printf "%.0f", k / 1024 }')
+above=$(awk -v p="$peak_mib" -v b="$budget_mib" 'BEGIN { printf "%.0f", p - b }')
 ratio=$(awk -v h="$host_shown" -v g="$gdal" 'BEGIN { printf "%.2f", h / g }')
 verdict=$(awk -v r="$ratio" 'BEGIN { print (r <= 0.5 ? "goal met" : "goal missed") }')
 echo "host_startup ${size}x${size} Float32, median of $runs:"
 echo "  gdaldem color-relief (whole process)      ${gdal} s"
 echo "  terrain-host, start to map shown          ${host_shown} s   (whole process ${whole} s)"
 echo "  ratio ${ratio}x (goal: at most 0.5x): ${verdict}"
+echo "  peak memory ${peak_mib} MiB: ${above} MiB above one grid + one bitmap (${budget_mib} MiB)"

@@ -1,5 +1,6 @@
 #include "flight/export_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -29,6 +30,21 @@ std::string FixedDigits(double value, int decimals)
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     return WithoutNegativeZero(std::string(buffer, result.ptr));
+}
+
+std::string CoordinateDigits(double value, double origin)
+{
+    const double local = std::abs(value - origin);
+    // Beyond a million kilometres from the origin the origin's digits no longer matter.
+    if (origin == 0 || local >= 1e9) return NineDigits(value);
+    // 9 significant digits of the local value; at most micrometres, which a single never holds here.
+    const int decimals = local == 0 ? 0 : std::clamp(8 - static_cast<int>(std::floor(std::log10(local))), 0, 6);
+    std::string text = FixedDigits(value, decimals);
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') text.pop_back();
+    }
+    return WithoutNegativeZero(text);
 }
 
 std::string JsonString(std::string_view text)

@@ -9,6 +9,12 @@
 // "0" for both zeros.
 std::string NineDigits(double value);
 
+// A real coordinate: origin + a local value held in single precision. Written with as many decimals as
+// the local value has at 9 significant digits, trailing zeros dropped, so that adding the origin keeps
+// the single's digits without adding false ones (a millimetre or finer for local values below 100 km).
+// NineDigits when there is no origin.
+std::string CoordinateDigits(double value, double origin);
+
 // A finite value with `decimals` digits after the ".", "0" for a value that rounds to zero.
 std::string FixedDigits(double value, int decimals);
 

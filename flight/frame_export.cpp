@@ -22,9 +22,10 @@ TFilePoint TargetOf(const TScriptFrame& f, const TExportMap& map)
     return {f.TargetX + map.OriginX, f.TargetY, f.TargetZ + map.OriginZ};
 }
 
-std::string Triple(const TFilePoint& p, const char* separator)
+std::string Triple(const TFilePoint& p, const TExportMap& map, const char* separator)
 {
-    return NineDigits(p.X) + separator + NineDigits(p.Y) + separator + NineDigits(p.Z);
+    return CoordinateDigits(p.X, map.OriginX) + separator + NineDigits(p.Y) + separator +
+           CoordinateDigits(p.Z, map.OriginZ);
 }
 
 constexpr double DegreesPerRadian = 180.0 / std::numbers::pi;
@@ -36,7 +37,7 @@ std::string ExportCsv(const std::vector<TScriptFrame>& frames, int fps, const TE
     std::string out = "frame,time,camera_x,camera_y,camera_z,target_x,target_y,target_z\n";
     for (size_t m = 0; m < frames.size(); ++m) {
         out += std::to_string(m) + "," + NineDigits(double(m) / fps) + ",";
-        out += Triple(CameraOf(frames[m], map), ",") + "," + Triple(TargetOf(frames[m], map), ",") + "\n";
+        out += Triple(CameraOf(frames[m], map), map, ",") + "," + Triple(TargetOf(frames[m], map), map, ",") + "\n";
     }
     return out;
 }
@@ -47,18 +48,18 @@ std::string ExportJson(const std::vector<TScriptFrame>& frames, int fps, const T
     out += "  \"fps\": " + std::to_string(fps) + ",\n";
     out += "  \"axes\": {\"x\": \"east\", \"y\": \"up\", \"z\": \"south\", \"handedness\": \"right\", "
            "\"note\": \"z is the negated northing; x and z are the terrain file's coordinates in metres\"},\n";
-    out += "  \"world_bounds\": {\"min_x\": " + NineDigits(map.WorldMinX + map.OriginX) +
-           ", \"max_x\": " + NineDigits(map.WorldMaxX + map.OriginX) +
-           ", \"min_z\": " + NineDigits(map.WorldMinZ + map.OriginZ) +
-           ", \"max_z\": " + NineDigits(map.WorldMaxZ + map.OriginZ) + "},\n";
+    out += "  \"world_bounds\": {\"min_x\": " + CoordinateDigits(map.WorldMinX + map.OriginX, map.OriginX) +
+           ", \"max_x\": " + CoordinateDigits(map.WorldMaxX + map.OriginX, map.OriginX) +
+           ", \"min_z\": " + CoordinateDigits(map.WorldMinZ + map.OriginZ, map.OriginZ) +
+           ", \"max_z\": " + CoordinateDigits(map.WorldMaxZ + map.OriginZ, map.OriginZ) + "},\n";
     out += "  \"spatial_reference\": " +
            (map.SpatialReferenceWkt.empty() ? std::string("null") : JsonString(map.SpatialReferenceWkt)) + ",\n";
     out += "  \"frames\": [";
     for (size_t m = 0; m < frames.size(); ++m) {
         out += m == 0 ? "\n" : ",\n";
         out += "    {\"frame\": " + std::to_string(m) + ", \"time\": " + NineDigits(double(m) / fps) +
-               ", \"camera\": [" + Triple(CameraOf(frames[m], map), ", ") + "], \"target\": [" +
-               Triple(TargetOf(frames[m], map), ", ") + "]" +
+               ", \"camera\": [" + Triple(CameraOf(frames[m], map), map, ", ") + "], \"target\": [" +
+               Triple(TargetOf(frames[m], map), map, ", ") + "]" +
                (HasTargetHeight(frames[m]) ? "" : ", \"target_height_unset\": true") + "}";
     }
     out += frames.empty() ? "]\n}\n" : "\n  ]\n}\n";
@@ -106,7 +107,8 @@ std::string ExportChan(const std::vector<TScriptFrame>& frames, const TExportMap
     const std::vector<TChanPose> poses = ChanPoses(frames, map);
     for (size_t m = 0; m < poses.size(); ++m) {
         const TChanPose& p = poses[m];
-        out += std::to_string(m) + " " + NineDigits(p.X) + " " + NineDigits(p.Y) + " " + NineDigits(p.Z) + " " +
+        out += std::to_string(m) + " " + CoordinateDigits(p.X, map.OriginX) + " " + CoordinateDigits(p.Y, -map.OriginZ) +
+               " " + NineDigits(p.Z) + " " +
                NineDigits(p.RX) + " " + NineDigits(p.RY) + " " + NineDigits(p.RZ) + "\n";
     }
     return out;

@@ -42,6 +42,10 @@ void ReadWhole(TRasterSource& source, float* cells, TGridStats& stats, TLoadProg
 {
     const int width = source.Width();
     const int height = source.Height();
+    if (source.ReadAll(cells, progress)) {
+        stats.Add(cells, size_t(width) * height);
+        return;
+    }
     const int strip = StripRows(width, height);
     for (int row = 0; row < height; row += strip) {
         const int count = std::min(strip, height - row);

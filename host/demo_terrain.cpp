@@ -114,5 +114,7 @@ THostTerrain MakeDemoTerrain(int maxSize)
     georeference.Transform = {0, DemoTerrainCellSize, 0, 0, 0, -DemoTerrainCellSize};
     TMemoryRasterSource source("the demo terrain", DemoTerrainWidth, DemoTerrainDepth, DemoTerrainHeights(),
                                georeference);
-    return LoadTerrain(source, maxSize);
+    TTerrainChoices choices;
+    choices.MaxSize = maxSize;
+    return LoadTerrain(source, choices);
 }

@@ -58,8 +58,12 @@ std::string HostUsage()
         }
     }
     usage += "\n"
-             "World X runs east from the raster's west edge (WorldMinX) and world Z south from its\n"
-             "north edge (WorldMinZ), both in metres; no-data cells get the lowest valid elevation.\n"
+             "Rasters are served north up and west left. World X runs east from the raster's west\n"
+             "edge (WorldMinX) and world Z south from its north edge (WorldMinZ), both in metres:\n"
+             "easting and negated northing, relative to the printed origin when a bound exceeds\n"
+             "100000 m (--origin native keeps them). Geographic rasters are warped onto square cells\n"
+             "unless --keep-cells; no-data cells are filled from their surroundings unless\n"
+             "--nodata lowest.\n"
              "Exit code: 0 when the plug-in's run ended normally, 1 otherwise.\n";
     return usage;
 }

@@ -8,11 +8,23 @@
 #include <limits>
 #include <new>
 #include <sstream>
+#include <sys/mman.h>
+#include <unistd.h>
 
 TGridBuffer::TGridBuffer(size_t cells) : FMapping(cells * sizeof(float))
 {
     if (FMapping.Data() == nullptr)
         throw std::bad_alloc();
+}
+
+void TGridBuffer::ReleasePages(size_t first, size_t count)
+{
+    // Whole pages inside the range only: a neighbour's cells sharing a page are kept.
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<uintptr_t>(get() + first) + page - 1) & ~uintptr_t(page - 1);
+    const auto end = reinterpret_cast<uintptr_t>(get() + first + count) & ~uintptr_t(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 
 void AllocateHeights(THostTerrain& terrain, int32_t width, int32_t depth)
@@ -85,5 +97,37 @@ THostServices MakeHostServices(const THostTerrain& terrain)
     services.GetTerrainInfoContext = context;
     services.GetHeights = ServeHeights;
     services.GetHeightsContext = context;
+    return services;
+}
+
+namespace {
+
+void KELM_CALL HandOverHeights(void* context, int32_t count, float* buffer)
+{
+    auto& terrain = *static_cast<THostTerrain*>(context);
+    if (count <= 0 || buffer == nullptr)
+        return;
+    if (terrain.HeightsHandedOver) {
+        std::fill(buffer, buffer + count, float(terrain.MinElevation));
+        return;
+    }
+    // In parts of 32 MiB: the plug-in's copy grows as ours shrinks.
+    constexpr int64_t Part = int64_t(8) << 20;
+    const int64_t served = std::min<int64_t>(count, terrain.CellCount());
+    for (int64_t first = 0; first < served; first += Part) {
+        const int64_t part = std::min(Part, served - first);
+        std::copy_n(terrain.Heights.get() + first, part, buffer + first);
+        terrain.Heights.ReleasePages(size_t(first), size_t(part));
+    }
+    std::fill(buffer + served, buffer + count, float(terrain.MinElevation));
+    terrain.HeightsHandedOver = true;
+}
+
+} // namespace
+
+THostServices MakeHandOverServices(THostTerrain& terrain)
+{
+    THostServices services = MakeHostServices(terrain);
+    services.GetHeights = HandOverHeights;
     return services;
 }

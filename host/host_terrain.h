@@ -16,6 +16,8 @@ public:
     // Throws std::bad_alloc when the system has no memory to map.
     explicit TGridBuffer(size_t cells);
     float* get() const { return static_cast<float*>(FMapping.Data()); }
+    // Gives the pages of cells [first, first + count) back to the system; they read as 0 afterwards.
+    void ReleasePages(size_t first, size_t count);
 
 private:
     THugePageMapping FMapping;
@@ -33,7 +35,9 @@ struct THostTerrain {
     double WorldMinZ = 0; // world Z of the grid's top edge
     double WorldMaxX = 0; // world X of the grid's right edge
     double WorldMaxZ = 0; // world Z of the grid's bottom edge
-    int64_t FilledCells = 0; // no-data cells that were given the lowest elevation
+    int64_t FilledCells = 0;        // no-data cells that were filled
+    bool VoidsInterpolated = false; // they were interpolated from their surroundings (else: the lowest)
+    bool SquaredCells = false;      // the raster was warped onto square cells in a local projection
 
     // Where the world coordinates lie on the map. The file's own coordinates in metres are
     // (X + OriginX, Z + OriginZ); for a projected raster easting = (X + OriginX) / MetresPerMapUnit and
@@ -43,6 +47,8 @@ struct THostTerrain {
     double OriginZ = 0;
     double MetresPerMapUnit = 1;
     std::string SpatialReferenceWkt;
+
+    bool HeightsHandedOver = false; // GetHeights of MakeHandOverServices has given the grid away
 
     int64_t CellCount() const { return int64_t(Width) * Depth; }
 };
@@ -64,3 +70,9 @@ void KELM_CALL ServeHeights(void* context, int32_t count, float* buffer);
 
 // A service table with GetTerrainInfo and GetHeights bound to `terrain`, every other slot empty.
 THostServices MakeHostServices(const THostTerrain& terrain);
+
+// The same for a host that runs the plug-in once: GetHeights hands the grid over, giving each part of
+// the host's grid back to the system as soon as it is copied, so that a large terrain is resident once
+// and not twice. The terrain's heights are gone afterwards; a second GetHeights gets the lowest
+// elevation throughout.
+THostServices MakeHandOverServices(THostTerrain& terrain);

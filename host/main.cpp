@@ -30,9 +30,6 @@ void PrintTerrain(const THostTerrain& terrain, const std::string& source, double
     std::fprintf(stderr, "terrain-host: %s: %d x %d cells of %g x %g m, elevations %g to %g m, loaded in %.3f s\n",
                  source.c_str(), terrain.Width, terrain.Depth, terrain.CellSizeX, terrain.CellSizeZ,
                  terrain.MinElevation, terrain.MaxElevation, seconds);
-    if (terrain.FilledCells > 0)
-        std::fprintf(stderr, "terrain-host: %lld no-data cells given the lowest elevation, %g m\n",
-                     static_cast<long long>(terrain.FilledCells), terrain.MinElevation);
 }
 
 int Run(int argc, char** argv)
@@ -63,12 +60,16 @@ int Run(int argc, char** argv)
 
     const std::string source = TerrainSourceName(options.Terrain);
     const auto loadStart = std::chrono::steady_clock::now();
-    const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    THostTerrain terrain = LoadChosenTerrain(options.Terrain);
     if (options.Verbose)
         PrintTerrain(terrain, source, SecondsSince(loadStart));
+    // What became of the file on its way (warped, voids filled, a local origin) is told always: it
+    // changes what the coordinates and heights of a script mean.
+    std::fputs(TerrainNotes(terrain).c_str(), stderr);
 
-    // The plug-in keeps its own copy of the table; ours need not outlive InitPlugin.
-    const THostServices services = MakeHostServices(terrain);
+    // The plug-in keeps its own copy of the table; ours need not outlive InitPlugin. The plug-in runs
+    // once, so the grid is handed over: a large terrain is not held twice.
+    const THostServices services = MakeHandOverServices(terrain);
     plugin.InitPlugin(&services);
 
     std::optional<TCloseWhenShown> closer;

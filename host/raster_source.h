@@ -7,6 +7,7 @@
 #include <vector>
 
 class OGRSpatialReference;
+class TLoadProgress;
 
 // Where the raster lies: an affine transform from (column, row) to map coordinates, as GDAL's
 // geotransform (x = T0 + column*T1 + row*T2, y = T3 + column*T4 + row*T5, at cell corners), and the unit
@@ -26,6 +27,23 @@ struct TRasterGeoreference {
 // linear (with its metres per unit).
 void SetUnitsFromSrs(TRasterGeoreference& georeference, const OGRSpatialReference& srs);
 
+// True when the transform rotates or shears the raster: its rows do not run east-west.
+bool IsRotated(const TRasterGeoreference& georeference);
+
+// How a raster's rows and columns must be turned to serve it north up and west left.
+struct TOrientation {
+    bool FlipRows = false;    // row 0 of the file is its south edge (a positive row step)
+    bool FlipColumns = false; // column 0 of the file is its east edge (a negative column step)
+};
+
+// The orientation of a width x height raster, and its transform rewritten for the turned cells (a
+// positive column step and a negative row step, from the north-west corner). Rotated and
+// ungeoreferenced rasters are left as they are.
+TOrientation NorthUp(TRasterGeoreference& georeference, int width, int height);
+
+// Turns `rows` rows of `width` cells in place: reverses the row order and/or each row.
+void TurnRows(float* cells, int width, int rows, TOrientation orientation);
+
 class TRasterSource {
 public:
     virtual ~TRasterSource() = default;
@@ -37,6 +55,15 @@ public:
     // Reads rows first .. first+count-1 into `cells` (count x Width floats, row-major). Calls come in
     // order, each starting where the last ended. No-data cells come back as NaN.
     virtual void ReadRows(int first, int count, float* cells) = 0;
+    // Reads every row into `cells` (Width x Height floats) in one go, as ReadRows would, when the
+    // source has a faster way than row by row; false (nothing read) otherwise. `progress` gets the
+    // fraction done.
+    virtual bool ReadAll(float* cells, TLoadProgress& progress)
+    {
+        (void)cells;
+        (void)progress;
+        return false;
+    }
 };
 
 // A raster held in memory (the demo terrain before resampling, tests).

@@ -2,11 +2,15 @@
 
 #include "host/area_resampler.h"
 #include "host/asc_terrain.h"
+#include "host/float_scan.h"
 #include "host/gdal_terrain.h"
 #include "host/host_error.h"
 #include "host/load_progress.h"
+#include "host/square_cells.h"
+#include "host/void_fill.h"
 #include "host/world_mapping.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -17,17 +21,35 @@
 
 namespace {
 
-// Replaces NaN cells by the lowest valid elevation; sets the bounds. False when no cell is valid.
-bool FillNoData(THostTerrain& terrain, const TGridStats& stats)
+void FillWithLowest(float* cells, int64_t count, float lowest)
+{
+    for (int64_t i = 0; i < count; ++i)
+        if (std::isnan(cells[i]))
+            cells[i] = lowest;
+}
+
+// Fills the NaN cells as `rule` says and sets the elevation bounds. False when no cell is valid.
+bool FillNoData(THostTerrain& terrain, TGridStats stats, TNoDataRule rule, const std::string& name)
 {
     const int64_t count = terrain.CellCount();
     if (stats.Missing == count)
         return false;
+    float* cells = terrain.Heights.get();
     if (stats.Missing > 0) {
-        float* cells = terrain.Heights.get();
-        for (int64_t i = 0; i < count; ++i)
-            if (std::isnan(cells[i]))
-                cells[i] = stats.Lowest;
+        if (rule == TNoDataRule::Fill) {
+            terrain.VoidsInterpolated = true;
+            FillVoids(cells, terrain.Width, terrain.Depth, name);
+            // Interpolated cells stay within the valid range; the scan confirms it and finds any
+            // cell left empty.
+            TGridStats filled;
+            filled.Add(cells, size_t(count));
+            if (filled.Missing > 0)
+                FillWithLowest(cells, count, filled.Lowest);
+            stats.Lowest = std::min(stats.Lowest, filled.Lowest);
+            stats.Highest = std::max(stats.Highest, filled.Highest);
+        } else {
+            FillWithLowest(cells, count, stats.Lowest);
+        }
     }
     terrain.FilledCells = stats.Missing;
     terrain.MinElevation = stats.Lowest;
@@ -37,10 +59,10 @@ bool FillNoData(THostTerrain& terrain, const TGridStats& stats)
 
 } // namespace
 
-THostTerrain LoadTerrain(TRasterSource& source, int maxSize)
+THostTerrain LoadTerrain(TRasterSource& source, const TTerrainChoices& choices)
 {
     int width, depth;
-    ServedSize(source.Width(), source.Height(), maxSize, width, depth);
+    ServedSize(source.Width(), source.Height(), choices.MaxSize, width, depth);
     CheckGridSize(width, depth, source.Name());
 
     THostTerrain terrain;
@@ -50,14 +72,15 @@ THostTerrain LoadTerrain(TRasterSource& source, int maxSize)
         TLoadProgress progress(source.Name());
         ReadAreaAverage(source, width, depth, terrain.Heights.get(), stats, progress);
     }
-    if (!FillNoData(terrain, stats))
+    if (!FillNoData(terrain, stats, choices.NoData, source.Name()))
         throw THostError(source.Name() + ": no cell holds a valid elevation (every cell is no-data)");
     CheckRelief(terrain, source.Name());
     SetWorldExtents(terrain, source.Georeference(), source.Width(), source.Height(), source.Name());
+    PlaceOrigin(terrain, choices.Origin);
     return terrain;
 }
 
-THostTerrain LoadTerrainFile(const std::string& path, int band, int maxSize)
+THostTerrain LoadTerrainFile(const std::string& path, const TTerrainChoices& choices)
 {
     std::error_code error;
     if (!std::filesystem::exists(path, error))
@@ -68,12 +91,39 @@ THostTerrain LoadTerrainFile(const std::string& path, int band, int maxSize)
         throw THostError(path + ": cannot read the file (" + std::strerror(errno) + ")");
 
     std::unique_ptr<TRasterSource> source;
+    bool warped = false;
     if (IsAsciiGridName(path)) {
-        if (band > 1)
-            throw THostError(path + ": --band " + std::to_string(band) + " asked for, but an ASCII grid has 1 band");
-        source = std::make_unique<TAscRasterSource>(path);
+        if (choices.Band > 1)
+            throw THostError(path + ": --band " + std::to_string(choices.Band) +
+                             " asked for, but an ASCII grid has 1 band");
+        auto grid = std::make_unique<TAscRasterSource>(path);
+        if (!choices.KeepCells && CellsNeedSquaring(grid->Georeference(), grid->Height())) {
+            // Our reader checks the grid; GDAL's warper then works on a copy in memory, made once the
+            // warped grid is known to fit the plug-in interface.
+            const TSquareCellGrid square = SquareCellGrid(grid->Georeference(), grid->Width(), grid->Height(), path);
+            int width, depth;
+            ServedSize(square.Width, square.Height, choices.MaxSize, width, depth);
+            CheckGridSize(width, depth, path);
+            auto copy = std::make_unique<TGdalRasterSource>(CopyToGdalMemory(*grid), path, 1, false);
+            warped = copy->Warped();
+            source = std::move(copy);
+        } else {
+            source = std::move(grid);
+        }
     } else {
-        source = std::make_unique<TGdalRasterSource>(path, band);
+        auto raster = std::make_unique<TGdalRasterSource>(path, choices.Band, choices.KeepCells);
+        warped = raster->Warped();
+        source = std::move(raster);
     }
-    return LoadTerrain(*source, maxSize);
+    THostTerrain terrain = LoadTerrain(*source, choices);
+    terrain.SquaredCells = warped;
+    return terrain;
+}
+
+THostTerrain LoadTerrainFile(const std::string& path, int band, int maxSize)
+{
+    TTerrainChoices choices;
+    choices.Band = band;
+    choices.MaxSize = maxSize;
+    return LoadTerrainFile(path, choices);
 }

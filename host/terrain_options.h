@@ -4,17 +4,17 @@
 
 #include "host/argument_reader.h"
 #include "host/host_terrain.h"
+#include "host/terrain_loader.h"
 
 #include <string>
 
-struct TTerrainOptions {
+// The file and how it is served (Band, MaxSize, KeepCells, NoData, Origin: see TTerrainChoices).
+struct TTerrainOptions : TTerrainChoices {
     std::string TerrainFile; // empty (or "demo"): the demo terrain
-    int Band = 0;            // 1-based; 0 when not chosen
-    int MaxSize = 0;         // longest side of the served grid; 0 for the raster's own size
 };
 
-// Takes the current argument when it is a terrain option (--terrain, --band, --max-size) and returns
-// true; false leaves it to the caller.
+// Takes the current argument when it is a terrain option (--terrain, --band, --max-size,
+// --keep-cells, --nodata, --origin) and returns true; false leaves it to the caller.
 bool ReadTerrainOption(TArgumentReader& arguments, TTerrainOptions& options);
 
 // Throws THostError for combinations that make no sense (--band without a file).
@@ -28,3 +28,7 @@ THostTerrain LoadChosenTerrain(const TTerrainOptions& options);
 
 // The lines of --help that describe the terrain options.
 std::string TerrainOptionsUsage();
+
+// What became of a raster on its way to the served terrain, one line each ("terrain-host: " first):
+// the warp onto square cells, the voids filled and the local origin; empty when nothing did.
+std::string TerrainNotes(const THostTerrain& terrain);

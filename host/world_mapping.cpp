@@ -2,6 +2,7 @@
 
 #include "host/host_error.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -27,11 +28,28 @@ TMetresPerUnit GeographicScale(const TRasterGeoreference& georeference, double l
 
 } // namespace
 
+TGroundScale GroundScaleAtCentre(const TRasterGeoreference& georeference, int height)
+{
+    const auto& t = georeference.Transform;
+    switch (georeference.Units) {
+    case TRasterGeoreference::TUnits::None:
+        return {1, 1};
+    case TRasterGeoreference::TUnits::Linear:
+        return {georeference.MetresPerUnit, georeference.MetresPerUnit};
+    case TRasterGeoreference::TUnits::Geographic: {
+        const double centreLatitude = (t[3] + height * t[5] / 2) * georeference.RadiansPerUnit;
+        const TMetresPerUnit scale = GeographicScale(georeference, centreLatitude);
+        return {scale.X, scale.Y};
+    }
+    }
+    return {1, 1};
+}
+
 void SetWorldExtents(THostTerrain& terrain, const TRasterGeoreference& georeference, int sourceWidth,
                      int sourceHeight, const std::string& name)
 {
     const auto& t = georeference.Transform;
-    if (georeference.Units != TRasterGeoreference::TUnits::None && (t[2] != 0 || t[4] != 0))
+    if (IsRotated(georeference))
         throw THostError(name + ": the raster is rotated or sheared in its geotransform; "
                                 "only north-up rasters can be mapped onto the plan view");
 
@@ -51,8 +69,7 @@ void SetWorldExtents(THostTerrain& terrain, const TRasterGeoreference& georefere
         break;
     }
     case TRasterGeoreference::TUnits::Geographic: {
-        const double centreLatitude = (t[3] + sourceHeight * t[5] / 2) * georeference.RadiansPerUnit;
-        const TMetresPerUnit scale = GeographicScale(georeference, centreLatitude);
+        const TGroundScale scale = GroundScaleAtCentre(georeference, sourceHeight);
         left = -sourceWidth * t[1] / 2 * scale.X;
         right = -left;
         top = -sourceHeight * t[5] / 2 * scale.Y;
@@ -64,6 +81,26 @@ void SetWorldExtents(THostTerrain& terrain, const TRasterGeoreference& georefere
     terrain.WorldMaxX = right;
     terrain.WorldMinZ = -top;
     terrain.WorldMaxZ = -bottom;
-    terrain.CellSizeX = std::abs(right - left) / terrain.Width;
-    terrain.CellSizeZ = std::abs(bottom - top) / terrain.Depth;
+    // Cells served as they are keep their exact size, so that square cells have equal sides.
+    const TGroundScale scale = GroundScaleAtCentre(georeference, sourceHeight);
+    const bool ownCells = georeference.Units != TRasterGeoreference::TUnits::None;
+    terrain.CellSizeX = ownCells && terrain.Width == sourceWidth ? std::abs(t[1]) * scale.X
+                                                                 : std::abs(right - left) / terrain.Width;
+    terrain.CellSizeZ = ownCells && terrain.Depth == sourceHeight ? std::abs(t[5]) * scale.Y
+                                                                  : std::abs(bottom - top) / terrain.Depth;
+}
+
+void PlaceOrigin(THostTerrain& terrain, TOriginRule rule)
+{
+    const double largest = std::max({std::abs(terrain.WorldMinX), std::abs(terrain.WorldMaxX),
+                                     std::abs(terrain.WorldMinZ), std::abs(terrain.WorldMaxZ)});
+    if (rule == TOriginRule::Native || !(largest > LocalOriginThreshold))
+        return;
+    // Whole kilometres: subtracting them is exact, and the origin reads well when printed.
+    terrain.OriginX = std::round(terrain.WorldMinX / 1000) * 1000;
+    terrain.OriginZ = std::round(terrain.WorldMinZ / 1000) * 1000;
+    terrain.WorldMinX -= terrain.OriginX;
+    terrain.WorldMaxX -= terrain.OriginX;
+    terrain.WorldMinZ -= terrain.OriginZ;
+    terrain.WorldMaxZ -= terrain.OriginZ;
 }

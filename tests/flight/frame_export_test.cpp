@@ -26,8 +26,8 @@ TEST(FrameExport, CsvOfThreeFramesByteForByte)
     map.OriginZ = -4000000.0;
     EXPECT_EQ(ExportCsv(ThreeFrames, 24, map),
               "frame,time,camera_x,camera_y,camera_z,target_x,target_y,target_z\n"
-              "0,0,501523.438,620.5,-4000230.12,501600.5,540.25,-4000180\n"
-              "1,0.0416666667,500000.1,-1,-3997952,500999.999,123.400002,-4000000\n"
+              "0,0,501523.4375,620.5,-4000230.125,501600.5,540.25,-4000180\n"
+              "1,0.0416666667,500000.1,-1,-3997951.99976,500999.999023,123.400002,-4000000.001\n"
               "2,0.0833333333,500000,9.99999997e-07,3.39999995e+38,500007,8,-3999991\n");
 }
 
@@ -40,6 +40,11 @@ TEST(FrameExport, NumbersKeepNineDigits)
     EXPECT_EQ(NineDigits(123456789012.0), "1.23456789e+11");
     EXPECT_EQ(FixedDigits(-0.0004, 3), "0.000");
     EXPECT_EQ(FixedDigits(-12.3456, 3), "-12.346");
+    // About an origin: the local value's nine digits, so a northing of 5,000,000 keeps its millimetres.
+    EXPECT_EQ(CoordinateDigits(-5000600.9876, -5000000.0), "-5000600.9876");
+    EXPECT_EQ(CoordinateDigits(-5000000.0, -5000000.0), "-5000000");
+    EXPECT_EQ(CoordinateDigits(512345.678901, 500000.0), "512345.6789");
+    EXPECT_EQ(CoordinateDigits(4000230.125, 0.0), "4000230.12");  // no origin: nine digits
 }
 
 TEST(FrameExport, ALocaleWithADecimalCommaChangesNothing)

@@ -31,7 +31,7 @@ TEST(AscTerrain, HeaderVariantsGiveTheSameGridAndEdges)
         SCOPED_TRACE(c.Name);
         TTempDir dir;
         WriteText(dir.File("grid.asc"), c.Text);
-        const THostTerrain terrain = LoadTerrainFile(dir.File("grid.asc"), 0, 0);
+        const THostTerrain terrain = LoadTerrainFile(dir.File("grid.asc"), {});
         EXPECT_EQ(terrain.Width, 3);
         EXPECT_EQ(terrain.Depth, 2);
         EXPECT_EQ(Cells(terrain), (std::vector<float>{1, 2, 3, 4, 5, 6}));
@@ -42,12 +42,12 @@ TEST(AscTerrain, HeaderVariantsGiveTheSameGridAndEdges)
     }
 }
 
-TEST(AscTerrain, NoDataValueIsFilledWithTheLowest)
+TEST(AscTerrain, NoDataValueIsFilledWithTheLowestOnRequest)
 {
     TTempDir dir;
     WriteText(dir.File("holes.asc"),
               "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\nnodata_value -9999\n-9999 40\n25 -9999\n");
-    const THostTerrain terrain = LoadTerrainFile(dir.File("holes.asc"), 0, 0);
+    const THostTerrain terrain = LoadTerrainFile(dir.File("holes.asc"), {.NoData = TNoDataRule::Lowest});
     EXPECT_EQ(Cells(terrain), (std::vector<float>{25, 40, 25, 25}));
     EXPECT_EQ(terrain.FilledCells, 2);
 }
@@ -78,7 +78,7 @@ TEST(AscTerrain, MalformedFilesAreReportedWithLineAndProblem)
         TTempDir dir;
         WriteText(dir.File("bad.asc"), c.Text);
         try {
-            LoadTerrainFile(dir.File("bad.asc"), 0, 0);
+            LoadTerrainFile(dir.File("bad.asc"), {});
             ADD_FAILURE() << "loaded";
         } catch (const THostError& error) {
             EXPECT_NE(std::string(error.what()).find(c.Message), std::string::npos) << error.what();

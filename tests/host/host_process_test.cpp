@@ -16,24 +16,42 @@ TEST(HostProcess, ServesAGeoTiffThroughTheServiceTable)
     TTempDir dir;
     WriteRaster(dir.File("utm.tif"), "GTiff", SmallUtmRaster());
 
-    const THostRun run = RunHost({"--plugin", RECORDING_PLUGIN, "--terrain", dir.File("utm.tif"), "--verbose"},
-                                 {"RECORDING_PLUGIN_REPORT=" + dir.File("report")});
-    EXPECT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_TRUE(Contains(run.Err, "plug-in \"Recording test plug-in\" (kind 7) from " RECORDING_PLUGIN)) << run.Err;
-    auto report = ReadReport(dir.File("report"));
-    EXPECT_EQ(report["init_calls"], "1");
-    EXPECT_EQ(report["other_slots_empty"], "1");
-    EXPECT_EQ(report["width"], "3");
-    EXPECT_EQ(report["depth"], "2");
-    EXPECT_EQ(report["scale_x"], "30");
-    EXPECT_EQ(report["scale_z"], "30");
-    EXPECT_EQ(report["min_elevation"], "100");
-    EXPECT_EQ(report["max_elevation"], "650.5");
-    EXPECT_EQ(report["world_min_x"], "500000");
-    EXPECT_EQ(report["world_max_x"], "500090");
-    EXPECT_EQ(report["world_min_z"], "-4000000");
-    EXPECT_EQ(report["world_max_z"], "-3999940");
-    EXPECT_EQ(report["heights"], "100 200 300 400 500 650.5");
+    // By default the bounds are relative to the north-west corner (easting 500000, northing 4000000);
+    // --origin native serves the file's own coordinates.
+    const struct {
+        std::vector<std::string> Options;
+        std::string MinX, MaxX, MinZ, MaxZ;
+        bool OriginPrinted;
+    } cases[] = {
+        {{}, "0", "90", "0", "60", true},
+        {{"--origin", "native"}, "500000", "500090", "-4000000", "-3999940", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.MinX);
+        std::vector<std::string> arguments = {"--plugin", RECORDING_PLUGIN, "--terrain", dir.File("utm.tif"),
+                                              "--verbose"};
+        arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
+        const THostRun run = RunHost(arguments, {"RECORDING_PLUGIN_REPORT=" + dir.File("report")});
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        EXPECT_TRUE(Contains(run.Err, "plug-in \"Recording test plug-in\" (kind 7) from " RECORDING_PLUGIN)) << run.Err;
+        EXPECT_EQ(Contains(run.Err, "relative to the origin X 500000, Z -4000000 m (easting 500000, northing 4000000)"),
+                  c.OriginPrinted)
+            << run.Err;
+        auto report = ReadReport(dir.File("report"));
+        EXPECT_EQ(report["init_calls"], "1");
+        EXPECT_EQ(report["other_slots_empty"], "1");
+        EXPECT_EQ(report["width"], "3");
+        EXPECT_EQ(report["depth"], "2");
+        EXPECT_EQ(report["scale_x"], "30");
+        EXPECT_EQ(report["scale_z"], "30");
+        EXPECT_EQ(report["min_elevation"], "100");
+        EXPECT_EQ(report["max_elevation"], "650.5");
+        EXPECT_EQ(report["world_min_x"], c.MinX);
+        EXPECT_EQ(report["world_max_x"], c.MaxX);
+        EXPECT_EQ(report["world_min_z"], c.MinZ);
+        EXPECT_EQ(report["world_max_z"], c.MaxZ);
+        EXPECT_EQ(report["heights"], "100 200 300 400 500 650.5");
+    }
 }
 
 TEST(HostProcess, ServesTheDemoTerrainByDefaultAndResamplesOnRequest)
@@ -55,6 +73,45 @@ TEST(HostProcess, ServesTheDemoTerrainByDefaultAndResamplesOnRequest)
     report = ReadReport(dir.File("report"));
     EXPECT_EQ(report["width"], "100");
     EXPECT_EQ(report["depth"], "75"); // 385 * 100 / 513 = 75.05
+}
+
+TEST(HostProcess, TellsWhatBecameOfVoidsAndNonSquareCells)
+{
+    TTempDir dir;
+    TRasterSpec holes;
+    holes.Width = 3;
+    holes.Height = 3;
+    holes.Values = {10, 20, 30, 40, -1, 60, 70, 80, -1};
+    holes.NoData = -1;
+    holes.GeoTransform = {10, 0.01, 0, 50, 0, -0.01};
+    holes.Srs = "EPSG:4326";
+    WriteRaster(dir.File("holes.tif"), "GTiff", holes);
+
+    const struct {
+        std::vector<std::string> Options;
+        std::vector<std::string> Lines;
+        std::vector<std::string> Absent;
+    } cases[] = {
+        {{}, {"no-data cells filled from the edges of their voids", "warped onto square cells"}, {}},
+        {{"--nodata", "lowest", "--keep-cells", "--verbose"},
+         {"2 no-data cells given the lowest elevation, 10 m", "3 x 3 cells"},
+         {"warped"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"--plugin", RECORDING_PLUGIN, "--terrain", dir.File("holes.tif")};
+        arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
+        const THostRun run = RunHost(arguments);
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        for (const std::string& line : c.Lines)
+            EXPECT_TRUE(Contains(run.Err, line)) << line << "\n" << run.Err;
+        for (const std::string& line : c.Absent)
+            EXPECT_FALSE(Contains(run.Err, line)) << line << "\n" << run.Err;
+    }
+    // A raster served as it is: nothing to tell.
+    WriteRaster(dir.File("utm.tif"), "GTiff", SmallUtmRaster());
+    const THostRun plain = RunHost({"--plugin", RECORDING_PLUGIN, "--terrain", dir.File("utm.tif"), "--origin", "native"});
+    EXPECT_EQ(plain.ExitCode, 0);
+    EXPECT_EQ(plain.Err, "");
 }
 
 TEST(HostProcess, QuietOnSuccessAndBeforeAnErrorUnlessVerbose)
@@ -140,6 +197,10 @@ TEST(HostProcess, RefusedInputsGiveTheirMessageAndANonZeroExit)
         {{"--band", "2"}, "--band needs --terrain FILE"},
         {{"--terrain"}, "--terrain needs a value"},
         {{"--colour"}, "unknown option '--colour'"},
+        {{"--nodata", "zero"}, "--nodata takes fill or lowest, not 'zero'"},
+        {{"--origin", "corner"}, "--origin takes local or native, not 'corner'"},
+        {{"--keep-cells=yes"}, "--keep-cells takes no value"},
+        {{"--origin"}, "--origin needs a value"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = {"--plugin", plugin};
@@ -180,6 +241,8 @@ TEST(HostProcess, HelpAndVersionNeedNoPlugin)
     for (const char* option : {"--terrain FILE", "--plugin PATH", "--close-when-shown", "-v, --verbose", "-h, --help", "--version"})
         EXPECT_TRUE(Contains(run.Out, option)) << option << " in\n" << run.Out;
     EXPECT_EQ(run.Err, "");
+    for (const char* option : {"--keep-cells", "--nodata RULE", "--origin RULE"})
+        EXPECT_TRUE(Contains(run.Out, option)) << option << " in\n" << run.Out;
     run = RunHost({"--version"});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_TRUE(Contains(run.Out, "terrain-host 0.5.0")) << run.Out;

@@ -25,13 +25,13 @@ void ExpectExtents(const THostTerrain& terrain, TExtents expected, double tolera
     EXPECT_NEAR(terrain.WorldMaxZ, expected.MaxZ, tolerance);
 }
 
-TEST(RasterTerrain, ProjectedGeoTiffKeepsCellsAndMapsEastingAndNegatedNorthing)
+TEST(RasterTerrain, ProjectedGeoTiffWithNativeOriginKeepsCellsAndMapsEastingAndNegatedNorthing)
 {
     TTempDir dir;
     const TRasterSpec spec = SmallUtmRaster();
     WriteRaster(dir.File("utm.tif"), "GTiff", spec);
 
-    const THostTerrain terrain = LoadTerrainFile(dir.File("utm.tif"), 0, 0);
+    const THostTerrain terrain = LoadTerrainFile(dir.File("utm.tif"), {.Origin = TOriginRule::Native});
     EXPECT_EQ(terrain.Width, 3);
     EXPECT_EQ(terrain.Depth, 2);
     EXPECT_EQ(Cells(terrain), spec.Values);
@@ -55,13 +55,13 @@ TEST(RasterTerrain, ProjectedCoordinatesInFeetBecomeMetres)
     spec.Srs = "EPSG:2263"; // New York Long Island, US survey feet
     WriteRaster(dir.File("feet.tif"), "GTiff", spec);
 
-    const THostTerrain terrain = LoadTerrainFile(dir.File("feet.tif"), 0, 0);
+    const THostTerrain terrain = LoadTerrainFile(dir.File("feet.tif"), {.Origin = TOriginRule::Native});
     const double foot = 1200.0 / 3937.0; // the US survey foot in metres
     ExpectExtents(terrain, {1000000 * foot, -200000 * foot, 1000200 * foot, -199800 * foot}, 1e-6);
     EXPECT_NEAR(terrain.CellSizeX, 100 * foot, 1e-9);
 }
 
-TEST(RasterTerrain, GeographicRasterIsMetresAboutItsCentre)
+TEST(RasterTerrain, GeographicRasterWithItsOwnCellsIsMetresAboutItsCentre)
 {
     TTempDir dir;
     TRasterSpec spec;
@@ -72,7 +72,7 @@ TEST(RasterTerrain, GeographicRasterIsMetresAboutItsCentre)
     spec.Srs = "EPSG:4326";
     WriteRaster(dir.File("equator.tif"), "GTiff", spec);
 
-    const THostTerrain terrain = LoadTerrainFile(dir.File("equator.tif"), 0, 0);
+    const THostTerrain terrain = LoadTerrainFile(dir.File("equator.tif"), {.KeepCells = true});
     // On the WGS 84 equator a degree of longitude is 111319.4908 m, a degree of latitude 110574.2727 m.
     ExpectExtents(terrain, {-0.5 * 111319.4908, -0.5 * 110574.2727, 0.5 * 111319.4908, 0.5 * 110574.2727}, 0.01);
     EXPECT_NEAR(terrain.CellSizeX, 0.25 * 111319.4908, 0.01);
@@ -81,12 +81,12 @@ TEST(RasterTerrain, GeographicRasterIsMetresAboutItsCentre)
     // At 60 N a degree of longitude is cos 60 (1 - e2 sin2 60) / (1 - e2) = 0.500842 of a degree of latitude.
     spec.GeoTransform = {10, 0.25, 0, 60.5, 0, -0.5};
     WriteRaster(dir.File("north.tif"), "GTiff", spec);
-    const THostTerrain north = LoadTerrainFile(dir.File("north.tif"), 0, 0);
+    const THostTerrain north = LoadTerrainFile(dir.File("north.tif"), {.KeepCells = true});
     EXPECT_NEAR((north.WorldMaxX - north.WorldMinX) / (north.WorldMaxZ - north.WorldMinZ), 0.500842, 1e-6);
     EXPECT_NEAR(north.WorldMinX, -north.WorldMaxX, 1e-6);
 }
 
-TEST(RasterTerrain, NoDataCellsGetTheLowestValidElevation)
+TEST(RasterTerrain, NoDataCellsGetTheLowestValidElevationOnRequest)
 {
     TTempDir dir;
     TRasterSpec spec;
@@ -98,7 +98,7 @@ TEST(RasterTerrain, NoDataCellsGetTheLowestValidElevation)
     spec.Srs = "EPSG:32633";
     WriteRaster(dir.File("holes.tif"), "GTiff", spec);
 
-    const THostTerrain terrain = LoadTerrainFile(dir.File("holes.tif"), 0, 0);
+    const THostTerrain terrain = LoadTerrainFile(dir.File("holes.tif"), {.NoData = TNoDataRule::Lowest});
     EXPECT_EQ(Cells(terrain), (std::vector<float>{180, 250, 300, 410, 180, 520, 180, 700, 180}));
     EXPECT_EQ(terrain.FilledCells, 3);
     EXPECT_EQ(terrain.MinElevation, 180);
@@ -115,8 +115,8 @@ TEST(RasterTerrain, BandOptionPicksTheBand)
     spec.Values = {1, 2, 10, 20, 100, 200};
     WriteRaster(dir.File("bands.tif"), "GTiff", spec);
 
-    EXPECT_EQ(Cells(LoadTerrainFile(dir.File("bands.tif"), 2, 0)), (std::vector<float>{10, 20}));
-    EXPECT_EQ(Cells(LoadTerrainFile(dir.File("bands.tif"), 3, 0)), (std::vector<float>{100, 200}));
+    EXPECT_EQ(Cells(LoadTerrainFile(dir.File("bands.tif"), {.Band = 2})), (std::vector<float>{10, 20}));
+    EXPECT_EQ(Cells(LoadTerrainFile(dir.File("bands.tif"), {.Band = 3})), (std::vector<float>{100, 200}));
 }
 
 TEST(RasterTerrain, AsciiGridWrittenByGdalReadsTheSame)
@@ -131,13 +131,13 @@ TEST(RasterTerrain, AsciiGridWrittenByGdalReadsTheSame)
     spec.Srs = "EPSG:32633";
     WriteRaster(dir.File("grid.asc"), "AAIGrid", spec);
 
-    const THostTerrain terrain = LoadTerrainFile(dir.File("grid.asc"), 0, 0);
+    const THostTerrain terrain = LoadTerrainFile(dir.File("grid.asc"), {.NoData = TNoDataRule::Lowest});
     EXPECT_EQ(Cells(terrain), (std::vector<float>{5, 6, 7, 8, 9, 5, 11, 12, 13, 14, 15, 16.25f}));
     EXPECT_EQ(terrain.FilledCells, 1);
     ExpectExtents(terrain, {2000, -6030, 2040, -6000}, 1e-9);
 }
 
-TEST(RasterTerrain, AsciiGridWithGeographicProjectionFileIsMetresAboutItsCentre)
+TEST(RasterTerrain, AsciiGridWithGeographicProjectionFileAndItsOwnCellsIsMetresAboutItsCentre)
 {
     TTempDir dir;
     TRasterSpec spec;
@@ -148,7 +148,7 @@ TEST(RasterTerrain, AsciiGridWithGeographicProjectionFileIsMetresAboutItsCentre)
     spec.Srs = "EPSG:4326";
     WriteRaster(dir.File("world.asc"), "AAIGrid", spec);
 
-    const THostTerrain terrain = LoadTerrainFile(dir.File("world.asc"), 0, 0);
+    const THostTerrain terrain = LoadTerrainFile(dir.File("world.asc"), {.KeepCells = true, .Origin = TOriginRule::Native});
     ExpectExtents(terrain, {-111319.4908, -110574.2727, 111319.4908, 110574.2727}, 0.01);
 }
 
@@ -162,7 +162,7 @@ TEST(RasterTerrain, RasterWithoutGeoreferencingHasOneMetreCells)
     spec.HasTransform = false;
     WriteRaster(dir.File("plain.tif"), "GTiff", spec);
 
-    const THostTerrain terrain = LoadTerrainFile(dir.File("plain.tif"), 0, 0);
+    const THostTerrain terrain = LoadTerrainFile(dir.File("plain.tif"), {});
     ExpectExtents(terrain, {0, 0, 3, 2}, 0);
 }
 
@@ -178,7 +178,7 @@ TEST(RasterTerrain, MaxSizeAveragesTheAreasOfAGeoTiff)
     spec.Srs = "EPSG:32633";
     WriteRaster(dir.File("four.tif"), "GTiff", spec);
 
-    const THostTerrain terrain = LoadTerrainFile(dir.File("four.tif"), 0, 2);
+    const THostTerrain terrain = LoadTerrainFile(dir.File("four.tif"), {.MaxSize = 2});
     ASSERT_EQ(terrain.Width, 2);
     ASSERT_EQ(terrain.Depth, 2);
     // (1+2+5+6)/4, (3+4+7+8)/4, (9+10+13+14)/4, (11+12+15+16)/4
@@ -228,7 +228,7 @@ TEST(RasterTerrain, RefusedRastersNameTheFileAndTheReason)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
         try {
-            LoadTerrainFile(dir.File(c.File), c.Band, 0);
+            LoadTerrainFile(dir.File(c.File), {.Band = c.Band});
             ADD_FAILURE() << "loaded";
         } catch (const THostError& error) {
             EXPECT_NE(std::string(error.what()).find(c.Message), std::string::npos) << error.what();
