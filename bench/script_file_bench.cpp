@@ -1,7 +1,6 @@
 // Saving a 721-frame script and loading a 32-point one, against writing and reading the same
 // numbers with printf, fwrite and strtof.
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +35,8 @@ void AppendNumber(std::string& out, double value)
 // The script's entries written with printf and one fwrite.
 void WriteWithPrintf(const TPathModel& model, const std::string& path)
 {
-    std::string out = "[Path Parameters]\nPathType=Flight\nControlPointCount=" + std::to_string(model.FPointCount()) + "\n";
+    std::string out =
+        "[Path Parameters]\nPathType=Flight\nControlPointCount=" + std::to_string(model.FPointCount()) + "\n";
     for (const char* list : {"Control Points", "View Points"}) {
         const TPathPoint* points = list[0] == 'C' ? model.FControlPoints() : model.FViewPoints();
         for (int n = 1; n <= model.FPointCount(); ++n) {

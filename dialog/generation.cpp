@@ -2,8 +2,6 @@
 //
 // The saved script must agree with these numbers to the last digit, so every value is formed in
 // double in the order written here and rounded to single only where a frame field is stored.
-#include "dialog/path_model.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -11,6 +9,7 @@
 
 #include "dialog/path_colours.h"
 #include "dialog/path_controls.h"
+#include "dialog/path_model.h"
 #include "dialog/plan_canvas.h"
 #include "flight/bspline.h"
 #include "terrain/terrain_grid.h"
@@ -42,8 +41,8 @@ void DrawCurveLine(TPlanCanvas& canvas, double x0, double z0, double x1, double 
         canvas.DrawLine(px0, pz0, px1, pz1);
 }
 
-constexpr int OutPanoramaFrames = 122;  // a full turn of 120 steps, and two more
-constexpr double PanoramaRadius = 50.0; // world units for the target, pixels for the plan-view circle
+constexpr int OutPanoramaFrames = 122;   // a full turn of 120 steps, and two more
+constexpr double PanoramaRadius = 50.0;  // world units for the target, pixels for the plan-view circle
 
 }  // namespace
 
@@ -183,8 +182,8 @@ void TPathModel::GenerateOutPanorama()
 
     Canvas.SetPen(PanoramaColour, 2);
     int x0, z0, x1, z1;
-    if (RoundedPixel(x + PanoramaRadius, x0) && RoundedPixel(z + PanoramaRadius, z0) && RoundedPixel(x - PanoramaRadius, x1) &&
-        RoundedPixel(z - PanoramaRadius, z1))
+    if (RoundedPixel(x + PanoramaRadius, x0) && RoundedPixel(z + PanoramaRadius, z0) &&
+        RoundedPixel(x - PanoramaRadius, x1) && RoundedPixel(z - PanoramaRadius, z1))
         Canvas.DrawEllipse(x0, z0, x1, z1);
     Canvas.SetPenWidth(1);
 }

@@ -13,8 +13,7 @@
 TPathModel::TPathModel(TTerrainGrid& terrain, TPathControls& controls, TPlanCanvas& canvas, TXYGraph& graph,
                        TUiPrompts& prompts)
     : Terrain(terrain), Controls(controls), Canvas(canvas), FlightGraph(graph), Prompts(prompts)
-{
-}
+{}
 
 TPathModel::~TPathModel() = default;
 

@@ -3,12 +3,11 @@
 // The overlay is drawn by inverting pixels, so a dragged point's marks are erased by drawing them
 // again at their old place and then drawn at the new one; the plan view itself is never repainted
 // during a drag.
-#include "dialog/path_model.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "dialog/path_controls.h"
+#include "dialog/path_model.h"
 #include "dialog/plan_canvas.h"
 #include "terrain/terrain_grid.h"
 #include "util/rounding.h"
@@ -83,8 +82,8 @@ void TPathModel::PathBoxMouseDown(TMouseButton button, const TShiftState& state,
     MouseDown = true;
     EditTarget = false;
 
-    const bool shiftLeftOnly = state.Shift && state.Left && !state.Alt && !state.Ctrl && !state.Right &&
-                               !state.Middle && !state.Double;
+    const bool shiftLeftOnly =
+        state.Shift && state.Left && !state.Alt && !state.Ctrl && !state.Right && !state.Middle && !state.Double;
     const bool target = button != TMouseButton::Left || shiftLeftOnly;
     const int N = std::clamp(PathState.FPointCount(), 0, MaxPathPoints);
     const auto x = static_cast<float>(X), z = static_cast<float>(Y);

@@ -68,7 +68,8 @@ void TPathModel::RebuildProfile(bool Full)
     const double low = info.MinElevation;
     double high = low + 2.0 * (info.MaxElevation - low);
     if (!(high > low)) {
-        const double defaultHeight = std::max(Controls.HeightValue() + low, static_cast<double>(Controls.MinHeightValue()));
+        const double defaultHeight =
+            std::max(Controls.HeightValue() + low, static_cast<double>(Controls.MinHeightValue()));
         high = low + 2.0 * std::max(defaultHeight - low, 1.0);
     }
     FlightGraph.SetYAxisRange(low, high);

@@ -55,7 +55,8 @@ void TPathModel::LoadScript(const std::string& fileName)
     // take them away). A missing file holds no entries: "Invalid Path", as for one without a type.
     const TFileRead file = ReadRegularFile(fileName, ScriptSizeLimit);
     if (file.Status == TFileRead::Missing) {
-        Prompts.ShowDetailedMessage("Invalid Path", "File: " + fileName + "\nReason: " + file.Reason, TMessageIcon::Error);
+        Prompts.ShowDetailedMessage("Invalid Path", "File: " + fileName + "\nReason: " + file.Reason,
+                                    TMessageIcon::Error);
         return;
     }
     if (file.Status == TFileRead::Failed) {
@@ -77,8 +78,7 @@ void TPathModel::LoadScript(const std::string& fileName)
     Controls.SetSpeedText(path.Speed);
 
     const int32_t type = PathState.FPathType(), points = PathState.FPointCount();
-    if ((type == ptFlight && points >= 4) || (type != ptFlight && points >= 1))
-        Controls.SetGenerateEnabled(true);
+    if ((type == ptFlight && points >= 4) || (type != ptFlight && points >= 1)) Controls.SetGenerateEnabled(true);
     // The plan view shows the points now held.
     Controls.RepaintDialog();
 }

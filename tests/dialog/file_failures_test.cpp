@@ -2,24 +2,22 @@
 // read-only target, a full disk (a file-size limit), a file of 100 MB, NUL bytes and bytes that are
 // not UTF-8. The old file is never damaged, every message is one of the system's own, and the dialog
 // goes on working: the next save succeeds and loads back.
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "dialog/makepath.h"
 #include "fuzz/own_messages.h"
@@ -46,7 +44,9 @@ struct TDialogState {
     explicit TDialogState(TCreatePath& dialog)
     {
         const TPathModel& m = dialog.Model();
-        const auto bytes = [](const void* data, size_t size) { return std::string(static_cast<const char*>(data), size); };
+        const auto bytes = [](const void* data, size_t size) {
+            return std::string(static_cast<const char*>(data), size);
+        };
         constexpr size_t listBytes = sizeof(TPathPoint) * (MaxPathPoints + 1);
         Path = bytes(m.FControlPoints(), listBytes) + bytes(m.FViewPoints(), listBytes);
         for (const int32_t field :
@@ -72,9 +72,8 @@ struct TWatchdog {
 };
 
 // A script of the user's, with a section of their own that every save must keep.
-const std::string OldScript =
-    "; my flights\n[Notes]\nwho=me\n[Path Parameters]\nPathType=Flight\nControlPointCount=1\n"
-    "Control Points1=1:2:3\nView Points1=4:5:6\nHeight=7\nMinHeight=8\nSpeed=Slow\n";
+const std::string OldScript = "; my flights\n[Notes]\nwho=me\n[Path Parameters]\nPathType=Flight\nControlPointCount=1\n"
+                              "Control Points1=1:2:3\nView Points1=4:5:6\nHeight=7\nMinHeight=8\nSpeed=Slow\n";
 
 class FileFailures : public testing::Test {
 protected:
@@ -144,7 +143,8 @@ protected:
     // Nothing but the expected files is left in the folder (no half-written temporary file).
     void ExpectFolderHolds(const QStringList& names)
     {
-        QStringList present = QDir(Folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        QStringList present =
+            QDir(Folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
         present.removeAll("afterwards.srp");
         present.sort();
         QStringList expected = names;
@@ -246,11 +246,13 @@ TEST_F(FileFailures, NulBytesAndBytesThatAreNotUtf8AreKeptAndRead)
     EXPECT_EQ(after.compare(0, notes.size(), notes), 0) << "the user's bytes are kept";
 
     // A NUL inside a number: the conversion message, and the path loaded before stays as it was.
-    static const char nulInNumber[] = "[Path Parameters]\nPathType=Flight\nControlPointCount=1\nControl Points1=9:8\0" "7:6\n";
+    static const char nulInNumber[] = "[Path Parameters]\nPathType=Flight\nControlPointCount=1\nControl Points1=9:8\0"
+                                      "7:6\n";
     WriteBytes(target, std::string(nulInNumber, sizeof nulInNumber - 1));
     const auto shown = LoadFrom(target);
     ASSERT_EQ(shown.size(), 1u);
-    static const char message[] = "'8\0" "7' is not a valid floating point value";
+    static const char message[] = "'8\0"
+                                  "7' is not a valid floating point value";
     EXPECT_EQ(shown[0], std::string(message, sizeof message - 1));
     EXPECT_EQ(Dialog.Model().FControlPoints()[1].X, 1.0f);
     ExpectOnlyOwnMessages();
@@ -269,7 +271,8 @@ TEST_F(FileFailures, ABrokenScriptLeavesThePathTheControlsAndThePlanViewAsTheyWe
         std::string Entry;
     };
     const Case cases[] = {
-        {"[Path Parameters]\nPathType=flight\nControlPointCount=1\nControl Points1=1:2:3\n", "Invalid Path", "PathType"},
+        {"[Path Parameters]\nPathType=flight\nControlPointCount=1\nControl Points1=1:2:3\n", "Invalid Path",
+         "PathType"},
         {head + "ControlPointCount=2\nControl Points1=1:2:3\nControl Points2=4:5\n",
          "'4:5' holds fewer than three numbers X:Y:Z", "Control Points2"},
         {head + "ControlPointCount=2\nControl Points1=1:2:3\nView Points1=7:8:9\nView Points2=\n",

@@ -1,9 +1,8 @@
 // Flight generation: frames per span, the B-spline samples stored as frames, the curves drawn on
 // the plan view, and the generate command.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
@@ -49,9 +48,11 @@ TScriptFrame ReferenceFrame(const Curve& camera, const Curve& view, int s, int m
     const int span = m / s, j = m % s;
     const double tj = ParamAt(j, s), tNext = ParamAt(j + 1, s);
     const double cameraY = std::max(static_cast<double>(minHeight), camera.Y(span, tj));
-    return {static_cast<float>(PathModelFixture::WorldX(camera.X(span, tj))), static_cast<float>(cameraY),
+    return {static_cast<float>(PathModelFixture::WorldX(camera.X(span, tj))),
+            static_cast<float>(cameraY),
             static_cast<float>(PathModelFixture::WorldZ(camera.Z(span, tj))),
-            static_cast<float>(PathModelFixture::WorldX(view.X(span, tNext))), static_cast<float>(view.Y(span, tj)),
+            static_cast<float>(PathModelFixture::WorldX(view.X(span, tNext))),
+            static_cast<float>(view.Y(span, tj)),
             static_cast<float>(PathModelFixture::WorldZ(view.Z(span, tNext)))};
 }
 
@@ -63,8 +64,8 @@ std::vector<Figure> ReferenceLines(const Curve& c, int s, TRgb colour)
         for (int j = 1; j <= s; ++j) {
             const double t0 = ParamAt(j - 1, s), t1 = ParamAt(j, s);
             auto px = [](double v) { return static_cast<int>(std::nearbyint(v)); };
-            lines.push_back({Figure::Line, px(c.X(span, t1)), px(c.Z(span, t1)), px(c.X(span, t0)), px(c.Z(span, t0)),
-                             colour, 2});
+            lines.push_back(
+                {Figure::Line, px(c.X(span, t1)), px(c.Z(span, t1)), px(c.X(span, t0)), px(c.Z(span, t0)), colour, 2});
         }
     return lines;
 }
@@ -82,8 +83,7 @@ std::vector<TPathPoint> CameraPoints(int n)
 std::vector<TPathPoint> ViewPoints(int n)
 {
     std::vector<TPathPoint> p;
-    for (int i = 1; i <= n; ++i)
-        p.push_back({5.5f + (i * 29) % 300, 280.0f + (i * 43) % 450, 0.75f + (i * 17) % 150});
+    for (int i = 1; i <= n; ++i) p.push_back({5.5f + (i * 29) % 300, 280.0f + (i * 43) % 450, 0.75f + (i * 17) % 150});
     return p;
 }
 
@@ -116,9 +116,8 @@ TEST(Generation, FramesPerSpanBySpeedText)
     const struct {
         const char* Speed;
         int Steps;
-    } cases[] = {{"Very Fast", 10}, {"Fast", 20},      {"Moderate", 30}, {"Slow", 40},  {"Very Slow", 50},
-                 {"fast", 50},      {"very fast", 50}, {"Fast ", 50},    {" Slow", 50}, {"", 50},
-                 {"Faster", 50},    {"12", 50}};
+    } cases[] = {{"Very Fast", 10}, {"Fast", 20},  {"Moderate", 30}, {"Slow", 40}, {"Very Slow", 50}, {"fast", 50},
+                 {"very fast", 50}, {"Fast ", 50}, {" Slow", 50},    {"", 50},     {"Faster", 50},    {"12", 50}};
     for (const auto& c : cases) {
         PathModelFixture f;
         f.Controls.Speed = c.Speed;
@@ -380,7 +379,7 @@ TEST(Generation, PointsThatNameNoPixelAreNotDrawn)
     ASSERT_TRUE(f.Model.FormCreate());
     std::vector<TPathPoint> points = CameraPoints(5);
     points[0].X = std::numeric_limits<float>::quiet_NaN();  // the first span only
-    points[4].Z = 3e38f;                                     // the second span only
+    points[4].Z = 3e38f;                                    // the second span only
     f.SetPoints(points, points);
     f.Controls.Speed = "Very Fast";
     f.Model.GeneratePath();

@@ -1,7 +1,6 @@
 // The panorama: the camera turns on the spot above the first control point.
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 
 #include "dialog/path_colours.h"
@@ -95,8 +94,8 @@ TEST(Panorama, EveryFrameToTheLastDigit)
 TEST(Panorama, CircleSaveAndPen)
 {
     PanoramaFixture f;
-    f.Controls.Speed = "Very Fast";   // no effect on a panorama
-    f.Controls.MinHeight = 9999;      // nor this
+    f.Controls.Speed = "Very Fast";  // no effect on a panorama
+    f.Controls.MinHeight = 9999;     // nor this
     const int32_t stepsBefore = f.Model.FStepsPerSpan();
     f.Model.GeneratePath();
     EXPECT_EQ(f.Model.FLastFrame(), 121);

@@ -1,15 +1,15 @@
 // The plan-view editor driven by Qt mouse events on the PathBox widget.
-#include <gtest/gtest.h>
+#include "dialog/path_box.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QScreen>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QTest>
 #include <algorithm>
+#include <gtest/gtest.h>
 
-#include "dialog/path_box.h"
 #include "plan_view_fixture.h"
 #include "support/mouse_events.h"
 
@@ -25,7 +25,8 @@ struct PathBoxFixture : PlanViewFixture {
     }
 
     // One event with exactly these buttons and keys; presses are followed by no implicit release.
-    void Send(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys, QPoint at)
+    void Send(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys,
+              QPoint at)
     {
         SendMouse(&Box, type, at, button, buttons, keys);
     }
@@ -33,14 +34,8 @@ struct PathBoxFixture : PlanViewFixture {
     {
         QTest::mousePress(&Box, button, keys, at);
     }
-    void MoveTo(QPoint at, Qt::MouseButtons held)
-    {
-        Send(QEvent::MouseMove, Qt::NoButton, held, Qt::NoModifier, at);
-    }
-    void Release(Qt::MouseButton button, QPoint at)
-    {
-        QTest::mouseRelease(&Box, button, Qt::NoModifier, at);
-    }
+    void MoveTo(QPoint at, Qt::MouseButtons held) { Send(QEvent::MouseMove, Qt::NoButton, held, Qt::NoModifier, at); }
+    void Release(Qt::MouseButton button, QPoint at) { QTest::mouseRelease(&Box, button, Qt::NoModifier, at); }
     void Click(Qt::MouseButton button, QPoint at)
     {
         Press(button, at);
@@ -92,7 +87,7 @@ TEST(PathBoxEditing, FirstPressAppendsAPairAtThePointerAndTheReleaseOnlyRebuilds
     f.Release(Qt::LeftButton, {100, 100});
     EXPECT_FALSE(f.Model.FMouseDown());
     EXPECT_EQ(f.Model.FProfileDist(), 0.0);  // the profile recorded point 1's height at distance 0
-    EXPECT_FALSE(f.Controls.Save);  // no generation
+    EXPECT_FALSE(f.Controls.Save);           // no generation
     EXPECT_EQ(f.Controls.Repaints, 0);
 }
 
@@ -141,7 +136,7 @@ TEST(PathBoxEditing, APressGrabsAControlPointWithinSixPixelsOnEachAxisOrAppends)
         bool Grabs;
     };
     const std::vector<Case> cases = {
-        {{106, 94}, true}, {{94, 106}, true}, {{100, 100}, true},
+        {{106, 94}, true},   {{94, 106}, true},  {{100, 100}, true},
         {{107, 100}, false}, {{100, 93}, false}, {{93, 107}, false},
     };
     for (const Case& c : cases) {
@@ -261,7 +256,7 @@ TEST(PathBoxEditing, DragsBeyondTheViewPinThePointAtZeroOrTheViewSize)
         f.Drag(Qt::LeftButton, {100, 100}, {{200, 150}, c.Pointer});
         EXPECT_TRUE(IsAt(f.Control(1), c.X, c.Z));
         EXPECT_TRUE(IsAt(f.View(1), c.X, c.Z));  // a fresh pair drags together
-        if (c.X < f.PlanW && c.Z < f.PlanH) {  // heights past the last cell are the terrain lookup's business
+        if (c.X < f.PlanW && c.Z < f.PlanH) {    // heights past the last cell are the terrain lookup's business
             EXPECT_EQ(f.Control(1).Y, static_cast<float>(500 + f.TerrainUnder(int(c.X), int(c.Z))));
         }
         f.Drag(Qt::RightButton, {static_cast<int>(c.X), static_cast<int>(c.Z)}, {{c.Pointer.x() * 3, -c.Pointer.y()}});
@@ -276,7 +271,7 @@ TEST(PathBoxEditing, TheViewPointFollowsItsControlPointWhenWithinSixBeforeTheMov
         bool Follows;
     };
     const std::vector<Case> cases = {
-        {{100, 100}, true}, {{106, 106}, true}, {{94, 100}, true},
+        {{100, 100}, true},  {{106, 106}, true}, {{94, 100}, true},
         {{107, 100}, false}, {{100, 93}, false}, {{150, 150}, false},
     };
     for (const Case& c : cases) {
@@ -397,7 +392,11 @@ TEST(PathBoxScreen, ARepaintOfTheWindowUnderItShowsThePlanImageAfresh)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     auto onScreen = [&] {
         QApplication::processEvents();
-        return dialog.screen()->grabWindow(dialog.winId()).toImage().copy(8, 8, 100, 80).convertToFormat(QImage::Format_RGB32);
+        return dialog.screen()
+            ->grabWindow(dialog.winId())
+            .toImage()
+            .copy(8, 8, 100, 80)
+            .convertToFormat(QImage::Format_RGB32);
     };
 
     image.SetPen({255, 0, 255}, 2);

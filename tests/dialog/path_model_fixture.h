@@ -14,10 +14,10 @@ struct PathModelFixture : ModelHarness<RecordingCanvas> {
     static constexpr int PlanH = 160;
     static constexpr double WorldMinX = -500, WorldMaxX = 1500, WorldMinZ = 200, WorldMaxZ = 1200;
 
-    explicit PathModelFixture(TestTerrain terrain = TestTerrain::Ramp(16, 8, 0.5f, WorldMinX, WorldMinZ, WorldMaxX, WorldMaxZ))
+    explicit PathModelFixture(TestTerrain terrain = TestTerrain::Ramp(16, 8, 0.5f, WorldMinX, WorldMinZ, WorldMaxX,
+                                                                      WorldMaxZ))
         : ModelHarness(std::move(terrain), PlanW, PlanH)
-    {
-    }
+    {}
 
     // The world mapping written out from its formula.
     static double WorldX(double px) { return (px / PlanW) * (WorldMaxX - WorldMinX) + WorldMinX; }
@@ -33,8 +33,7 @@ struct PathModelFixture : ModelHarness<RecordingCanvas> {
         const std::string speed = Controls.Speed;
         const int minHeight = Controls.MinHeight;
         std::vector<TPathPoint> spread;
-        for (int i = 0; i < MaxPathPoints; ++i)
-            spread.push_back({3.0f + 9 * i, 17.0f + i, 150.0f - 4 * i});
+        for (int i = 0; i < MaxPathPoints; ++i) spread.push_back({3.0f + 9 * i, 17.0f + i, 150.0f - 4 * i});
         Controls.Speed = "Very Slow";
         Controls.MinHeight = 0;
         SetPath(ptFlight, spread, spread);

@@ -1,6 +1,5 @@
 // Creation, Reset, the path-type selectors and the two height rules of the path model.
 #include <gtest/gtest.h>
-
 #include <limits>
 
 #include "dialog/path_model_fixture.h"

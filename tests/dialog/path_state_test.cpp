@@ -1,9 +1,8 @@
 // The path as a value: its verbs and the invariants they keep.
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "dialog/path_state.h"
+
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 

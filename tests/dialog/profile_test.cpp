@@ -3,10 +3,9 @@
 // The terrain is a ramp whose plan-view pixel (x, z) lies over the elevation x + 100 z. The chart is
 // the dialog's 513 x 121: its plot area is 503 x 91 pixels at (5, 5), so column c shows
 // axisMin + (c - 5) (axisMax - axisMin) / 502 and row r shows max - (r - 5) (max - min) / 90.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 #include "chart/xy_graph.h"
@@ -104,7 +103,9 @@ TEST_F(Profile, SegmentsAreSampledAtTwoAndALittleMorePixels)
         double PendingHeight;  // of point 2, at distance L
     };
     const std::vector<Case> cases = {
-        {"10 pixels", {10, 20}, {20, 20},
+        {"10 pixels",
+         {10, 20},
+         {20, 20},
          {{0, Ground(10, 20)}, {20.0 / 9, Ground(12, 20)}, {40.0 / 9, Ground(14, 20)}, {60.0 / 9, Ground(17, 20)}},
          500 + Ground(17, 20)},
         // (11, 20) + (1.5, 2) = (12.5, 22): the column rounds to the even 12.
@@ -145,10 +146,14 @@ TEST_F(Profile, ASegmentFarBeyondThePlanViewHasItsSamplesSpreadOverIt)
 TEST_F(Profile, IncrementalRebuildsGrowTheProfileAndAFullRebuildGivesTheSame)
 {
     const std::vector<Xz> path = {{10, 20}, {20, 20}, {20, 30}};
-    const std::vector<Sample> terrain = {
-        {0, Ground(10, 20)},       {20.0 / 9, Ground(12, 20)},      {40.0 / 9, Ground(14, 20)},
-        {60.0 / 9, Ground(17, 20)}, {10, Ground(20, 20)},           {10 + 20.0 / 9, Ground(20, 22)},
-        {10 + 40.0 / 9, Ground(20, 24)}, {10 + 60.0 / 9, Ground(20, 27)}};
+    const std::vector<Sample> terrain = {{0, Ground(10, 20)},
+                                         {20.0 / 9, Ground(12, 20)},
+                                         {40.0 / 9, Ground(14, 20)},
+                                         {60.0 / 9, Ground(17, 20)},
+                                         {10, Ground(20, 20)},
+                                         {10 + 20.0 / 9, Ground(20, 22)},
+                                         {10 + 40.0 / 9, Ground(20, 24)},
+                                         {10 + 60.0 / 9, Ground(20, 27)}};
     const std::vector<Sample> heights = {{0, 500 + Ground(10, 20)}, {10, 500 + Ground(17, 20)}};
     const double pendingHeight = 500 + Ground(20, 27);
 
@@ -286,11 +291,9 @@ TEST_F(ProfileDrag, StoresTheRoundedHeightNeverBelowZeroWhileTheChartShowsTheVal
         float Stored;
     };
     const std::vector<Case> cases = {
-        {562.5, 30, 812.5, 812},   // 1125 - 25 * 12.5; the half goes to the even 812
-        {562.5, 28, 837.5, 838},
-        {562.5, 31, 800, 800},
-        {562.5, 5, 1125, 1125},    // the top row: the maximum
-        {562.5, 95, 0, 0},         // the bottom row: the minimum
+        {562.5, 30, 812.5, 812},  // 1125 - 25 * 12.5; the half goes to the even 812
+        {562.5, 28, 837.5, 838},  {562.5, 31, 800, 800}, {562.5, 5, 1125, 1125},  // the top row: the maximum
+        {562.5, 95, 0, 0},                                                        // the bottom row: the minimum
         {562.5, 0, 1187.5, 1188},  // above the plot area: beyond the range
         {684, 97, -30.4, 0},       // 1368 - 92 * 15.2, below the plot area
         {684, 94, 15.2, 15},
@@ -316,8 +319,8 @@ TEST_F(ProfileDrag, RightButtonDragsTargetHeightsAndEveryOtherButtonCameraHeight
         TMouseButton Button;
         bool Target;
     };
-    for (const Case& c : std::vector<Case>{{TMouseButton::Right, true}, {TMouseButton::Left, false},
-                                           {TMouseButton::Middle, false}}) {
+    for (const Case& c :
+         std::vector<Case>{{TMouseButton::Right, true}, {TMouseButton::Left, false}, {TMouseButton::Middle, false}}) {
         SCOPED_TRACE(static_cast<int>(c.Button));
         Build(562.5);
         const double otherBefore = ChartY(c.Target ? 2 : 3, 2);

@@ -15,13 +15,12 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <gtest/gtest.h>
 #include <random>
 #include <sstream>
 #include <string>
@@ -83,9 +82,11 @@ public:
     explicit TSession(uint64_t seed) : Rng(seed)
     {
         const int width = Pick(1, 60), depth = Pick(1, 60);
-        Terrain = TestTerrain::Ramp(width, depth, static_cast<float>(Pick(-300, 300)), -500, 200, 1500 + Pick(0, 5000), 1200);
+        Terrain =
+            TestTerrain::Ramp(width, depth, static_cast<float>(Pick(-300, 300)), -500, 200, 1500 + Pick(0, 5000), 1200);
         Prompts = new FakePrompts;
-        Dialog = std::make_unique<TCreatePath>(Terrain.Info, Terrain.Heights.data(), std::unique_ptr<TUiPrompts>(Prompts));
+        Dialog =
+            std::make_unique<TCreatePath>(Terrain.Info, Terrain.Heights.data(), std::unique_ptr<TUiPrompts>(Prompts));
         // What the run does before it shows the dialog.
         TFlatImage& image = *Dialog->FlatImage;
         image.SetFixSide(Dialog->PathGroup->width());
@@ -170,11 +171,12 @@ private:
         if (Chance(0.05)) held |= Qt::RightButton;
         const bool twice = Chance(0.08);
         const QPoint at = PlanPosition(false);
-        SendMouse(Dialog->PathBox, twice ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, at, PlanButton, held, PlanKeys);
+        SendMouse(Dialog->PathBox, twice ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, at, PlanButton, held,
+                  PlanKeys);
         PlanPressed = true;
         std::ostringstream out;
-        out << "plan " << (twice ? "double-" : "") << "press button " << PlanButton << " keys " << PlanKeys.toInt() << " at "
-            << at.x() << "," << at.y();
+        out << "plan " << (twice ? "double-" : "") << "press button " << PlanButton << " keys " << PlanKeys.toInt()
+            << " at " << at.x() << "," << at.y();
         return out.str();
     }
 
@@ -205,7 +207,8 @@ private:
         const QPoint at = ChartPosition();
         SendMouse(Dialog->FlightGraph, QEvent::MouseButtonPress, at, ChartButton, ChartButton, {});
         ChartPressed = true;
-        return "chart press button " + std::to_string(ChartButton) + " at " + std::to_string(at.x()) + "," + std::to_string(at.y());
+        return "chart press button " + std::to_string(ChartButton) + " at " + std::to_string(at.x()) + "," +
+               std::to_string(at.y());
     }
 
     std::string ChartMove()
@@ -297,7 +300,8 @@ private:
         return Compare(expected, model, controls.Height, controls.MinHeight, controls.Speed);
     }
 
-    static std::string Compare(const TSavedPath& e, const TPathModel& m, int height, int minHeight, const std::string& speed)
+    static std::string Compare(const TSavedPath& e, const TPathModel& m, int height, int minHeight,
+                               const std::string& speed)
     {
         if (m.FPathType() != e.PathType) return "the path type changed through the file";
         if (m.FPointCount() != e.PointCount) return "the point count changed through the file";
@@ -358,8 +362,10 @@ private:
 
     std::string Junk()
     {
-        static const char* pieces[] = {" ", "9", "-", "+", "x", "$", "0x", "F", ".", "e", "\xff", "\xc3\xa9", "\t", "Fast", "Slow",
-                                       "Very ", "99999999999", "2147483648", "-2147483648", "0", "\x01", "=", "[", ":"};
+        static const char* pieces[] = {" ",           "9",    "-",    "+",     "x",           "$",
+                                       "0x",          "F",    ".",    "e",     "\xff",        "\xc3\xa9",
+                                       "\t",          "Fast", "Slow", "Very ", "99999999999", "2147483648",
+                                       "-2147483648", "0",    "\x01", "=",     "[",           ":"};
         std::string out;
         for (int k = Pick(0, 6); k > 0; --k) out += pieces[Pick(0, static_cast<int>(std::size(pieces)) - 1)];
         return out;
@@ -386,14 +392,18 @@ private:
     std::string Check()
     {
         const TPathModel& m = Dialog->Model();
-        if (m.FPointCount() < 0 || m.FPointCount() > MaxPathPoints) return "FPointCount " + std::to_string(m.FPointCount());
+        if (m.FPointCount() < 0 || m.FPointCount() > MaxPathPoints)
+            return "FPointCount " + std::to_string(m.FPointCount());
         if (m.FSelected() < 0 || m.FSelected() > MaxPathPoints) return "FSelected " + std::to_string(m.FSelected());
-        if (m.FLastFrame() < -1 || m.FLastFrame() > LastFrameIndex) return "FLastFrame " + std::to_string(m.FLastFrame());
+        if (m.FLastFrame() < -1 || m.FLastFrame() > LastFrameIndex)
+            return "FLastFrame " + std::to_string(m.FLastFrame());
         // Entry 0 of each list is no point: a write there is a write outside the list.
         const TPathPoint none{};
-        if (!SamePoint(m.FControlPoints()[0], none) || !SamePoint(m.FViewPoints()[0], none)) return "entry 0 of a point list was written";
+        if (!SamePoint(m.FControlPoints()[0], none) || !SamePoint(m.FViewPoints()[0], none))
+            return "entry 0 of a point list was written";
         for (size_t i = CheckedMessages; i < Prompts->Messages.size(); ++i)
-            if (!IsOwnMessage(Prompts->Messages[i].Text)) return "a message not of the system's own: " + Prompts->Messages[i].Text;
+            if (!IsOwnMessage(Prompts->Messages[i].Text))
+                return "a message not of the system's own: " + Prompts->Messages[i].Text;
         CheckedMessages = Prompts->Messages.size();
         MostPoints = std::max(MostPoints, m.FPointCount());
         if (m.FLastFrame() > 0) ++Generations;

@@ -1,6 +1,4 @@
 // Saving and loading animation scripts through the path model, on real files in a temporary folder.
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -77,7 +76,8 @@ void ExpectFieldsReadBack(const std::string& value, const TScriptFrame& frame)
     const std::vector<std::string> f = Fields(value);
     ASSERT_EQ(f.size(), 9u) << value;
     const float stored[6] = {frame.CameraX, frame.CameraY, frame.CameraZ, frame.TargetX, frame.TargetY, frame.TargetZ};
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(static_cast<float>(std::strtod(f[k].c_str(), nullptr)), stored[k]) << value << " field " << k;
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(static_cast<float>(std::strtod(f[k].c_str(), nullptr)), stored[k]) << value << " field " << k;
     EXPECT_EQ(f[6] + f[7] + f[8], "000") << value;
 }
 
@@ -92,7 +92,10 @@ struct ScriptFileTest : ::testing::Test, ModelHarness<RecordingCanvas> {
         ASSERT_TRUE(Model.FormCreate());
     }
 
-    std::string PathOf(const std::string& name) const { return Dir.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string PathOf(const std::string& name) const
+    {
+        return Dir.filePath(QString::fromStdString(name)).toStdString();
+    }
 
     // Loads a script whose "Path Parameters" section holds the given entry lines.
     void LoadParameters(const std::string& entries)
@@ -133,7 +136,8 @@ TEST_F(ScriptFileTest, SavedFileMatchesTheCheckedInScriptByteForByte)
     Model.SaveScript(path);
     // "Path Parameters" as checked in, byte for byte (the codec's tests write its frames too); the
     // frames of the generation after it, each number reading back as the frame's single.
-    const std::string bytes = ReadBytes(path), checkedIn = ReadBytes(CORVANE_SOURCE_DIR "/tests/data/flight_4_points.srp");
+    const std::string bytes = ReadBytes(path),
+                      checkedIn = ReadBytes(CORVANE_SOURCE_DIR "/tests/data/flight_4_points.srp");
     const size_t data = bytes.find("[Path Data]\n");
     ASSERT_NE(data, std::string::npos);
     EXPECT_EQ(bytes.substr(0, data), checkedIn.substr(0, checkedIn.find("[Path Data]\n")));
@@ -239,7 +243,8 @@ TEST_F(ScriptFileTest, AFailedSaveLeavesTheOldFileAsItWas)
         Model.SaveScript(path);
         int result = ChildNoMessage;
         if (Prompts.Messages.size() == 1)
-            result = Prompts.Messages[0].Text == "Unable to write to " + path && Prompts.Messages[0].Icon == TMessageIcon::Error
+            result = Prompts.Messages[0].Text == "Unable to write to " + path &&
+                             Prompts.Messages[0].Icon == TMessageIcon::Error
                          ? ChildRightMessage
                          : ChildWrongMessage;
         _exit(result);
@@ -270,7 +275,8 @@ TEST_F(ScriptFileTest, AReadOnlyFileIsNotReplaced)
     if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
     const std::string path = PathOf("locked.srp");
     WriteBytes(path, "[Path Parameters]\nPathType=Flight\n");
-    ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(
+        QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     Model.SaveScript(path);
     ASSERT_EQ(Prompts.Messages.size(), 1u);
     EXPECT_EQ(Prompts.Messages[0].Text, "Unable to write to " + path);
@@ -362,7 +368,8 @@ TEST_F(ScriptFileTest, AnUnknownPathTypeOrMissingFileIsAnInvalidPathAndChangesNo
     Model.LoadScript(PathOf("does-not-exist.srp"));
     ASSERT_EQ(Prompts.Messages.size(), 1u);
     EXPECT_EQ(Prompts.Messages[0].Text, "Invalid Path");
-    EXPECT_EQ(Prompts.Messages[0].Detail, "File: " + PathOf("does-not-exist.srp") + "\nReason: No such file or directory");
+    EXPECT_EQ(Prompts.Messages[0].Detail,
+              "File: " + PathOf("does-not-exist.srp") + "\nReason: No such file or directory");
 
     EXPECT_EQ(Model.FPathType(), ptOutPanorama);
     EXPECT_EQ(Model.FPointCount(), 1);
@@ -488,7 +495,7 @@ TEST_F(ScriptFileTest, BytesThatAreNoTextLoadWithoutHarm)
     Model.LoadScript(path);
     EXPECT_TRUE(Prompts.Messages.empty());
     EXPECT_TRUE(SamePoint(Model.FControlPoints()[1], {1, 2, 3}));  // NUL and tab trimmed off the piece
-    EXPECT_EQ(Controls.Speed, "F\xe4st\0x"s);                   // kept byte for byte
+    EXPECT_EQ(Controls.Speed, "F\xe4st\0x"s);                      // kept byte for byte
 
     WriteBytes(path, "[Path Parameters]\nPathType=Flight\nControlPointCount=1\nControl Points1=7:\x80:3\n");
     Model.LoadScript(path);
@@ -502,7 +509,8 @@ TEST_F(ScriptFileTest, LoadingLeavesFramesAndEditorStateUnchanged)
 {
     // Frames of a flight, pair 2 grabbed by a camera press and then by a target press (neither
     // released), and a third point that the script does not reach.
-    SetPoints({{10, 0, 10}, {60, 0, 10}, {33, 33, 33}, {90, 0, 90}}, {{10, 0, 10}, {60, 0, 10}, {33, 33, 33}, {90, 0, 90}});
+    SetPoints({{10, 0, 10}, {60, 0, 10}, {33, 33, 33}, {90, 0, 90}},
+              {{10, 0, 10}, {60, 0, 10}, {33, 33, 33}, {90, 0, 90}});
     Controls.Speed = "Very Fast";
     Model.GenerateFlight();
     ASSERT_EQ(Model.FLastFrame(), 9);
@@ -516,7 +524,8 @@ TEST_F(ScriptFileTest, LoadingLeavesFramesAndEditorStateUnchanged)
     LoadParameters("PathType=OutPanorama\nControlPointCount=2\nControl Points1=1:2:3\nControl Points2=4:5:6\n"
                    "View Points1=1:1:1\nView Points2=2:2:2\n");
     EXPECT_EQ(Model.FLastFrame(), 9);
-    for (int m = 0; m < FrameCapacity; ++m) ASSERT_EQ(std::memcmp(&Model.FFrames()[m], &frames[m], sizeof frames[m]), 0) << m;
+    for (int m = 0; m < FrameCapacity; ++m)
+        ASSERT_EQ(std::memcmp(&Model.FFrames()[m], &frames[m], sizeof frames[m]), 0) << m;
     EXPECT_EQ(Model.FSelected(), 2);
     EXPECT_EQ(Model.FMaxPoints(), 32);
     EXPECT_EQ(Model.FMinPoints(), 4);
@@ -541,8 +550,10 @@ TEST_F(ScriptFileTest, AGeneratedFlightRoundTrips)
     // Awkward singles: thirds, tiny and large values, negatives.
     std::vector<TPathPoint> control, view;
     for (int i = 1; i <= 6; ++i) {
-        control.push_back({static_cast<float>(i * 47.0 / 3.0), static_cast<float>(300.0 + i / 7.0), static_cast<float>(320.0 - i * 51.3)});
-        view.push_back({static_cast<float>(i * 1e-3), static_cast<float>(-i * 1234.5678), static_cast<float>(i * 3.3e7)});
+        control.push_back({static_cast<float>(i * 47.0 / 3.0), static_cast<float>(300.0 + i / 7.0),
+                           static_cast<float>(320.0 - i * 51.3)});
+        view.push_back(
+            {static_cast<float>(i * 1e-3), static_cast<float>(-i * 1234.5678), static_cast<float>(i * 3.3e7)});
     }
     SetPoints(control, view);
     Controls.Height = 420;

@@ -1,9 +1,8 @@
 #include "flight/retime.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 
 #include "flight/clearance.h"
 #include "flight/script_codec.h"
@@ -54,12 +53,12 @@ struct TRetimeTest : ::testing::Test, TFlightFixture {
 };
 
 // Four points close together, a long stretch, and four close together again.
-const std::vector<TPathPoint> BunchedCamera = {{20, 900, 20},  {22, 905, 21},   {24, 910, 22},   {26, 915, 23},
-                                               {120, 1100, 90}, {280, 1000, 200}, {284, 990, 203}, {288, 980, 206},
-                                               {292, 970, 209}};
-const std::vector<TPathPoint> BunchedView = {{30, 700, 20},  {32, 700, 25},   {34, 700, 30},   {36, 700, 35},
-                                             {130, 700, 95}, {290, 700, 210}, {294, 700, 212}, {298, 700, 214},
-                                             {300, 700, 216}};
+const std::vector<TPathPoint> BunchedCamera = {{20, 900, 20},   {22, 905, 21},   {24, 910, 22},
+                                               {26, 915, 23},   {120, 1100, 90}, {280, 1000, 200},
+                                               {284, 990, 203}, {288, 980, 206}, {292, 970, 209}};
+const std::vector<TPathPoint> BunchedView = {{30, 700, 20},   {32, 700, 25},   {34, 700, 30},
+                                             {36, 700, 35},   {130, 700, 95},  {290, 700, 210},
+                                             {294, 700, 212}, {298, 700, 214}, {300, 700, 216}};
 
 TEST_F(TRetimeTest, BunchedPointsGiveEvenSteps)
 {

@@ -12,13 +12,13 @@ TEST_F(TTemplateTest, AnOutPanoramaTemplateLoadsAndGenerates122Frames)
 {
     WriteBytes(File("pano.srp"), TemplateScript(ptOutPanorama, 100, 80, 1234.5f, 300, ""));
     EXPECT_EQ(ReadBytes(File("pano.srp")), "[Path Parameters]\n"
-                                         "PathType=OutPanorama\n"
-                                         "ControlPointCount=1\n"
-                                         "Control Points1=100:1234.5:80\n"
-                                         "View Points1=100:1234.5:80\n"
-                                         "Height=300\n"
-                                         "MinHeight=0\n"
-                                         "Speed=Moderate\n");
+                                           "PathType=OutPanorama\n"
+                                           "ControlPointCount=1\n"
+                                           "Control Points1=100:1234.5:80\n"
+                                           "View Points1=100:1234.5:80\n"
+                                           "Height=300\n"
+                                           "MinHeight=0\n"
+                                           "Speed=Moderate\n");
     const auto harness = NewModel();
     TPathModel& model = harness->Model;
     model.LoadScript(File("pano.srp"));
@@ -59,7 +59,8 @@ TEST_F(TTemplateTest, InPanoramaAndFlightTemplatesLoad)
 
 TEST_F(TTemplateTest, WrittenIntoAnExistingFileItKeepsTheOtherSections)
 {
-    const std::string old = "[Notes]\nkeep=me\n[Path Parameters]\nPathType=Flight\n[Path Data]\nFRAME-0=1:2:3:4:5:6:0:0:0\n";
+    const std::string old =
+        "[Notes]\nkeep=me\n[Path Parameters]\nPathType=Flight\n[Path Data]\nFRAME-0=1:2:3:4:5:6:0:0:0\n";
     EXPECT_EQ(TemplateScript(ptOutPanorama, 1, 2, 3, 4, old),
               "[Notes]\nkeep=me\n[Path Parameters]\nPathType=OutPanorama\nControlPointCount=1\nControl Points1=1:3:2\n"
               "View Points1=1:3:2\nHeight=4\nMinHeight=0\nSpeed=Moderate\n");

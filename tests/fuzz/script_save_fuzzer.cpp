@@ -2,8 +2,6 @@
 // load it, so that a hostile file's own settings are saved too when it loads). The save must
 // succeed, keep every line of the file outside the two script sections byte for byte and in order,
 // and give a file that loads back into a fresh dialog as the path that was saved.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 #include "dialog/path_model.h"
 #include "fuzz/own_messages.h"
@@ -53,7 +52,10 @@ std::string ReadFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 bool SameAsciiName(std::string_view a, std::string_view b)
 {
@@ -82,7 +84,9 @@ std::string KeptLines(std::string_view bytes, std::string& lineEnd)
         size_t end = 0;
         while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
         std::string_view text = bytes.substr(0, end);
-        size_t endSize = end == bytes.size() ? 0 : (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1;
+        size_t endSize = end == bytes.size()                                                        ? 0
+                         : (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2
+                                                                                                    : 1;
         if (first && endSize) lineEnd = std::string(bytes.substr(end, endSize));
         first = false;
 
@@ -123,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // the file's if it loads.
     TSaveBench bench;
     TPathModel& m = bench.Model;
-    const TPathPoint control[] = {{40, 620.5f, 52}, {123.4f, 0.1f, 0x1p-14f}, {300.25f, 2048.000244140625f, 17}, {320, 0x1p50f, 0x1p-13f}};
+    const TPathPoint control[] = {
+        {40, 620.5f, 52}, {123.4f, 0.1f, 0x1p-14f}, {300.25f, 2048.000244140625f, 17}, {320, 0x1p50f, 0x1p-13f}};
     const TPathPoint view[] = {{41, 600, 53}, {124.5f, 580.75f, 61}, {299, 610, 18}, {319.5f, 1000, 1}};
     bench.SetPoints({std::begin(control), std::end(control)}, {std::begin(view), std::end(view)});
     bench.Controls.Speed = "Fast";
@@ -148,11 +153,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TSaveBench reread;
     reread.Model.LoadScript(target);
     if (!reread.Prompts.Messages.empty())
-        Fault("the saved file does not load:", reread.Prompts.Messages[0].Text + " / " + reread.Prompts.Messages[0].Detail);
+        Fault("the saved file does not load:",
+              reread.Prompts.Messages[0].Text + " / " + reread.Prompts.Messages[0].Detail);
     const TPathModel& r = reread.Model;
     if (m.FPathType() != r.FPathType() || m.FPointCount() != r.FPointCount()) Fault("path type or count changed");
     for (int i = 1; i <= m.FPointCount(); ++i)
-        if (!SamePoint(m.FControlPoints()[i], r.FControlPoints()[i]) || !SamePoint(m.FViewPoints()[i], r.FViewPoints()[i]))
+        if (!SamePoint(m.FControlPoints()[i], r.FControlPoints()[i]) ||
+            !SamePoint(m.FViewPoints()[i], r.FViewPoints()[i]))
             Fault("a point changed on its way through the file, index", std::to_string(i));
     std::string speed = bench.Controls.Speed;  // a value never holds a line break
     std::erase_if(speed, [](char c) { return c == '\r' || c == '\n'; });

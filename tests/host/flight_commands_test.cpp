@@ -1,22 +1,20 @@
 // The flight commands run as terrain-host processes: check's report and exit codes, export's formats
 // against GDAL's own tools, and bad input met with one line and no output file.
-#include "host_test_support.h"
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sstream>
+#include <sys/stat.h>
 
 #include "flight/clearance.h"
 #include "flight/script_codec.h"
 #include "flight/script_frames.h"
 #include "host/terrain_loader.h"
+#include "host_test_support.h"
 #include "support/test_files.h"
 #include "util/number_text.h"
-
-#include <gtest/gtest.h>
-
-#include <array>
-#include <cstdio>
-#include <filesystem>
-#include <regex>
-#include <sstream>
-#include <sys/stat.h>
 
 namespace {
 
@@ -201,7 +199,7 @@ TEST(FlightCommands, AnOutputThatCannotBeWrittenIsReportedAndLeavesNothing)
     const THostRun run = RunHost({"export", script, "--format", "csv", "--out", dir.File("ok.csv")});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(ReadBytes(dir.File("ok.csv")), "frame,time,camera_x,camera_y,camera_z,target_x,target_y,target_z\n"
-                                           "0,0,1000,5000,1000,1100,5000,1000\n");
+                                             "0,0,1000,5000,1000,1100,5000,1000\n");
     // Only the output in the folder beside the script: no temporary file stays behind.
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.File(""))) ++entries;
@@ -225,8 +223,8 @@ TEST(FlightCommands, BadOptionsAreRefused)
 }
 
 // Longitude and latitude of each "easting northing" line, by GDAL's own gdaltransform.
-std::vector<std::pair<double, double>> GdalTransform(const std::string& srs, const std::vector<std::pair<double, double>>& points,
-                                                     const TTempDir& dir)
+std::vector<std::pair<double, double>>
+GdalTransform(const std::string& srs, const std::vector<std::pair<double, double>>& points, const TTempDir& dir)
 {
     std::string input;
     char line[128];
@@ -254,7 +252,8 @@ std::vector<std::array<double, 3>> TrackOf(const std::string& geojson, const std
     const std::string coordinates = geojson.substr(start, end - start);
     std::vector<std::array<double, 3>> out;
     const std::regex triple(R"(\[(-?[0-9.e+-]+), (-?[0-9.e+-]+), (-?[0-9.e+-]+))");
-    for (auto it = std::sregex_iterator(coordinates.begin(), coordinates.end(), triple); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(coordinates.begin(), coordinates.end(), triple); it != std::sregex_iterator();
+         ++it)
         out.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3])});
     return out;
 }
@@ -273,7 +272,8 @@ TEST(FlightCommands, GeoJsonOfAUtmTerrainAgreesWithGdaltransform)
     const THostTerrain terrain = LoadTerrainFile(dir.File("utm.tif"), 0, 0);
 
     // Camera and target positions in map coordinates, made world coordinates as the host serves them.
-    const std::vector<std::pair<double, double>> camera = {{500015, 3999985}, {500600.5, 3999500.25}, {501190, 3999110}};
+    const std::vector<std::pair<double, double>> camera = {
+        {500015, 3999985}, {500600.5, 3999500.25}, {501190, 3999110}};
     const std::vector<std::pair<double, double>> target = {{500300, 3999700}, {500900, 3999300}, {501000, 3999200}};
     std::vector<TFrame> frames;
     for (size_t i = 0; i < camera.size(); ++i)
@@ -283,8 +283,10 @@ TEST(FlightCommands, GeoJsonOfAUtmTerrainAgreesWithGdaltransform)
     // The frames hold singles: the map positions they stand for are those singles plus the origin.
     std::vector<std::pair<double, double>> cameraHeld, targetHeld;
     for (const TFrame& f : frames) {
-        cameraHeld.push_back({double(float(f.CameraX)) + terrain.OriginX, -(double(float(f.CameraZ)) + terrain.OriginZ)});
-        targetHeld.push_back({double(float(f.TargetX)) + terrain.OriginX, -(double(float(f.TargetZ)) + terrain.OriginZ)});
+        cameraHeld.push_back(
+            {double(float(f.CameraX)) + terrain.OriginX, -(double(float(f.CameraZ)) + terrain.OriginZ)});
+        targetHeld.push_back(
+            {double(float(f.TargetX)) + terrain.OriginX, -(double(float(f.TargetZ)) + terrain.OriginZ)});
     }
 
     const THostRun run = RunHost({"export", dir.File("f.srp"), "--format", "geojson", "--terrain", dir.File("utm.tif"),
@@ -334,7 +336,8 @@ std::string BunchedFlight(const char* pathType = "Flight")
                        "View Points4=150:700:100\nView Points5=300:700:200\nView Points6=305:700:205\n"
                        "View Points7=310:700:210\n"
                        "Height=500\nMinHeight=1000\nSpeed=Very Fast\n[Path Data]\n";
-    for (int m = 0; m < 60; ++m) text += "FRAME-" + std::to_string(m) + "=" + std::to_string(100 * m) + ":0:1000:0:0:0:0:0:0\n";
+    for (int m = 0; m < 60; ++m)
+        text += "FRAME-" + std::to_string(m) + "=" + std::to_string(100 * m) + ":0:1000:0:0:0:0:0:0\n";
     return text;
 }
 
@@ -415,8 +418,8 @@ TEST(FlightCommands, LiftMakesCheckPass)
 TEST(FlightCommands, TemplateWritesAPanoramaOnThePlanView)
 {
     TTempDir dir;
-    THostRun run = RunHost({"template", "--type", "OutPanorama", "--at", "160,120.5", "--height", "250", "--out",
-                            dir.File("p.srp")});
+    THostRun run = RunHost(
+        {"template", "--type", "OutPanorama", "--at", "160,120.5", "--height", "250", "--out", dir.File("p.srp")});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     const TScriptRead read = ReadScript(ReadBytes(dir.File("p.srp")));
     ASSERT_TRUE(read.Path) << read.Error.Message;
@@ -428,8 +431,7 @@ TEST(FlightCommands, TemplateWritesAPanoramaOnThePlanView)
     EXPECT_EQ(read.Path->Height, 250);
 
     ExpectOneErrorLine(RunHost({"template", "--type", "OutPanorama", "--at", "322,10", "--out", dir.File("q.srp")}),
-                       "--at 322,10 lies outside the plan view of 321 x 241 pixels of demo terrain",
-                       "outside");
+                       "--at 322,10 lies outside the plan view of 321 x 241 pixels of demo terrain", "outside");
     ExpectOneErrorLine(RunHost({"template", "--type", "Panorama", "--at", "1,1", "--out", dir.File("q.srp")}),
                        "--type needs OutPanorama, InPanorama or Flight", "bad type");
     ExpectOneErrorLine(RunHost({"template", "--type", "InPanorama", "--out", dir.File("q.srp")}), "needs --at X,Z",
@@ -441,7 +443,7 @@ TEST(FlightCommands, TemplateWritesAPanoramaOnThePlanView)
     run = RunHost({"template", "--type", "Flight", "--out", dir.File("f.srp")});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(ReadBytes(dir.File("f.srp")), "[Path Parameters]\nPathType=Flight\nControlPointCount=0\nHeight=500\n"
-                                          "MinHeight=0\nSpeed=Moderate\n");
+                                            "MinHeight=0\nSpeed=Moderate\n");
 }
 
 }  // namespace

@@ -14,8 +14,7 @@
 TTempDir::TTempDir()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "terrain-host-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     FPath = pattern;
 }
 
@@ -44,17 +43,15 @@ void WriteRaster(const std::string& path, const std::string& driverName, const T
     const size_t bandCells = size_t(spec.Width) * spec.Height;
     for (int band = 1; band <= spec.Bands; ++band) {
         GDALRasterBand* raster = dataset->GetRasterBand(band);
-        if (spec.NoData)
-            raster->SetNoDataValue(*spec.NoData);
+        if (spec.NoData) raster->SetNoDataValue(*spec.NoData);
         auto* cells = const_cast<float*>(spec.Values.data() + (band - 1) * bandCells);
-        if (raster->RasterIO(GF_Write, 0, 0, spec.Width, spec.Height, cells, spec.Width, spec.Height, GDT_Float32,
-                             0, 0, nullptr) != CE_None)
+        if (raster->RasterIO(GF_Write, 0, 0, spec.Width, spec.Height, cells, spec.Width, spec.Height, GDT_Float32, 0, 0,
+                             nullptr) != CE_None)
             throw std::runtime_error("writing the test raster failed");
     }
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(driverName.c_str());
     GDALDataset* copy = driver->CreateCopy(path.c_str(), dataset, FALSE, nullptr, nullptr, nullptr);
-    if (copy == nullptr)
-        throw std::runtime_error("writing " + path + " failed");
+    if (copy == nullptr) throw std::runtime_error("writing " + path + " failed");
     GDALClose(copy);
     GDALClose(dataset);
 }
@@ -69,22 +66,19 @@ namespace {
 std::string Quoted(const std::string& text)
 {
     std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
 
-} // namespace
+}  // namespace
 
 THostRun RunHost(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
 {
     TTempDir outputs;
     std::string command = "env";
-    for (const auto& entry : environment)
-        command += " " + Quoted(entry);
+    for (const auto& entry : environment) command += " " + Quoted(entry);
     command += " " + Quoted(TERRAIN_HOST_BINARY);
-    for (const auto& argument : arguments)
-        command += " " + Quoted(argument);
+    for (const auto& argument : arguments) command += " " + Quoted(argument);
     command += " >" + Quoted(outputs.File("out")) + " 2>" + Quoted(outputs.File("err")) + " </dev/null";
     const int status = std::system(command.c_str());
     THostRun run;
@@ -99,8 +93,7 @@ std::map<std::string, std::string> ReadReport(const std::string& path)
     std::map<std::string, std::string> report;
     std::ifstream file(path);
     std::string key, value;
-    while (file >> key && std::getline(file, value))
-        report[key] = value.empty() ? value : value.substr(1);
+    while (file >> key && std::getline(file, value)) report[key] = value.empty() ? value : value.substr(1);
     return report;
 }
 

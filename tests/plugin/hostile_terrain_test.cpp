@@ -7,10 +7,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
@@ -94,15 +93,14 @@ TEST_P(HostileTerrain, IsShownAndAFlightOverItIsFiniteAndLoadsBack)
     for (int i = 1; i <= 4; ++i) EXPECT_EQ(std::memcmp(&m.FControlPoints()[i], &saved[i - 1], sizeof saved[0]), 0) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grids, HostileTerrain,
-    testing::Values(THostileCase{"NaNCells", 40, 30, 0, 1000, {NaN, 100, NaN, NaN, 300}},
-                    THostileCase{"AllNaN", 20, 20, 0, 1000, {NaN}},
-                    THostileCase{"InfiniteCells", 40, 30, 0, 1000, {Inf, -Inf, 50}},
-                    THostileCase{"EnormousCells", 40, 30, -2e9, 2e9, {3e38f, -3e38f, 1e30f, 7}},
-                    THostileCase{"OneColumn", 1, 3000, 0, 1000, {10, 900}},
-                    THostileCase{"OneRow", 3000, 1, 0, 1000, {10, 900}},
-                    THostileCase{"OneCell", 1, 1, 0, 1000, {NaN}}),
-    [](const testing::TestParamInfo<THostileCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Grids, HostileTerrain,
+                         testing::Values(THostileCase{"NaNCells", 40, 30, 0, 1000, {NaN, 100, NaN, NaN, 300}},
+                                         THostileCase{"AllNaN", 20, 20, 0, 1000, {NaN}},
+                                         THostileCase{"InfiniteCells", 40, 30, 0, 1000, {Inf, -Inf, 50}},
+                                         THostileCase{"EnormousCells", 40, 30, -2e9, 2e9, {3e38f, -3e38f, 1e30f, 7}},
+                                         THostileCase{"OneColumn", 1, 3000, 0, 1000, {10, 900}},
+                                         THostileCase{"OneRow", 3000, 1, 0, 1000, {10, 900}},
+                                         THostileCase{"OneCell", 1, 1, 0, 1000, {NaN}}),
+                         [](const testing::TestParamInfo<THostileCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -19,8 +19,7 @@
 #include "support/test_terrain.h"
 #include "terrain/terrain_grid.h"
 
-template <typename TCanvas>
-struct ModelHarness {
+template <typename TCanvas> struct ModelHarness {
     TestTerrain Terrain;
     TTerrainGrid Grid;
     FakeControls Controls;
@@ -89,7 +88,10 @@ struct ModelHarness {
     {
         return {Model.FControlPoints() + 1, Model.FControlPoints() + 1 + MaxPathPoints};
     }
-    std::vector<TPathPoint> ViewList() const { return {Model.FViewPoints() + 1, Model.FViewPoints() + 1 + MaxPathPoints}; }
+    std::vector<TPathPoint> ViewList() const
+    {
+        return {Model.FViewPoints() + 1, Model.FViewPoints() + 1 + MaxPathPoints};
+    }
 
     // The heights of pair i, as a drag on the profile chart or a loaded script leaves them.
     void SetPairHeights(int i, float camera, float view)
