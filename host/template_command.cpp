@@ -10,7 +10,7 @@
 #include "flight/script_frames.h"
 #include "flight/script_template.h"
 #include "host/flight_tools.h"
-#include "host/host_ground.h"
+#include "terrain/terrain_grid.h"
 
 namespace {
 
@@ -115,9 +115,13 @@ int RunTemplateCommand(const std::vector<std::string>& arguments)
                              TerrainSourceName(terrainOptions));
         x = static_cast<float>(at->X);
         z = static_cast<float>(at->Z);
-        // The heights a point gets in the dialog: the ground under it plus the height above it.
-        const TGround ground(GroundGridOf(terrain));
-        y = static_cast<float>(ground.HeightAt(mapping.WorldX(x), mapping.WorldZ(z)).value_or(0.0) + height);
+        // The heights a point gets in the dialog: the elevation of the cell under its pixel (the nearest
+        // cell, not the interpolated ground the flight tools measure clearance against) plus the height.
+        const TTerrainExtent extent{terrain.Width,     terrain.Depth,     terrain.MinElevation, terrain.MaxElevation,
+                                    terrain.WorldMinX, terrain.WorldMinZ, terrain.WorldMaxX,    terrain.WorldMaxZ};
+        TTerrainGrid grid(extent, terrain.Heights.get());
+        grid.SetPlanSize(size.Width, size.Height);
+        y = static_cast<float>(grid.HeightUnder(x, z) + height);
     }
     WriteToolOutput(out, TemplateScript(*pathType, x, z, y, height, oldBytes));
     return 0;

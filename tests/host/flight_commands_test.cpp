@@ -11,6 +11,7 @@
 #include "flight/clearance.h"
 #include "flight/script_codec.h"
 #include "flight/script_frames.h"
+#include "host/demo_terrain.h"
 #include "host/terrain_loader.h"
 #include "host_test_support.h"
 #include "support/test_files.h"
@@ -427,7 +428,10 @@ TEST(FlightCommands, TemplateWritesAPanoramaOnThePlanView)
     ASSERT_EQ(read.Path->PointCount, 1);
     EXPECT_EQ(read.Path->ControlPoints[0].X, 160.0f);
     EXPECT_EQ(read.Path->ControlPoints[0].Z, 120.5f);
-    EXPECT_GT(read.Path->ControlPoints[0].Y, 120.0f + 250) << "the ground under it plus the height";
+    // As the dialog gives a point there: the cell nearest to the pixel (column 160 / 321 x 513 = 255.7,
+    // row 120.5 / 241 x 385 = 192.5, both rounded to even) plus the height.
+    const std::vector<float> demo = DemoTerrainHeights();
+    EXPECT_EQ(read.Path->ControlPoints[0].Y, static_cast<float>(demo[192 * DemoTerrainWidth + 256] + 250.0));
     EXPECT_EQ(read.Path->Height, 250);
 
     ExpectOneErrorLine(RunHost({"template", "--type", "OutPanorama", "--at", "322,10", "--out", dir.File("q.srp")}),
