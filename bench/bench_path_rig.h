@@ -9,6 +9,7 @@
 #include "chart/xy_graph.h"
 #include "dialog/path_model.h"
 #include "dialog/plan_image.h"
+#include "flight/script_codec.h"
 #include "support/fake_controls.h"
 #include "support/fake_prompts.h"
 #include "terrain/terrain_grid.h"
@@ -43,14 +44,16 @@ struct TBenchPathRig {
     // count points on a spiral over the whole view, each view point a little ahead of its camera point.
     void SpreadPoints(int count)
     {
+        TScriptPath path;
+        path.PointCount = count;
         for (int i = 1; i <= count; ++i) {
             const double a = 0.7 * i, r = 20.0 + 130.0 * i / count;
             const float x = static_cast<float>(std::round(160 + r * std::cos(a)));
             const float z = static_cast<float>(std::round(160 + r * std::sin(a)));
-            Model.FControlPoints[i] = TPathPoint{x, 0.0f, z};
-            Model.FViewPoints[i] = TPathPoint{x + 9.0f, 0.0f, z + 7.0f};
+            path.ControlPoints[i - 1] = TPathPoint{x, 0.0f, z};
+            path.ViewPoints[i - 1] = TPathPoint{x + 9.0f, 0.0f, z + 7.0f};
         }
-        Model.FPointCount = count;
+        Model.Path().ReplaceFromScript(path);
         for (int i = 1; i <= count; ++i) Model.SetPointHeights(i);
         Controls.RepaintDialog();
         Image.TakeDirtyRect();

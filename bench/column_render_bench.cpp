@@ -2,13 +2,12 @@
 // column marches away from the camera over the ground one cell at a time, drawing the stretch of
 // pixels each sample rises above those already drawn). Level views only, as columns stay vertical
 // only then. Same terrain shapes, camera and size as BM_RenderFrame's grazing view, all cores.
-#include <benchmark/benchmark.h>
-
-#include "render/frame_renderer.h"
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cmath>
 #include <vector>
+
+#include "render/frame_renderer.h"
 
 namespace {
 
@@ -32,8 +31,7 @@ std::vector<float> ShapeHeights(int side)
     for (int row = 0; row < side; ++row)
         for (int column = 0; column < side; ++column) {
             double h = 600;
-            for (int k = 0; k < terms; ++k)
-                h += across[size_t(column) * terms + k] * down[size_t(row) * terms + k];
+            for (int k = 0; k < terms; ++k) h += across[size_t(column) * terms + k] * down[size_t(row) * terms + k];
             heights[size_t(row) * side + column] = float(h);
         }
     return heights;
@@ -62,22 +60,25 @@ void BM_ColumnRenderFrame(benchmark::State& state)
         pool.Run(width, [&](int64_t column) {
             const double x = (column + 0.5 - width / 2.0) / focal;
             const double dx = std::cos(heading) - x * std::sin(heading), dz = std::sin(heading) + x * std::cos(heading);
-            int lowestDrawn = height; // rows at and below it are drawn
+            int lowestDrawn = height;  // rows at and below it are drawn
             for (double forward = cell; forward < 2 * Extent && lowestDrawn > 0; forward += cell) {
                 double ground = 0;
-                if (!field.GroundAt(cx + forward * dx, cz + forward * dz, ground))
-                    break;
+                if (!field.GroundAt(cx + forward * dx, cz + forward * dz, ground)) break;
                 const int top = std::max(0, int(std::ceil(height / 2.0 - (ground - cy) / forward * focal - 0.5)));
                 for (int row = top; row < lowestDrawn; ++row)
                     image[size_t(row) * width + size_t(column)] = 0xff000000u | uint32_t(ground);
                 lowestDrawn = std::min(lowestDrawn, top);
             }
-            for (int row = 0; row < lowestDrawn; ++row)
-                image[size_t(row) * width + size_t(column)] = 0xff8090c0u;
+            for (int row = 0; row < lowestDrawn; ++row) image[size_t(row) * width + size_t(column)] = 0xff8090c0u;
         });
         benchmark::DoNotOptimize(image.data());
     }
 }
-BENCHMARK(BM_ColumnRenderFrame)->Arg(1025)->Arg(8193)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_ColumnRenderFrame)
+    ->Arg(1025)
+    ->Arg(8193)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
-} // namespace
+}  // namespace

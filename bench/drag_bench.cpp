@@ -10,10 +10,11 @@ void BM_DragMove(benchmark::State& state)
 {
     TBenchPathRig rig(static_cast<int>(state.range(0)));
     rig.SpreadPoints(12);
-    const TPathPoint grabbed = rig.Model.FControlPoints[6];
+    const TPathPoint grabbed = rig.Model.FControlPoints()[6];
     const int x = static_cast<int>(grabbed.X), z = static_cast<int>(grabbed.Z);
     TShiftState left;
     left.Left = true;
+    // Never released: a release would rebuild the profile and generate.
     rig.Model.PathBoxMouseDown(TMouseButton::Left, left, x, z);
     rig.Image.TakeDirtyRect();
 
@@ -28,7 +29,6 @@ void BM_DragMove(benchmark::State& state)
         dirtyPixels += static_cast<double>(dirty.width()) * dirty.height();
         ++moves;
     }
-    rig.Model.FMouseDown = false;  // no release: it would rebuild the profile and generate
     state.counters["repainted_share"] =
         dirtyPixels / (static_cast<double>(moves) * TBenchPathRig::PlanSide * TBenchPathRig::PlanSide);
     state.SetItemsProcessed(moves);

@@ -1,11 +1,10 @@
 // The map of a run: steps 6 to 11 (fit the image, the ramp range, every cell's colour, the scaled
 // map under the plan view) against a bare loop that writes one colour per cell from a table.
-#include <benchmark/benchmark.h>
-#include <xmmintrin.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdint>
 #include <vector>
+#include <xmmintrin.h>
 
 #include "bench_terrain.h"
 #include "dialog/makepath.h"

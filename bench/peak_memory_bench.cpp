@@ -1,13 +1,12 @@
 // Peak memory of a whole run at 8193 x 8193 (the heights fetched, the dialog created, the map made
 // and shown, the dialog closed) against the grid's bytes plus one bitmap of the grid's size.
 // A process of its own: the peak is the process's, so nothing else may run before it.
-#include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <QDialog>
 #include <QTimer>
+#include <benchmark/benchmark.h>
 #include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "bench_terrain.h"
 #include "dialog/makepath.h"

@@ -5,9 +5,6 @@
 //
 // Usage: povray_scene SCRIPT FOLDER WIDTH HEIGHT FOV FIRST LAST
 // writes FOLDER/terrain.png, FOLDER/scene.pov and FOLDER/scene.ini (frames FIRST to LAST).
-#include "flight/script_frames.h"
-#include "host/demo_terrain.h"
-
 #include <QGuiApplication>
 #include <QImage>
 #include <charconv>
@@ -15,6 +12,9 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+
+#include "flight/script_frames.h"
+#include "host/demo_terrain.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::string Vector(double x, double y, double z)
     return "<" + Number(x) + ", " + Number(y) + ", " + Number(-z) + ">";
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -51,7 +51,8 @@ int main(int argc, char** argv)
     for (int row = 0; row < terrain.Depth; ++row) {
         auto* line = reinterpret_cast<uint16_t*>(image.scanLine(row));
         for (int column = 0; column < terrain.Width; ++column)
-            line[column] = uint16_t(std::lround((terrain.Heights.get()[size_t(row) * terrain.Width + column] - low) / range * 65535));
+            line[column] = uint16_t(
+                std::lround((terrain.Heights.get()[size_t(row) * terrain.Width + column] - low) / range * 65535));
     }
     image.save(QString::fromStdString(folder + "/terrain.png"));
 
@@ -66,7 +67,8 @@ int main(int argc, char** argv)
     scene << "#version 3.7;\nglobal_settings { assumed_gamma 1.0 }\n";
     scene << "#declare Cameras = array[" << frames.size() << "] {\n";
     for (size_t i = 0; i < frames.size(); ++i)
-        scene << "  " << Vector(frames[i].CameraX, frames[i].CameraY, frames[i].CameraZ) << (i + 1 < frames.size() ? ",\n" : "\n");
+        scene << "  " << Vector(frames[i].CameraX, frames[i].CameraY, frames[i].CameraZ)
+              << (i + 1 < frames.size() ? ",\n" : "\n");
     scene << "}\n#declare Targets = array[" << frames.size() << "] {\n";
     for (size_t i = 0; i < frames.size(); ++i) {
         const double y = frames[i].TargetY == -1.0f ? frames[i].CameraY : frames[i].TargetY;
@@ -74,15 +76,20 @@ int main(int argc, char** argv)
     }
     scene << "}\n";
     scene << "camera { perspective location Cameras[frame_number] look_at Targets[frame_number]\n"
-             "  right x * " << Number(double(width) / height) << " up y angle " << Number(fov) << " }\n";
+             "  right x * "
+          << Number(double(width) / height) << " up y angle " << Number(fov) << " }\n";
     // The sun of our renderer: from the north-west, 45 degrees up.
-    scene << "light_source { " << Vector(-0.5e6, 0.70710678118654752e6, -0.5e6) << " color rgb 1 parallel point_at <0, 0, 0> }\n";
+    scene << "light_source { " << Vector(-0.5e6, 0.70710678118654752e6, -0.5e6)
+          << " color rgb 1 parallel point_at <0, 0, 0> }\n";
     scene << "background { color rgb <0.55, 0.65, 0.82> }\n";
     scene << "height_field { png \"terrain.png\" smooth\n"
              "  texture { pigment { gradient y color_map { [0 color rgb <0, 0, 1>] [0.5 color rgb <0.7, 1, 0.7>]"
              " [1 color rgb <1, 0, 0>] } } finish { ambient 0.4 diffuse 0.6 } }\n"
-             "  scale <" << Number(scaleX) << ", " << Number(range) << ", " << Number(scaleZ) << ">\n"
-             "  translate <" << Number(moveX) << ", " << Number(low) << ", " << Number(moveZ) << ">\n}\n";
+             "  scale <"
+          << Number(scaleX) << ", " << Number(range) << ", " << Number(scaleZ)
+          << ">\n"
+             "  translate <"
+          << Number(moveX) << ", " << Number(low) << ", " << Number(moveZ) << ">\n}\n";
 
     std::ofstream ini(folder + "/scene.ini");
     ini << "Input_File_Name=scene.pov\nOutput_File_Type=N\nOutput_File_Name=pov-\n"

@@ -3,13 +3,12 @@
 // most 2x from the smaller grid to the larger (a frame's cost grows with the pyramid's depth, not
 // the grid's cells).
 #include <benchmark/benchmark.h>
-
-#include "render/frame_renderer.h"
-
 #include <cmath>
 #include <map>
 #include <memory>
 #include <vector>
+
+#include "render/frame_renderer.h"
 
 namespace {
 
@@ -37,8 +36,7 @@ struct TShapeTerrain {
         for (int row = 0; row < side; ++row)
             for (int column = 0; column < side; ++column) {
                 double h = 600;
-                for (int k = 0; k < terms; ++k)
-                    h += across[size_t(column) * terms + k] * down[size_t(row) * terms + k];
+                for (int k = 0; k < terms; ++k) h += across[size_t(column) * terms + k] * down[size_t(row) * terms + k];
                 Heights[size_t(row) * side + column] = float(h);
             }
         View = {side, side, Heights.data(), 0, Extent, 0, Extent, 120, 1080};
@@ -56,8 +54,7 @@ TScene& SceneOf(int side)
 {
     static std::map<int, std::unique_ptr<TScene>> scenes;
     auto& scene = scenes[side];
-    if (!scene)
-        scene = std::make_unique<TScene>(side);
+    if (!scene) scene = std::make_unique<TScene>(side);
     return *scene;
 }
 
@@ -78,6 +75,10 @@ void BM_RenderFrame(benchmark::State& state)
     state.counters["threads"] = pool.Threads();
 }
 // The CPU time of all threads: on a shared machine it is steadier than the wall time.
-BENCHMARK(BM_RenderFrame)->ArgsProduct({{1025, 8193}, {0, 1}})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_RenderFrame)
+    ->ArgsProduct({{1025, 8193}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
-} // namespace
+}  // namespace

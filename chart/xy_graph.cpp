@@ -9,7 +9,10 @@
 namespace {
 const std::vector<TGraphPoint> NoPoints;
 
-bool Finite(double v) { return std::isfinite(v); }
+bool Finite(double v)
+{
+    return std::isfinite(v);
+}
 }  // namespace
 
 TXYGraph::TXYGraph() = default;
@@ -150,10 +153,22 @@ const TXYGraph::TXAxis& TXYGraph::XAxis() const
     return *XAxisCache;
 }
 
-double TXYGraph::XAxisMin() const { return XAxis().Min; }
-double TXYGraph::XAxisMax() const { return XAxis().Max; }
-double TXYGraph::XAxisStep() const { return XAxis().Step; }
-bool TXYGraph::XAxisConsistent() const { return XAxis().Consistent; }
+double TXYGraph::XAxisMin() const
+{
+    return XAxis().Min;
+}
+double TXYGraph::XAxisMax() const
+{
+    return XAxis().Max;
+}
+double TXYGraph::XAxisStep() const
+{
+    return XAxis().Step;
+}
+bool TXYGraph::XAxisConsistent() const
+{
+    return XAxis().Consistent;
+}
 
 std::string TXYGraph::XAxisTitle() const
 {

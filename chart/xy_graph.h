@@ -38,10 +38,10 @@ struct TGraphHit {
 };
 
 struct TSeriesStyle {
-    bool LineVisible = true;    // straight lines through the points
+    bool LineVisible = true;  // straight lines through the points
     TRgb LineColour{0, 0, 0};
-    bool Marks = false;         // point marks
-    bool SplineCurve = false;   // a clamped cubic spline through the points (two or more points)
+    bool Marks = false;        // point marks
+    bool SplineCurve = false;  // a clamped cubic spline through the points (two or more points)
     TRgb CurveColour{0, 0, 0};
 };
 
@@ -66,7 +66,7 @@ public:
     static constexpr int MarginRight = 5;
     static constexpr int MarginTop = 5;
     static constexpr int MarginBottom = 10;
-    static constexpr int XAxisBand = 15;    // ticks (3 pixels) and the title line below the plot area
+    static constexpr int XAxisBand = 15;  // ticks (3 pixels) and the title line below the plot area
     static constexpr int XAxisTickLength = 3;
     static inline const std::string XAxisCaption = "X axis";
     static inline const std::string InconsistentCaption = "MAX/MIN VALUES INCONSISTENT";
@@ -81,7 +81,7 @@ public:
     // Series by number, created on first use.
     void SetSeriesStyle(int series, const TSeriesStyle& style);
     const TSeriesStyle& SeriesStyle(int series);
-    const std::vector<TGraphPoint>& Points(int series);  // in ascending X
+    const std::vector<TGraphPoint>& Points(int series);        // in ascending X
     const std::vector<TGraphPoint>& Points(int series) const;  // empty for a series never used
     std::vector<int> SeriesNumbers() const;
 

@@ -8,7 +8,10 @@
 #include <cmath>
 
 namespace {
-QColor ToColour(TRgb c) { return QColor(c.Red, c.Green, c.Blue); }
+QColor ToColour(TRgb c)
+{
+    return QColor(c.Red, c.Green, c.Blue);
+}
 
 // Far-off points (a height dragged well outside the chart) stay within what the painter handles;
 // the plot area's clip hides them anyway.

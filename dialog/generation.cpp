@@ -2,8 +2,6 @@
 //
 // The saved script must agree with these numbers to the last digit, so every value is formed in
 // double in the order written here and rounded to single only where a frame field is stored.
-#include "dialog/path_model.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -11,6 +9,7 @@
 
 #include "dialog/path_colours.h"
 #include "dialog/path_controls.h"
+#include "dialog/path_model.h"
 #include "dialog/plan_canvas.h"
 #include "flight/bspline.h"
 #include "terrain/terrain_grid.h"
@@ -42,8 +41,8 @@ void DrawCurveLine(TPlanCanvas& canvas, double x0, double z0, double x1, double 
         canvas.DrawLine(px0, pz0, px1, pz1);
 }
 
-constexpr int OutPanoramaFrames = 122;  // a full turn of 120 steps, and two more
-constexpr double PanoramaRadius = 50.0; // world units for the target, pixels for the plan-view circle
+constexpr int OutPanoramaFrames = 122;   // a full turn of 120 steps, and two more
+constexpr double PanoramaRadius = 50.0;  // world units for the target, pixels for the plan-view circle
 
 }  // namespace
 
@@ -51,7 +50,7 @@ void TPathModel::GeneratePath()
 {
     // The plan view first loses the curves of the last generation.
     Controls.RepaintDialog();
-    switch (FPathType) {
+    switch (PathState.FPathType()) {
     case ptFlight: GenerateFlight(); break;
     case ptOutPanorama: GenerateOutPanorama(); break;
     case ptInPanorama: GenerateInPanorama(); break;
@@ -62,21 +61,21 @@ void TPathModel::GeneratePath()
 
 void TPathModel::GenerateFlight()
 {
-    FLastFrame = 0;
-    FStepsPerSpan = GetStepsPerSpan();
+    LastFrame = 0;
+    StepsPerSpan = GetStepsPerSpan();
     // The lists hold 32 points; the count is kept within them even if something upset it.
-    const auto N = static_cast<uint16_t>(std::clamp(FPointCount, 0, MaxPathPoints));
-    const auto s = static_cast<uint16_t>(FStepsPerSpan);
-    SplinePlanPass(N, &FControlPoints[1], s, false);
-    SplinePlanPass(N, &FViewPoints[1], s, true);
-    SplineHeightPass(N, &FControlPoints[1], s, false);
-    SplineHeightPass(N, &FViewPoints[1], s, true);
-    --FLastFrame;
+    const auto N = static_cast<uint16_t>(std::clamp(PathState.FPointCount(), 0, MaxPathPoints));
+    const auto s = static_cast<uint16_t>(StepsPerSpan);
+    SplinePlanPass(N, &PathState.FControlPoints()[1], s, false);
+    SplinePlanPass(N, &PathState.FViewPoints()[1], s, true);
+    SplineHeightPass(N, &PathState.FControlPoints()[1], s, false);
+    SplineHeightPass(N, &PathState.FViewPoints()[1], s, true);
+    --LastFrame;
 }
 
 int TPathModel::GetStepsPerSpan() const
 {
-    return StepsPerSpan(Controls.SpeedText());
+    return ::StepsPerSpan(Controls.SpeedText());
 }
 
 double TPathModel::BSplineValue(double t, float p0, float p1, float p2, float p3)
@@ -110,10 +109,10 @@ void TPathModel::SplinePlanPass(uint16_t N, const TPathPoint* points, uint16_t s
             if (!viewList) {
                 // The view pass overwrites every target field of this frame, so no offset is needed.
                 StoreFrame(0.0, 0.0, px, pz);
-            } else if (sample <= LastFrameIndex && FFrames) {
+            } else if (sample <= LastFrameIndex && Frames) {
                 const TWorldXZ w = Terrain.PlanToWorld(cx, cz);
-                FFrames[sample].TargetX = static_cast<float>(w.X);
-                FFrames[sample].TargetZ = static_cast<float>(w.Z);
+                Frames[sample].TargetX = static_cast<float>(w.X);
+                Frames[sample].TargetZ = static_cast<float>(w.Z);
             }
             px = cx;
             pz = cz;
@@ -127,7 +126,7 @@ void TPathModel::SplinePlanPass(uint16_t N, const TPathPoint* points, uint16_t s
 // to the MinHeight value.
 void TPathModel::SplineHeightPass(uint16_t N, const TPathPoint* points, uint16_t s, bool viewList)
 {
-    if (N < 4 || !FFrames) return;
+    if (N < 4 || !Frames) return;
     const double step = 1.0 / s;
     int sample = 0;
     for (int k = 0; k + 3 < N; ++k) {
@@ -135,14 +134,14 @@ void TPathModel::SplineHeightPass(uint16_t N, const TPathPoint* points, uint16_t
         double t = 0.0;
         for (int j = 1; j <= s; ++j, ++sample) {
             double h = SpanValue(span, &TPathPoint::Y, t);
-            // FLastFrame is the number of frames that the camera plan pass stored.
-            if (sample >= FLastFrame) return;
+            // LastFrame is the number of frames that the camera plan pass stored.
+            if (sample >= LastFrame) return;
             if (!viewList) {
                 const int minHeight = Controls.MinHeightValue();
                 if (minHeight > h) h = minHeight;
-                FFrames[sample].CameraY = static_cast<float>(h);
+                Frames[sample].CameraY = static_cast<float>(h);
             } else {
-                FFrames[sample].TargetY = static_cast<float>(h);
+                Frames[sample].TargetY = static_cast<float>(h);
             }
             t += step;
         }
@@ -151,40 +150,40 @@ void TPathModel::SplineHeightPass(uint16_t N, const TPathPoint* points, uint16_t
 
 void TPathModel::StoreFrame(double offsetX, double offsetZ, double X, double Z)
 {
-    if (FLastFrame > LastFrameIndex || FLastFrame < 0 || !FFrames) return;
+    if (LastFrame > LastFrameIndex || LastFrame < 0 || !Frames) return;
     const TWorldXZ w = Terrain.PlanToWorld(X, Z);
-    TScriptFrame& frame = FFrames[FLastFrame];
+    TScriptFrame& frame = Frames[LastFrame];
     frame.CameraX = static_cast<float>(w.X);
     frame.CameraY = -1.0f;
     frame.CameraZ = static_cast<float>(w.Z);
     frame.TargetX = static_cast<float>(w.X + offsetX);
     frame.TargetY = -1.0f;
     frame.TargetZ = static_cast<float>(w.Z + offsetZ);
-    ++FLastFrame;
+    ++LastFrame;
 }
 
 // The camera stands above the first point and turns on the spot, 3 degrees a frame; the target
 // circles it at 50 world units, starting on its positive Z side.
 void TPathModel::GenerateOutPanorama()
 {
-    FLastFrame = 0;
-    const double x = FControlPoints[1].X;
-    const double z = FControlPoints[1].Z;
+    LastFrame = 0;
+    const double x = PathState.FControlPoints()[1].X;
+    const double z = PathState.FControlPoints()[1].Z;
     for (int i = 0; i < OutPanoramaFrames; ++i) {
         const double a = (i * 2 * std::numbers::pi) / 120;
         StoreFrame(PanoramaRadius * std::sin(a), PanoramaRadius * std::cos(a), x, z);
     }
-    const int count = std::clamp(FPointCount, 0, MaxPathPoints);
+    const int count = std::clamp(PathState.FPointCount(), 0, MaxPathPoints);
     for (int i = 1; i <= count; ++i) SetPointHeights(i);
-    // FLastFrame names the last panorama frame before the camera heights are set, so that they reach
+    // LastFrame names the last panorama frame before the camera heights are set, so that they reach
     // exactly frames 0..121 and the frame after them keeps what an earlier generation left there.
-    --FLastFrame;
+    --LastFrame;
     SetPanoramaCameraHeight();
 
     Canvas.SetPen(PanoramaColour, 2);
     int x0, z0, x1, z1;
-    if (RoundedPixel(x + PanoramaRadius, x0) && RoundedPixel(z + PanoramaRadius, z0) && RoundedPixel(x - PanoramaRadius, x1) &&
-        RoundedPixel(z - PanoramaRadius, z1))
+    if (RoundedPixel(x + PanoramaRadius, x0) && RoundedPixel(z + PanoramaRadius, z0) &&
+        RoundedPixel(x - PanoramaRadius, x1) && RoundedPixel(z - PanoramaRadius, z1))
         Canvas.DrawEllipse(x0, z0, x1, z1);
     Canvas.SetPenWidth(1);
 }

@@ -13,8 +13,7 @@
 TPathModel::TPathModel(TTerrainGrid& terrain, TPathControls& controls, TPlanCanvas& canvas, TXYGraph& graph,
                        TUiPrompts& prompts)
     : Terrain(terrain), Controls(controls), Canvas(canvas), FlightGraph(graph), Prompts(prompts)
-{
-}
+{}
 
 TPathModel::~TPathModel() = default;
 
@@ -22,49 +21,42 @@ bool TPathModel::FormCreate()
 {
     // The frame buffer, once for the dialog's whole life. Zeroed, so that a script saved before
     // any generation wrote its frames holds zeros rather than whatever the memory held.
-    if (!AllocationMustFail("frames")) FFrames.reset(new (std::nothrow) TScriptFrame[FrameCapacity]());
-    if (!FFrames) {
+    if (!AllocationMustFail("frames")) Frames.reset(new (std::nothrow) TScriptFrame[FrameCapacity]());
+    if (!Frames) {
         Prompts.ShowMessage("Cannot allocate memory for animation script", TMessageIcon::Warning);
         return false;
     }
     // No frames yet, and no press under way.
-    FLastFrame = 0;
-    FMouseDown = false;
+    LastFrame = 0;
+    MouseDown = false;
     // The profile chart's series: 1 the terrain profile, 2 the camera heights, 3 the target heights.
     SetUpProfileSeries();
     // No chart drag, a flight with its point limits, and no profile sample yet.
-    FDragCamera = false;
-    FPathType = ptFlight;
-    FMinPoints = 4;
-    FMaxPoints = 32;
-    FProfileDist = -1.0;
+    DragCamera = false;
+    PathState.SelectType(ptFlight, 4, 32);
+    ProfileDist = -1.0;
     return true;
 }
 
 void TPathModel::ResetPathClick()
 {
-    FSelected = 0;
-    FPointCount = 0;
+    PathState.Reset();
     Controls.SetGenerateEnabled(false);
-    FLastFrame = 0;
+    LastFrame = 0;
     for (int series = 1; series <= 3; ++series) FlightGraph.ClearSeries(series);
-    FProfileDist = -1.0;
+    ProfileDist = -1.0;
     Controls.RepaintDialog();
 }
 
 void TPathModel::FlightRadioClick()
 {
-    FPathType = ptFlight;
-    FMinPoints = 4;
-    FMaxPoints = 32;
+    PathState.SelectType(ptFlight, 4, 32);
     ResetPathClick();
 }
 
 void TPathModel::PanoramaRadioClick()
 {
-    FPathType = ptOutPanorama;
-    FMinPoints = 1;
-    FMaxPoints = 1;
+    PathState.SelectType(ptOutPanorama, 1, 1);
     ResetPathClick();
 }
 
@@ -72,16 +64,16 @@ void TPathModel::SetPointHeights(int i)
 {
     if (i < 1 || i > MaxPathPoints) return;  // there is no such pair
     const double h = TerrainHeightUnder(i);
-    FControlPoints[i].Y = static_cast<float>(Controls.HeightValue() + h);
-    FViewPoints[i].Y = static_cast<float>(Controls.HeightValue() + h);
+    PathState.SetControlHeight(i, static_cast<float>(Controls.HeightValue() + h));
+    PathState.SetViewHeight(i, static_cast<float>(Controls.HeightValue() + h));
 }
 
 void TPathModel::SetPanoramaCameraHeight()
 {
-    if (!FFrames) return;
-    const int last = std::min(FLastFrame, LastFrameIndex);
+    if (!Frames) return;
+    const int last = std::min(LastFrame, LastFrameIndex);
     for (int k = 0; k <= last; ++k)
-        FFrames[k].CameraY = static_cast<float>(Controls.HeightValue() + static_cast<double>(FControlPoints[1].Y));
+        Frames[k].CameraY = static_cast<float>(Controls.HeightValue() + static_cast<double>(FControlPoints()[1].Y));
 }
 
 double TPathModel::TerrainHeightAt(int px, int pz) const
@@ -92,5 +84,5 @@ double TPathModel::TerrainHeightAt(int px, int pz) const
 double TPathModel::TerrainHeightUnder(int index) const
 {
     if (index < 1 || index > MaxPathPoints) return 0.0;
-    return Terrain.HeightUnder(FControlPoints[index].X, FControlPoints[index].Z);
+    return Terrain.HeightUnder(FControlPoints()[index].X, FControlPoints()[index].Z);
 }

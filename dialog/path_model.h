@@ -5,6 +5,10 @@
 // builds the profile in the chart model TXYGraph and asks the user through TUiPrompts. None of these
 // needs a window, so the model is tested without one.
 //
+// The path itself is a TPathState value that changes only through its verbs; the frames and what
+// the editors keep between events are private, and read through accessors named as in the design
+// (FLastFrame, FMouseDown, ...).
+//
 // The operations live in one file each by concern:
 //   path_model.cpp   creation, Reset, the path-type selectors, the point-height rules, terrain lookups
 //   plan_view.cpp    the plan-view overlay and its press, move and release handlers
@@ -17,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "dialog/path_state.h"
 #include "dialog/path_types.h"
 
 class TTerrainGrid;
@@ -58,13 +63,11 @@ public:
     void PathBoxMouseDown(TMouseButton button, const TShiftState& state, int X, int Y);
     void PathBoxMouseMove(int X, int Y);
     void PathBoxMouseUp();
+    // Inverts the marks of the selected pair: its square and the lines that meet it.
     void ToggleSelection();
-    void ToggleLine(const TPathPoint& from, const TPathPoint& to);
 
     // --- the height profile (profile.cpp) ---
 
-    // Series appearance of the profile chart, set once by FormCreate.
-    void SetUpProfileSeries();
     void RebuildProfile(bool Full);
     void FlightGraphMouseDown(TMouseButton button, int X, int Y);
     void FlightGraphMouseMove(int X, int Y);
@@ -75,9 +78,6 @@ public:
     void GeneratePath();
     void GenerateFlight();
     int GetStepsPerSpan() const;
-    void SplinePlanPass(uint16_t N, const TPathPoint* points, uint16_t s, bool viewList);
-    void SplineHeightPass(uint16_t N, const TPathPoint* points, uint16_t s, bool viewList);
-    void StoreFrame(double offsetX, double offsetZ, double X, double Z);
     static double BSplineValue(double t, float p0, float p1, float p2, float p3);
     void GenerateOutPanorama();
     void GenerateInPanorama();
@@ -90,38 +90,74 @@ public:
     void SaveScript(const std::string& fileName);
     void LoadScript(const std::string& fileName);
 
-    // --- the path state; public so that the dialog and the tests read it directly ---
+    // --- the state: the path, changed only through its verbs, and, read only, what each editor and
+    // generation keep ---
 
-    bool FMouseDown = false;
-    bool FEditTarget = false;
-    TPathPoint FControlPoints[MaxPathPoints + 1] = {};  // 1-based; entry 0 unused
-    TPathPoint FViewPoints[MaxPathPoints + 1] = {};     // 1-based; entry 0 unused
-    int32_t FPointCount = 0;
-    int32_t FSelected = 0;
-    std::unique_ptr<TScriptFrame[]> FFrames;  // FrameCapacity frames, allocated once by FormCreate
-    int32_t FLastFrame = 0;
-    int32_t FPathType = ptFlight;
-    int32_t FMaxPoints = 32;
-    int32_t FMinPoints = 4;
-    int32_t FStepsPerSpan = 0;
-    int32_t FGraphPoint = 0;
-    double FGraphPointX = 0.0;
-    bool FDragCamera = false;
-    bool FDragTarget = false;
-    bool FPointMoved = false;
-    double FProfileDist = -1.0;
-    double FProfileHeight = 0.0;
+    TPathState& Path() { return PathState; }
+    const TPathState& Path() const { return PathState; }
+    const TPathPoint* FControlPoints() const { return PathState.FControlPoints(); }  // 1-based
+    const TPathPoint* FViewPoints() const { return PathState.FViewPoints(); }        // 1-based
+    int32_t FPointCount() const { return PathState.FPointCount(); }
+    int32_t FSelected() const { return PathState.FSelected(); }
+    int32_t FPathType() const { return PathState.FPathType(); }
+    int32_t FMaxPoints() const { return PathState.FMaxPoints(); }
+    int32_t FMinPoints() const { return PathState.FMinPoints(); }
+    // FrameCapacity frames, allocated once by FormCreate; null before it (or when it failed).
+    const TScriptFrame* FFrames() const { return Frames.get(); }
+    int32_t FLastFrame() const { return LastFrame; }
+    int32_t FStepsPerSpan() const { return StepsPerSpan; }
+    // The plan-view editor: a press under way, on a view point; whether the last camera press grabbed.
+    bool FMouseDown() const { return MouseDown; }
+    bool FEditTarget() const { return EditTarget; }
+    bool FPointMoved() const { return PointMoved; }
+    // The profile chart's drag, and RebuildProfile's pending height point.
+    int32_t FGraphPoint() const { return GraphPoint; }
+    double FGraphPointX() const { return GraphPointX; }
+    bool FDragCamera() const { return DragCamera; }
+    bool FDragTarget() const { return DragTarget; }
+    double FProfileDist() const { return ProfileDist; }
+    double FProfileHeight() const { return ProfileHeight; }
 
+private:
     TTerrainGrid& Terrain;
     TPathControls& Controls;
     TPlanCanvas& Canvas;
     TXYGraph& FlightGraph;
     TUiPrompts& Prompts;
 
-private:
+    TPathState PathState;
+
+    // Generation's frames.
+    std::unique_ptr<TScriptFrame[]> Frames;
+    int32_t LastFrame = 0;
+    int32_t StepsPerSpan = 0;
+
+    // The plan-view editor's press.
+    bool MouseDown = false;
+    bool EditTarget = false;
+    bool PointMoved = false;
+
+    // The profile chart's drag and RebuildProfile's pending height point.
+    int32_t GraphPoint = 0;
+    double GraphPointX = 0.0;
+    bool DragCamera = false;
+    bool DragTarget = false;
+    double ProfileDist = -1.0;
+    double ProfileHeight = 0.0;
+
+    void ToggleLine(const TPathPoint& from, const TPathPoint& to);
+
+    // Series appearance of the profile chart, set once by FormCreate.
+    void SetUpProfileSeries();
     void PushHeightPoint(double segmentLength);
     void SampleSegment(double prevX, double prevZ, const TPathPoint& to, double length);
-    void SetGraphHeight(int series, TPathPoint* points, int Y);
+    // Moves the grabbed chart point of `series` to row Y and stores its height in the camera's list
+    // (camera true) or the target's.
+    void SetGraphHeight(int series, bool camera, int Y);
+
+    void SplinePlanPass(uint16_t N, const TPathPoint* points, uint16_t s, bool viewList);
+    void SplineHeightPass(uint16_t N, const TPathPoint* points, uint16_t s, bool viewList);
+    void StoreFrame(double offsetX, double offsetZ, double X, double Z);
 
     // RebuildProfile's running values, read by PushHeightPoint.
     double ProfileRunDist = 0.0;

@@ -1,9 +1,9 @@
 // The path's records, and the pointer events of the plan view and the chart.
 #pragma once
 
-#include "flight/path_records.h"
-
 #include <cstdint>
+
+#include "flight/path_records.h"
 
 // Mouse button of a press or release.
 enum class TMouseButton { Left, Right, Middle };

@@ -3,12 +3,11 @@
 // The overlay is drawn by inverting pixels, so a dragged point's marks are erased by drawing them
 // again at their old place and then drawn at the new one; the plan view itself is never repainted
 // during a drag.
-#include "dialog/path_model.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "dialog/path_controls.h"
+#include "dialog/path_model.h"
 #include "dialog/plan_canvas.h"
 #include "terrain/terrain_grid.h"
 #include "util/rounding.h"
@@ -45,23 +44,19 @@ void InvertSquare(TPlanCanvas& canvas, const TPathPoint& point)
     const int x = ClampedPixel(point.X), z = ClampedPixel(point.Z);
     canvas.InvertFrame(x - SquareHalfSize, z - SquareHalfSize, x + SquareHalfSize, z + SquareHalfSize);
 }
-
-void MoveTo(TPathPoint& point, int X, int Y)
-{
-    point.X = static_cast<float>(X);
-    point.Z = static_cast<float>(Y);
-}
 }  // namespace
 
 void TPathModel::PathBoxPaint()
 {
-    const int N = std::clamp(FPointCount, 0, MaxPathPoints);
+    const TPathPoint* const control = PathState.FControlPoints();
+    const TPathPoint* const view = PathState.FViewPoints();
+    const int N = std::clamp(PathState.FPointCount(), 0, MaxPathPoints);
     for (int i = 1; i <= N - 1; ++i) {
-        InvertSegment(Canvas, FControlPoints[i], FControlPoints[i + 1]);
-        InvertSegment(Canvas, FControlPoints[i], FViewPoints[i]);
+        InvertSegment(Canvas, control[i], control[i + 1]);
+        InvertSegment(Canvas, control[i], view[i]);
     }
-    if (N >= 1) InvertSegment(Canvas, FControlPoints[N], FViewPoints[N]);
-    for (int i = 1; i <= N; ++i) InvertSquare(Canvas, FControlPoints[i]);
+    if (N >= 1) InvertSegment(Canvas, control[N], view[N]);
+    for (int i = 1; i <= N; ++i) InvertSquare(Canvas, control[i]);
 }
 
 void TPathModel::ToggleLine(const TPathPoint& from, const TPathPoint& to)
@@ -71,76 +66,75 @@ void TPathModel::ToggleLine(const TPathPoint& from, const TPathPoint& to)
 
 void TPathModel::ToggleSelection()
 {
-    const int S = FSelected;
+    const int S = PathState.FSelected();
     if (S < 1 || S > MaxPathPoints) return;  // no point selected: no marks
-    const int N = FPointCount;
-    InvertSquare(Canvas, FControlPoints[S]);
+    const int N = PathState.FPointCount();
+    const TPathPoint* const control = PathState.FControlPoints();
+    InvertSquare(Canvas, control[S]);
     if (N <= 1) return;
-    if (S > 1) ToggleLine(FControlPoints[S], FControlPoints[S - 1]);
-    if (S < N && S < MaxPathPoints) ToggleLine(FControlPoints[S], FControlPoints[S + 1]);
-    ToggleLine(FControlPoints[S], FViewPoints[S]);
+    if (S > 1) ToggleLine(control[S], control[S - 1]);
+    if (S < N && S < MaxPathPoints) ToggleLine(control[S], control[S + 1]);
+    ToggleLine(control[S], PathState.FViewPoints()[S]);
 }
 
 void TPathModel::PathBoxMouseDown(TMouseButton button, const TShiftState& state, int X, int Y)
 {
-    FMouseDown = true;
-    FEditTarget = false;
+    MouseDown = true;
+    EditTarget = false;
 
-    const bool shiftLeftOnly = state.Shift && state.Left && !state.Alt && !state.Ctrl && !state.Right &&
-                               !state.Middle && !state.Double;
+    const bool shiftLeftOnly =
+        state.Shift && state.Left && !state.Alt && !state.Ctrl && !state.Right && !state.Middle && !state.Double;
     const bool target = button != TMouseButton::Left || shiftLeftOnly;
-    const int N = std::clamp(FPointCount, 0, MaxPathPoints);
+    const int N = std::clamp(PathState.FPointCount(), 0, MaxPathPoints);
+    const auto x = static_cast<float>(X), z = static_cast<float>(Y);
 
     if (!target) {
         for (int i = 1; i <= N; ++i) {
-            if (!Near(FControlPoints[i], X, Y, GrabTolerance)) continue;
-            FSelected = i;
+            if (!Near(PathState.FControlPoints()[i], X, Y, GrabTolerance)) continue;
+            PathState.Grab(i);
             ToggleSelection();
-            MoveTo(FControlPoints[i], X, Y);  // its view point stays
-            FPointMoved = true;
+            PathState.MoveControlPoint(i, x, z);  // its view point stays
+            PointMoved = true;
             SetPointHeights(i);
             ToggleSelection();
             return;
         }
-        if (FPointCount < FMaxPoints && FPointCount < MaxPathPoints) {
-            const int added = ++FPointCount;
-            MoveTo(FControlPoints[added], X, Y);
-            MoveTo(FViewPoints[added], X, Y);
-            FPointMoved = false;
-            FSelected = added;
+        if (const int added = PathState.AppendPair(x, z)) {
+            PointMoved = false;
             SetPointHeights(added);
             ToggleSelection();
         }
     } else {
-        FEditTarget = true;
+        EditTarget = true;
         for (int i = 1; i <= N; ++i) {
-            if (!Near(FViewPoints[i], X, Y, GrabTolerance)) continue;
-            FSelected = i;
+            if (!Near(PathState.FViewPoints()[i], X, Y, GrabTolerance)) continue;
+            PathState.Grab(i);
             ToggleSelection();
-            MoveTo(FViewPoints[i], X, Y);
+            PathState.MoveViewPoint(i, x, z);
             ToggleSelection();
             return;
         }
     }
-    if (FPointCount >= FMinPoints) Controls.SetGenerateEnabled(true);
+    if (PathState.FPointCount() >= PathState.FMinPoints()) Controls.SetGenerateEnabled(true);
 }
 
 void TPathModel::PathBoxMouseMove(int X, int Y)
 {
-    if (!FMouseDown) return;
-    const int S = FSelected;
+    if (!MouseDown) return;
+    const int S = PathState.FSelected();
     if (S < 1 || S > MaxPathPoints) return;  // nothing was ever selected: nothing to move or show
 
     ToggleSelection();
     X = std::clamp(X, 0, std::max(Terrain.PlanWidth(), 0));
     Y = std::clamp(Y, 0, std::max(Terrain.PlanHeight(), 0));
-    if (FEditTarget) {
-        MoveTo(FViewPoints[S], X, Y);
+    const auto x = static_cast<float>(X), z = static_cast<float>(Y);
+    if (EditTarget) {
+        PathState.MoveViewPoint(S, x, z);
     } else {
         // Judged on the positions before this move.
-        if (Near(FViewPoints[S], FControlPoints[S].X, FControlPoints[S].Z, FollowTolerance))
-            MoveTo(FViewPoints[S], X, Y);
-        MoveTo(FControlPoints[S], X, Y);
+        const TPathPoint& control = PathState.FControlPoints()[S];
+        if (Near(PathState.FViewPoints()[S], control.X, control.Z, FollowTolerance)) PathState.MoveViewPoint(S, x, z);
+        PathState.MoveControlPoint(S, x, z);
         SetPointHeights(S);
     }
     ToggleSelection();
@@ -148,7 +142,7 @@ void TPathModel::PathBoxMouseMove(int X, int Y)
 
 void TPathModel::PathBoxMouseUp()
 {
-    FMouseDown = false;
-    RebuildProfile(FPointMoved);
-    if (FPointCount > 3) GeneratePath();
+    MouseDown = false;
+    RebuildProfile(PointMoved);
+    if (PathState.FPointCount() > 3) GeneratePath();
 }

@@ -68,20 +68,22 @@ void TPathModel::RebuildProfile(bool Full)
     const double low = info.MinElevation;
     double high = low + 2.0 * (info.MaxElevation - low);
     if (!(high > low)) {
-        const double defaultHeight = std::max(Controls.HeightValue() + low, static_cast<double>(Controls.MinHeightValue()));
+        const double defaultHeight =
+            std::max(Controls.HeightValue() + low, static_cast<double>(Controls.MinHeightValue()));
         high = low + 2.0 * std::max(defaultHeight - low, 1.0);
     }
     FlightGraph.SetYAxisRange(low, high);
 
-    const int count = std::clamp(FPointCount, 0, MaxPathPoints);
+    const TPathPoint* const control = PathState.FControlPoints();
+    const int count = std::clamp(PathState.FPointCount(), 0, MaxPathPoints);
     // The walk along the path starts at control point 1, at distance 0.
-    double prevX = FControlPoints[1].X, prevZ = FControlPoints[1].Z;
+    double prevX = control[1].X, prevZ = control[1].Z;
     ProfileRunDist = 0.0;
     ProfileGroundKnown = false;
     // A full rebuild starts the chart afresh; an incremental one adds to it.
     if (Full) {
         for (int series : {TerrainSeries, CameraSeries, TargetSeries}) FlightGraph.ClearSeries(series);
-        FProfileDist = -1.0;
+        ProfileDist = -1.0;
     }
     // The pending height point of control point 1, at distance 0.
     if (Full || count == 1) {
@@ -92,7 +94,7 @@ void TPathModel::RebuildProfile(bool Full)
     // Every segment in turn: a full rebuild samples them all, an incremental one only the last (the
     // one the newest point ends), while the distance runs along all of them.
     for (int i = 1; i <= count; ++i) {
-        const TPathPoint& point = FControlPoints[i];
+        const TPathPoint& point = control[i];
         const double length = Distance(prevX, prevZ, point.X, point.Z);
         if (length > 0 && (Full || i == count)) {
             SampleSegment(prevX, prevZ, point, length);
@@ -137,12 +139,12 @@ void TPathModel::PushHeightPoint(double segmentLength)
     double height = Controls.HeightValue() + ProfileGround;
     const int minHeight = Controls.MinHeightValue();
     if (minHeight > height) height = minHeight;
-    if (FProfileDist >= 0) {
-        FlightGraph.AddPoint(CameraSeries, FProfileDist, FProfileHeight);
-        FlightGraph.AddPoint(TargetSeries, FProfileDist, FProfileHeight);
+    if (ProfileDist >= 0) {
+        FlightGraph.AddPoint(CameraSeries, ProfileDist, ProfileHeight);
+        FlightGraph.AddPoint(TargetSeries, ProfileDist, ProfileHeight);
     }
-    FProfileDist = ProfileRunDist + segmentLength;
-    FProfileHeight = height;
+    ProfileDist = ProfileRunDist + segmentLength;
+    ProfileHeight = height;
 }
 
 void TPathModel::FlightGraphMouseDown(TMouseButton button, int X, int /*Y*/)
@@ -150,39 +152,42 @@ void TPathModel::FlightGraphMouseDown(TMouseButton button, int X, int /*Y*/)
     const bool target = button == TMouseButton::Right;
     const std::optional<TGraphHit> hit = FlightGraph.HitTest(target ? TargetSeries : CameraSeries, X);
     if (!hit) {
-        FGraphPoint = -1;
+        GraphPoint = -1;
         return;
     }
-    FGraphPoint = hit->Number;
-    FGraphPointX = hit->X;
+    GraphPoint = hit->Number;
+    GraphPointX = hit->X;
     if (target)
-        FDragTarget = true;
+        DragTarget = true;
     else
-        FDragCamera = true;
+        DragCamera = true;
 }
 
-void TPathModel::SetGraphHeight(int series, TPathPoint* points, int Y)
+void TPathModel::SetGraphHeight(int series, bool camera, int Y)
 {
     // Chart points numbered beyond the point lists (left over from before a load) have no point
     // to change: such a drag moves nothing.
-    if (FGraphPoint < 1 || FGraphPoint > MaxPathPoints) return;
+    if (GraphPoint < 1 || GraphPoint > MaxPathPoints) return;
     const double value = FlightGraph.ValueOfRow(Y);
-    FlightGraph.AddPoint(series, FGraphPointX, value);  // same x: moves the grabbed point
+    FlightGraph.AddPoint(series, GraphPointX, value);  // same x: moves the grabbed point
     float stored = static_cast<float>(RoundHalfEven(value));
     if (!(stored > 0.0f)) stored = 0.0f;  // never below 0 (nor -0)
-    points[FGraphPoint].Y = stored;
+    if (camera)
+        PathState.SetControlHeight(GraphPoint, stored);
+    else
+        PathState.SetViewHeight(GraphPoint, stored);
 }
 
 void TPathModel::FlightGraphMouseMove(int /*X*/, int Y)
 {
-    if (FDragCamera && FGraphPoint > 0)
-        SetGraphHeight(CameraSeries, FControlPoints, Y);
-    else if (FDragTarget && FGraphPoint > 0)
-        SetGraphHeight(TargetSeries, FViewPoints, Y);
+    if (DragCamera && GraphPoint > 0)
+        SetGraphHeight(CameraSeries, true, Y);
+    else if (DragTarget && GraphPoint > 0)
+        SetGraphHeight(TargetSeries, false, Y);
 }
 
 void TPathModel::FlightGraphMouseUp()
 {
-    FDragCamera = false;
-    FDragTarget = false;
+    DragCamera = false;
+    DragTarget = false;
 }

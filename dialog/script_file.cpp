@@ -35,15 +35,15 @@ void TPathModel::SaveScript(const std::string& fileName)
     const TFileRead old = ReadRegularFile(fileName, ScriptSizeLimit);
     if (old.Status == TFileRead::Failed) return fail(old.Reason);
     TScriptPath path;
-    path.PathType = FPathType;
-    path.PointCount = FPointCount;
-    std::copy_n(FControlPoints + 1, MaxPathPoints, path.ControlPoints.begin());
-    std::copy_n(FViewPoints + 1, MaxPathPoints, path.ViewPoints.begin());
+    path.PathType = PathState.FPathType();
+    path.PointCount = PathState.FPointCount();
+    std::copy_n(PathState.FControlPoints() + 1, MaxPathPoints, path.ControlPoints.begin());
+    std::copy_n(PathState.FViewPoints() + 1, MaxPathPoints, path.ViewPoints.begin());
     path.Height = Controls.HeightValue();
     path.MinHeight = Controls.MinHeightValue();
     path.Speed = Controls.SpeedText();
-    const int frames = FFrames ? std::clamp(FLastFrame + 1, 0, FrameCapacity) : 0;
-    const std::string bytes = WriteScript(path, std::span(FFrames.get(), static_cast<size_t>(frames)), old.Bytes);
+    const int frames = Frames ? std::clamp(LastFrame + 1, 0, FrameCapacity) : 0;
+    const std::string bytes = WriteScript(path, std::span(Frames.get(), static_cast<size_t>(frames)), old.Bytes);
 
     if (const auto failure = ReplaceFile(fileName, bytes, ScriptSizeLimit)) fail(*failure);
 }
@@ -55,7 +55,8 @@ void TPathModel::LoadScript(const std::string& fileName)
     // take them away). A missing file holds no entries: "Invalid Path", as for one without a type.
     const TFileRead file = ReadRegularFile(fileName, ScriptSizeLimit);
     if (file.Status == TFileRead::Missing) {
-        Prompts.ShowDetailedMessage("Invalid Path", "File: " + fileName + "\nReason: " + file.Reason, TMessageIcon::Error);
+        Prompts.ShowDetailedMessage("Invalid Path", "File: " + fileName + "\nReason: " + file.Reason,
+                                    TMessageIcon::Error);
         return;
     }
     if (file.Status == TFileRead::Failed) {
@@ -71,16 +72,13 @@ void TPathModel::LoadScript(const std::string& fileName)
         return;
     }
     const TScriptPath& path = *read.Path;
-    FPathType = path.PathType;
-    FPointCount = path.PointCount;
-    std::copy_n(path.ControlPoints.begin(), FPointCount, FControlPoints + 1);
-    std::copy_n(path.ViewPoints.begin(), FPointCount, FViewPoints + 1);
+    PathState.ReplaceFromScript(path);
     Controls.SetHeightValue(path.Height);
     Controls.SetMinHeightValue(path.MinHeight);
     Controls.SetSpeedText(path.Speed);
 
-    if ((FPathType == ptFlight && FPointCount >= 4) || (FPathType != ptFlight && FPointCount >= 1))
-        Controls.SetGenerateEnabled(true);
+    const int32_t type = PathState.FPathType(), points = PathState.FPointCount();
+    if ((type == ptFlight && points >= 4) || (type != ptFlight && points >= 1)) Controls.SetGenerateEnabled(true);
     // The plan view shows the points now held.
     Controls.RepaintDialog();
 }

@@ -44,8 +44,10 @@ TFlightCheck CheckFlight(const std::vector<TScriptFrame>& frames, const TGround&
             check.LowestFrame = i;
         }
     }
-    check.CameraBelowGround = RunsWhere(count, [&](int i) { return check.Frames[i].Camera && *check.Frames[i].Camera < 0; });
-    check.TargetBelowGround = RunsWhere(count, [&](int i) { return check.Frames[i].Target && *check.Frames[i].Target < 0; });
+    check.CameraBelowGround =
+        RunsWhere(count, [&](int i) { return check.Frames[i].Camera && *check.Frames[i].Camera < 0; });
+    check.TargetBelowGround =
+        RunsWhere(count, [&](int i) { return check.Frames[i].Target && *check.Frames[i].Target < 0; });
 
     if (count >= 2) {
         check.SmallestStep = check.LargestStep = check.Frames[1].Step;

@@ -23,13 +23,13 @@ struct TFrameRun {
 
 struct TFlightCheck {
     std::vector<TFrameClearance> Frames;
-    std::optional<double> LowestClearance;  // of the camera, over the frames on the grid
-    int LowestFrame = -1;                    // its frame; -1 when no camera frame is on the grid
-    std::vector<TFrameRun> CameraBelowGround; // runs of frames with a negative camera clearance
-    std::vector<TFrameRun> TargetBelowGround; // the same for the target
-    int FramesOutsideGrid = 0;               // frames whose camera has no ground under it
-    int LevelLookFrames = 0;                 // frames whose target has no height (never below ground)
-    double PathLength = 0;                   // the sum of the steps
+    std::optional<double> LowestClearance;     // of the camera, over the frames on the grid
+    int LowestFrame = -1;                      // its frame; -1 when no camera frame is on the grid
+    std::vector<TFrameRun> CameraBelowGround;  // runs of frames with a negative camera clearance
+    std::vector<TFrameRun> TargetBelowGround;  // the same for the target
+    int FramesOutsideGrid = 0;                 // frames whose camera has no ground under it
+    int LevelLookFrames = 0;                   // frames whose target has no height (never below ground)
+    double PathLength = 0;                     // the sum of the steps
     // Over the steps from frame 1 on; all 0 for a flight of one frame.
     double SmallestStep = 0;
     double MeanStep = 0;

@@ -107,9 +107,9 @@ std::string ExportChan(const std::vector<TScriptFrame>& frames, const TExportMap
     const std::vector<TChanPose> poses = ChanPoses(frames, map);
     for (size_t m = 0; m < poses.size(); ++m) {
         const TChanPose& p = poses[m];
-        out += std::to_string(m) + " " + CoordinateDigits(p.X, map.OriginX) + " " + CoordinateDigits(p.Y, -map.OriginZ) +
-               " " + NineDigits(p.Z) + " " +
-               NineDigits(p.RX) + " " + NineDigits(p.RY) + " " + NineDigits(p.RZ) + "\n";
+        out += std::to_string(m) + " " + CoordinateDigits(p.X, map.OriginX) + " " +
+               CoordinateDigits(p.Y, -map.OriginZ) + " " + NineDigits(p.Z) + " " + NineDigits(p.RX) + " " +
+               NineDigits(p.RY) + " " + NineDigits(p.RZ) + "\n";
     }
     return out;
 }
@@ -126,8 +126,8 @@ std::string GeoTrack(const char* name, const std::vector<TGeoPosition>& track)
     }
     const bool point = track.size() == 1;
     return std::string("    {\"type\": \"Feature\", \"properties\": {\"name\": \"") + name +
-           "\"}, \"geometry\": {\"type\": \"" + (point ? "Point" : "LineString") + "\", \"coordinates\": " +
-           (point ? coordinates : "[" + coordinates + "]") + "}}";
+           "\"}, \"geometry\": {\"type\": \"" + (point ? "Point" : "LineString") +
+           "\", \"coordinates\": " + (point ? coordinates : "[" + coordinates + "]") + "}}";
 }
 
 }  // namespace

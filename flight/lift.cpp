@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int ShortestEase = 8;   // frames of the rise before and the fall after a low run
+constexpr int ShortestEase = 8;  // frames of the rise before and the fall after a low run
 constexpr int LongestEase = 90;
 constexpr double EaseGrade = 0.5;  // a rise of one over two of flight along the frames
 
@@ -52,7 +52,9 @@ TLift LiftFlight(const std::vector<TScriptFrame>& frames, const TGround& ground,
     // Runs whose eases meet or overlap become one stretch at the larger lift; a merged stretch eases
     // longer and may then reach the one before it, so the merging works back along the stack.
     std::vector<TStretchPlan> plans;
-    const auto meet = [](const TStretchPlan& a, const TStretchPlan& b) { return b.First - a.Last - 1 <= a.Ease + b.Ease; };
+    const auto meet = [](const TStretchPlan& a, const TStretchPlan& b) {
+        return b.First - a.Last - 1 <= a.Ease + b.Ease;
+    };
     for (const TFrameRun& run : RunsBelow(check, minimum)) {
         double added = 0;
         for (int m = run.First; m <= run.Last; ++m) added = std::max(added, minimum - *check.Frames[m].Camera);

@@ -9,9 +9,9 @@
 #include "flight/path_records.h"
 
 struct TLiftedStretch {
-    TFrameRun Low;       // the frames below the minimum clearance (runs close together are one)
-    TFrameRun Changed;   // those and the frames of the rise before and the fall after them
-    double Added = 0;    // the height added over the low frames
+    TFrameRun Low;      // the frames below the minimum clearance (runs close together are one)
+    TFrameRun Changed;  // those and the frames of the rise before and the fall after them
+    double Added = 0;   // the height added over the low frames
 };
 
 struct TLift {

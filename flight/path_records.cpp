@@ -13,20 +13,18 @@ constexpr TPathTypeName PathTypeNames[] = {
     {ptInPanorama, "InPanorama"},
 };
 
-} // namespace
+}  // namespace
 
 const char* PathTypeName(int32_t pathType)
 {
     for (const TPathTypeName& entry : PathTypeNames)
-        if (entry.Type == pathType)
-            return entry.Name;
+        if (entry.Type == pathType) return entry.Name;
     return nullptr;
 }
 
 std::optional<int32_t> PathTypeOf(std::string_view name)
 {
     for (const TPathTypeName& entry : PathTypeNames)
-        if (name == entry.Name)
-            return entry.Type;
+        if (name == entry.Name) return entry.Type;
     return std::nullopt;
 }

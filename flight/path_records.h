@@ -42,8 +42,8 @@ enum : int32_t {
     ptInPanorama = 2,
 };
 
-inline constexpr int MaxPathPoints = 32;  // point indices 1..32; 0 means no point
-inline constexpr int FrameCapacity = 721; // frame indices 0..720
+inline constexpr int MaxPathPoints = 32;   // point indices 1..32; 0 means no point
+inline constexpr int FrameCapacity = 721;  // frame indices 0..720
 inline constexpr int LastFrameIndex = FrameCapacity - 1;
 
 // The name a script file gives a path type ("Flight", "OutPanorama", "InPanorama"); nullptr for a value

@@ -11,8 +11,9 @@ TPlanSize PlanSizeOf(int32_t gridWidth, int32_t gridDepth)
         size.Height = static_cast<int>(std::nearbyint((static_cast<double>(gridDepth) / gridWidth) * PlanViewSide));
     } else {
         size.Height = PlanViewSide;
-        size.Width = gridDepth > 0 ? static_cast<int>(std::nearbyint((static_cast<double>(gridWidth) / gridDepth) * PlanViewSide))
-                                   : PlanViewSide;
+        size.Width = gridDepth > 0
+                         ? static_cast<int>(std::nearbyint((static_cast<double>(gridWidth) / gridDepth) * PlanViewSide))
+                         : PlanViewSide;
     }
     size.Width = std::max(size.Width, 1);
     size.Height = std::max(size.Height, 1);
@@ -21,8 +22,7 @@ TPlanSize PlanSizeOf(int32_t gridWidth, int32_t gridDepth)
 
 TPlanMapping::TPlanMapping(TPlanSize size, double worldMinX, double worldMaxX, double worldMinZ, double worldMaxZ)
     : FSize(size), FWorldMinX(worldMinX), FWorldMaxX(worldMaxX), FWorldMinZ(worldMinZ), FWorldMaxZ(worldMaxZ)
-{
-}
+{}
 
 double TPlanMapping::WorldX(double px) const
 {

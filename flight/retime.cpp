@@ -20,8 +20,7 @@ public:
     TPathCurves(const TScriptPath& path, const TPlanMapping& mapping)
         : FPath(path), FMapping(mapping), FSpans(path.PointCount - 3),
           FMinHeight(std::clamp(path.MinHeight, 0, SpinEditMaximum))
-    {
-    }
+    {}
 
     TScriptFrame FrameAt(double u, double targetU) const
     {

@@ -39,7 +39,8 @@ class TParameters {
 public:
     explicit TParameters(const TIniDocument& ini)
     {
-        for (auto& [key, value] : ini.SectionEntries(ParametersSection)) Values.emplace(LowerAscii(key), std::move(value));
+        for (auto& [key, value] : ini.SectionEntries(ParametersSection))
+            Values.emplace(LowerAscii(key), std::move(value));
     }
 
     std::string Read(std::string_view key, std::string_view fallback) const
@@ -141,8 +142,7 @@ TScriptRead ReadScript(std::string_view bytes)
 
     const auto pathType = PathTypeOf(parameters.Read("PathType", ""));
     if (!pathType) {
-        if (LooksLikeUtf16(bytes))
-            return Failure("", "The script is UTF-16 text: save it as UTF-8 and load it again");
+        if (LooksLikeUtf16(bytes)) return Failure("", "The script is UTF-16 text: save it as UTF-8 and load it again");
         return Failure("PathType", "Invalid Path");
     }
     path.PathType = *pathType;

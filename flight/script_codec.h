@@ -22,8 +22,8 @@ struct TScriptPath {
     int32_t PointCount = 0;       // pairs in use, 0..32; points beyond it are neither written nor read
     std::array<TPathPoint, MaxPathPoints> ControlPoints{};  // [n - 1] is the entry "Control Points<n>"
     std::array<TPathPoint, MaxPathPoints> ViewPoints{};     // [n - 1] is the entry "View Points<n>"
-    int32_t Height = 0;     // "Height" as an integer, not yet brought within a spin edit's 0..9999
-    int32_t MinHeight = 0;  // "MinHeight", the same
+    int32_t Height = 0;              // "Height" as an integer, not yet brought within a spin edit's 0..9999
+    int32_t MinHeight = 0;           // "MinHeight", the same
     std::string Speed = "Moderate";  // the Speed text, exactly as typed or read
 };
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 
 #include "flight/flight_error.h"
@@ -21,7 +21,10 @@ constexpr int FrameFields = 9;
     throw TFlightError(fileName + ": " + what);
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string_view TrimBlanks(std::string_view s)
 {
@@ -30,7 +33,10 @@ std::string_view TrimBlanks(std::string_view s)
     return s;
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameName(std::string_view a, std::string_view b)
 {
@@ -75,7 +81,7 @@ bool NamesNonFinite(std::string_view piece)
 }
 
 const char* const FieldNames[FrameFields] = {"camera X", "camera Y", "camera Z", "target X", "target Y",
-                                             "target Z", "field 7", "field 8", "field 9"};
+                                             "target Z", "field 7",  "field 8",  "field 9"};
 
 TScriptFrame ReadFrameValue(std::string_view value, const std::string& where)
 {
@@ -86,8 +92,7 @@ TScriptFrame ReadFrameValue(std::string_view value, const std::string& where)
         const size_t colon = value.find(':', start);
         const std::string_view piece =
             value.substr(start, colon == std::string_view::npos ? std::string_view::npos : colon - start);
-        if (count == FrameFields)
-            throw TFlightError(where + ": more than " + std::to_string(FrameFields) + " numbers");
+        if (count == FrameFields) throw TFlightError(where + ": more than " + std::to_string(FrameFields) + " numbers");
         const std::optional<float> number = ReadDecimal(piece);
         if (!number) {
             const std::string shown = QuotedPiece(TrimBlanks(piece));
@@ -152,8 +157,7 @@ std::vector<TScriptFrame> ReadPathData(std::string_view bytes, const std::string
 
         const std::string where = fileName + ": line " + std::to_string(lineNumber);
         const size_t equals = t.find('=');
-        if (equals == std::string_view::npos)
-            throw TFlightError(where + " of [Path Data] is not an entry FRAME-m=...");
+        if (equals == std::string_view::npos) throw TFlightError(where + " of [Path Data] is not an entry FRAME-m=...");
         const std::string_view key = TrimBlanks(t.substr(0, equals));
         const std::optional<int64_t> index = FrameIndexOf(key);
         const std::string entry = where + ", " + std::string(key);

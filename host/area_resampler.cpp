@@ -1,13 +1,13 @@
 #include "host/area_resampler.h"
 
-#include "host/float_scan.h"
-#include "host/load_progress.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
+
+#include "host/float_scan.h"
+#include "host/load_progress.h"
 
 namespace {
 
@@ -31,9 +31,8 @@ struct TSplit {
 TSplit SplitOf(int64_t s, int64_t n, int64_t m)
 {
     const int64_t first = s * m / n;
-    const int64_t last = ((s + 1) * m - 1) / n; // the served cell holding the end of the source cell
-    if (last == first)
-        return {int(first), 1.0, 0.0};
+    const int64_t last = ((s + 1) * m - 1) / n;  // the served cell holding the end of the source cell
+    if (last == first) return {int(first), 1.0, 0.0};
     const double boundary = double((first + 1) * n) / double(m);
     return {int(first), boundary - double(s), double(s + 1) - boundary};
 }
@@ -56,7 +55,7 @@ void ReadWhole(TRasterSource& source, float* cells, TGridStats& stats, TLoadProg
     }
 }
 
-} // namespace
+}  // namespace
 
 void TGridStats::Add(const float* cells, size_t count)
 {
@@ -68,15 +67,14 @@ void ServedSize(int width, int height, int maxSize, int& servedWidth, int& serve
     servedWidth = width;
     servedHeight = height;
     const int longer = std::max(width, height);
-    if (maxSize <= 0 || longer <= maxSize)
-        return;
+    if (maxSize <= 0 || longer <= maxSize) return;
     const double scale = double(maxSize) / longer;
     servedWidth = width >= height ? maxSize : std::max(1, int(std::nearbyint(width * scale)));
     servedHeight = height > width ? maxSize : std::max(1, int(std::nearbyint(height * scale)));
 }
 
-void ReadAreaAverage(TRasterSource& source, int servedWidth, int servedHeight, float* cells,
-                     TGridStats& stats, TLoadProgress& progress)
+void ReadAreaAverage(TRasterSource& source, int servedWidth, int servedHeight, float* cells, TGridStats& stats,
+                     TLoadProgress& progress)
 {
     const int width = source.Width();
     const int height = source.Height();
@@ -86,8 +84,7 @@ void ReadAreaAverage(TRasterSource& source, int servedWidth, int servedHeight, f
     }
 
     std::vector<TSplit> columnSplits(width);
-    for (int column = 0; column < width; ++column)
-        columnSplits[column] = SplitOf(column, width, servedWidth);
+    for (int column = 0; column < width; ++column) columnSplits[column] = SplitOf(column, width, servedWidth);
 
     // Weighted sums for the served row being filled and the one after it: a source row touches at
     // most these two, as a served row spans at least one source row.
@@ -108,8 +105,7 @@ void ReadAreaAverage(TRasterSource& source, int servedWidth, int servedHeight, f
             std::fill(rowWeight.begin(), rowWeight.end(), 0.0);
             for (int column = 0; column < width; ++column) {
                 const float value = sourceRow[column];
-                if (std::isnan(value))
-                    continue;
+                if (std::isnan(value)) continue;
                 const TSplit& split = columnSplits[column];
                 rowSum[split.First] += value * split.FirstWeight;
                 rowWeight[split.First] += split.FirstWeight;
@@ -133,8 +129,8 @@ void ReadAreaAverage(TRasterSource& source, int servedWidth, int servedHeight, f
             if (int64_t(row + 1) * servedHeight >= int64_t(servedRow + 1) * height) {
                 float* out = cells + int64_t(servedRow) * servedWidth;
                 for (int k = 0; k < servedWidth; ++k)
-                    out[k] = weightNow[k] > 0 ? float(sumNow[k] / weightNow[k])
-                                              : std::numeric_limits<float>::quiet_NaN();
+                    out[k] =
+                        weightNow[k] > 0 ? float(sumNow[k] / weightNow[k]) : std::numeric_limits<float>::quiet_NaN();
                 stats.Add(out, size_t(servedWidth));
                 sumNow.swap(sumNext);
                 weightNow.swap(weightNext);

@@ -1,11 +1,11 @@
 // Reads a raster source into a float grid of the served size, averaging areas when it is smaller.
 #pragma once
 
-#include "host/raster_source.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+
+#include "host/raster_source.h"
 
 class TLoadProgress;
 
@@ -26,5 +26,5 @@ void ServedSize(int width, int height, int maxSize, int& servedWidth, int& serve
 // area-weighted mean of the valid source cells under it (a source cell straddling two served cells
 // counts in each with the part that lies there); a served cell over no valid cell is NaN.
 // Reads the source top to bottom in strips of bounded size: no full-size copy besides `cells`.
-void ReadAreaAverage(TRasterSource& source, int servedWidth, int servedHeight, float* cells,
-                     TGridStats& stats, TLoadProgress& progress);
+void ReadAreaAverage(TRasterSource& source, int servedWidth, int servedHeight, float* cells, TGridStats& stats,
+                     TLoadProgress& progress);

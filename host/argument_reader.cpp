@@ -1,17 +1,16 @@
 #include "host/argument_reader.h"
 
-#include "host/host_error.h"
-
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+
+#include "host/host_error.h"
 
 TArgumentReader::TArgumentReader(std::vector<std::string> arguments) : FArguments(std::move(arguments)) {}
 
 bool TArgumentReader::Next()
 {
-    if (FNext >= FArguments.size())
-        return false;
+    if (FNext >= FArguments.size()) return false;
     FName = FArguments[FNext++];
     FInlineValue.clear();
     FHasInlineValue = false;
@@ -30,17 +29,14 @@ bool TArgumentReader::IsOption() const
 
 std::string TArgumentReader::Value()
 {
-    if (FHasInlineValue)
-        return FInlineValue;
-    if (FNext >= FArguments.size())
-        throw THostError(FName + " needs a value");
+    if (FHasInlineValue) return FInlineValue;
+    if (FNext >= FArguments.size()) throw THostError(FName + " needs a value");
     return FArguments[FNext++];
 }
 
 void TArgumentReader::NoValue() const
 {
-    if (FHasInlineValue)
-        throw THostError(FName + " takes no value");
+    if (FHasInlineValue) throw THostError(FName + " takes no value");
 }
 
 int TArgumentReader::Integer(int lowest)
@@ -66,7 +62,6 @@ double TArgumentReader::Number()
 
 void TArgumentReader::Unknown() const
 {
-    if (IsOption())
-        throw THostError("unknown option '" + FName + "' (see --help)");
+    if (IsOption()) throw THostError("unknown option '" + FName + "' (see --help)");
     throw THostError("unexpected argument '" + FName + "' (see --help)");
 }

@@ -1,7 +1,5 @@
 #include "host/asc_terrain.h"
 
-#include "host/host_error.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -14,6 +12,8 @@
 #include <map>
 #include <ogr_spatialref.h>
 #include <sstream>
+
+#include "host/host_error.h"
 
 namespace {
 
@@ -44,8 +44,8 @@ bool ParseFloat(std::string_view token, float& value)
     return error == std::errc() && end == token.data() + token.size();
 }
 
-const char* const HeaderKeywords[] = {"ncols",     "nrows",     "xllcorner", "xllcenter", "yllcorner",
-                                      "yllcenter", "cellsize",  "dx",        "dy",        "nodata_value"};
+const char* const HeaderKeywords[] = {"ncols",     "nrows",    "xllcorner", "xllcenter", "yllcorner",
+                                      "yllcenter", "cellsize", "dx",        "dy",        "nodata_value"};
 
 bool IsHeaderKeyword(const std::string& lower)
 {
@@ -53,7 +53,7 @@ bool IsHeaderKeyword(const std::string& lower)
                         [&](const char* keyword) { return lower == keyword; }) != std::end(HeaderKeywords);
 }
 
-} // namespace
+}  // namespace
 
 bool IsAsciiGridName(const std::string& path)
 {
@@ -63,8 +63,7 @@ bool IsAsciiGridName(const std::string& path)
 TAscRasterSource::TAscRasterSource(const std::string& path) : FPath(path)
 {
     FFile.open(path, std::ios::binary);
-    if (!FFile)
-        throw THostError(path + ": cannot open the file (" + std::strerror(errno) + ")");
+    if (!FFile) throw THostError(path + ": cannot open the file (" + std::strerror(errno) + ")");
     ReadHeader();
     ReadProjection();
 }
@@ -93,16 +92,12 @@ bool TAscRasterSource::NextLine()
 bool TAscRasterSource::NextToken(std::string_view& token)
 {
     for (;;) {
-        while (FPosition < FLine.size() && std::isspace(static_cast<unsigned char>(FLine[FPosition])))
-            ++FPosition;
-        if (FPosition < FLine.size())
-            break;
-        if (!NextLine())
-            return false;
+        while (FPosition < FLine.size() && std::isspace(static_cast<unsigned char>(FLine[FPosition]))) ++FPosition;
+        if (FPosition < FLine.size()) break;
+        if (!NextLine()) return false;
     }
     const size_t start = FPosition;
-    while (FPosition < FLine.size() && !std::isspace(static_cast<unsigned char>(FLine[FPosition])))
-        ++FPosition;
+    while (FPosition < FLine.size() && !std::isspace(static_cast<unsigned char>(FLine[FPosition]))) ++FPosition;
     token = std::string_view(FLine).substr(start, FPosition - start);
     return true;
 }
@@ -110,37 +105,32 @@ bool TAscRasterSource::NextToken(std::string_view& token)
 void TAscRasterSource::ReadHeader()
 {
     std::map<std::string, double> values;
-    std::map<std::string, long> lines; // where each keyword was given
+    std::map<std::string, long> lines;  // where each keyword was given
     std::string_view token;
     for (;;) {
-        if (!NextToken(token))
-            Fail(values.empty() ? "the file is empty" : "the file ends before the grid values");
+        if (!NextToken(token)) Fail(values.empty() ? "the file is empty" : "the file ends before the grid values");
         const std::string keyword = Lower(token);
         if (!IsHeaderKeyword(keyword)) {
             double number;
-            if (!ParseDouble(token, number))
-                Fail("unknown header keyword '" + std::string(token) + "'");
+            if (!ParseDouble(token, number)) Fail("unknown header keyword '" + std::string(token) + "'");
             // The first grid value: scan it again as data.
             FPosition -= token.size();
             break;
         }
-        const std::string name(token); // as written, for messages; `token` ends with its line
+        const std::string name(token);  // as written, for messages; `token` ends with its line
         const long keywordLine = FLineNumber;
         std::string_view valueToken;
-        if (!NextToken(valueToken) || FLineNumber != keywordLine)
-            FailAt(keywordLine, "'" + name + "' has no value");
+        if (!NextToken(valueToken) || FLineNumber != keywordLine) FailAt(keywordLine, "'" + name + "' has no value");
         double value;
         if (!ParseDouble(valueToken, value))
             Fail("the value of '" + name + "' is not a number: '" + std::string(valueToken) + "'");
-        if (values.count(keyword))
-            Fail("'" + name + "' is given twice");
+        if (values.count(keyword)) Fail("'" + name + "' is given twice");
         values[keyword] = value;
         lines[keyword] = keywordLine;
     }
 
     auto require = [&](const char* keyword) {
-        if (!values.count(keyword))
-            Fail(std::string("the header has no '") + keyword + "'");
+        if (!values.count(keyword)) Fail(std::string("the header has no '") + keyword + "'");
         return values[keyword];
     };
     auto positiveCount = [&](const char* keyword) {
@@ -164,14 +154,11 @@ void TAscRasterSource::ReadHeader()
     } else {
         Fail("the header has no 'cellsize' (nor 'dx' and 'dy')");
     }
-    if (dx <= 0 || dy <= 0)
-        FailAt(cellLine, "the cell size must be greater than 0");
+    if (dx <= 0 || dy <= 0) FailAt(cellLine, "the cell size must be greater than 0");
 
     const bool xCentre = values.count("xllcenter") > 0, yCentre = values.count("yllcenter") > 0;
-    if (!xCentre && !values.count("xllcorner"))
-        Fail("the header has no 'xllcorner' or 'xllcenter'");
-    if (!yCentre && !values.count("yllcorner"))
-        Fail("the header has no 'yllcorner' or 'yllcenter'");
+    if (!xCentre && !values.count("xllcorner")) Fail("the header has no 'xllcorner' or 'xllcenter'");
+    if (!yCentre && !values.count("yllcorner")) Fail("the header has no 'yllcorner' or 'yllcenter'");
     const double left = xCentre ? values["xllcenter"] - dx / 2 : values["xllcorner"];
     const double bottom = yCentre ? values["yllcenter"] - dy / 2 : values["yllcorner"];
 
@@ -187,11 +174,9 @@ void TAscRasterSource::ReadProjection()
 {
     std::filesystem::path projection = FPath;
     projection.replace_extension(".prj");
-    if (!std::filesystem::exists(projection))
-        projection.replace_extension(".PRJ");
+    if (!std::filesystem::exists(projection)) projection.replace_extension(".PRJ");
     std::ifstream file(projection);
-    if (!file)
-        return;
+    if (!file) return;
     std::stringstream text;
     text << file.rdbuf();
     OGRSpatialReference srs;
@@ -209,17 +194,15 @@ void TAscRasterSource::ReadRows(int first, int count, float* cells)
     for (long long i = 0; i < columns * count; ++i) {
         if (!NextToken(token)) {
             std::ostringstream problem;
-            problem << "the grid ends after " << FValuesRead << " of its " << total << " values ("
-                    << FColumns << " x " << FRows << ")";
+            problem << "the grid ends after " << FValuesRead << " of its " << total << " values (" << FColumns << " x "
+                    << FRows << ")";
             Fail(problem.str());
         }
         float value;
-        if (!ParseFloat(token, value))
-            Fail("'" + std::string(token) + "' is not a number");
+        if (!ParseFloat(token, value)) Fail("'" + std::string(token) + "' is not a number");
         ++FValuesRead;
-        cells[i] = (FHasNoData && value == FNoData) || !std::isfinite(value)
-                       ? std::numeric_limits<float>::quiet_NaN()
-                       : value;
+        cells[i] =
+            (FHasNoData && value == FNoData) || !std::isfinite(value) ? std::numeric_limits<float>::quiet_NaN() : value;
     }
     if (FValuesRead == total && NextToken(token))
         Fail("more values than ncols x nrows (" + std::to_string(FColumns) + " x " + std::to_string(FRows) + ")");

@@ -7,12 +7,12 @@
 // spatial reference; without one the coordinates are taken as metres.
 #pragma once
 
-#include "host/raster_source.h"
-
 #include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "host/raster_source.h"
 
 // True for a file name ending in .asc (any case): such files go through TAscRasterSource.
 bool IsAsciiGridName(const std::string& path);
@@ -30,7 +30,7 @@ public:
 private:
     bool NextLine();
     bool NextToken(std::string_view& token);
-    [[noreturn]] void Fail(const std::string& problem) const; // at the current line
+    [[noreturn]] void Fail(const std::string& problem) const;  // at the current line
     [[noreturn]] void FailAt(long line, const std::string& problem) const;
     void ReadHeader();
     void ReadProjection();
@@ -38,7 +38,7 @@ private:
     std::string FPath;
     std::ifstream FFile;
     std::string FLine;
-    size_t FPosition = 0; // next character of FLine to scan
+    size_t FPosition = 0;  // next character of FLine to scan
     long FLineNumber = 0;
     int FColumns = 0;
     int FRows = 0;

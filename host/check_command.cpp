@@ -1,12 +1,12 @@
 #include "host/check_command.h"
 
+#include <cstdio>
+#include <optional>
+
 #include "flight/clearance.h"
 #include "flight/export_text.h"
 #include "host/flight_tools.h"
 #include "host/host_ground.h"
-
-#include <cstdio>
-#include <optional>
 
 namespace {
 
@@ -96,8 +96,8 @@ std::string TextReport(const std::string& script, const std::string& terrain, co
     out += "Path length: " + FixedDigits(check.PathLength, 3) + "\n";
     if (check.Frames.size() >= 2)
         out += "Steps: smallest " + FixedDigits(check.SmallestStep, 3) + ", mean " + FixedDigits(check.MeanStep, 3) +
-               ", largest " + FixedDigits(check.LargestStep, 3) + " at frame " + std::to_string(check.LargestStepFrame) +
-               "\n";
+               ", largest " + FixedDigits(check.LargestStep, 3) + " at frame " +
+               std::to_string(check.LargestStepFrame) + "\n";
     if (check.LargestStepChangeFrame >= 0)
         out += "Largest step change: " + FixedDigits(check.LargestStepChange, 3) + " at frame " +
                std::to_string(check.LargestStepChangeFrame) + "\n";

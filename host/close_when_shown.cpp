@@ -1,7 +1,5 @@
 #include "host/close_when_shown.h"
 
-#include "host/host_error.h"
-
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -13,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+
+#include "host/host_error.h"
 
 namespace {
 
@@ -30,9 +30,9 @@ public:
                 QPointer<QDialog> target(dialog);
                 QTimer::singleShot(0, this, [this, target] {
                     if (FReportTime)
-                        std::fprintf(stderr, "terrain-host: map shown %.3f s after start\n", SecondsSinceProcessStart());
-                    if (target)
-                        target->close();
+                        std::fprintf(stderr, "terrain-host: map shown %.3f s after start\n",
+                                     SecondsSinceProcessStart());
+                    if (target) target->close();
                 });
             }
         }
@@ -44,7 +44,7 @@ private:
     bool FDone = false;
 };
 
-} // namespace
+}  // namespace
 
 struct TCloseWhenShown::TState {
     TState(int& argc, char** argv, bool reportTime) : Application(argc, argv), Closer(reportTime)
@@ -64,12 +64,11 @@ bool HasDisplay()
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
-} // namespace
+}  // namespace
 
 TCloseWhenShown::TCloseWhenShown(int& argc, char** argv, bool reportTime)
 {
-    if (!HasDisplay())
-        throw THostError("--close-when-shown needs a display (DISPLAY is not set)");
+    if (!HasDisplay()) throw THostError("--close-when-shown needs a display (DISPLAY is not set)");
     FState = std::make_unique<TState>(argc, argv, reportTime);
 }
 
@@ -81,13 +80,11 @@ double SecondsSinceProcessStart()
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     // The command name in parentheses may hold blanks; the fields after it are plain numbers.
     const size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return -1;
+    if (close == std::string::npos) return -1;
     std::istringstream fields(text.substr(close + 2));
     std::string field;
     // starttime is field 22 of the line; fields counted from 3 after the name.
-    for (int index = 3; index <= 22 && (fields >> field); ++index) {
-    }
+    for (int index = 3; index <= 22 && (fields >> field); ++index) {}
     const double startTicks = std::stod(field);
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);

@@ -15,7 +15,8 @@ const std::vector<TCommand>& Commands()
         {"retime", "a generated flight again at constant camera speed", RunRetimeCommand},
         {"lift", "a flight's camera raised smoothly where it is too close to the ground", RunLiftCommand},
         {"template", "a script to start a panorama or a flight from in the dialog", RunTemplateCommand},
-        {"play", "a script's frames rendered: PNG frames, contact sheet, depth, video, or a player window", RunPlayCommand},
+        {"play", "a script's frames rendered: PNG frames, contact sheet, depth, video, or a player window",
+         RunPlayCommand},
     };
     return commands;
 }
@@ -23,7 +24,6 @@ const std::vector<TCommand>& Commands()
 const TCommand* FindCommand(const std::string& name)
 {
     for (const TCommand& command : Commands())
-        if (name == command.Name)
-            return &command;
+        if (name == command.Name) return &command;
     return nullptr;
 }

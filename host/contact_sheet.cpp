@@ -19,8 +19,7 @@ bool TContactSheet::Shows(int position) const
 void TContactSheet::Add(int position, int frameNumber, const QImage& frame)
 {
     const auto found = std::lower_bound(FLayout.Frames.begin(), FLayout.Frames.end(), position);
-    if (found == FLayout.Frames.end() || *found != position)
-        return;
+    if (found == FLayout.Frames.end() || *found != position) return;
     const int tile = int(found - FLayout.Frames.begin());
     const QRect box(FLayout.TileLeft(tile), FLayout.TileTop(tile), FLayout.TileWidth, FLayout.TileHeight);
     QPainter painter(&FImage);

@@ -2,10 +2,10 @@
 // frame number, in rows of up to 8.
 #pragma once
 
-#include "render/sheet_layout.h"
-
 #include <QImage>
 #include <vector>
+
+#include "render/sheet_layout.h"
 
 class TContactSheet {
 public:

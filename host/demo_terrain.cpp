@@ -1,11 +1,11 @@
 #include "host/demo_terrain.h"
 
-#include "host/raster_source.h"
-#include "host/terrain_loader.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+
+#include "host/raster_source.h"
+#include "host/terrain_loader.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ double Valley(double x, double y)
     return t * t * (3 - 2 * t);
 }
 
-} // namespace
+}  // namespace
 
 std::vector<float> DemoTerrainHeights()
 {

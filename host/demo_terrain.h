@@ -2,9 +2,9 @@
 // a winding river valley, elevations from 120 m to 1450 m. The same every run, on every machine.
 #pragma once
 
-#include "host/host_terrain.h"
-
 #include <vector>
+
+#include "host/host_terrain.h"
 
 constexpr int DemoTerrainWidth = 513;
 constexpr int DemoTerrainDepth = 385;

@@ -1,10 +1,10 @@
 #include "host/export_command.h"
 
+#include <cstdio>
+
 #include "flight/frame_export.h"
 #include "host/flight_tools.h"
 #include "host/geo_transform.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -57,7 +57,7 @@ std::string GeoJsonOf(const std::vector<TScriptFrame>& frames, const THostTerrai
     return GeoJsonTracks(ToLongitudeLatitude(camera, terrain, source), ToLongitudeLatitude(target, terrain, source));
 }
 
-} // namespace
+}  // namespace
 
 int RunExportCommand(const std::vector<std::string>& arguments)
 {

@@ -1,13 +1,13 @@
 #include "host/flight_tools.h"
 
-#include "flight/script_frames.h"
-#include "util/file_bytes.h"
-#include "util/ini_file.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+
+#include "flight/script_frames.h"
+#include "util/file_bytes.h"
+#include "util/ini_file.h"
 
 std::vector<TScriptFrame> ReadFlightFrames(const std::string& path)
 {

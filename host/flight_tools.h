@@ -2,16 +2,16 @@
 // host's errors, outputs written whole, and the parts of their usage texts.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "flight/flight_error.h"
 #include "flight/path_records.h"
 #include "flight/plan_mapping.h"
 #include "flight/script_codec.h"
 #include "host/host_error.h"
 #include "host/terrain_options.h"
-
-#include <string>
-#include <string_view>
-#include <vector>
 
 // The frames of the script at `path`. Throws THostError naming the file and the entry.
 std::vector<TScriptFrame> ReadFlightFrames(const std::string& path);

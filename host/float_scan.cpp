@@ -21,14 +21,12 @@ void MarkNoData(float* cells, size_t count, bool hasNoData, float noData)
         const __m128 value = _mm_loadu_ps(cells + i);
         // |value| > FLT_MAX or unordered: infinity or NaN.
         __m128 invalid = _mm_cmpnle_ps(_mm_and_ps(value, absMask), largest);
-        if (hasNoData)
-            invalid = _mm_or_ps(invalid, _mm_cmpeq_ps(value, marker));
+        if (hasNoData) invalid = _mm_or_ps(invalid, _mm_cmpeq_ps(value, marker));
         _mm_storeu_ps(cells + i, _mm_or_ps(_mm_and_ps(invalid, nans), _mm_andnot_ps(invalid, value)));
     }
 #endif
     for (; i < count; ++i)
-        if ((hasNoData && cells[i] == noData) || !std::isfinite(cells[i]))
-            cells[i] = nan;
+        if ((hasNoData && cells[i] == noData) || !std::isfinite(cells[i])) cells[i] = nan;
 }
 
 int64_t ScanBounds(const float* cells, size_t count, float& lowest, float& highest)
@@ -38,7 +36,7 @@ int64_t ScanBounds(const float* cells, size_t count, float& lowest, float& highe
 #if defined(__SSE2__)
     // minps and maxps return their second operand when either is NaN: NaN cells leave the bounds be.
     __m128 low = _mm_set1_ps(lowest), high = _mm_set1_ps(highest);
-    __m128i unordered = _mm_setzero_si128(); // per lane, minus the NaN count
+    __m128i unordered = _mm_setzero_si128();  // per lane, minus the NaN count
     for (; i + 4 <= count; i += 4) {
         const __m128 value = _mm_loadu_ps(cells + i);
         low = _mm_min_ps(value, low);

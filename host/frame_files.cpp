@@ -1,10 +1,10 @@
 #include "host/frame_files.h"
 
-#include "host/host_error.h"
-#include "host/png_encoder.h"
-
 #include <QSaveFile>
 #include <cstdio>
+
+#include "host/host_error.h"
+#include "host/png_encoder.h"
 
 std::string FrameFileName(const char* stem, int frame)
 {
@@ -36,7 +36,8 @@ void WritePng(const QImage& image, const std::string& path)
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly))
         throw THostError("cannot write " + path + ": " + file.errorString().toStdString());
-    const std::string bytes = EncodePng(image.format() == QImage::Format_Grayscale16 ? image : image.convertToFormat(QImage::Format_RGB32));
+    const std::string bytes =
+        EncodePng(image.format() == QImage::Format_Grayscale16 ? image : image.convertToFormat(QImage::Format_RGB32));
     if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.commit())
         throw THostError("cannot write " + path + ": " + file.errorString().toStdString());
 }

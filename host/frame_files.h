@@ -1,10 +1,10 @@
 // The player's image files: colour frames, depth passes and the contact sheet, as PNG.
 #pragma once
 
-#include "render/frame_renderer.h"
-
 #include <QImage>
 #include <string>
+
+#include "render/frame_renderer.h"
 
 // "frame-0042.png", "depth-0042.png": at least four digits of the script's frame number.
 std::string FrameFileName(const char* stem, int frame);

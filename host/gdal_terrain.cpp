@@ -1,9 +1,5 @@
 #include "host/gdal_terrain.h"
 
-#include "host/float_scan.h"
-#include "host/host_error.h"
-#include "host/square_cells.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cpl_error.h>
@@ -11,6 +7,10 @@
 #include <limits>
 #include <ogr_spatialref.h>
 #include <vector>
+
+#include "host/float_scan.h"
+#include "host/host_error.h"
+#include "host/square_cells.h"
 
 namespace {
 
@@ -28,22 +28,20 @@ void RegisterGdalOnce()
         CPLSetErrorHandler(CPLQuietErrorHandler);
         // Uncompressed GeoTIFFs are read straight into our buffer instead of through GDAL's block
         // cache: a third less time for a large file. A user's own setting is kept.
-        if (CPLGetConfigOption("GTIFF_DIRECT_IO", nullptr) == nullptr)
-            CPLSetConfigOption("GTIFF_DIRECT_IO", "YES");
+        if (CPLGetConfigOption("GTIFF_DIRECT_IO", nullptr) == nullptr) CPLSetConfigOption("GTIFF_DIRECT_IO", "YES");
         return true;
     }();
     (void)registered;
 }
 
-} // namespace
+}  // namespace
 
 TGdalRasterSource::TGdalRasterSource(const std::string& path, int band, bool keepCells) : FPath(path)
 {
     RegisterGdalOnce();
     CPLErrorReset();
     FDataset = GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY);
-    if (FDataset == nullptr)
-        throw THostError(path + ": not a raster GDAL can read (" + LastGdalError() + ")");
+    if (FDataset == nullptr) throw THostError(path + ": not a raster GDAL can read (" + LastGdalError() + ")");
     try {
         Open(band, keepCells);
     } catch (...) {
@@ -69,8 +67,7 @@ TGdalRasterSource::TGdalRasterSource(GDALDataset* dataset, const std::string& na
 void TGdalRasterSource::Open(int band, bool keepCells)
 {
     const int bands = FDataset->GetRasterCount();
-    if (bands == 0)
-        throw THostError(FPath + ": the file has no raster band");
+    if (bands == 0) throw THostError(FPath + ": the file has no raster band");
     if (band == 0 && bands > 1)
         throw THostError(FPath + ": the file has " + std::to_string(bands) +
                          " bands; choose the elevation band with --band N (1 to " + std::to_string(bands) + ")");
@@ -88,8 +85,7 @@ void TGdalRasterSource::Open(int band, bool keepCells)
     if (FDataset->GetGeoTransform(transform) == CE_None) {
         std::copy(transform, transform + 6, FGeoreference.Transform.begin());
         FGeoreference.Units = TRasterGeoreference::TUnits::Linear;
-        if (const OGRSpatialReference* srs = FDataset->GetSpatialRef())
-            SetUnitsFromSrs(FGeoreference, *srs);
+        if (const OGRSpatialReference* srs = FDataset->GetSpatialRef()) SetUnitsFromSrs(FGeoreference, *srs);
     }
     FOrientation = NorthUp(FGeoreference, FWidth, FHeight);
 
@@ -112,8 +108,7 @@ void TGdalRasterSource::Open(int band, bool keepCells)
 TGdalRasterSource::~TGdalRasterSource()
 {
     FWarp.reset();
-    if (FDataset != nullptr)
-        GDALClose(FDataset);
+    if (FDataset != nullptr) GDALClose(FDataset);
 }
 
 void TGdalRasterSource::ReadRows(int first, int count, float* cells)
@@ -130,21 +125,18 @@ void TGdalRasterSource::ReadRows(int first, int count, float* cells)
     const size_t total = size_t(count) * FWidth;
     MarkNoData(cells, total, FHasNoData, float(FNoData));
     if (FScale != 1 || FOffset != 0) {
-        for (size_t i = 0; i < total; ++i)
-            cells[i] = float(cells[i] * FScale + FOffset); // NaN stays NaN
+        for (size_t i = 0; i < total; ++i) cells[i] = float(cells[i] * FScale + FOffset);  // NaN stays NaN
     }
 }
 
 bool TGdalRasterSource::ReadAll(float* cells, TLoadProgress& progress)
 {
-    if (!FWarp)
-        return false;
+    if (!FWarp) return false;
     FWarp->WarpInto(cells, progress);
     const size_t total = size_t(FWidth) * FHeight;
     MarkNoData(cells, total, false, 0);
     if (FScale != 1 || FOffset != 0) {
-        for (size_t i = 0; i < total; ++i)
-            cells[i] = float(cells[i] * FScale + FOffset); // NaN stays NaN
+        for (size_t i = 0; i < total; ++i) cells[i] = float(cells[i] * FScale + FOffset);  // NaN stays NaN
     }
     return true;
 }
@@ -155,8 +147,7 @@ GDALDataset* CopyToGdalMemory(TRasterSource& source)
     const int width = source.Width(), height = source.Height();
     GDALDriver* memory = GetGDALDriverManager()->GetDriverByName("MEM");
     GDALDataset* dataset = memory->Create("", width, height, 1, GDT_Float32, nullptr);
-    if (dataset == nullptr)
-        throw THostError(source.Name() + ": not enough memory to hold the raster for warping");
+    if (dataset == nullptr) throw THostError(source.Name() + ": not enough memory to hold the raster for warping");
     const TRasterGeoreference& georeference = source.Georeference();
     if (georeference.Units != TRasterGeoreference::TUnits::None) {
         double transform[6];
@@ -166,8 +157,7 @@ GDALDataset* CopyToGdalMemory(TRasterSource& source)
     if (!georeference.SpatialReferenceWkt.empty()) {
         OGRSpatialReference srs;
         srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-        if (srs.importFromWkt(georeference.SpatialReferenceWkt.c_str()) == OGRERR_NONE)
-            dataset->SetSpatialRef(&srs);
+        if (srs.importFromWkt(georeference.SpatialReferenceWkt.c_str()) == OGRERR_NONE) dataset->SetSpatialRef(&srs);
     }
     GDALRasterBand* band = dataset->GetRasterBand(1);
     band->SetNoDataValue(std::numeric_limits<double>::quiet_NaN());

@@ -2,10 +2,10 @@
 // left, and warped onto square cells when its cells are not square on the ground.
 #pragma once
 
-#include "host/raster_source.h"
-
 #include <memory>
 #include <string>
+
+#include "host/raster_source.h"
 
 class GDALDataset;
 class GDALRasterBand;
@@ -38,7 +38,7 @@ private:
 
     std::string FPath;
     GDALDataset* FDataset = nullptr;
-    GDALRasterBand* FBand = nullptr; // the band read: the file's, or the warped one
+    GDALRasterBand* FBand = nullptr;  // the band read: the file's, or the warped one
     std::unique_ptr<TSquareCellWarp> FWarp;
     int FWidth = 0;
     int FHeight = 0;

@@ -1,9 +1,9 @@
 #include "host/geo_transform.h"
 
-#include "host/host_error.h"
-
 #include <memory>
 #include <ogr_spatialref.h>
+
+#include "host/host_error.h"
 
 namespace {
 
@@ -14,10 +14,10 @@ struct TTransformDeleter {
     }
 };
 
-} // namespace
+}  // namespace
 
-std::vector<TGeoPosition> ToLongitudeLatitude(const std::vector<TWorldPosition>& positions,
-                                              const THostTerrain& terrain, const std::string& source)
+std::vector<TGeoPosition> ToLongitudeLatitude(const std::vector<TWorldPosition>& positions, const THostTerrain& terrain,
+                                              const std::string& source)
 {
     if (terrain.SpatialReferenceWkt.empty())
         throw THostError(source + ": no map projection behind its world coordinates, so no longitude and latitude "

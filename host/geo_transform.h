@@ -2,10 +2,10 @@
 // coordinate transformation from the terrain's spatial reference.
 #pragma once
 
+#include <vector>
+
 #include "flight/frame_export.h"
 #include "host/host_terrain.h"
-
-#include <vector>
 
 // A world position: X and Z as the host serves them, Y the height.
 struct TWorldPosition {
@@ -15,5 +15,5 @@ struct TWorldPosition {
 // Each position's longitude, latitude and height. Throws THostError when the terrain has no spatial
 // reference (the demo terrain, rasters without georeferencing or in degrees) or the transformation
 // fails.
-std::vector<TGeoPosition> ToLongitudeLatitude(const std::vector<TWorldPosition>& positions,
-                                              const THostTerrain& terrain, const std::string& source);
+std::vector<TGeoPosition> ToLongitudeLatitude(const std::vector<TWorldPosition>& positions, const THostTerrain& terrain,
+                                              const std::string& source);

@@ -1,9 +1,9 @@
 #include "host/host_options.h"
 
+#include <algorithm>
+
 #include "host/commands.h"
 #include "host/plugin_loader.h"
-
-#include <algorithm>
 
 THostOptions ParseHostOptions(const std::vector<std::string>& arguments)
 {
@@ -11,8 +11,7 @@ THostOptions ParseHostOptions(const std::vector<std::string>& arguments)
     TArgumentReader reader(arguments);
     while (reader.Next()) {
         const std::string& option = reader.Name();
-        if (ReadTerrainOption(reader, options.Terrain))
-            continue;
+        if (ReadTerrainOption(reader, options.Terrain)) continue;
         if (option == "--plugin")
             options.PluginPath = reader.Value();
         else if (option == "--close-when-shown")
@@ -42,7 +41,8 @@ std::string HostUsage()
                         "Options:\n";
     usage += TerrainOptionsUsage();
     usage += "  --plugin PATH       the plug-in library (default: corvane.kpl beside terrain-host, else\n"
-             "                      " + (InstalledPluginFolder() / "corvane.kpl").string() + " from terrain-host's folder)\n";
+             "                      " +
+             (InstalledPluginFolder() / "corvane.kpl").string() + " from terrain-host's folder)\n";
     usage += "  --close-when-shown  close the plug-in's dialog as soon as its map is shown\n"
              "                      (benchmarks, tests; with --verbose: the time to that moment)\n"
              "  -v, --verbose       print the plug-in's description, the terrain served and the\n"

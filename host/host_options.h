@@ -1,16 +1,16 @@
 // The command line of a plain run: serve a terrain and run the plug-in once.
 #pragma once
 
-#include "host/terrain_options.h"
-
 #include <string>
 #include <vector>
 
+#include "host/terrain_options.h"
+
 struct THostOptions {
     TTerrainOptions Terrain;
-    std::string PluginPath; // empty: DefaultPluginPath(), beside the executable or installed
+    std::string PluginPath;  // empty: DefaultPluginPath(), beside the executable or installed
     bool CloseWhenShown = false;
-    bool Verbose = false; // the plug-in's description, the terrain and timings on stderr
+    bool Verbose = false;  // the plug-in's description, the terrain and timings on stderr
     bool Help = false;
     bool Version = false;
 };

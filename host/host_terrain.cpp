@@ -1,7 +1,5 @@
 #include "host/host_terrain.h"
 
-#include "host/host_error.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,10 +9,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "host/host_error.h"
+
 TGridBuffer::TGridBuffer(size_t cells) : FMapping(cells * sizeof(float))
 {
-    if (FMapping.Data() == nullptr)
-        throw std::bad_alloc();
+    if (FMapping.Data() == nullptr) throw std::bad_alloc();
 }
 
 void TGridBuffer::ReleasePages(size_t first, size_t count)
@@ -23,8 +22,7 @@ void TGridBuffer::ReleasePages(size_t first, size_t count)
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
     const auto begin = (reinterpret_cast<uintptr_t>(get() + first) + page - 1) & ~uintptr_t(page - 1);
     const auto end = reinterpret_cast<uintptr_t>(get() + first + count) & ~uintptr_t(page - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 
 void AllocateHeights(THostTerrain& terrain, int32_t width, int32_t depth)
@@ -79,8 +77,7 @@ void KELM_CALL ServeTerrainInfo(void* context, TTerrainInfo* info)
 void KELM_CALL ServeHeights(void* context, int32_t count, float* buffer)
 {
     const auto& terrain = *static_cast<const THostTerrain*>(context);
-    if (count <= 0 || buffer == nullptr)
-        return;
+    if (count <= 0 || buffer == nullptr) return;
     // A plug-in asks for exactly Width x Depth; should it ask for more, the surplus gets the lowest
     // elevation rather than whatever lies beyond our grid.
     const int64_t served = std::min<int64_t>(count, terrain.CellCount());
@@ -105,8 +102,7 @@ namespace {
 void KELM_CALL HandOverHeights(void* context, int32_t count, float* buffer)
 {
     auto& terrain = *static_cast<THostTerrain*>(context);
-    if (count <= 0 || buffer == nullptr)
-        return;
+    if (count <= 0 || buffer == nullptr) return;
     if (terrain.HeightsHandedOver) {
         std::fill(buffer, buffer + count, float(terrain.MinElevation));
         return;
@@ -123,7 +119,7 @@ void KELM_CALL HandOverHeights(void* context, int32_t count, float* buffer)
     terrain.HeightsHandedOver = true;
 }
 
-} // namespace
+}  // namespace
 
 THostServices MakeHandOverServices(THostTerrain& terrain)
 {

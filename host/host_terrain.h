@@ -1,12 +1,12 @@
 // The terrain the host serves to a plug-in: one float grid plus the description that goes with it.
 #pragma once
 
-#include "plugin/kelmsdkdef.h"
-#include "util/huge_page_mapping.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "plugin/kelmsdkdef.h"
+#include "util/huge_page_mapping.h"
 
 // A large float grid, mapped on its own and (where the system offers them) backed by huge pages:
 // first touching 268 MB in 4 KB pages costs more than reading the file into it.
@@ -24,20 +24,20 @@ private:
 };
 
 struct THostTerrain {
-    int32_t Width = 0; // columns, along world X
-    int32_t Depth = 0; // rows, along world Z; row 0 is the raster's top (north) row
-    TGridBuffer Heights; // Width x Depth elevations in metres, row-major
-    double CellSizeX = 0; // metres per column
-    double CellSizeZ = 0; // metres per row
+    int32_t Width = 0;     // columns, along world X
+    int32_t Depth = 0;     // rows, along world Z; row 0 is the raster's top (north) row
+    TGridBuffer Heights;   // Width x Depth elevations in metres, row-major
+    double CellSizeX = 0;  // metres per column
+    double CellSizeZ = 0;  // metres per row
     double MinElevation = 0;
     double MaxElevation = 0;
-    double WorldMinX = 0; // world X of the grid's left edge
-    double WorldMinZ = 0; // world Z of the grid's top edge
-    double WorldMaxX = 0; // world X of the grid's right edge
-    double WorldMaxZ = 0; // world Z of the grid's bottom edge
-    int64_t FilledCells = 0;        // no-data cells that were filled
-    bool VoidsInterpolated = false; // they were interpolated from their surroundings (else: the lowest)
-    bool SquaredCells = false;      // the raster was warped onto square cells in a local projection
+    double WorldMinX = 0;            // world X of the grid's left edge
+    double WorldMinZ = 0;            // world Z of the grid's top edge
+    double WorldMaxX = 0;            // world X of the grid's right edge
+    double WorldMaxZ = 0;            // world Z of the grid's bottom edge
+    int64_t FilledCells = 0;         // no-data cells that were filled
+    bool VoidsInterpolated = false;  // they were interpolated from their surroundings (else: the lowest)
+    bool SquaredCells = false;       // the raster was warped onto square cells in a local projection
 
     // Where the world coordinates lie on the map. The file's own coordinates in metres are
     // (X + OriginX, Z + OriginZ); for a projected raster easting = (X + OriginX) / MetresPerMapUnit and
@@ -48,7 +48,7 @@ struct THostTerrain {
     double MetresPerMapUnit = 1;
     std::string SpatialReferenceWkt;
 
-    bool HeightsHandedOver = false; // GetHeights of MakeHandOverServices has given the grid away
+    bool HeightsHandedOver = false;  // GetHeights of MakeHandOverServices has given the grid away
 
     int64_t CellCount() const { return int64_t(Width) * Depth; }
 };

@@ -1,13 +1,13 @@
 #include "host/lift_command.h"
 
+#include <cstdio>
+#include <optional>
+
 #include "flight/export_text.h"
 #include "flight/lift.h"
 #include "flight/script_frames.h"
 #include "host/flight_tools.h"
 #include "host/host_ground.h"
-
-#include <cstdio>
-#include <optional>
 
 namespace {
 
@@ -31,10 +31,11 @@ std::string LiftUsage()
 
 std::string RunText(const TFrameRun& run)
 {
-    return run.First == run.Last ? std::to_string(run.First) : std::to_string(run.First) + "-" + std::to_string(run.Last);
+    return run.First == run.Last ? std::to_string(run.First)
+                                 : std::to_string(run.First) + "-" + std::to_string(run.Last);
 }
 
-} // namespace
+}  // namespace
 
 int RunLiftCommand(const std::vector<std::string>& arguments)
 {
@@ -73,7 +74,8 @@ int RunLiftCommand(const std::vector<std::string>& arguments)
     WriteToolOutput(out, WriteScript(path, lift.Frames, bytes));
 
     if (lift.Stretches.empty())
-        std::printf("%s: every camera keeps %s above the ground; no frame lifted\n", out.c_str(), NineDigits(*minimum).c_str());
+        std::printf("%s: every camera keeps %s above the ground; no frame lifted\n", out.c_str(),
+                    NineDigits(*minimum).c_str());
     for (const TLiftedStretch& stretch : lift.Stretches)
         std::printf("%s: frames %s lifted by %s, eased over frames %s\n", out.c_str(), RunText(stretch.Low).c_str(),
                     FixedDigits(stretch.Added, 3).c_str(), RunText(stretch.Changed).c_str());

@@ -1,18 +1,18 @@
 // terrain-host: a stand-in terrain host. It serves a terrain (the demo, or an elevation file) to a
 // plug-in through the service table and runs the plug-in once. Quiet on success unless --verbose.
-#include "host/close_when_shown.h"
-#include "host/commands.h"
-#include "host/host_error.h"
-#include "host/host_options.h"
-#include "host/plugin_loader.h"
-#include "host/terrain_options.h"
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "host/close_when_shown.h"
+#include "host/commands.h"
+#include "host/host_error.h"
+#include "host/host_options.h"
+#include "host/plugin_loader.h"
+#include "host/terrain_options.h"
 
 #ifndef TERRAIN_HOST_VERSION
 #define TERRAIN_HOST_VERSION "0"
@@ -61,8 +61,7 @@ int Run(int argc, char** argv)
     const std::string source = TerrainSourceName(options.Terrain);
     const auto loadStart = std::chrono::steady_clock::now();
     THostTerrain terrain = LoadChosenTerrain(options.Terrain);
-    if (options.Verbose)
-        PrintTerrain(terrain, source, SecondsSince(loadStart));
+    if (options.Verbose) PrintTerrain(terrain, source, SecondsSince(loadStart));
     // What became of the file on its way (warped, voids filled, a local origin) is told always: it
     // changes what the coordinates and heights of a script mean.
     std::fputs(TerrainNotes(terrain).c_str(), stderr);
@@ -73,13 +72,11 @@ int Run(int argc, char** argv)
     plugin.InitPlugin(&services);
 
     std::optional<TCloseWhenShown> closer;
-    if (options.CloseWhenShown)
-        closer.emplace(argc, argv, options.Verbose);
+    if (options.CloseWhenShown) closer.emplace(argc, argv, options.Verbose);
 
     const auto runStart = std::chrono::steady_clock::now();
     const int32_t result = plugin.RunPlugin();
-    if (options.Verbose)
-        std::fprintf(stderr, "terrain-host: the plug-in's run took %.3f s\n", SecondsSince(runStart));
+    if (options.Verbose) std::fprintf(stderr, "terrain-host: the plug-in's run took %.3f s\n", SecondsSince(runStart));
     if (result != 1) {
         std::fprintf(stderr, "terrain-host: the plug-in's run ended with result %d\n", int(result));
         return 1;
@@ -87,7 +84,7 @@ int Run(int argc, char** argv)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

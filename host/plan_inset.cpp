@@ -1,18 +1,19 @@
 #include "host/plan_inset.h"
 
-#include "terrain/height_ramp.h"
-
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+
+#include "terrain/height_ramp.h"
 
 QImage PlanImage(const THostTerrain& terrain, int longSide)
 {
     const double scale = double(longSide) / std::max(terrain.Width, terrain.Depth);
     const int width = std::max(1, int(std::lround(terrain.Width * std::min(1.0, scale))));
     const int height = std::max(1, int(std::lround(terrain.Depth * std::min(1.0, scale))));
-    const THeightRamp ramp(int32_t(std::nearbyint(terrain.MinElevation)), int32_t(std::nearbyint(terrain.MaxElevation)));
+    const THeightRamp ramp(int32_t(std::nearbyint(terrain.MinElevation)),
+                           int32_t(std::nearbyint(terrain.MaxElevation)));
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         const int64_t row = std::min<int64_t>(terrain.Depth - 1, int64_t((y + 0.5) * terrain.Depth / height));
@@ -63,18 +64,16 @@ void TPlanInset::paintEvent(QPaintEvent*)
         else
             track.lineTo(p);
     }
-    painter.setPen(QPen(QColor(128, 0, 128), 1.5)); // the camera path's purple, as in the dialog
+    painter.setPen(QPen(QColor(128, 0, 128), 1.5));  // the camera path's purple, as in the dialog
     painter.drawPath(track);
-    if (FFrames.empty())
-        return;
+    if (FFrames.empty()) return;
     const TScriptFrame& frame = FFrames[size_t(std::clamp(FCurrent, 0, int(FFrames.size()) - 1))];
     const QPointF camera = at(frame.CameraX, frame.CameraZ);
     const QPointF target = at(frame.TargetX, frame.TargetZ);
     // The marker, with a short line the way the camera looks.
     QPointF look = target - camera;
     const double length = std::hypot(look.x(), look.y());
-    if (length > 0)
-        look *= 14 / length;
+    if (length > 0) look *= 14 / length;
     painter.setPen(QPen(Qt::white, 2));
     painter.drawLine(camera, camera + look);
     painter.setBrush(QColor(255, 0, 255));

@@ -2,13 +2,13 @@
 // current frame, north up.
 #pragma once
 
-#include "flight/path_records.h"
-#include "host/host_terrain.h"
-
 #include <QImage>
 #include <QPointF>
 #include <QWidget>
 #include <vector>
+
+#include "flight/path_records.h"
+#include "host/host_terrain.h"
 
 // The height map of the terrain at most `longSide` pixels long, each pixel the ramp's colour of the
 // cell at its centre.

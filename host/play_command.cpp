@@ -1,5 +1,15 @@
 #include "host/play_command.h"
 
+#include <QGuiApplication>
+#include <charconv>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <deque>
+#include <future>
+#include <memory>
+#include <optional>
+
 #include "host/contact_sheet.h"
 #include "host/flight_tools.h"
 #include "host/frame_files.h"
@@ -10,16 +20,6 @@
 #include "host/play_scene.h"
 #include "host/player_window.h"
 #include "host/video_encoder.h"
-
-#include <QGuiApplication>
-#include <charconv>
-#include <chrono>
-#include <clocale>
-#include <cstdio>
-#include <deque>
-#include <future>
-#include <memory>
-#include <optional>
 
 namespace {
 
@@ -38,8 +38,7 @@ std::vector<TScriptFrame> ChosenFrames(const TPlayOptions& options, std::vector<
 {
     const int last = int(frames.size()) - 1;
     first = 0;
-    if (!options.FramesGiven)
-        return frames;
+    if (!options.FramesGiven) return frames;
     if (options.LastFrame > last)
         throw THostError("--frames " + std::to_string(options.FirstFrame) + "-" + std::to_string(options.LastFrame) +
                          ": " + options.Script + " has frames 0 to " + std::to_string(last));
@@ -50,8 +49,7 @@ std::vector<TScriptFrame> ChosenFrames(const TPlayOptions& options, std::vector<
 // Text without a window needs a QGuiApplication; the offscreen platform needs no display.
 std::unique_ptr<QGuiApplication> OffscreenApplication()
 {
-    if (QGuiApplication::instance() != nullptr)
-        return nullptr;
+    if (QGuiApplication::instance() != nullptr) return nullptr;
     static int argc = 1;
     static char name[] = "terrain-host";
     static char* argv[] = {name, nullptr};
@@ -75,16 +73,14 @@ int PlayToFiles(const TPlayOptions& options, const std::vector<TScriptFrame>& fr
     const auto start = std::chrono::steady_clock::now();
     const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
     PrepareOutputFolder(options.OutDir);
-    if (!options.Video.empty())
-        CheckWritableFile(options.Video);
+    if (!options.Video.empty()) CheckWritableFile(options.Video);
     const auto application = OffscreenApplication();
 
     const TPlayScene scene(terrain);
     TWorkerPool pool;
     TContactSheet sheet(int(frames.size()), options.Width, options.Height);
     std::optional<TVideoEncoder> video;
-    if (!options.Video.empty())
-        video.emplace(options.Video, options.Width, options.Height, options.Fps);
+    if (!options.Video.empty()) video.emplace(options.Video, options.Width, options.Height, options.Fps);
     TPlayProgress progress(int(frames.size()), stderr);
 
     std::deque<std::future<void>> writing;
@@ -95,8 +91,7 @@ int PlayToFiles(const TPlayOptions& options, const std::vector<TScriptFrame>& fr
                                 image);
         QImage colours = ColourImage(image);
         QImage depth = options.Depth ? DepthImage(image) : QImage();
-        if (video)
-            video->Write(image.Argb);
+        if (video) video->Write(image.Argb);
         sheet.Add(int(i), number, colours);
         while (writing.size() >= FramesInFlight) {
             writing.front().get();
@@ -104,33 +99,29 @@ int PlayToFiles(const TPlayOptions& options, const std::vector<TScriptFrame>& fr
         }
         writing.push_back(std::async(std::launch::async, [&options, number, colours, depth] {
             WritePng(colours, InFolder(options.OutDir, FrameFileName("frame", number)));
-            if (!depth.isNull())
-                WritePng(depth, InFolder(options.OutDir, FrameFileName("depth", number)));
+            if (!depth.isNull()) WritePng(depth, InFolder(options.OutDir, FrameFileName("depth", number)));
         }));
         progress.Done(int(i) + 1);
     }
-    for (auto& write : writing)
-        write.get();
+    for (auto& write : writing) write.get();
     const std::string sheetPath = InFolder(options.OutDir, "sheet.png");
     WritePng(sheet.Image(), sheetPath);
-    if (video)
-        video->Finish();
+    if (video) video->Finish();
     progress.Clear();
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::string summary = "Rendered " + std::to_string(frames.size()) + (frames.size() == 1 ? " frame (" : " frames (") +
-                          std::to_string(firstNumber) +
-                          " to " + std::to_string(firstNumber + int(frames.size()) - 1) + ") of " +
+    std::string summary = "Rendered " + std::to_string(frames.size()) +
+                          (frames.size() == 1 ? " frame (" : " frames (") + std::to_string(firstNumber) + " to " +
+                          std::to_string(firstNumber + int(frames.size()) - 1) + ") of " +
                           std::to_string(options.Width) + "x" + std::to_string(options.Height) + " into " +
                           options.OutDir + (options.Depth ? " with depth" : "") + ", sheet " + sheetPath;
-    if (video)
-        summary += ", video " + options.Video;
+    if (video) summary += ", video " + options.Video;
     summary += " in " + Decimal(seconds, 2) + " s (" + Decimal(frames.size() / seconds, 1) + " frames/s)\n";
     std::fputs(summary.c_str(), stdout);
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int RunPlayCommand(const std::vector<std::string>& arguments)
 {
@@ -141,7 +132,6 @@ int RunPlayCommand(const std::vector<std::string>& arguments)
     }
     int firstNumber = 0;
     const std::vector<TScriptFrame> frames = ChosenFrames(options, ReadFlightFrames(options.Script), firstNumber);
-    if (options.Window)
-        return RunPlayerWindow(options, frames, firstNumber);
+    if (options.Window) return RunPlayerWindow(options, frames, firstNumber);
     return PlayToFiles(options, frames, firstNumber);
 }

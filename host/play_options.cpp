@@ -1,9 +1,9 @@
 #include "host/play_options.h"
 
+#include <charconv>
+
 #include "host/flight_tools.h"
 #include "host/host_error.h"
-
-#include <charconv>
 
 namespace {
 
@@ -31,15 +31,15 @@ void ReadFrames(const std::string& text, TPlayOptions& options)
 {
     const size_t dash = text.find('-');
     int first = 0, last = 0;
-    if (dash == std::string::npos || !ReadWhole(text, 0, dash, first) || !ReadWhole(text, dash + 1, text.size(), last) ||
-        first < 0 || last < first)
+    if (dash == std::string::npos || !ReadWhole(text, 0, dash, first) ||
+        !ReadWhole(text, dash + 1, text.size(), last) || first < 0 || last < first)
         throw THostError("--frames needs A-B, two frame numbers with A <= B, not '" + text + "'");
     options.FirstFrame = first;
     options.LastFrame = last;
     options.FramesGiven = true;
 }
 
-} // namespace
+}  // namespace
 
 TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments)
 {
@@ -47,8 +47,7 @@ TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments)
     TArgumentReader reader(arguments);
     while (reader.Next()) {
         const std::string& option = reader.Name();
-        if (ReadTerrainOption(reader, options.Terrain))
-            continue;
+        if (ReadTerrainOption(reader, options.Terrain)) continue;
         if (!reader.IsOption())
             TakeScriptArgument(options.Script, option);
         else if (option == "--out")
@@ -67,8 +66,7 @@ TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments)
             options.Video = reader.Value();
         else if (option == "--fps") {
             options.Fps = reader.Integer(1);
-            if (options.Fps > 1000)
-                throw THostError("--fps needs a whole number of 1 to 1000");
+            if (options.Fps > 1000) throw THostError("--fps needs a whole number of 1 to 1000");
         } else if (option == "--window")
             reader.NoValue(), options.Window = true;
         else if (option == "--help" || option == "-h")
@@ -76,12 +74,10 @@ TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments)
         else
             reader.Unknown();
     }
-    if (options.Help)
-        return options;
+    if (options.Help) return options;
     CheckTerrainOptions(options.Terrain);
     RequireScript("play", options.Script);
-    if (options.Video.empty() && options.Fps != 30 && !options.Window)
-        throw THostError("--fps needs --video FILE");
+    if (options.Video.empty() && options.Fps != 30 && !options.Window) throw THostError("--fps needs --video FILE");
     if (!options.Window && options.OutDir.empty())
         throw THostError("play needs --out DIR for the frames, or --window (see --help)");
     if (options.Window && (options.Depth || !options.Video.empty() || !options.OutDir.empty()))

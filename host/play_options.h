@@ -1,10 +1,10 @@
 // The options of `terrain-host play`.
 #pragma once
 
-#include "host/terrain_options.h"
-
 #include <string>
 #include <vector>
+
+#include "host/terrain_options.h"
 
 struct TPlayOptions {
     std::string Script;
@@ -12,12 +12,12 @@ struct TPlayOptions {
     std::string OutDir;
     int Width = 640;
     int Height = 360;
-    double Fov = 60;        // horizontal field of view, degrees
-    int FirstFrame = 0;     // --frames A-B: script frame numbers, both included
-    int LastFrame = -1;     // -1: the script's last frame
+    double Fov = 60;     // horizontal field of view, degrees
+    int FirstFrame = 0;  // --frames A-B: script frame numbers, both included
+    int LastFrame = -1;  // -1: the script's last frame
     bool FramesGiven = false;
     bool Depth = false;
-    std::string Video;      // empty: no video
+    std::string Video;  // empty: no video
     int Fps = 30;
     bool Window = false;
     bool Help = false;

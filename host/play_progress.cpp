@@ -7,12 +7,11 @@ namespace {
 constexpr auto Moment = std::chrono::milliseconds(500);
 constexpr auto Redraw = std::chrono::milliseconds(100);
 constexpr int BarWidth = 30;
-} // namespace
+}  // namespace
 
 TPlayProgress::TPlayProgress(int total, std::FILE* stream)
     : FTotal(total), FStream(stream), FTerminal(::isatty(::fileno(stream)) == 1), FStart(TClock::now())
-{
-}
+{}
 
 TPlayProgress::~TPlayProgress()
 {
@@ -21,11 +20,9 @@ TPlayProgress::~TPlayProgress()
 
 void TPlayProgress::Done(int frames)
 {
-    if (!FTerminal)
-        return;
+    if (!FTerminal) return;
     const TClock::time_point now = TClock::now();
-    if (now - FStart < Moment || (FDrawn && now - FLastDrawn < Redraw && frames < FTotal))
-        return;
+    if (now - FStart < Moment || (FDrawn && now - FLastDrawn < Redraw && frames < FTotal)) return;
     FLastDrawn = now;
     FDrawn = true;
     const double seconds = std::chrono::duration<double>(now - FStart).count();

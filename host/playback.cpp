@@ -6,8 +6,7 @@
 
 TPlayback::TPlayback(std::vector<TScriptFrame> frames, int firstNumber)
     : FFrames(std::move(frames)), FFirstNumber(firstNumber)
-{
-}
+{}
 
 void TPlayback::TogglePlaying()
 {
@@ -26,15 +25,13 @@ void TPlayback::Seek(int index)
 
 void TPlayback::Tick()
 {
-    if (FPlaying)
-        FCurrent = FCurrent + 1 < Count() ? FCurrent + 1 : 0;
+    if (FPlaying) FCurrent = FCurrent + 1 < Count() ? FCurrent + 1 : 0;
 }
 
 std::string ClearanceText(const TGround& ground, const TScriptFrame& frame)
 {
     const std::optional<double> height = ground.HeightAt(frame.CameraX, frame.CameraZ);
-    if (!height)
-        return "outside the grid";
+    if (!height) return "outside the grid";
     const double clearance = frame.CameraY - *height;
     char text[64];
     const auto end = std::to_chars(text, text + sizeof text, std::abs(clearance), std::chars_format::fixed, 1).ptr;

@@ -2,11 +2,11 @@
 // caption of a frame (its number and the camera's clearance above the ground).
 #pragma once
 
-#include "flight/ground.h"
-#include "flight/path_records.h"
-
 #include <string>
 #include <vector>
+
+#include "flight/ground.h"
+#include "flight/path_records.h"
 
 class TPlayback {
 public:

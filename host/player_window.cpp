@@ -1,11 +1,5 @@
 #include "host/player_window.h"
 
-#include "host/host_error.h"
-#include "host/host_ground.h"
-#include "host/plan_inset.h"
-#include "host/render_worker.h"
-#include "plugin/display_check.h"
-
 #include <QApplication>
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -17,6 +11,12 @@
 #include <QTimer>
 #include <clocale>
 #include <filesystem>
+
+#include "host/host_error.h"
+#include "host/host_ground.h"
+#include "host/plan_inset.h"
+#include "host/render_worker.h"
+#include "plugin/display_check.h"
 
 // The rendered view: shows the latest frame and asks for a new one at its own size when resized.
 class TPlayerView : public QWidget {
@@ -45,7 +45,7 @@ protected:
         if (FImage.isNull())
             painter.fillRect(rect(), QColor(206, 218, 230));
         else
-            painter.drawImage(rect(), FImage); // stretched for the moment a resize takes to render
+            painter.drawImage(rect(), FImage);  // stretched for the moment a resize takes to render
     }
     void resizeEvent(QResizeEvent*) override { FResized(); }
 
@@ -55,10 +55,9 @@ private:
     QImage FImage;
 };
 
-TPlayerWindow::TPlayerWindow(const THostTerrain& terrain, const TPlayOptions& options,
-                             std::vector<TScriptFrame> frames, int firstNumber)
-    : FPlayback(std::move(frames), firstNumber),
-      FScriptName(std::filesystem::path(options.Script).filename().string()),
+TPlayerWindow::TPlayerWindow(const THostTerrain& terrain, const TPlayOptions& options, std::vector<TScriptFrame> frames,
+                             int firstNumber)
+    : FPlayback(std::move(frames), firstNumber), FScriptName(std::filesystem::path(options.Script).filename().string()),
       FGround(GroundGridOf(terrain)), FScene(terrain)
 {
     FView = new TPlayerView(QSize(options.Width, options.Height), [this] { RequestRender(); });
@@ -107,13 +106,12 @@ TPlayerWindow::TPlayerWindow(const THostTerrain& terrain, const TPlayOptions& op
 
 TPlayerWindow::~TPlayerWindow()
 {
-    FWorker.reset(); // before the scene it renders
+    FWorker.reset();  // before the scene it renders
 }
 
 void TPlayerWindow::SetPlaying(bool playing)
 {
-    if (playing != FPlayback.Playing())
-        FPlayback.TogglePlaying();
+    if (playing != FPlayback.Playing()) FPlayback.TogglePlaying();
     FPlay->setText(FPlayback.Playing() ? "Pause" : "Play");
     if (FPlayback.Playing())
         FTimer->start();
@@ -125,20 +123,22 @@ void TPlayerWindow::ShowFrame()
 {
     const int current = FPlayback.Current();
     const int last = FPlayback.FirstNumber() + FPlayback.Count() - 1;
-    const QString frame = QString("Frame %1 (%2 to %3)").arg(FPlayback.CurrentNumber()).arg(FPlayback.FirstNumber()).arg(last);
+    const QString frame =
+        QString("Frame %1 (%2 to %3)").arg(FPlayback.CurrentNumber()).arg(FPlayback.FirstNumber()).arg(last);
     FFrameLabel->setText(frame);
-    FClearanceLabel->setText(QString("Camera: %1").arg(QString::fromStdString(ClearanceText(FGround, FPlayback.Frame(current)))));
-    setWindowTitle(QString("%1 - frame %2 - terrain-host play").arg(QString::fromStdString(FScriptName)).arg(FPlayback.CurrentNumber()));
-    if (FSlider->value() != current)
-        FSlider->setValue(current);
+    FClearanceLabel->setText(
+        QString("Camera: %1").arg(QString::fromStdString(ClearanceText(FGround, FPlayback.Frame(current)))));
+    setWindowTitle(QString("%1 - frame %2 - terrain-host play")
+                       .arg(QString::fromStdString(FScriptName))
+                       .arg(FPlayback.CurrentNumber()));
+    if (FSlider->value() != current) FSlider->setValue(current);
     FPlan->SetCurrent(current);
     RequestRender();
 }
 
 void TPlayerWindow::RequestRender()
 {
-    if (!FWorker)
-        return;
+    if (!FWorker) return;
     const QSize size = FView->RenderSize();
     FWorker->Request(FPlayback.Current(), FPlayback.Frame(FPlayback.Current()), size.width(), size.height());
 }
@@ -151,9 +151,7 @@ void TPlayerWindow::Delivered(int, const QImage& image)
 void TPlayerWindow::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Space:
-        SetPlaying(!FPlayback.Playing());
-        break;
+    case Qt::Key_Space: SetPlaying(!FPlayback.Playing()); break;
     case Qt::Key_Left:
     case Qt::Key_Right:
         SetPlaying(false);
@@ -167,11 +165,8 @@ void TPlayerWindow::keyPressEvent(QKeyEvent* event)
         ShowFrame();
         break;
     case Qt::Key_Escape:
-    case Qt::Key_Q:
-        close();
-        break;
-    default:
-        QWidget::keyPressEvent(event);
+    case Qt::Key_Q: close(); break;
+    default: QWidget::keyPressEvent(event);
     }
 }
 
@@ -179,8 +174,7 @@ int RunPlayerWindow(const TPlayOptions& options, const std::vector<TScriptFrame>
 {
     // Qt aborts the process when its platform cannot start: choose one that can, and name it to Qt.
     const TPlatformChoice choice = ChoosePlatform();
-    if (!choice.Usable())
-        throw THostError("--window needs a display: " + choice.Why);
+    if (!choice.Usable()) throw THostError("--window needs a display: " + choice.Why);
     const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
     std::string platform = choice.Platform;
     static char name[] = "terrain-host";

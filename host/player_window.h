@@ -3,16 +3,16 @@
 // camera's clearance, and a small plan with the camera track.
 #pragma once
 
-#include "flight/ground.h"
-#include "flight/path_records.h"
-#include "host/playback.h"
-#include "host/play_options.h"
-#include "host/play_scene.h"
-
 #include <QImage>
 #include <QWidget>
 #include <memory>
 #include <vector>
+
+#include "flight/ground.h"
+#include "flight/path_records.h"
+#include "host/play_options.h"
+#include "host/play_scene.h"
+#include "host/playback.h"
 
 class QLabel;
 class QPushButton;

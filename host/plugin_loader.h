@@ -1,10 +1,10 @@
 // Loads a plug-in library and resolves its three entry points.
 #pragma once
 
-#include "plugin/kelmsdkdef.h"
-
 #include <filesystem>
 #include <string>
+
+#include "plugin/kelmsdkdef.h"
 
 struct TPluginEntryPoints {
     TDescribePluginProc DescribePlugin = nullptr;

@@ -1,11 +1,11 @@
 #include "host/png_encoder.h"
 
-#include "host/host_error.h"
-
 #include <cstdint>
 #include <cstring>
 #include <vector>
 #include <zlib.h>
+
+#include "host/host_error.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void PutChunk(std::string& out, const char type[4], const unsigned char* data, s
     PutBigEndian(out, uint32_t(crc));
 }
 
-} // namespace
+}  // namespace
 
 std::string EncodePng(const QImage& image)
 {
@@ -69,11 +69,10 @@ std::string EncodePng(const QImage& image)
     unsigned char header[13];
     const uint32_t size[2] = {uint32_t(width), uint32_t(height)};
     for (int i = 0; i < 2; ++i)
-        for (int b = 0; b < 4; ++b)
-            header[i * 4 + b] = uint8_t(size[i] >> (24 - 8 * b));
-    header[8] = grey ? 16 : 8; // bit depth
-    header[9] = grey ? 0 : 2;  // colour type: grey, or RGB
-    header[10] = header[11] = header[12] = 0; // deflate, adaptive filtering, no interlace
+        for (int b = 0; b < 4; ++b) header[i * 4 + b] = uint8_t(size[i] >> (24 - 8 * b));
+    header[8] = grey ? 16 : 8;                 // bit depth
+    header[9] = grey ? 0 : 2;                  // colour type: grey, or RGB
+    header[10] = header[11] = header[12] = 0;  // deflate, adaptive filtering, no interlace
     PutChunk(png, "IHDR", header, sizeof header);
     PutChunk(png, "IDAT", packed.data(), packedSize);
     PutChunk(png, "IEND", nullptr, 0);

@@ -7,8 +7,7 @@
 void SetUnitsFromSrs(TRasterGeoreference& georeference, const OGRSpatialReference& srs)
 {
     char* wkt = nullptr;
-    if (srs.exportToWkt(&wkt) == OGRERR_NONE && wkt != nullptr)
-        georeference.SpatialReferenceWkt = wkt;
+    if (srs.exportToWkt(&wkt) == OGRERR_NONE && wkt != nullptr) georeference.SpatialReferenceWkt = wkt;
     CPLFree(wkt);
     if (srs.IsGeographic()) {
         georeference.Units = TRasterGeoreference::TUnits::Geographic;
@@ -31,8 +30,7 @@ bool IsRotated(const TRasterGeoreference& georeference)
 TOrientation NorthUp(TRasterGeoreference& georeference, int width, int height)
 {
     TOrientation orientation;
-    if (georeference.Units == TRasterGeoreference::TUnits::None || IsRotated(georeference))
-        return orientation;
+    if (georeference.Units == TRasterGeoreference::TUnits::None || IsRotated(georeference)) return orientation;
     auto& t = georeference.Transform;
     if (t[1] < 0) {
         orientation.FlipColumns = true;
@@ -54,16 +52,13 @@ void TurnRows(float* cells, int width, int rows, TOrientation orientation)
         for (int top = 0, bottom = rows - 1; top < bottom; ++top, --bottom)
             std::swap_ranges(cells + top * w, cells + (top + 1) * w, cells + bottom * w);
     if (orientation.FlipColumns)
-        for (int row = 0; row < rows; ++row)
-            std::reverse(cells + row * w, cells + (row + 1) * w);
+        for (int row = 0; row < rows; ++row) std::reverse(cells + row * w, cells + (row + 1) * w);
 }
 
 TMemoryRasterSource::TMemoryRasterSource(std::string name, int width, int height, std::vector<float> cells,
                                          TRasterGeoreference georeference)
-    : FName(std::move(name)), FWidth(width), FHeight(height), FCells(std::move(cells)),
-      FGeoreference(georeference)
-{
-}
+    : FName(std::move(name)), FWidth(width), FHeight(height), FCells(std::move(cells)), FGeoreference(georeference)
+{}
 
 void TMemoryRasterSource::ReadRows(int first, int count, float* cells)
 {

@@ -14,13 +14,13 @@ class TLoadProgress;
 // of those coordinates.
 struct TRasterGeoreference {
     enum class TUnits { None, Linear, Geographic };
-    TUnits Units = TUnits::None; // None: no transform at all, one cell is taken as one metre
+    TUnits Units = TUnits::None;  // None: no transform at all, one cell is taken as one metre
     std::array<double, 6> Transform{0, 1, 0, 0, 0, 1};
-    double MetresPerUnit = 1;    // Linear: metres per map unit
-    double RadiansPerUnit = 0;   // Geographic: radians per angle unit
-    double SemiMajorAxis = 0;    // Geographic: ellipsoid, metres
-    double InverseFlattening = 0; // Geographic: 0 for a sphere
-    std::string SpatialReferenceWkt; // the coordinate system of Transform as WKT; empty when none
+    double MetresPerUnit = 1;         // Linear: metres per map unit
+    double RadiansPerUnit = 0;        // Geographic: radians per angle unit
+    double SemiMajorAxis = 0;         // Geographic: ellipsoid, metres
+    double InverseFlattening = 0;     // Geographic: 0 for a sphere
+    std::string SpatialReferenceWkt;  // the coordinate system of Transform as WKT; empty when none
 };
 
 // Fills the units of `georeference` from a spatial reference: geographic (with its ellipsoid) or
@@ -32,8 +32,8 @@ bool IsRotated(const TRasterGeoreference& georeference);
 
 // How a raster's rows and columns must be turned to serve it north up and west left.
 struct TOrientation {
-    bool FlipRows = false;    // row 0 of the file is its south edge (a positive row step)
-    bool FlipColumns = false; // column 0 of the file is its east edge (a negative column step)
+    bool FlipRows = false;     // row 0 of the file is its south edge (a positive row step)
+    bool FlipColumns = false;  // column 0 of the file is its east edge (a negative column step)
 };
 
 // The orientation of a width x height raster, and its transform rewritten for the turned cells (a

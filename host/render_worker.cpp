@@ -1,14 +1,13 @@
 #include "host/render_worker.h"
 
-#include "host/frame_files.h"
-
 #include <QMetaObject>
+
+#include "host/frame_files.h"
 
 TRenderWorker::TRenderWorker(const TPlayScene& scene, double fov, QObject* receiver,
                              std::function<void(int, QImage)> deliver)
     : FScene(scene), FFov(fov), FReceiver(receiver), FDeliver(std::move(deliver)), FThread([this] { Serve(); })
-{
-}
+{}
 
 TRenderWorker::~TRenderWorker()
 {
@@ -39,8 +38,7 @@ void TRenderWorker::Serve()
         {
             std::unique_lock lock(FMutex);
             FWake.wait(lock, [&] { return FStopping || FHasPending; });
-            if (FStopping)
-                return;
+            if (FStopping) return;
             request = FPending;
             FHasPending = false;
         }

@@ -3,15 +3,15 @@
 // on the GUI thread.
 #pragma once
 
-#include "flight/path_records.h"
-#include "host/play_scene.h"
-
 #include <QImage>
 #include <QObject>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
+
+#include "flight/path_records.h"
+#include "host/play_scene.h"
 
 class TRenderWorker {
 public:

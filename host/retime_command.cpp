@@ -1,14 +1,14 @@
 #include "host/retime_command.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "flight/clearance.h"
 #include "flight/export_text.h"
 #include "flight/ground.h"
 #include "flight/retime.h"
 #include "flight/script_frames.h"
 #include "host/flight_tools.h"
-
-#include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -28,7 +28,7 @@ std::string RetimeUsage()
            FlightTerrainUsage();
 }
 
-} // namespace
+}  // namespace
 
 int RunRetimeCommand(const std::vector<std::string>& arguments)
 {

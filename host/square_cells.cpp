@@ -1,9 +1,5 @@
 #include "host/square_cells.h"
 
-#include "host/host_error.h"
-#include "host/load_progress.h"
-#include "host/world_mapping.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -16,6 +12,10 @@
 #include <memory>
 #include <ogr_spatialref.h>
 #include <vector>
+
+#include "host/host_error.h"
+#include "host/load_progress.h"
+#include "host/world_mapping.h"
 
 namespace {
 
@@ -42,8 +42,7 @@ public:
     char** Pointers()
     {
         FPointers.clear();
-        for (std::string& text : FTexts)
-            FPointers.push_back(text.data());
+        for (std::string& text : FTexts) FPointers.push_back(text.data());
         FPointers.push_back(nullptr);
         return FPointers.data();
     }
@@ -67,7 +66,7 @@ TBounds SourceBounds(const TRasterGeoreference& georeference, int width, int hei
 // are curves there (meridians converge, parallels bend), and cells outside them would have no data.
 TBounds InscribedBounds(OGRCoordinateTransformation& transformation, const TBounds& bounds, const std::string& name)
 {
-    constexpr int Points = 64; // along each edge
+    constexpr int Points = 64;  // along each edge
     TBounds inside{-HUGE_VAL, -HUGE_VAL, HUGE_VAL, HUGE_VAL};
     for (int i = 0; i <= Points; ++i) {
         const double f = double(i) / Points;
@@ -93,16 +92,15 @@ std::unique_ptr<OGRSpatialReference> LocalProjection(const OGRSpatialReference& 
                                                      TBounds& projected, const std::string& name)
 {
     std::unique_ptr<OGRSpatialReference> geographic(source.CloneGeogCS());
-    if (!geographic)
-        throw THostError(name + ": the raster's spatial reference has no geographic coordinate system");
+    if (!geographic) throw THostError(name + ": the raster's spatial reference has no geographic coordinate system");
     geographic->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     double longitude = (bounds.MinX + bounds.MaxX) / 2, latitude = (bounds.MinY + bounds.MaxY) / 2;
     if (!source.IsGeographic()) {
         std::unique_ptr<OGRCoordinateTransformation> toGeographic(
             OGRCreateCoordinateTransformation(&source, geographic.get()));
         if (!toGeographic || !toGeographic->Transform(1, &longitude, &latitude))
-            throw THostError(name + ": cannot find the raster's centre in latitude and longitude (" +
-                             GdalReason() + ")");
+            throw THostError(name + ": cannot find the raster's centre in latitude and longitude (" + GdalReason() +
+                             ")");
     }
     const double degreesPerUnit = geographic->GetAngularUnits(nullptr) * DegreesPerRadian;
 
@@ -114,8 +112,7 @@ std::unique_ptr<OGRSpatialReference> LocalProjection(const OGRSpatialReference& 
     local->SetLinearUnits(SRS_UL_METER, 1.0);
 
     std::unique_ptr<OGRCoordinateTransformation> toLocal(OGRCreateCoordinateTransformation(&source, local.get()));
-    if (!toLocal)
-        throw THostError(name + ": cannot project the raster's edges (" + GdalReason() + ")");
+    if (!toLocal) throw THostError(name + ": cannot project the raster's edges (" + GdalReason() + ")");
     projected = InscribedBounds(*toLocal, bounds, name);
     return local;
 }
@@ -124,8 +121,7 @@ std::string Wkt(const OGRSpatialReference& srs)
 {
     char* text = nullptr;
     std::string wkt;
-    if (srs.exportToWkt(&text) == OGRERR_NONE && text != nullptr)
-        wkt = text;
+    if (srs.exportToWkt(&text) == OGRERR_NONE && text != nullptr) wkt = text;
     CPLFree(text);
     return wkt;
 }
@@ -143,7 +139,8 @@ int CellsFor(double extent, double spacing, const std::string& name)
 TArguments CommonWarpArguments()
 {
     TArguments warp;
-    for (const char* argument : {"-ot", "Float32", "-r", "bilinear", "-dstnodata", "nan", "-wo", "NUM_THREADS=ALL_CPUS"})
+    for (const char* argument :
+         {"-ot", "Float32", "-r", "bilinear", "-dstnodata", "nan", "-wo", "NUM_THREADS=ALL_CPUS"})
         warp.Add(argument);
     return warp;
 }
@@ -154,14 +151,12 @@ int ReportProgress(double fraction, const char*, void* progress)
     return TRUE;
 }
 
-} // namespace
+}  // namespace
 
 bool CellsNeedSquaring(const TRasterGeoreference& georeference, int height)
 {
-    if (georeference.Units == TRasterGeoreference::TUnits::None || IsRotated(georeference))
-        return false;
-    if (georeference.Units == TRasterGeoreference::TUnits::Geographic)
-        return true;
+    if (georeference.Units == TRasterGeoreference::TUnits::None || IsRotated(georeference)) return false;
+    if (georeference.Units == TRasterGeoreference::TUnits::Geographic) return true;
     const TGroundScale scale = GroundScaleAtCentre(georeference, height);
     const double x = std::abs(georeference.Transform[1]) * scale.X;
     const double y = std::abs(georeference.Transform[5]) * scale.Y;
@@ -177,7 +172,7 @@ TSquareCellGrid SquareCellGrid(const TRasterGeoreference& georeference, int widt
 
     const TBounds bounds = SourceBounds(georeference, width, height);
     TBounds target = bounds;
-    double spacing = groundSpacing / georeference.MetresPerUnit; // in the source's own units
+    double spacing = groundSpacing / georeference.MetresPerUnit;  // in the source's own units
     TSquareCellGrid grid;
     TRasterGeoreference& warped = grid.Georeference;
     warped.Units = TRasterGeoreference::TUnits::Linear;
@@ -197,8 +192,8 @@ TSquareCellGrid SquareCellGrid(const TRasterGeoreference& georeference, int widt
     grid.Width = CellsFor(target.MaxX - target.MinX, spacing, name);
     grid.Height = CellsFor(target.MaxY - target.MinY, spacing, name);
     const double centreX = (target.MinX + target.MaxX) / 2, centreY = (target.MinY + target.MaxY) / 2;
-    warped.Transform = {centreX - grid.Width * spacing / 2, spacing, 0, centreY + grid.Height * spacing / 2, 0,
-                        -spacing};
+    warped.Transform = {centreX - grid.Width * spacing / 2,  spacing, 0,
+                        centreY + grid.Height * spacing / 2, 0,       -spacing};
     return grid;
 }
 
@@ -216,24 +211,21 @@ TSquareCellWarp::TSquareCellWarp(GDALDataset* source, int band, const TRasterGeo
 
     // The chosen band alone, as a virtual dataset, for the warper.
     TArguments select;
-    for (const char* argument : {"-of", "VRT", "-b"})
-        select.Add(argument);
+    for (const char* argument : {"-of", "VRT", "-b"}) select.Add(argument);
     select.Add(std::to_string(band));
     CPLErrorReset();
     GDALTranslateOptions* selectOptions = GDALTranslateOptionsNew(select.Pointers(), nullptr);
     GDALDatasetH selected = GDALTranslate("", GDALDataset::ToHandle(source), selectOptions, nullptr);
     GDALTranslateOptionsFree(selectOptions);
     if (selected == nullptr)
-        throw THostError(name + ": cannot select band " + std::to_string(band) + " for warping (" + GdalReason() +
-                         ")");
+        throw THostError(name + ": cannot select band " + std::to_string(band) + " for warping (" + GdalReason() + ")");
     FSelected = GDALDataset::FromHandle(selected);
 
     TArguments warp = CommonWarpArguments();
     warp.Add("-of");
     warp.Add("VRT");
     warp.Add("-te");
-    for (double value : {west, north - rows * spacing, west + columns * spacing, north})
-        warp.Add(NumberText(value));
+    for (double value : {west, north - rows * spacing, west + columns * spacing, north}) warp.Add(NumberText(value));
     warp.Add("-ts");
     warp.Add(std::to_string(columns));
     warp.Add(std::to_string(rows));
@@ -256,10 +248,8 @@ TSquareCellWarp::TSquareCellWarp(GDALDataset* source, int band, const TRasterGeo
 TSquareCellWarp::~TSquareCellWarp()
 {
     // The warped dataset reads the selection: it goes first.
-    if (FWarped != nullptr)
-        GDALReleaseDataset(GDALDataset::ToHandle(FWarped));
-    if (FSelected != nullptr)
-        GDALReleaseDataset(GDALDataset::ToHandle(FSelected));
+    if (FWarped != nullptr) GDALReleaseDataset(GDALDataset::ToHandle(FWarped));
+    if (FSelected != nullptr) GDALReleaseDataset(GDALDataset::ToHandle(FSelected));
 }
 
 GDALRasterBand* TSquareCellWarp::Band() const
@@ -272,9 +262,8 @@ void TSquareCellWarp::WarpInto(float* cells, TLoadProgress& progress) const
     // Our grid, seen by GDAL as the band of a dataset in memory with the warped grid's place.
     GDALDriver* memory = GetGDALDriverManager()->GetDriverByName("MEM");
     GDALDataset* target = memory->Create("", FWidth, FHeight, 0, GDT_Float32, nullptr);
-    if (target == nullptr)
-        throw THostError(FName + ": cannot set up the warp (" + GdalReason() + ")");
-    char pointer[64] = {}; // CPLPrintPointer writes no terminating NUL
+    if (target == nullptr) throw THostError(FName + ": cannot set up the warp (" + GdalReason() + ")");
+    char pointer[64] = {};  // CPLPrintPointer writes no terminating NUL
     CPLPrintPointer(pointer, cells, sizeof pointer - 1);
     char** bandOptions = CSLSetNameValue(nullptr, "DATAPOINTER", pointer);
     const CPLErr added = target->AddBand(GDT_Float32, bandOptions);
@@ -294,8 +283,7 @@ void TSquareCellWarp::WarpInto(float* cells, TLoadProgress& progress) const
     }
 
     TArguments warp = CommonWarpArguments();
-    for (const char* argument : {"-wo", "INIT_DEST=NO_DATA", "-multi"})
-        warp.Add(argument);
+    for (const char* argument : {"-wo", "INIT_DEST=NO_DATA", "-multi"}) warp.Add(argument);
     GDALWarpAppOptions* options = GDALWarpAppOptionsNew(warp.Pointers(), nullptr);
     GDALWarpAppOptionsSetProgress(options, ReportProgress, &progress);
     GDALDatasetH source = GDALDataset::ToHandle(FSelected);
@@ -304,7 +292,6 @@ void TSquareCellWarp::WarpInto(float* cells, TLoadProgress& progress) const
     GDALDatasetH result = GDALWarp(nullptr, GDALDataset::ToHandle(target), 1, &source, options, &usageError);
     GDALWarpAppOptionsFree(options);
     const std::string reason = GdalReason();
-    GDALClose(target); // our grid stays: the band only borrowed it
-    if (result == nullptr)
-        throw THostError(FName + ": GDAL cannot warp the raster onto square cells (" + reason + ")");
+    GDALClose(target);  // our grid stays: the band only borrowed it
+    if (result == nullptr) throw THostError(FName + ": GDAL cannot warp the raster onto square cells (" + reason + ")");
 }

@@ -11,9 +11,9 @@
 // spatial reference keeps its coordinates and only gets square cells.
 #pragma once
 
-#include "host/raster_source.h"
-
 #include <string>
+
+#include "host/raster_source.h"
 
 class GDALDataset;
 class GDALRasterBand;
@@ -57,7 +57,7 @@ public:
 
 private:
     std::string FName;
-    GDALDataset* FSelected = nullptr; // the chosen band of the source, a virtual dataset
+    GDALDataset* FSelected = nullptr;  // the chosen band of the source, a virtual dataset
     GDALDataset* FWarped = nullptr;
     int FWidth = 0;
     int FHeight = 0;

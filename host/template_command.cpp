@@ -1,16 +1,16 @@
 #include "host/template_command.h"
 
-#include "flight/export_text.h"
-#include "flight/script_frames.h"
-#include "flight/script_template.h"
-#include "host/flight_tools.h"
-#include "host/host_ground.h"
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
 #include <sys/stat.h>
+
+#include "flight/export_text.h"
+#include "flight/script_frames.h"
+#include "flight/script_template.h"
+#include "host/flight_tools.h"
+#include "host/host_ground.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ std::string OldBytesOf(const std::string& path)
     return ReadFlightScript(path);
 }
 
-} // namespace
+}  // namespace
 
 int RunTemplateCommand(const std::vector<std::string>& arguments)
 {
@@ -76,8 +76,7 @@ int RunTemplateCommand(const std::vector<std::string>& arguments)
     int height = DefaultHeightAboveSurface;
     while (reader.Next()) {
         const std::string& option = reader.Name();
-        if (ReadTerrainOption(reader, terrainOptions))
-            continue;
+        if (ReadTerrainOption(reader, terrainOptions)) continue;
         if (option == "--type") {
             const std::string name = reader.Value();
             pathType = PathTypeOf(name);
@@ -111,9 +110,9 @@ int RunTemplateCommand(const std::vector<std::string>& arguments)
         const TPlanMapping mapping = PlanMappingOf(terrain);
         const TPlanSize size = mapping.Size();
         if (!(at->X >= 0 && at->X <= size.Width && at->Z >= 0 && at->Z <= size.Height))
-            throw THostError("--at " + NineDigits(at->X) + "," + NineDigits(at->Z) +
-                             " lies outside the plan view of " + std::to_string(size.Width) + " x " +
-                             std::to_string(size.Height) + " pixels of " + TerrainSourceName(terrainOptions));
+            throw THostError("--at " + NineDigits(at->X) + "," + NineDigits(at->Z) + " lies outside the plan view of " +
+                             std::to_string(size.Width) + " x " + std::to_string(size.Height) + " pixels of " +
+                             TerrainSourceName(terrainOptions));
         x = static_cast<float>(at->X);
         z = static_cast<float>(at->Z);
         // The heights a point gets in the dialog: the ground under it plus the height above it.

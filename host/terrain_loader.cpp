@@ -1,5 +1,14 @@
 #include "host/terrain_loader.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <unistd.h>
+
 #include "host/area_resampler.h"
 #include "host/asc_terrain.h"
 #include "host/float_scan.h"
@@ -10,30 +19,19 @@
 #include "host/void_fill.h"
 #include "host/world_mapping.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <limits>
-#include <memory>
-#include <unistd.h>
-
 namespace {
 
 void FillWithLowest(float* cells, int64_t count, float lowest)
 {
     for (int64_t i = 0; i < count; ++i)
-        if (std::isnan(cells[i]))
-            cells[i] = lowest;
+        if (std::isnan(cells[i])) cells[i] = lowest;
 }
 
 // Fills the NaN cells as `rule` says and sets the elevation bounds. False when no cell is valid.
 bool FillNoData(THostTerrain& terrain, TGridStats stats, TNoDataRule rule, const std::string& name)
 {
     const int64_t count = terrain.CellCount();
-    if (stats.Missing == count)
-        return false;
+    if (stats.Missing == count) return false;
     float* cells = terrain.Heights.get();
     if (stats.Missing > 0) {
         if (rule == TNoDataRule::Fill) {
@@ -43,8 +41,7 @@ bool FillNoData(THostTerrain& terrain, TGridStats stats, TNoDataRule rule, const
             // cell left empty.
             TGridStats filled;
             filled.Add(cells, size_t(count));
-            if (filled.Missing > 0)
-                FillWithLowest(cells, count, filled.Lowest);
+            if (filled.Missing > 0) FillWithLowest(cells, count, filled.Lowest);
             stats.Lowest = std::min(stats.Lowest, filled.Lowest);
             stats.Highest = std::max(stats.Highest, filled.Highest);
         } else {
@@ -57,7 +54,7 @@ bool FillNoData(THostTerrain& terrain, TGridStats stats, TNoDataRule rule, const
     return true;
 }
 
-} // namespace
+}  // namespace
 
 THostTerrain LoadTerrain(TRasterSource& source, const TTerrainChoices& choices)
 {
@@ -83,10 +80,8 @@ THostTerrain LoadTerrain(TRasterSource& source, const TTerrainChoices& choices)
 THostTerrain LoadTerrainFile(const std::string& path, const TTerrainChoices& choices)
 {
     std::error_code error;
-    if (!std::filesystem::exists(path, error))
-        throw THostError(path + ": no such file");
-    if (std::filesystem::is_directory(path, error))
-        throw THostError(path + ": is a directory, not a raster file");
+    if (!std::filesystem::exists(path, error)) throw THostError(path + ": no such file");
+    if (std::filesystem::is_directory(path, error)) throw THostError(path + ": is a directory, not a raster file");
     if (access(path.c_str(), R_OK) != 0)
         throw THostError(path + ": cannot read the file (" + std::strerror(errno) + ")");
 

@@ -2,28 +2,28 @@
 // filled, bounds, world extents and a local origin for large coordinates.
 #pragma once
 
+#include <string>
+
 #include "host/host_terrain.h"
 #include "host/raster_source.h"
 
-#include <string>
-
 // What no-data cells become.
 enum class TNoDataRule {
-    Fill,   // GDAL's no-data filling: inverse-distance interpolation from the edges of each void
-    Lowest, // the lowest valid elevation
+    Fill,    // GDAL's no-data filling: inverse-distance interpolation from the edges of each void
+    Lowest,  // the lowest valid elevation
 };
 
 // Where the world coordinates start.
 enum class TOriginRule {
-    Local,  // relative to the north-west corner rounded to a whole kilometre when a bound exceeds 100 km
-    Native, // the file's own coordinates
+    Local,   // relative to the north-west corner rounded to a whole kilometre when a bound exceeds 100 km
+    Native,  // the file's own coordinates
 };
 
 // How a raster is served; the defaults are what a user gets without options.
 struct TTerrainChoices {
-    int Band = 0;    // 1-based; 0 when not chosen
-    int MaxSize = 0; // longest side of the served grid; 0 for the raster's own size
-    bool KeepCells = false; // serve the raster's cells even when they are not square on the ground
+    int Band = 0;            // 1-based; 0 when not chosen
+    int MaxSize = 0;         // longest side of the served grid; 0 for the raster's own size
+    bool KeepCells = false;  // serve the raster's cells even when they are not square on the ground
     TNoDataRule NoData = TNoDataRule::Fill;
     TOriginRule Origin = TOriginRule::Local;
 };

@@ -1,10 +1,10 @@
 #include "host/terrain_options.h"
 
+#include <cstdio>
+
 #include "host/demo_terrain.h"
 #include "host/host_error.h"
 #include "host/terrain_loader.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -20,7 +20,7 @@ std::string Format(const char* format, auto... values)
     return line;
 }
 
-} // namespace
+}  // namespace
 
 bool ReadTerrainOption(TArgumentReader& arguments, TTerrainOptions& options)
 {
@@ -58,8 +58,7 @@ bool ReadTerrainOption(TArgumentReader& arguments, TTerrainOptions& options)
 
 void CheckTerrainOptions(const TTerrainOptions& options)
 {
-    if (IsDemo(options) && options.Band != 0)
-        throw THostError("--band needs --terrain FILE");
+    if (IsDemo(options) && options.Band != 0) throw THostError("--band needs --terrain FILE");
 }
 
 std::string TerrainSourceName(const TTerrainOptions& options)

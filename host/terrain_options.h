@@ -2,15 +2,15 @@
 // script's frames are read against the world mapping they were made on.
 #pragma once
 
+#include <string>
+
 #include "host/argument_reader.h"
 #include "host/host_terrain.h"
 #include "host/terrain_loader.h"
 
-#include <string>
-
 // The file and how it is served (Band, MaxSize, KeepCells, NoData, Origin: see TTerrainChoices).
 struct TTerrainOptions : TTerrainChoices {
-    std::string TerrainFile; // empty (or "demo"): the demo terrain
+    std::string TerrainFile;  // empty (or "demo"): the demo terrain
 };
 
 // Takes the current argument when it is a terrain option (--terrain, --band, --max-size,

@@ -1,7 +1,5 @@
 #include "host/video_encoder.h"
 
-#include "host/host_error.h"
-
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -11,6 +9,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "host/host_error.h"
 
 namespace {
 
@@ -24,10 +24,8 @@ bool WriteAll(int fd, const uint8_t* data, size_t size)
 {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
         data += written;
         size -= size_t(written);
     }
@@ -40,10 +38,8 @@ std::string ReadAll(int fd)
     char buffer[4096];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
         text.append(buffer, size_t(got));
     }
     return text;
@@ -55,12 +51,11 @@ std::string LastLine(const std::string& text)
     std::istringstream lines(text);
     std::string line, last;
     while (std::getline(lines, line))
-        if (line.find_first_not_of(" \t\r") != std::string::npos)
-            last = line;
+        if (line.find_first_not_of(" \t\r") != std::string::npos) last = line;
     return last;
 }
 
-} // namespace
+}  // namespace
 
 std::string FindFfmpeg()
 {
@@ -69,11 +64,9 @@ std::string FindFfmpeg()
     size_t begin = 0;
     while (begin <= folders.size()) {
         size_t end = folders.find(':', begin);
-        if (end == std::string::npos)
-            end = folders.size();
+        if (end == std::string::npos) end = folders.size();
         const std::string folder = end > begin ? folders.substr(begin, end - begin) : ".";
-        if (IsExecutable(folder + "/ffmpeg"))
-            return folder + "/ffmpeg";
+        if (IsExecutable(folder + "/ffmpeg")) return folder + "/ffmpeg";
         begin = end + 1;
     }
     return {};
@@ -83,14 +76,12 @@ TVideoEncoder::TVideoEncoder(const std::string& path, int width, int height, int
     : FPath(path), FTemporary(path + ".partial"), FWidth(width), FHeight(height), FRow(size_t(width) * 3)
 {
     const std::string ffmpeg = FindFfmpeg();
-    if (ffmpeg.empty())
-        throw THostError("--video needs ffmpeg, which is not installed (Debian package ffmpeg)");
+    if (ffmpeg.empty()) throw THostError("--video needs ffmpeg, which is not installed (Debian package ffmpeg)");
     // Writing to a pipe whose reader has gone must fail with EPIPE, not end the host.
     std::signal(SIGPIPE, SIG_IGN);
 
     int input[2], errors[2];
-    if (::pipe2(input, O_CLOEXEC) != 0)
-        throw THostError(std::string("cannot start ffmpeg: ") + std::strerror(errno));
+    if (::pipe2(input, O_CLOEXEC) != 0) throw THostError(std::string("cannot start ffmpeg: ") + std::strerror(errno));
     if (::pipe2(errors, O_CLOEXEC) != 0) {
         ::close(input[0]);
         ::close(input[1]);
@@ -99,14 +90,15 @@ TVideoEncoder::TVideoEncoder(const std::string& path, int width, int height, int
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const std::string rate = std::to_string(fps);
     // Even sides for the 4:2:0 colour that every player takes.
-    std::vector<std::string> arguments = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-                                          "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-r", rate, "-i", "pipe:0",
-                                          "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-pix_fmt", "yuv420p",
-                                          "-movflags", "+faststart", "-f", "mp4", FTemporary};
+    std::vector<std::string> arguments = {
+        ffmpeg,     "-hide_banner", "-loglevel", "error",      "-nostdin", "-y",
+        "-f",       "rawvideo",     "-pix_fmt",  "rgb24",      "-s",       size,
+        "-r",       rate,           "-i",        "pipe:0",     "-vf",      "pad=ceil(iw/2)*2:ceil(ih/2)*2",
+        "-pix_fmt", "yuv420p",      "-movflags", "+faststart", "-f",       "mp4",
+        FTemporary};
     // -nostdin only stops ffmpeg reading keys; the frames still come through pipe:0.
     std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
+    for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
 
     FPid = ::fork();
@@ -114,8 +106,7 @@ TVideoEncoder::TVideoEncoder(const std::string& path, int width, int height, int
         ::dup2(input[0], 0);
         ::dup2(errors[1], 2);
         const int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0)
-            ::dup2(null, 1);
+        if (null >= 0) ::dup2(null, 1);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
@@ -137,18 +128,15 @@ TVideoEncoder::~TVideoEncoder()
 
 void TVideoEncoder::Abandon()
 {
-    if (FInput >= 0)
-        ::close(FInput);
+    if (FInput >= 0) ::close(FInput);
     FInput = -1;
     if (FPid > 0) {
         ::kill(FPid, SIGTERM);
         int status = 0;
-        while (::waitpid(FPid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(FPid, &status, 0) < 0 && errno == EINTR) {}
         FPid = -1;
     }
-    if (FErrors >= 0)
-        ::close(FErrors);
+    if (FErrors >= 0) ::close(FErrors);
     FErrors = -1;
     ::unlink(FTemporary.c_str());
 }
@@ -161,8 +149,7 @@ void TVideoEncoder::Fail(const std::string& reason)
 
 void TVideoEncoder::Write(const std::vector<uint32_t>& argb)
 {
-    if (FInput < 0)
-        return;
+    if (FInput < 0) return;
     for (int row = 0; row < FHeight; ++row) {
         const uint32_t* pixels = argb.data() + size_t(row) * size_t(FWidth);
         for (int column = 0; column < FWidth; ++column) {
@@ -185,17 +172,14 @@ void TVideoEncoder::Finish()
     FInput = -1;
     const std::string messages = ReadAll(FErrors);
     int status = 0;
-    while (::waitpid(FPid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(FPid, &status, 0) < 0 && errno == EINTR) {}
     FPid = -1;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         const std::string message = LastLine(messages);
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
-            Fail("ffmpeg could not be run");
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 127) Fail("ffmpeg could not be run");
         Fail(message.empty() ? "ffmpeg failed" : "ffmpeg: " + message);
     }
-    if (::rename(FTemporary.c_str(), FPath.c_str()) != 0)
-        Fail(std::strerror(errno));
+    if (::rename(FTemporary.c_str(), FPath.c_str()) != 0) Fail(std::strerror(errno));
     ::close(FErrors);
     FErrors = -1;
 }

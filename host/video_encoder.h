@@ -34,7 +34,7 @@ private:
     int FWidth;
     int FHeight;
     pid_t FPid = -1;
-    int FInput = -1;  // ffmpeg's standard input
-    int FErrors = -1; // its standard error
+    int FInput = -1;   // ffmpeg's standard input
+    int FErrors = -1;  // its standard error
     std::vector<uint8_t> FRow;
 };

@@ -1,7 +1,5 @@
 #include "host/void_fill.h"
 
-#include "host/host_error.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cpl_error.h>
@@ -11,6 +9,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "host/host_error.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ int64_t CountVoids(const float* cells, int64_t count)
     return std::count_if(cells, cells + count, [](float value) { return std::isnan(value); });
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -51,7 +51,7 @@ void FillWithGdal(float* cells, int width, int depth, double first, double last,
     GDALDataset* dataset = memory->Create("", width, depth, 0, GDT_Float32, nullptr);
     if (dataset == nullptr)
         throw THostError(name + ": cannot set up the no-data filling (" + CPLGetLastErrorMsg() + ")");
-    char pointer[64] = {}; // CPLPrintPointer writes no terminating NUL
+    char pointer[64] = {};  // CPLPrintPointer writes no terminating NUL
     CPLPrintPointer(pointer, cells, sizeof pointer - 1);
     char** bandOptions = CSLSetNameValue(nullptr, "DATAPOINTER", pointer);
     const CPLErr added = dataset->AddBand(GDT_Float32, bandOptions);
@@ -63,7 +63,7 @@ void FillWithGdal(float* cells, int width, int depth, double first, double last,
     GDALRasterBand* band = dataset->GetRasterBand(1);
     band->SetNoDataValue(std::numeric_limits<double>::quiet_NaN());
 
-    char** fillOptions = CSLSetNameValue(nullptr, "TEMP_FILE_DRIVER", "MEM"); // no temporary files
+    char** fillOptions = CSLSetNameValue(nullptr, "TEMP_FILE_DRIVER", "MEM");  // no temporary files
     CPLErr filled = CE_None;
     std::string reason;
     for (double distance = first;; distance = std::min(last, distance * 4)) {
@@ -71,15 +71,13 @@ void FillWithGdal(float* cells, int width, int depth, double first, double last,
         filled = GDALFillNodata(GDALRasterBand::ToHandle(band), nullptr, distance, 0, SmoothingPasses, fillOptions,
                                 nullptr, nullptr);
         reason = CPLGetLastErrorMsg();
-        band->FlushCache(); // everything written is in our grid before it is counted
-        if (filled != CE_None || distance >= last || CountVoids(cells, count) == 0)
-            break;
+        band->FlushCache();  // everything written is in our grid before it is counted
+        if (filled != CE_None || distance >= last || CountVoids(cells, count) == 0) break;
     }
     CSLDestroy(fillOptions);
     GDALClose(dataset);
     if (filled != CE_None)
-        throw THostError(name + ": the no-data filling failed (" + (reason.empty() ? "no reason given" : reason) +
-                         ")");
+        throw THostError(name + ": the no-data filling failed (" + (reason.empty() ? "no reason given" : reason) + ")");
 }
 
 // Fills the voids that a short search left in a large grid from a grid CoarseFactor times coarser
@@ -95,8 +93,7 @@ void Fill(float* cells, int width, int depth, const std::string& name)
         return;
     }
     FillWithGdal(cells, width, depth, LargeGridSearchDistance, LargeGridSearchDistance, name);
-    if (CountVoids(cells, int64_t(width) * depth) > 0)
-        FillFromCoarser(cells, width, depth, name);
+    if (CountVoids(cells, int64_t(width) * depth) > 0) FillFromCoarser(cells, width, depth, name);
 }
 
 void FillFromCoarser(float* cells, int width, int depth, const std::string& name)
@@ -134,8 +131,7 @@ void FillFromCoarser(float* cells, int width, int depth, const std::string& name
         const int top = int(std::floor(v));
         const double fv = v - top;
         for (int column = 0; column < width; ++column) {
-            if (!std::isnan(line[column]))
-                continue;
+            if (!std::isnan(line[column])) continue;
             const double u = (column + 0.5) / CoarseFactor - 0.5;
             const int left = int(std::floor(u));
             const double fu = u - left;
@@ -146,14 +142,13 @@ void FillFromCoarser(float* cells, int width, int depth, const std::string& name
     }
 }
 
-} // namespace
+}  // namespace
 
 int64_t FillVoids(float* cells, int width, int depth, const std::string& name)
 {
     const int64_t count = int64_t(width) * depth;
     const int64_t before = CountVoids(cells, count);
-    if (before == 0)
-        return 0;
+    if (before == 0) return 0;
     Fill(cells, width, depth, name);
     return before - CountVoids(cells, count);
 }

@@ -1,9 +1,9 @@
 #include "host/world_mapping.h"
 
-#include "host/host_error.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "host/host_error.h"
 
 namespace {
 
@@ -22,20 +22,17 @@ TMetresPerUnit GeographicScale(const TRasterGeoreference& georeference, double l
     const double w = 1.0 - e2 * s * s;
     const double primeVertical = a / std::sqrt(w);
     const double meridian = a * (1.0 - e2) / (w * std::sqrt(w));
-    return {primeVertical * std::cos(latitude) * georeference.RadiansPerUnit,
-            meridian * georeference.RadiansPerUnit};
+    return {primeVertical * std::cos(latitude) * georeference.RadiansPerUnit, meridian * georeference.RadiansPerUnit};
 }
 
-} // namespace
+}  // namespace
 
 TGroundScale GroundScaleAtCentre(const TRasterGeoreference& georeference, int height)
 {
     const auto& t = georeference.Transform;
     switch (georeference.Units) {
-    case TRasterGeoreference::TUnits::None:
-        return {1, 1};
-    case TRasterGeoreference::TUnits::Linear:
-        return {georeference.MetresPerUnit, georeference.MetresPerUnit};
+    case TRasterGeoreference::TUnits::None: return {1, 1};
+    case TRasterGeoreference::TUnits::Linear: return {georeference.MetresPerUnit, georeference.MetresPerUnit};
     case TRasterGeoreference::TUnits::Geographic: {
         const double centreLatitude = (t[3] + height * t[5] / 2) * georeference.RadiansPerUnit;
         const TMetresPerUnit scale = GeographicScale(georeference, centreLatitude);
@@ -45,8 +42,8 @@ TGroundScale GroundScaleAtCentre(const TRasterGeoreference& georeference, int he
     return {1, 1};
 }
 
-void SetWorldExtents(THostTerrain& terrain, const TRasterGeoreference& georeference, int sourceWidth,
-                     int sourceHeight, const std::string& name)
+void SetWorldExtents(THostTerrain& terrain, const TRasterGeoreference& georeference, int sourceWidth, int sourceHeight,
+                     const std::string& name)
 {
     const auto& t = georeference.Transform;
     if (IsRotated(georeference))
@@ -56,8 +53,7 @@ void SetWorldExtents(THostTerrain& terrain, const TRasterGeoreference& georefere
     // Map coordinates of the left, right, top and bottom edges, in metres, Y as northing.
     double left = 0, right = sourceWidth, top = 0, bottom = -double(sourceHeight);
     switch (georeference.Units) {
-    case TRasterGeoreference::TUnits::None:
-        break;
+    case TRasterGeoreference::TUnits::None: break;
     case TRasterGeoreference::TUnits::Linear: {
         const double k = georeference.MetresPerUnit;
         left = t[0] * k;
@@ -84,18 +80,17 @@ void SetWorldExtents(THostTerrain& terrain, const TRasterGeoreference& georefere
     // Cells served as they are keep their exact size, so that square cells have equal sides.
     const TGroundScale scale = GroundScaleAtCentre(georeference, sourceHeight);
     const bool ownCells = georeference.Units != TRasterGeoreference::TUnits::None;
-    terrain.CellSizeX = ownCells && terrain.Width == sourceWidth ? std::abs(t[1]) * scale.X
-                                                                 : std::abs(right - left) / terrain.Width;
-    terrain.CellSizeZ = ownCells && terrain.Depth == sourceHeight ? std::abs(t[5]) * scale.Y
-                                                                  : std::abs(bottom - top) / terrain.Depth;
+    terrain.CellSizeX =
+        ownCells && terrain.Width == sourceWidth ? std::abs(t[1]) * scale.X : std::abs(right - left) / terrain.Width;
+    terrain.CellSizeZ =
+        ownCells && terrain.Depth == sourceHeight ? std::abs(t[5]) * scale.Y : std::abs(bottom - top) / terrain.Depth;
 }
 
 void PlaceOrigin(THostTerrain& terrain, TOriginRule rule)
 {
     const double largest = std::max({std::abs(terrain.WorldMinX), std::abs(terrain.WorldMaxX),
                                      std::abs(terrain.WorldMinZ), std::abs(terrain.WorldMaxZ)});
-    if (rule == TOriginRule::Native || !(largest > LocalOriginThreshold))
-        return;
+    if (rule == TOriginRule::Native || !(largest > LocalOriginThreshold)) return;
     // Whole kilometres: subtracting them is exact, and the origin reads well when printed.
     terrain.OriginX = std::round(terrain.WorldMinX / 1000) * 1000;
     terrain.OriginZ = std::round(terrain.WorldMinZ / 1000) * 1000;

@@ -12,11 +12,11 @@
 // Large coordinates are then moved to a local origin (PlaceOrigin).
 #pragma once
 
+#include <string>
+
 #include "host/host_terrain.h"
 #include "host/raster_source.h"
 #include "host/terrain_loader.h"
-
-#include <string>
 
 // Metres on the ground per map unit along a row (X) and along a column (Y) at the centre of a raster
 // `height` rows tall:
@@ -31,8 +31,8 @@ TGroundScale GroundScaleAtCentre(const TRasterGeoreference& georeference, int he
 // Sets the world extents and cell sizes of `terrain` (already Width x Depth at the served size) for a
 // source raster of sourceWidth x sourceHeight cells. Throws THostError, naming `name`, for a rotated
 // or sheared geotransform.
-void SetWorldExtents(THostTerrain& terrain, const TRasterGeoreference& georeference, int sourceWidth,
-                     int sourceHeight, const std::string& name);
+void SetWorldExtents(THostTerrain& terrain, const TRasterGeoreference& georeference, int sourceWidth, int sourceHeight,
+                     const std::string& name);
 
 // With TOriginRule::Local and a world bound beyond LocalOriginThreshold in magnitude, moves the world
 // coordinates to the origin at the north-west corner (WorldMinX, WorldMinZ) rounded to the nearest

@@ -1,12 +1,5 @@
 #include "plugin/display_check.h"
 
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <linux/fb.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -15,7 +8,13 @@
 #include <QString>
 #include <QStringList>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <linux/fb.h>
 #include <sstream>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {

@@ -4,9 +4,8 @@
 // xcb platform takes DESKTOP_STARTUP_ID out of the environment.)
 #pragma once
 
-#include <signal.h>
-
 #include <array>
+#include <signal.h>
 #include <string>
 #include <vector>
 

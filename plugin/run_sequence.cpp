@@ -27,10 +27,12 @@ TRunHooks& RunHooks()
 
 std::optional<std::string> TerrainRefusal(const TTerrainInfo& info)
 {
-    if (info.Width < 1 || info.Depth < 1) return "The terrain has no cells (" + std::to_string(info.Width) + " x " + std::to_string(info.Depth) + ").";
+    if (info.Width < 1 || info.Depth < 1)
+        return "The terrain has no cells (" + std::to_string(info.Width) + " x " + std::to_string(info.Depth) + ").";
     const int64_t bytes = static_cast<int64_t>(info.Width) * info.Depth * 4;
     if (bytes > std::numeric_limits<int32_t>::max()) return "The terrain is too large for the script generator.";
-    if (!std::isfinite(info.MinElevation) || !std::isfinite(info.MaxElevation)) return "The terrain's elevation range is not a number.";
+    if (!std::isfinite(info.MinElevation) || !std::isfinite(info.MaxElevation))
+        return "The terrain's elevation range is not a number.";
     const double low = std::nearbyint(info.MinElevation);
     const double high = std::nearbyint(info.MaxElevation);
     if (low < std::numeric_limits<int32_t>::min() || high > std::numeric_limits<int32_t>::max())
@@ -116,7 +118,8 @@ struct THeightGridDeleter {
 std::unique_ptr<float[], THeightGridDeleter> AllocateHeightGrid(int32_t count)
 {
     if (AllocationMustFail("heights")) return nullptr;
-    return std::unique_ptr<float[], THeightGridDeleter>(static_cast<float*>(std::calloc(static_cast<size_t>(count), sizeof(float))));
+    return std::unique_ptr<float[], THeightGridDeleter>(
+        static_cast<float*>(std::calloc(static_cast<size_t>(count), sizeof(float))));
 }
 }  // namespace
 

@@ -34,8 +34,8 @@ private:
 
 // Points where tests look into a run. The product sets none.
 struct TRunHooks {
-    std::function<void()> ApplicationReady;            // the QApplication exists
-    std::function<void(TCreatePath&)> MapReady;        // steps 6 to 11 are done, the dialog is about to show
+    std::function<void()> ApplicationReady;      // the QApplication exists
+    std::function<void(TCreatePath&)> MapReady;  // steps 6 to 11 are done, the dialog is about to show
 };
 TRunHooks& RunHooks();
 

@@ -32,8 +32,9 @@ void AnswerModalWidgets()
         box->accept();
     } else if (auto* dialog = qobject_cast<TCreatePath*>(modal)) {
         if (!dialog->isVisible()) return;
-        std::fprintf(stderr, "corvane-test: dialog shown: points %d generate %d save %d\n", dialog->Model().FPointCount,
-                     dialog->Generate->isEnabled() ? 1 : 0, dialog->Save->isEnabled() ? 1 : 0);
+        std::fprintf(stderr, "corvane-test: dialog shown: points %d generate %d save %d\n",
+                     dialog->Model().FPointCount(), dialog->Generate->isEnabled() ? 1 : 0,
+                     dialog->Save->isEnabled() ? 1 : 0);
         dialog->close();
     }
 }
@@ -45,16 +46,18 @@ void ReportMap(TCreatePath& dialog)
     const QImage& bitmap = image.OffscreenBitmap();
     const QRgb first = bitmap.isNull() ? 0 : bitmap.pixel(0, 0);
     const QRgb last = bitmap.isNull() ? 0 : bitmap.pixel(bitmap.width() - 1, bitmap.height() - 1);
-    std::fprintf(stderr, "corvane-test: map bitmap %dx%d image %d,%d %dx%d pathbox %d,%d %dx%d first #%06x last #%06x\n",
-                 bitmap.width(), bitmap.height(), image.x(), image.y(), image.width(), image.height(), dialog.PathBox->x(),
-                 dialog.PathBox->y(), dialog.PathBox->width(), dialog.PathBox->height(), first & 0xffffffu, last & 0xffffffu);
+    std::fprintf(
+        stderr, "corvane-test: map bitmap %dx%d image %d,%d %dx%d pathbox %d,%d %dx%d first #%06x last #%06x\n",
+        bitmap.width(), bitmap.height(), image.x(), image.y(), image.width(), image.height(), dialog.PathBox->x(),
+        dialog.PathBox->y(), dialog.PathBox->width(), dialog.PathBox->height(), first & 0xffffffu, last & 0xffffffu);
 }
 }  // namespace
 
 void InstallTestHooks()
 {
     const std::string failing = "," + Env("CORVANE_TEST_FAIL_ALLOC") + ",";
-    SetAllocationFailHook([failing](std::string_view what) { return failing.find("," + std::string(what) + ",") != std::string::npos; });
+    SetAllocationFailHook(
+        [failing](std::string_view what) { return failing.find("," + std::string(what) + ",") != std::string::npos; });
 
     const bool autoClose = Env("CORVANE_TEST_AUTOCLOSE") == "1";
     RunHooks().ApplicationReady = [autoClose] {

@@ -21,21 +21,18 @@ TVector3 Normalised(const TVector3& v)
     return {v.X / length, v.Y / length, v.Z / length};
 }
 
-} // namespace
+}  // namespace
 
-TPinholeCamera::TPinholeCamera(const TVector3& position, const TVector3& target, double horizontalFovDegrees,
-                               int width, int height)
+TPinholeCamera::TPinholeCamera(const TVector3& position, const TVector3& target, double horizontalFovDegrees, int width,
+                               int height)
     : FPosition(position), FWidth(width), FHeight(height)
 {
     TVector3 forward{target.X - position.X, target.Y - position.Y, target.Z - position.Z};
-    if (target.Y == -1.0)
-        forward.Y = 0;
-    if (Dot(forward, forward) == 0)
-        forward = {0, 0, -1};
+    if (target.Y == -1.0) forward.Y = 0;
+    if (Dot(forward, forward) == 0) forward = {0, 0, -1};
     FForward = Normalised(forward);
     TVector3 right = Cross(FForward, {0, 1, 0});
-    if (Dot(right, right) < 1e-24)
-        right = {1, 0, 0}; // straight up or down: east stays to the right
+    if (Dot(right, right) < 1e-24) right = {1, 0, 0};  // straight up or down: east stays to the right
     FRight = Normalised(right);
     FUp = Cross(FRight, FForward);
     FTanHalf = std::tan(horizontalFovDegrees * std::numbers::pi / 360.0);
@@ -54,8 +51,7 @@ bool TPinholeCamera::Project(const TVector3& point, double& x, double& y) const
 {
     const TVector3 offset{point.X - FPosition.X, point.Y - FPosition.Y, point.Z - FPosition.Z};
     const double depth = Dot(offset, FForward);
-    if (depth <= 0)
-        return false;
+    if (depth <= 0) return false;
     const double scale = (FWidth * 0.5) / FTanHalf;
     x = FWidth * 0.5 + Dot(offset, FRight) / depth * scale;
     y = FHeight * 0.5 - Dot(offset, FUp) / depth * scale;

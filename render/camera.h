@@ -32,7 +32,7 @@ private:
     TVector3 FForward;
     TVector3 FRight;
     TVector3 FUp;
-    double FTanHalf = 0; // tan(fov / 2): half the image width at unit distance
+    double FTanHalf = 0;  // tan(fov / 2): half the image width at unit distance
     int FWidth = 0;
     int FHeight = 0;
 };

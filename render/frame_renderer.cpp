@@ -1,10 +1,10 @@
 #include "render/frame_renderer.h"
 
-#include "terrain/height_ramp.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "terrain/height_ramp.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ TColour Mix(const TColour& a, const TColour& b, double t)
     return {a.Red + (b.Red - a.Red) * t, a.Green + (b.Green - a.Green) * t, a.Blue + (b.Blue - a.Blue) * t};
 }
 
-} // namespace
+}  // namespace
 
 TFrameRenderer::TFrameRenderer(const THeightField& field) : FField(field)
 {
@@ -75,15 +75,15 @@ uint32_t TFrameRenderer::SkyColour(double directionY) const
 uint32_t TFrameRenderer::Shade(const TPinholeCamera& camera, int column, int row, uint16_t* depth) const
 {
     const TVector3 direction = camera.RayThrough(column, row);
-    const TGroundHit hit = FField.Cast(camera.Position(), direction, std::numeric_limits<double>::infinity(), camera.PixelSpread());
+    const TGroundHit hit =
+        FField.Cast(camera.Position(), direction, std::numeric_limits<double>::infinity(), camera.PixelSpread());
     if (!hit.Hit) {
-        if (depth != nullptr)
-            *depth = 0;
+        if (depth != nullptr) *depth = 0;
         return SkyColour(direction.Y);
     }
-    if (depth != nullptr)
-        *depth = uint16_t(std::min(std::nearbyint(hit.Distance), 65535.0));
-    const double light = Ambient + Direct * std::max(0.0, hit.Normal.X * SunX + hit.Normal.Y * SunY + hit.Normal.Z * SunZ);
+    if (depth != nullptr) *depth = uint16_t(std::min(std::nearbyint(hit.Distance), 65535.0));
+    const double light =
+        Ambient + Direct * std::max(0.0, hit.Normal.X * SunX + hit.Normal.Y * SunY + hit.Normal.Z * SunZ);
     const TColour ground = Unpack(GroundColour(hit.Elevation));
     const TColour lit{ground.Red * light, ground.Green * light, ground.Blue * light};
     const double haze = 1.0 - std::exp(-hit.Distance / FHazeDistance);

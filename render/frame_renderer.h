@@ -4,12 +4,12 @@
 // rows are shared among threads.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "render/camera.h"
 #include "render/height_field.h"
 #include "render/worker_pool.h"
-
-#include <cstdint>
-#include <vector>
 
 struct TFrameImage {
     int Width = 0;
@@ -37,8 +37,8 @@ public:
 
 private:
     const THeightField& FField;
-    std::vector<uint32_t> FRamp; // the colour of whole elevations from FRampLow on, FRampStep apart
+    std::vector<uint32_t> FRamp;  // the colour of whole elevations from FRampLow on, FRampStep apart
     double FRampLow = 0;
     double FRampStep = 1;
-    double FHazeDistance; // the distance at which haze takes 63 % of the colour
+    double FHazeDistance;  // the distance at which haze takes 63 % of the colour
 };

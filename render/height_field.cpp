@@ -10,8 +10,8 @@ constexpr double Infinity = std::numeric_limits<double>::infinity();
 
 // Grid coordinates: u = column, v = row, with each cell's centre at a whole number.
 struct TGridRay {
-    double Origin[3];    // u, y, v
-    double Direction[3]; // per unit of world distance
+    double Origin[3];     // u, y, v
+    double Direction[3];  // per unit of world distance
 };
 
 // The smallest root of c0 + c1 t + c2 t^2 in (0, limit], given c0 > 0; negative when there is none.
@@ -19,27 +19,23 @@ double FirstRoot(double c0, double c1, double c2, double limit)
 {
     double best = -1;
     auto consider = [&](double root) {
-        if (root >= 0 && root <= limit && (best < 0 || root < best))
-            best = root;
+        if (root >= 0 && root <= limit && (best < 0 || root < best)) best = root;
     };
     if (std::abs(c2) <= 1e-12 * (std::abs(c1) + std::abs(c0))) {
-        if (c1 < 0)
-            consider(-c0 / c1);
+        if (c1 < 0) consider(-c0 / c1);
     } else {
         const double discriminant = c1 * c1 - 4 * c2 * c0;
         if (discriminant >= 0) {
             const double q = -0.5 * (c1 + std::copysign(std::sqrt(discriminant), c1));
-            if (q != 0)
-                consider(c0 / q);
+            if (q != 0) consider(c0 / q);
             consider(q / c2);
         }
     }
-    if (best < 0 && c0 + limit * (c1 + limit * c2) <= 0)
-        best = limit; // a contact rounding hid from the formula
+    if (best < 0 && c0 + limit * (c1 + limit * c2) <= 0) best = limit;  // a contact rounding hid from the formula
     return best;
 }
 
-} // namespace
+}  // namespace
 
 THeightField::THeightField(const TTerrainView& view) : FView(view)
 {
@@ -93,8 +89,7 @@ void THeightField::BuildLevelAbove(const TLevel& below, TLevel& above)
 size_t THeightField::PyramidBytes() const
 {
     size_t bytes = 0;
-    for (const TLevel& level : FLevels)
-        bytes += level.Maximum.capacity() * sizeof(float);
+    for (const TLevel& level : FLevels) bytes += level.Maximum.capacity() * sizeof(float);
     return bytes;
 }
 
@@ -102,8 +97,7 @@ bool THeightField::GroundAt(double x, double z, double& elevation) const
 {
     const double u = (x - FView.WorldMinX) / FCellX - 0.5;
     const double v = (z - FView.WorldMinZ) / FCellZ - 0.5;
-    if (!(u >= -0.5 && u <= FView.Width - 0.5 && v >= -0.5 && v <= FView.Depth - 0.5))
-        return false;
+    if (!(u >= -0.5 && u <= FView.Width - 0.5 && v >= -0.5 && v <= FView.Depth - 0.5)) return false;
     const double cu = std::clamp(u, 0.0, double(FView.Width - 1));
     const double cv = std::clamp(v, 0.0, double(FView.Depth - 1));
     const auto i = int32_t(std::floor(cu)), j = int32_t(std::floor(cv));
@@ -129,8 +123,7 @@ double THeightField::CastPatch(int32_t level, int32_t column, int32_t row, const
     const double y = origin[1] + t0 * direction[1];
     const double du = direction[0] / size, dv = direction[2] / size;
     const double c0 = y - (h00 + a * s + b * r + c * s * r);
-    if (c0 <= 0)
-        return t0;
+    if (c0 <= 0) return t0;
     const double c1 = direction[1] - (a * du + b * dv + c * (s * dv + r * du));
     const double c2 = -c * du * dv;
     const double root = FirstRoot(c0, c1, c2, t1 - t0);
@@ -140,8 +133,9 @@ double THeightField::CastPatch(int32_t level, int32_t column, int32_t row, const
 TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction, double maxDistance,
                               double spread) const
 {
-    const TGridRay ray{{(origin.X - FView.WorldMinX) / FCellX - 0.5, origin.Y, (origin.Z - FView.WorldMinZ) / FCellZ - 0.5},
-                       {direction.X / FCellX, direction.Y, direction.Z / FCellZ}};
+    const TGridRay ray{
+        {(origin.X - FView.WorldMinX) / FCellX - 0.5, origin.Y, (origin.Z - FView.WorldMinZ) / FCellZ - 0.5},
+        {direction.X / FCellX, direction.Y, direction.Z / FCellZ}};
     const double* o = ray.Origin;
     const double* d = ray.Direction;
 
@@ -151,21 +145,18 @@ TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction,
     for (int axis = 0; axis < 2; ++axis) {
         const int k = axis == 0 ? 0 : 2;
         if (d[k] == 0) {
-            if (o[k] < low[axis] || o[k] > high[axis])
-                return {};
+            if (o[k] < low[axis] || o[k] > high[axis]) return {};
             continue;
         }
         double ta = (low[axis] - o[k]) / d[k], tb = (high[axis] - o[k]) / d[k];
-        if (ta > tb)
-            std::swap(ta, tb);
+        if (ta > tb) std::swap(ta, tb);
         tMin = std::max(tMin, ta);
         tMax = std::min(tMax, tb);
     }
     const int32_t top = int32_t(FLevels.size()) - 1;
     const double highest = FLevels[size_t(top)].At(0, 0);
     if (d[1] == 0) {
-        if (o[1] > highest)
-            return {};
+        if (o[1] > highest) return {};
     } else {
         const double t = (highest - o[1]) / d[1];
         if (d[1] > 0)
@@ -173,8 +164,7 @@ TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction,
         else
             tMin = std::max(tMin, t);
     }
-    if (!(tMin <= tMax))
-        return {};
+    if (!(tMin <= tMax)) return {};
 
     const int stepU = d[0] > 0 ? 1 : -1, stepV = d[2] > 0 ? 1 : -1;
     int32_t level = top;
@@ -205,17 +195,13 @@ TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction,
         }
         if (!above) {
             contact = CastPatch(level, cu, cv, o, d, t, tOut);
-            if (contact >= 0)
-                break;
+            if (contact >= 0) break;
         }
-        if (tOut >= tMax)
-            return {};
+        if (tOut >= tMax) return {};
         // On to the neighbour the ray enters, one level up when it leaves the parent too.
         int32_t nu = cu, nv = cv;
-        if (tOutU <= tOutV)
-            nu += stepU;
-        if (tOutV <= tOutU)
-            nv += stepV;
+        if (tOutU <= tOutV) nu += stepU;
+        if (tOutV <= tOutU) nv += stepV;
         t = tOut;
         // Up to the largest block whose edge the ray has just crossed: it starts fresh there.
         while (level < top && ((nu >> 1) != (cu >> 1) || (nv >> 1) != (cv >> 1))) {
@@ -228,8 +214,7 @@ TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction,
         cu = nu;
         cv = nv;
         const TLevel& next = FLevels[size_t(level)];
-        if (cu < 0 || cv < 0 || cu >= next.Columns || cv >= next.Rows)
-            return {};
+        if (cu < 0 || cv < 0 || cu >= next.Columns || cv >= next.Rows) return {};
     }
 
     // Height and slope of the patch met, so that shading is as smooth as the surface the ray saw.

@@ -12,13 +12,13 @@
 
 // A grid of elevations with its world bounds; owns nothing.
 struct TTerrainView {
-    int32_t Width = 0;              // columns, along world X
-    int32_t Depth = 0;              // rows, along world Z; row 0 at WorldMinZ
-    const float* Heights = nullptr; // Width x Depth, row-major
-    double WorldMinX = 0;           // world X of the grid's west edge
-    double WorldMaxX = 0;           // ... east edge
-    double WorldMinZ = 0;           // world Z of the grid's north edge (row 0)
-    double WorldMaxZ = 0;           // ... south edge
+    int32_t Width = 0;               // columns, along world X
+    int32_t Depth = 0;               // rows, along world Z; row 0 at WorldMinZ
+    const float* Heights = nullptr;  // Width x Depth, row-major
+    double WorldMinX = 0;            // world X of the grid's west edge
+    double WorldMaxX = 0;            // ... east edge
+    double WorldMinZ = 0;            // world Z of the grid's north edge (row 0)
+    double WorldMaxZ = 0;            // ... south edge
     double MinElevation = 0;
     double MaxElevation = 0;
 };
@@ -32,9 +32,9 @@ struct TVector3 {
 // Where a ray met the ground.
 struct TGroundHit {
     bool Hit = false;
-    double Distance = 0;  // along the ray, in world units (the ray's direction is a unit vector)
-    double Elevation = 0; // of the surface at the hit
-    TVector3 Normal;      // the surface's unit normal there, +Y up
+    double Distance = 0;   // along the ray, in world units (the ray's direction is a unit vector)
+    double Elevation = 0;  // of the surface at the hit
+    TVector3 Normal;       // the surface's unit normal there, +Y up
 };
 
 class THeightField {
@@ -80,8 +80,8 @@ private:
                      double t0, double t1) const;
 
     TTerrainView FView;
-    double FCellX = 1;  // world units per column
-    double FCellZ = 1;  // world units per row
-    double FCellSize = 1; // the smaller of the two, unsigned
+    double FCellX = 1;     // world units per column
+    double FCellZ = 1;     // world units per row
+    double FCellSize = 1;  // the smaller of the two, unsigned
     std::vector<TLevel> FLevels;
 };

@@ -8,12 +8,12 @@ inline constexpr int SheetMaxTiles = 64;
 inline constexpr int SheetColumns = 8;
 
 struct TSheetLayout {
-    std::vector<int> Frames; // positions in the rendered sequence (0-based), ascending, no repeats
+    std::vector<int> Frames;  // positions in the rendered sequence (0-based), ascending, no repeats
     int Columns = 0;
     int Rows = 0;
     int TileWidth = 0;
     int TileHeight = 0;
-    int Gap = 0;             // pixels between tiles and around the sheet
+    int Gap = 0;  // pixels between tiles and around the sheet
     int SheetWidth() const { return Columns * (TileWidth + Gap) + Gap; }
     int SheetHeight() const { return Rows * (TileHeight + Gap) + Gap; }
     // Top-left corner of tile `tile` (an index into Frames).

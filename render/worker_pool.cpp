@@ -4,10 +4,8 @@
 
 TWorkerPool::TWorkerPool(int threads)
 {
-    if (threads <= 0)
-        threads = int(std::max(1u, std::thread::hardware_concurrency()));
-    for (int i = 1; i < threads; ++i)
-        FThreads.emplace_back([this] { Serve(); });
+    if (threads <= 0) threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    for (int i = 1; i < threads; ++i) FThreads.emplace_back([this] { Serve(); });
 }
 
 TWorkerPool::~TWorkerPool()
@@ -17,14 +15,12 @@ TWorkerPool::~TWorkerPool()
         FStopping = true;
     }
     FWake.notify_all();
-    for (std::thread& thread : FThreads)
-        thread.join();
+    for (std::thread& thread : FThreads) thread.join();
 }
 
 void TWorkerPool::Run(int64_t count, const std::function<void(int64_t)>& work)
 {
-    if (count <= 0)
-        return;
+    if (count <= 0) return;
     {
         std::lock_guard lock(FMutex);
         FWork = &work;
@@ -49,8 +45,7 @@ void TWorkerPool::Drain()
         lock.unlock();
         (*work)(item);
         lock.lock();
-        if (++FFinished == FCount)
-            FDone.notify_all();
+        if (++FFinished == FCount) FDone.notify_all();
     }
 }
 
@@ -61,8 +56,7 @@ void TWorkerPool::Serve()
         {
             std::unique_lock lock(FMutex);
             FWake.wait(lock, [&] { return FStopping || (FGeneration != seen && FWork != nullptr); });
-            if (FStopping)
-                return;
+            if (FStopping) return;
             seen = FGeneration;
         }
         Drain();

@@ -74,7 +74,9 @@ constexpr int SampledSides[] = {16384, 4096, 1024};
 QSize SampledSize(QSize grid, int side)
 {
     const double scale = std::min(1.0, static_cast<double>(side) / std::max(grid.width(), grid.height()));
-    const auto shrink = [scale](int n) { return std::max(1, static_cast<int>(std::min<double>(n, std::nearbyint(n * scale)))); };
+    const auto shrink = [scale](int n) {
+        return std::max(1, static_cast<int>(std::min<double>(n, std::nearbyint(n * scale))));
+    };
     return {shrink(grid.width()), shrink(grid.height())};
 }
 
@@ -119,7 +121,8 @@ void ColourSampledRows(uchar* pixels, qsizetype bytesPerLine, const THeightRamp&
         auto* target = reinterpret_cast<uint32_t*>(pixels + row * bytesPerLine);
         for (size_t column = 0; column < gridColumns.size(); ++column) {
             const float value = source[gridColumns[column]];
-            target[column] = ramp.Tabulated() ? ramp.TabulatedArgbOf(value) : ramp.Argb(THeightRamp::ElevationOf(value));
+            target[column] =
+                ramp.Tabulated() ? ramp.TabulatedArgbOf(value) : ramp.Argb(THeightRamp::ElevationOf(value));
         }
     }
 }
@@ -211,7 +214,8 @@ void TFlatImage::PlotGrid(const float* heights, int width, int depth)
         int firstRow = 0, endRow = 0;
         while (chunks.Take(firstRow, endRow)) {
             if (sampled)
-                ColourSampledRows(pixels, bytesPerLine, ramp, heights, width, depth, rows, gridColumns, firstRow, endRow);
+                ColourSampledRows(pixels, bytesPerLine, ramp, heights, width, depth, rows, gridColumns, firstRow,
+                                  endRow);
             else
                 ColourRows(pixels, bytesPerLine, ramp, heights, width, columns, firstRow, endRow);
         }

@@ -7,8 +7,7 @@
 
 TTerrainGrid::TTerrainGrid(const TTerrainExtent& extent, const float* heightGrid)
     : TerrainExtent(extent), HeightGrid(heightGrid)
-{
-}
+{}
 
 void TTerrainGrid::SetPlanSize(int width, int height)
 {
@@ -42,7 +41,8 @@ TGridCell TTerrainGrid::PlanToCell(double px, double pz) const
 TWorldXZ TTerrainGrid::PlanToWorld(double px, double pz) const
 {
     const TTerrainExtent& t = TerrainExtent;
-    return {(px / PlanW) * (t.WorldMaxX - t.WorldMinX) + t.WorldMinX, (pz / PlanH) * (t.WorldMaxZ - t.WorldMinZ) + t.WorldMinZ};
+    return {(px / PlanW) * (t.WorldMaxX - t.WorldMinX) + t.WorldMinX,
+            (pz / PlanH) * (t.WorldMaxZ - t.WorldMinZ) + t.WorldMinZ};
 }
 
 double TTerrainGrid::HeightUnder(double px, double pz) const

@@ -6,20 +6,20 @@
 // What the terrain views need of the host's terrain description: the grid's size, its elevation
 // range and its world extents.
 struct TTerrainExtent {
-    int32_t Width = 0;           // grid columns, along X (cells)
-    int32_t Depth = 0;           // grid rows, along Z (cells)
-    double MinElevation = 0.0;   // lowest elevation (elevation units)
-    double MaxElevation = 0.0;   // highest elevation (elevation units)
-    double WorldMinX = 0.0;      // world X of the grid's left edge
-    double WorldMinZ = 0.0;      // world Z of the grid's top edge
-    double WorldMaxX = 0.0;      // world X of the grid's right edge
-    double WorldMaxZ = 0.0;      // world Z of the grid's bottom edge
+    int32_t Width = 0;          // grid columns, along X (cells)
+    int32_t Depth = 0;          // grid rows, along Z (cells)
+    double MinElevation = 0.0;  // lowest elevation (elevation units)
+    double MaxElevation = 0.0;  // highest elevation (elevation units)
+    double WorldMinX = 0.0;     // world X of the grid's left edge
+    double WorldMinZ = 0.0;     // world Z of the grid's top edge
+    double WorldMaxX = 0.0;     // world X of the grid's right edge
+    double WorldMaxZ = 0.0;     // world Z of the grid's bottom edge
 };
 
 struct TGridCell {
     int64_t Column;
     int64_t Row;
-    int64_t Index;  // Row * Width + Column; may lie outside the grid
+    int64_t Index;       // Row * Width + Column; may lie outside the grid
     bool Representable;  // false when the position maps beyond any integer cell (NaN, huge values)
 };
 

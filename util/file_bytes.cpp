@@ -1,17 +1,16 @@
 #include "util/file_bytes.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -141,7 +140,8 @@ int CreateTemporary(const std::string& target, mode_t mode, std::string& name)
     std::random_device entropy;
     const std::string stem = FolderOf(target) + "/." + NameOf(target).substr(0, 100) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = stem + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(entropy() % 100000);
+        name = stem + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+               std::to_string(entropy() % 100000);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
         if (fd >= 0 || (errno != EEXIST && errno != EINTR)) return fd;
     }

@@ -20,7 +20,7 @@ THugePageMapping::THugePageMapping(size_t bytes)
     FData = reinterpret_cast<void*>(aligned);
     madvise(FData, bytes, MADV_HUGEPAGE);  // a hint; without it all still works
 #else
-    FMapping = ::operator new(bytes, std::align_val_t{HugePage}, std::nothrow);
+    FMapping = ::operator new (bytes, std::align_val_t{HugePage}, std::nothrow);
     FMappedBytes = bytes;
     FData = FMapping;
 #endif
@@ -29,8 +29,7 @@ THugePageMapping::THugePageMapping(size_t bytes)
 THugePageMapping::THugePageMapping(THugePageMapping&& other) noexcept
     : FMapping(std::exchange(other.FMapping, nullptr)), FMappedBytes(std::exchange(other.FMappedBytes, 0)),
       FData(std::exchange(other.FData, nullptr))
-{
-}
+{}
 
 THugePageMapping& THugePageMapping::operator=(THugePageMapping&& other) noexcept
 {
@@ -47,6 +46,6 @@ THugePageMapping::~THugePageMapping()
 #if defined(__linux__)
     munmap(FMapping, FMappedBytes);
 #else
-    ::operator delete(FMapping, std::align_val_t{HugePage}, std::nothrow);
+    ::operator delete (FMapping, std::align_val_t{HugePage}, std::nothrow);
 #endif
 }

@@ -22,7 +22,10 @@ void MultiplyDigits(std::vector<uint8_t>& digits, unsigned factor)
     }
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 int HexValue(char c)
 {

@@ -55,7 +55,8 @@ std::unique_ptr<std::vector<std::string>> SplitText(std::string_view text, std::
     std::string textCopy;
     std::string piece;
     std::string separatorCopy;
-    if (!ReserveBuffer(textCopy, text.size() + 1, "string buffer", "Error Allocating Memory for String Buffer.", report))
+    if (!ReserveBuffer(textCopy, text.size() + 1, "string buffer", "Error Allocating Memory for String Buffer.",
+                       report))
         return nullptr;
     if (!ReserveBuffer(piece, text.size() + 1, "word buffer", "Error Allocating Memory for Word Buffer.", report))
         return nullptr;

@@ -1,10 +1,9 @@
 // The clamped spline interpolates, keeps its end slopes and reproduces the curves it can represent.
-#include <gtest/gtest.h>
+#include "chart/clamped_spline.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
-
-#include "chart/clamped_spline.h"
 
 namespace {
 struct KnotCase {

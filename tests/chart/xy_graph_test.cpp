@@ -1,11 +1,10 @@
 // The chart model: numbering, the horizontal range, hit tests, the vertical scale and its notices.
-#include <gtest/gtest.h>
+#include "chart/xy_graph.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
-
-#include "chart/xy_graph.h"
 
 namespace {
 struct Step {
@@ -40,18 +39,30 @@ void RunSteps(TXYGraph& graph, const std::vector<Step>& steps)
 TEST(XYGraph, AddingKeepsXOrderAndNumbersPointsInTheOrderFirstAdded)
 {
     const std::vector<NumberingCase> cases = {
-        {"ascending", {{Step::Add, 2, 0, 1}, {Step::Add, 2, 5, 2}, {Step::Add, 2, 10, 3}}, 2,
+        {"ascending",
+         {{Step::Add, 2, 0, 1}, {Step::Add, 2, 5, 2}, {Step::Add, 2, 10, 3}},
+         2,
          {{0, 1, 1}, {5, 2, 2}, {10, 3, 3}}},
-        {"out of order", {{Step::Add, 2, 10, 1}, {Step::Add, 2, 0, 2}, {Step::Add, 2, 5, 3}}, 2,
+        {"out of order",
+         {{Step::Add, 2, 10, 1}, {Step::Add, 2, 0, 2}, {Step::Add, 2, 5, 3}},
+         2,
          {{0, 2, 2}, {5, 3, 3}, {10, 1, 1}}},
         {"equal x replaces y and keeps the number",
-         {{Step::Add, 2, 0, 1}, {Step::Add, 2, 5, 2}, {Step::Add, 2, 0, 9}, {Step::Add, 2, 7, 4}}, 2,
+         {{Step::Add, 2, 0, 1}, {Step::Add, 2, 5, 2}, {Step::Add, 2, 0, 9}, {Step::Add, 2, 7, 4}},
+         2,
          {{0, 9, 1}, {5, 2, 2}, {7, 4, 3}}},
         {"emptying restarts the numbering",
-         {{Step::Add, 3, 1, 1}, {Step::Add, 3, 2, 2}, {Step::Clear, 3, 0, 0}, {Step::Add, 3, 4, 5}, {Step::Add, 3, 3, 6}}, 3,
+         {{Step::Add, 3, 1, 1},
+          {Step::Add, 3, 2, 2},
+          {Step::Clear, 3, 0, 0},
+          {Step::Add, 3, 4, 5},
+          {Step::Add, 3, 3, 6}},
+         3,
          {{3, 6, 2}, {4, 5, 1}}},
         {"series number independently",
-         {{Step::Add, 1, 0, 0}, {Step::Add, 1, 1, 0}, {Step::Add, 2, 0.5, 7}}, 2, {{0.5, 7, 1}}},
+         {{Step::Add, 1, 0, 0}, {Step::Add, 1, 1, 0}, {Step::Add, 2, 0.5, 7}},
+         2,
+         {{0.5, 7, 1}}},
     };
     for (const NumberingCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -85,13 +96,13 @@ TEST(XYGraph, HorizontalAxisCoversTheDataWithRoundLimits)
         double Min, Max, Step;
     };
     const std::vector<Case> cases = {
-        {{}, 0, 1, 0.1},               // no data
-        {{0, 6.67}, 0, 7, 1},          // extent 6.67: step 1 is the first of 1, 2, 5 x 10^k >= 0.667
+        {{}, 0, 1, 0.1},       // no data
+        {{0, 6.67}, 0, 7, 1},  // extent 6.67: step 1 is the first of 1, 2, 5 x 10^k >= 0.667
         {{0, 10}, 0, 10, 1},
         {{0, 100}, 0, 100, 10},
-        {{3, 47}, 0, 50, 5},           // 4.4 -> 5
-        {{-12, 230}, -50, 250, 50},    // 24.2 -> 50
-        {{0}, -1, 1, 0.2},             // a single x is widened by 1 to both sides
+        {{3, 47}, 0, 50, 5},         // 4.4 -> 5
+        {{-12, 230}, -50, 250, 50},  // 24.2 -> 50
+        {{0}, -1, 1, 0.2},           // a single x is widened by 1 to both sides
         {{0, 16.667}, 0, 18, 2},
     };
     for (const Case& c : cases) {
@@ -152,15 +163,14 @@ TEST(XYGraph, HitTestFindsTheNearestPointByColumnWithTiesToTheLowerX)
         double X;
     };
     const std::vector<Case> cases = {
-        {5, 1, 0},     // the axis minimum
-        {10, 1, 0},    // x 0.5: a tie between 0 and 1
-        {11, 2, 1},    // x 0.6
-        {25, 2, 1},    // x 2: a tie between 1 and 3
-        {26, 3, 3},
-        {80, 4, 10},   // x 7.5
-        {105, 4, 10},  // the axis maximum, the last column of the plot area
-        {4, 0, 0},     // left of the axis range
-        {106, 0, 0},   // right of it
+        {5, 1, 0},                  // the axis minimum
+        {10, 1, 0},                 // x 0.5: a tie between 0 and 1
+        {11, 2, 1},                 // x 0.6
+        {25, 2, 1},                 // x 2: a tie between 1 and 3
+        {26, 3, 3},   {80, 4, 10},  // x 7.5
+        {105, 4, 10},               // the axis maximum, the last column of the plot area
+        {4, 0, 0},                  // left of the axis range
+        {106, 0, 0},                // right of it
         {-30, 0, 0},
     };
     for (const Case& c : cases) {
@@ -187,8 +197,8 @@ TEST(XYGraph, ValueOfRowInvertsTheVerticalScale)
         int Row;
         double Value;
     };
-    for (const Case& c : std::vector<Case>{{5, 700}, {95, 100}, {50, 400}, {0, 700 + 5 * 600.0 / 90},
-                                           {120, 700 - 115 * 600.0 / 90}}) {
+    for (const Case& c :
+         std::vector<Case>{{5, 700}, {95, 100}, {50, 400}, {0, 700 + 5 * 600.0 / 90}, {120, 700 - 115 * 600.0 / 90}}) {
         SCOPED_TRACE(c.Row);
         EXPECT_NEAR(graph.ValueOfRow(c.Row), c.Value, 1e-9);
         EXPECT_NEAR(graph.RowOfValue(c.Value), c.Row, 1e-9);

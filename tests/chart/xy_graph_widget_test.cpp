@@ -1,14 +1,16 @@
 // The chart widget paints its model and hands mouse events on with button and position.
-#include <gtest/gtest.h>
+#include "chart/xy_graph_widget.h"
 
 #include <QImage>
 #include <QTest>
+#include <gtest/gtest.h>
 #include <memory>
 
-#include "chart/xy_graph_widget.h"
-
 namespace {
-QRgb Rgb(int r, int g, int b) { return qRgb(r, g, b); }
+QRgb Rgb(int r, int g, int b)
+{
+    return qRgb(r, g, b);
+}
 
 bool NonWhiteIn(const QImage& image, QRect area)
 {
@@ -46,13 +48,13 @@ TEST(XYGraphWidget, PaintsBackgroundSeriesAndAxis)
     EXPECT_EQ(widget.size(), QSize(111, 121));
     const QImage image = widget.grab().toImage();
 
-    EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);      // white margin
-    EXPECT_EQ(image.pixel(55, 75) & 0xFFFFFF, 0x000000u);    // the terrain line at y 20, row 75
-    EXPECT_EQ(image.pixel(5, 35) & 0xFFFFFF, Rgb(128, 0, 128) & 0xFFFFFF);  // the curve through (0, 60)
-    EXPECT_EQ(image.pixel(55, 25) & 0xFFFFFF, Rgb(128, 0, 128) & 0xFFFFFF); // and through (5, 70)
-    EXPECT_EQ(image.pixel(30, 96) & 0xFFFFFF, 0x000000u);    // the axis line just below the plot area
-    EXPECT_TRUE(NonWhiteIn(image, QRect(5, 100, 101, 10)));  // the title
-    EXPECT_FALSE(NonWhiteIn(image, QRect(0, 0, 111, 5)));    // nothing above the plot area
+    EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);                      // white margin
+    EXPECT_EQ(image.pixel(55, 75) & 0xFFFFFF, 0x000000u);                    // the terrain line at y 20, row 75
+    EXPECT_EQ(image.pixel(5, 35) & 0xFFFFFF, Rgb(128, 0, 128) & 0xFFFFFF);   // the curve through (0, 60)
+    EXPECT_EQ(image.pixel(55, 25) & 0xFFFFFF, Rgb(128, 0, 128) & 0xFFFFFF);  // and through (5, 70)
+    EXPECT_EQ(image.pixel(30, 96) & 0xFFFFFF, 0x000000u);                    // the axis line just below the plot area
+    EXPECT_TRUE(NonWhiteIn(image, QRect(5, 100, 101, 10)));                  // the title
+    EXPECT_FALSE(NonWhiteIn(image, QRect(0, 0, 111, 5)));                    // nothing above the plot area
 }
 
 TEST(XYGraphWidget, SurvivesEmptySeriesAndInconsistentAxes)

@@ -2,30 +2,27 @@
 // read-only target, a full disk (a file-size limit), a file of 100 MB, NUL bytes and bytes that are
 // not UTF-8. The old file is never damaged, every message is one of the system's own, and the dialog
 // goes on working: the next save succeeds and loads back.
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "dialog/makepath.h"
 #include "fuzz/own_messages.h"
 #include "support/fake_prompts.h"
+#include "support/test_files.h"
 #include "support/test_terrain.h"
 #include "terrain/flat_image.h"
 #include "util/file_bytes.h"
@@ -33,17 +30,6 @@
 namespace {
 
 using namespace std::string_literals;
-
-std::string ReadAll(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const std::string& name, const std::string& bytes)
-{
-    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // Everything a load could change: the path's state byte for byte, the frames, the controls and
 // the plan view's pixels.
@@ -58,12 +44,16 @@ struct TDialogState {
     explicit TDialogState(TCreatePath& dialog)
     {
         const TPathModel& m = dialog.Model();
-        const auto bytes = [](const void* data, size_t size) { return std::string(static_cast<const char*>(data), size); };
-        Path = bytes(m.FControlPoints, sizeof m.FControlPoints) + bytes(m.FViewPoints, sizeof m.FViewPoints);
-        for (const int32_t field : {m.FPointCount, m.FSelected, m.FLastFrame, m.FPathType, m.FMaxPoints, m.FMinPoints})
+        const auto bytes = [](const void* data, size_t size) {
+            return std::string(static_cast<const char*>(data), size);
+        };
+        constexpr size_t listBytes = sizeof(TPathPoint) * (MaxPathPoints + 1);
+        Path = bytes(m.FControlPoints(), listBytes) + bytes(m.FViewPoints(), listBytes);
+        for (const int32_t field :
+             {m.FPointCount(), m.FSelected(), m.FLastFrame(), m.FPathType(), m.FMaxPoints(), m.FMinPoints()})
             Path += bytes(&field, sizeof field);
-        Path += std::string{char(m.FMouseDown), char(m.FEditTarget), char(m.FPointMoved)};
-        Frames = bytes(m.FFrames.get(), sizeof(TScriptFrame) * FrameCapacity);
+        Path += std::string{char(m.FMouseDown()), char(m.FEditTarget()), char(m.FPointMoved())};
+        Frames = bytes(m.FFrames(), sizeof(TScriptFrame) * FrameCapacity);
         Height = dialog.HeightValue();
         MinHeight = dialog.MinHeightValue();
         Speed = dialog.SpeedText();
@@ -82,9 +72,8 @@ struct TWatchdog {
 };
 
 // A script of the user's, with a section of their own that every save must keep.
-const std::string OldScript =
-    "; my flights\n[Notes]\nwho=me\n[Path Parameters]\nPathType=Flight\nControlPointCount=1\n"
-    "Control Points1=1:2:3\nView Points1=4:5:6\nHeight=7\nMinHeight=8\nSpeed=Slow\n";
+const std::string OldScript = "; my flights\n[Notes]\nwho=me\n[Path Parameters]\nPathType=Flight\nControlPointCount=1\n"
+                              "Control Points1=1:2:3\nView Points1=4:5:6\nHeight=7\nMinHeight=8\nSpeed=Slow\n";
 
 class FileFailures : public testing::Test {
 protected:
@@ -105,7 +94,7 @@ protected:
             m.PathBoxMouseUp();
         }
         Dialog.GenerateClick();
-        ASSERT_EQ(m.FLastFrame, 89);
+        ASSERT_EQ(m.FLastFrame(), 89);
         ASSERT_TRUE(Dialog.Save->isEnabled());
     }
 
@@ -136,14 +125,14 @@ protected:
     void ExpectStillUsable()
     {
         const TPathModel& m = Dialog.Model();
-        const int count = m.FPointCount;
-        const TPathPoint last = m.FControlPoints[count];
+        const int count = m.FPointCount();
+        const TPathPoint last = m.FControlPoints()[count];
         const std::string fresh = Path("afterwards.srp");
         std::remove(fresh.c_str());
         EXPECT_TRUE(SaveTo(fresh).empty());
         EXPECT_TRUE(LoadFrom(fresh).empty());
-        EXPECT_EQ(m.FPointCount, count);
-        EXPECT_EQ(std::memcmp(&m.FControlPoints[count], &last, sizeof last), 0);
+        EXPECT_EQ(m.FPointCount(), count);
+        EXPECT_EQ(std::memcmp(&m.FControlPoints()[count], &last, sizeof last), 0);
     }
 
     void ExpectOnlyOwnMessages()
@@ -154,7 +143,8 @@ protected:
     // Nothing but the expected files is left in the folder (no half-written temporary file).
     void ExpectFolderHolds(const QStringList& names)
     {
-        QStringList present = QDir(Folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        QStringList present =
+            QDir(Folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
         present.removeAll("afterwards.srp");
         present.sort();
         QStringList expected = names;
@@ -167,10 +157,10 @@ TEST_F(FileFailures, TargetsThatCannotBeWrittenKeepWhatWasThere)
 {
     const std::string folder = Path("a folder.srp");
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
-    WriteAll(folder + "/inside.txt", "kept");
+    WriteBytes(folder + "/inside.txt", "kept");
     const std::string nowhere = Path("no such folder/flight.srp");
     const std::string readOnly = Path("read-only.srp");
-    WriteAll(readOnly, OldScript);
+    WriteBytes(readOnly, OldScript);
     ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(readOnly), QFile::ReadOwner | QFile::ReadGroup));
 
     struct Case {
@@ -182,8 +172,8 @@ TEST_F(FileFailures, TargetsThatCannotBeWrittenKeepWhatWasThere)
         if (c.NeedsNonRoot && geteuid() == 0) continue;  // root writes any file
         EXPECT_EQ(SaveTo(c.Name), std::vector<std::string>{"Unable to write to " + c.Name});
     }
-    EXPECT_EQ(ReadAll(folder + "/inside.txt"), "kept");
-    EXPECT_EQ(ReadAll(readOnly), OldScript);
+    EXPECT_EQ(ReadBytes(folder + "/inside.txt"), "kept");
+    EXPECT_EQ(ReadBytes(readOnly), OldScript);
     if (geteuid() != 0) ExpectFolderHolds({"a folder.srp", "read-only.srp"});
     ExpectOnlyOwnMessages();
     ExpectStillUsable();
@@ -194,7 +184,7 @@ TEST_F(FileFailures, AFullDiskLeavesTheOldFileAsItWas)
     // The file-size limit stands in for a full disk: a write past it fails (EFBIG) instead of
     // ending the process.
     const std::string target = Path("flight.srp");
-    WriteAll(target, OldScript);
+    WriteBytes(target, OldScript);
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -206,7 +196,7 @@ TEST_F(FileFailures, AFullDiskLeavesTheOldFileAsItWas)
     std::signal(SIGXFSZ, SIG_DFL);
 
     EXPECT_EQ(shown, std::vector<std::string>{"Unable to write to " + target});
-    EXPECT_EQ(ReadAll(target), OldScript);
+    EXPECT_EQ(ReadBytes(target), OldScript);
     ExpectFolderHolds({"flight.srp"});
     ExpectOnlyOwnMessages();
     ExpectStillUsable();
@@ -219,20 +209,20 @@ TEST_F(FileFailures, AHundredMegabyteFileIsLoadedAndSavedInto)
     const std::string line = "entry=0123456789012345678901234567890123456789012345678901234567890123456789\n";
     while (big.size() < 100u * 1024 * 1024) big += line;
     const std::string target = Path("big.srp");
-    WriteAll(target, big + OldScript.substr(OldScript.find("[Path Parameters]")));
+    WriteBytes(target, big + OldScript.substr(OldScript.find("[Path Parameters]")));
 
     EXPECT_TRUE(LoadFrom(target).empty());
-    EXPECT_EQ(Dialog.Model().FPointCount, 1);
+    EXPECT_EQ(Dialog.Model().FPointCount(), 1);
     EXPECT_EQ(Dialog.HeightValue(), 7);
 
     EXPECT_TRUE(SaveTo(target).empty());
-    const std::string after = ReadAll(target);
+    const std::string after = ReadBytes(target);
     ASSERT_GE(after.size(), big.size());
     EXPECT_EQ(after.compare(0, big.size(), big), 0) << "the user's section is kept byte for byte";
     EXPECT_NE(after.find("[Path Data]\nFRAME-0=", big.size()), std::string::npos);
 
     // 100 MB without a single line break reads as a file without entries.
-    WriteAll(target, std::string(100u * 1024 * 1024, 'x'));
+    WriteBytes(target, std::string(100u * 1024 * 1024, 'x'));
     EXPECT_EQ(LoadFrom(target), std::vector<std::string>{"Invalid Path"});
     ExpectOnlyOwnMessages();
     ExpectStillUsable();
@@ -246,23 +236,25 @@ TEST_F(FileFailures, NulBytesAndBytesThatAreNotUtf8AreKeptAndRead)
     const std::string script = notes + "[Path Parameters]\nPathType=Flight\nControlPointCount=1\n"
                                        "Control Points1=1:2:3\nView Points1=4:5:6\nSpeed=Tr\xe8s lent\n";
     const std::string target = Path("bytes.srp");
-    WriteAll(target, script);
+    WriteBytes(target, script);
     EXPECT_EQ(LoadFrom(target), std::vector<std::string>{});
-    EXPECT_EQ(Dialog.Model().FPointCount, 1);
-    EXPECT_EQ(Dialog.Model().FViewPoints[1].Z, 6.0f);
+    EXPECT_EQ(Dialog.Model().FPointCount(), 1);
+    EXPECT_EQ(Dialog.Model().FViewPoints()[1].Z, 6.0f);
 
     EXPECT_TRUE(SaveTo(target).empty());
-    const std::string after = ReadAll(target);
+    const std::string after = ReadBytes(target);
     EXPECT_EQ(after.compare(0, notes.size(), notes), 0) << "the user's bytes are kept";
 
     // A NUL inside a number: the conversion message, and the path loaded before stays as it was.
-    static const char nulInNumber[] = "[Path Parameters]\nPathType=Flight\nControlPointCount=1\nControl Points1=9:8\0" "7:6\n";
-    WriteAll(target, std::string(nulInNumber, sizeof nulInNumber - 1));
+    static const char nulInNumber[] = "[Path Parameters]\nPathType=Flight\nControlPointCount=1\nControl Points1=9:8\0"
+                                      "7:6\n";
+    WriteBytes(target, std::string(nulInNumber, sizeof nulInNumber - 1));
     const auto shown = LoadFrom(target);
     ASSERT_EQ(shown.size(), 1u);
-    static const char message[] = "'8\0" "7' is not a valid floating point value";
+    static const char message[] = "'8\0"
+                                  "7' is not a valid floating point value";
     EXPECT_EQ(shown[0], std::string(message, sizeof message - 1));
-    EXPECT_EQ(Dialog.Model().FControlPoints[1].X, 1.0f);
+    EXPECT_EQ(Dialog.Model().FControlPoints()[1].X, 1.0f);
     ExpectOnlyOwnMessages();
     ExpectStillUsable();
 }
@@ -279,7 +271,8 @@ TEST_F(FileFailures, ABrokenScriptLeavesThePathTheControlsAndThePlanViewAsTheyWe
         std::string Entry;
     };
     const Case cases[] = {
-        {"[Path Parameters]\nPathType=flight\nControlPointCount=1\nControl Points1=1:2:3\n", "Invalid Path", "PathType"},
+        {"[Path Parameters]\nPathType=flight\nControlPointCount=1\nControl Points1=1:2:3\n", "Invalid Path",
+         "PathType"},
         {head + "ControlPointCount=2\nControl Points1=1:2:3\nControl Points2=4:5\n",
          "'4:5' holds fewer than three numbers X:Y:Z", "Control Points2"},
         {head + "ControlPointCount=2\nControl Points1=1:2:3\nView Points1=7:8:9\nView Points2=\n",
@@ -313,7 +306,7 @@ TEST_F(FileFailures, ABrokenScriptLeavesThePathTheControlsAndThePlanViewAsTheyWe
     const std::string target = Path("broken.srp");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Message);
-        WriteAll(target, c.Bytes);
+        WriteBytes(target, c.Bytes);
         EXPECT_EQ(LoadFrom(target), std::vector<std::string>{c.Message});
         EXPECT_EQ(Prompts->Messages.back().Detail, "File: " + target + (c.Entry.empty() ? "" : "\nEntry: " + c.Entry));
         const TDialogState after(Dialog);
@@ -381,13 +374,13 @@ TEST_F(FileFailures, PipesDevicesFoldersAndHugeFilesAreRefusedAtOnceAndChangeNot
 TEST_F(FileFailures, AFailedSyncKeepsTheOldFileAndSaysWhy)
 {
     const std::string target = Path("flight.srp");
-    WriteAll(target, OldScript);
+    WriteBytes(target, OldScript);
     SetFileStepFailHook([](std::string_view step) { return step == "sync" ? EIO : 0; });
     const auto shown = SaveTo(target);
     SetFileStepFailHook({});
     EXPECT_EQ(shown, std::vector<std::string>{"Unable to write to " + target});
     EXPECT_EQ(Prompts->Messages.back().Detail, "Reason: Input/output error (syncing the file to disk)");
-    EXPECT_EQ(ReadAll(target), OldScript);
+    EXPECT_EQ(ReadBytes(target), OldScript);
     ExpectFolderHolds({"flight.srp"});
     ExpectOnlyOwnMessages();
     ExpectStillUsable();
@@ -397,7 +390,7 @@ TEST_F(FileFailures, AFileSizeLimitDuringASaveShowsTheMessageAndTheHostLivesOn)
 {
     // The host left SIGXFSZ as it is by default, which ends the process.
     const std::string target = Path("flight.srp");
-    WriteAll(target, OldScript);
+    WriteBytes(target, OldScript);
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
@@ -415,7 +408,7 @@ TEST_F(FileFailures, AFileSizeLimitDuringASaveShowsTheMessageAndTheHostLivesOn)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(ReadAll(target), OldScript);
+    EXPECT_EQ(ReadBytes(target), OldScript);
     ExpectFolderHolds({"flight.srp"});
 }
 
@@ -423,11 +416,11 @@ TEST_F(FileFailures, AByteOrderMarkAndCrLineEndsHideNoSection)
 {
     // Saved by editors: a UTF-8 mark in front, or old Mac line ends (CR alone).
     const std::string marked = Path("marked.srp");
-    WriteAll(marked, "\xEF\xBB\xBF" + OldScript);
+    WriteBytes(marked, "\xEF\xBB\xBF" + OldScript);
     EXPECT_TRUE(LoadFrom(marked).empty());
-    EXPECT_EQ(Dialog.Model().FViewPoints[1].Z, 6.0f);
+    EXPECT_EQ(Dialog.Model().FViewPoints()[1].Z, 6.0f);
     EXPECT_TRUE(SaveTo(marked).empty());
-    const std::string saved = ReadAll(marked);
+    const std::string saved = ReadBytes(marked);
     EXPECT_EQ(saved.compare(0, 3, "\xEF\xBB\xBF"), 0) << "the mark is kept";
     EXPECT_EQ(saved.find("[Path Parameters]", saved.find("[Path Parameters]") + 1), std::string::npos) << "one copy";
 
@@ -435,12 +428,12 @@ TEST_F(FileFailures, AByteOrderMarkAndCrLineEndsHideNoSection)
                      "View Points1=6:5:4\nHeight=11\n[Notes]\nwho=me\n";
     std::replace(cr.begin(), cr.end(), '\n', '\r');
     const std::string old = Path("old-mac.srp");
-    WriteAll(old, cr);
+    WriteBytes(old, cr);
     EXPECT_TRUE(LoadFrom(old).empty());
     EXPECT_EQ(Dialog.HeightValue(), 11);
-    EXPECT_EQ(Dialog.Model().FViewPoints[1].X, 6.0f);
+    EXPECT_EQ(Dialog.Model().FViewPoints()[1].X, 6.0f);
     EXPECT_TRUE(SaveTo(old).empty());
-    const std::string after = ReadAll(old);
+    const std::string after = ReadBytes(old);
     EXPECT_EQ(after.compare(0, 15, "[Notes]\rwho=me\r"), 0) << "the user's section is kept";
     EXPECT_EQ(after.find('\n'), std::string::npos) << "the file's own line ends";
     ExpectOnlyOwnMessages();

@@ -1,9 +1,8 @@
 // Flight generation: frames per span, the B-spline samples stored as frames, the curves drawn on
 // the plan view, and the generate command.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
@@ -49,9 +48,11 @@ TScriptFrame ReferenceFrame(const Curve& camera, const Curve& view, int s, int m
     const int span = m / s, j = m % s;
     const double tj = ParamAt(j, s), tNext = ParamAt(j + 1, s);
     const double cameraY = std::max(static_cast<double>(minHeight), camera.Y(span, tj));
-    return {static_cast<float>(PathModelFixture::WorldX(camera.X(span, tj))), static_cast<float>(cameraY),
+    return {static_cast<float>(PathModelFixture::WorldX(camera.X(span, tj))),
+            static_cast<float>(cameraY),
             static_cast<float>(PathModelFixture::WorldZ(camera.Z(span, tj))),
-            static_cast<float>(PathModelFixture::WorldX(view.X(span, tNext))), static_cast<float>(view.Y(span, tj)),
+            static_cast<float>(PathModelFixture::WorldX(view.X(span, tNext))),
+            static_cast<float>(view.Y(span, tj)),
             static_cast<float>(PathModelFixture::WorldZ(view.Z(span, tNext)))};
 }
 
@@ -63,8 +64,8 @@ std::vector<Figure> ReferenceLines(const Curve& c, int s, TRgb colour)
         for (int j = 1; j <= s; ++j) {
             const double t0 = ParamAt(j - 1, s), t1 = ParamAt(j, s);
             auto px = [](double v) { return static_cast<int>(std::nearbyint(v)); };
-            lines.push_back({Figure::Line, px(c.X(span, t1)), px(c.Z(span, t1)), px(c.X(span, t0)), px(c.Z(span, t0)),
-                             colour, 2});
+            lines.push_back(
+                {Figure::Line, px(c.X(span, t1)), px(c.Z(span, t1)), px(c.X(span, t0)), px(c.Z(span, t0)), colour, 2});
         }
     return lines;
 }
@@ -82,8 +83,7 @@ std::vector<TPathPoint> CameraPoints(int n)
 std::vector<TPathPoint> ViewPoints(int n)
 {
     std::vector<TPathPoint> p;
-    for (int i = 1; i <= n; ++i)
-        p.push_back({5.5f + (i * 29) % 300, 280.0f + (i * 43) % 450, 0.75f + (i * 17) % 150});
+    for (int i = 1; i <= n; ++i) p.push_back({5.5f + (i * 29) % 300, 280.0f + (i * 43) % 450, 0.75f + (i * 17) % 150});
     return p;
 }
 
@@ -116,9 +116,8 @@ TEST(Generation, FramesPerSpanBySpeedText)
     const struct {
         const char* Speed;
         int Steps;
-    } cases[] = {{"Very Fast", 10}, {"Fast", 20},      {"Moderate", 30}, {"Slow", 40},  {"Very Slow", 50},
-                 {"fast", 50},      {"very fast", 50}, {"Fast ", 50},    {" Slow", 50}, {"", 50},
-                 {"Faster", 50},    {"12", 50}};
+    } cases[] = {{"Very Fast", 10}, {"Fast", 20},  {"Moderate", 30}, {"Slow", 40}, {"Very Slow", 50}, {"fast", 50},
+                 {"very fast", 50}, {"Fast ", 50}, {" Slow", 50},    {"", 50},     {"Faster", 50},    {"12", 50}};
     for (const auto& c : cases) {
         PathModelFixture f;
         f.Controls.Speed = c.Speed;
@@ -166,16 +165,15 @@ TEST(Generation, FlightFramesAndCurves)
         f.SetPoints(camera.P, view.P);
         f.Controls.Speed = c.Speed;
         f.Controls.MinHeight = c.MinHeight;
-        f.FillFrames(-7.0f);
+        const std::vector<TScriptFrame> before = f.FillFramesByAFlight();
 
         f.Model.GeneratePath();
 
-        EXPECT_EQ(f.Model.FStepsPerSpan, c.Steps);
-        EXPECT_EQ(f.Model.FLastFrame, c.Frames - 1);
+        EXPECT_EQ(f.Model.FStepsPerSpan(), c.Steps);
+        EXPECT_EQ(f.Model.FLastFrame(), c.Frames - 1);
         for (int m = 0; m < c.Frames; ++m)
-            ExpectSameFrames(f.Model.FFrames[m], ReferenceFrame(camera, view, c.Steps, c.MinHeight, m), m);
-        const TScriptFrame untouched{-7, -7, -7, -7, -7, -7};
-        for (int m = c.Frames; m < FrameCapacity; ++m) ASSERT_TRUE(SameFrame(f.Model.FFrames[m], untouched)) << m;
+            ExpectSameFrames(f.Model.FFrames()[m], ReferenceFrame(camera, view, c.Steps, c.MinHeight, m), m);
+        for (int m = c.Frames; m < FrameCapacity; ++m) ASSERT_TRUE(SameFrame(f.Model.FFrames()[m], before[m])) << m;
 
         // Both curves whole, the camera's first and the target's on top of it.
         std::vector<Figure> want = ReferenceLines(camera, c.Steps, CameraPathColour);
@@ -200,10 +198,10 @@ TEST(Generation, MinHeightRaisesTheCameraOnly)
     f.Controls.Speed = "Very Fast";
     f.Controls.MinHeight = 500;
     f.Model.GeneratePath();
-    ASSERT_EQ(f.Model.FLastFrame, 29);
+    ASSERT_EQ(f.Model.FLastFrame(), 29);
     int raised = 0, kept = 0;
     for (int m = 0; m <= 29; ++m) {
-        const TScriptFrame& fr = f.Model.FFrames[m];
+        const TScriptFrame& fr = f.Model.FFrames()[m];
         if (fr.TargetY < 500.0f) {
             EXPECT_EQ(fr.CameraY, 500.0f) << m;
             ++raised;
@@ -225,16 +223,16 @@ TEST(Generation, FourPointsVeryFastByHand)
     f.SetPoints(points, points);
     f.Controls.Speed = "Very Fast";
     f.Model.GeneratePath();
-    ASSERT_EQ(f.Model.FLastFrame, 9);
+    ASSERT_EQ(f.Model.FLastFrame(), 9);
     // (P1 + 4 P2 + P3) / 6 = (60, 55) px = world (-500 + 60 * 6.25, 200 + 55 * 6.25).
-    EXPECT_NEAR(f.Model.FFrames[0].CameraX, -125.0, 1e-3);
-    EXPECT_NEAR(f.Model.FFrames[0].CameraZ, 543.75, 1e-3);
+    EXPECT_NEAR(f.Model.FFrames()[0].CameraX, -125.0, 1e-3);
+    EXPECT_NEAR(f.Model.FFrames()[0].CameraZ, 543.75, 1e-3);
     // The last target is the curve's end (P2 + 4 P3 + P4) / 6 = (620/6, 640/6) px.
-    EXPECT_NEAR(f.Model.FFrames[9].TargetX, -500 + 620.0 / 6 * 6.25, 1e-3);
-    EXPECT_NEAR(f.Model.FFrames[9].TargetZ, 200 + 640.0 / 6 * 6.25, 1e-3);
+    EXPECT_NEAR(f.Model.FFrames()[9].TargetX, -500 + 620.0 / 6 * 6.25, 1e-3);
+    EXPECT_NEAR(f.Model.FFrames()[9].TargetZ, 200 + 640.0 / 6 * 6.25, 1e-3);
     for (int m = 0; m <= 9; ++m) {
-        EXPECT_NEAR(f.Model.FFrames[m].CameraY, 400.0, 1e-3);
-        EXPECT_NEAR(f.Model.FFrames[m].TargetY, 400.0, 1e-3);
+        EXPECT_NEAR(f.Model.FFrames()[m].CameraY, 400.0, 1e-3);
+        EXPECT_NEAR(f.Model.FFrames()[m].TargetY, 400.0, 1e-3);
     }
     // The first camera line runs from the sample at t1 back to (60, 55).
     ASSERT_FALSE(f.Canvas.Figures.empty());
@@ -250,16 +248,16 @@ TEST(Generation, TargetIsOneStepAheadOfTheCameraOnEqualLists)
     f.SetPoints(points, points);
     f.Controls.Speed = "Fast";
     f.Model.GeneratePath();
-    ASSERT_EQ(f.Model.FLastFrame, 79);
+    ASSERT_EQ(f.Model.FLastFrame(), 79);
     for (int m = 0; m < 79; ++m) {
         // Across span ends too: ts of one span is t0 of the next.
-        EXPECT_NEAR(f.Model.FFrames[m].TargetX, f.Model.FFrames[m + 1].CameraX, 1e-3) << m;
-        EXPECT_NEAR(f.Model.FFrames[m].TargetZ, f.Model.FFrames[m + 1].CameraZ, 1e-3) << m;
-        EXPECT_EQ(f.Model.FFrames[m].TargetY, f.Model.FFrames[m].CameraY) << m;
+        EXPECT_NEAR(f.Model.FFrames()[m].TargetX, f.Model.FFrames()[m + 1].CameraX, 1e-3) << m;
+        EXPECT_NEAR(f.Model.FFrames()[m].TargetZ, f.Model.FFrames()[m + 1].CameraZ, 1e-3) << m;
+        EXPECT_EQ(f.Model.FFrames()[m].TargetY, f.Model.FFrames()[m].CameraY) << m;
     }
     const TPathPoint &a = points[4], &b = points[5], &c = points[6];
-    EXPECT_NEAR(f.Model.FFrames[79].TargetX, PathModelFixture::WorldX((a.X + 4.0 * b.X + c.X) / 6), 1e-3);
-    EXPECT_NEAR(f.Model.FFrames[79].TargetZ, PathModelFixture::WorldZ((a.Z + 4.0 * b.Z + c.Z) / 6), 1e-3);
+    EXPECT_NEAR(f.Model.FFrames()[79].TargetX, PathModelFixture::WorldX((a.X + 4.0 * b.X + c.X) / 6), 1e-3);
+    EXPECT_NEAR(f.Model.FFrames()[79].TargetZ, PathModelFixture::WorldZ((a.Z + 4.0 * b.Z + c.Z) / 6), 1e-3);
 }
 
 TEST(Generation, ParameterIsARunningSum)
@@ -272,11 +270,11 @@ TEST(Generation, ParameterIsARunningSum)
     f.SetPoints(points, points);
     f.Controls.Speed = "Very Fast";
     f.Model.GeneratePath();
-    ASSERT_EQ(f.Model.FLastFrame, 9);
+    ASSERT_EQ(f.Model.FLastFrame(), 9);
     EXPECT_NE(ParamAt(10, 10), 1.0);
-    EXPECT_EQ(f.Model.FFrames[9].TargetX,
+    EXPECT_EQ(f.Model.FFrames()[9].TargetX,
               static_cast<float>(PathModelFixture::WorldX(Spline(ParamAt(10, 10), 92, 307, 16, 109))));
-    EXPECT_NE(f.Model.FFrames[9].TargetX, 0.0f);
+    EXPECT_NE(f.Model.FFrames()[9].TargetX, 0.0f);
 }
 
 TEST(Generation, FourEqualPointsOnHalfPixels)
@@ -287,10 +285,10 @@ TEST(Generation, FourEqualPointsOnHalfPixels)
     f.SetPoints(points, points);
     f.Controls.Speed = "Very Fast";
     f.Model.GeneratePath();
-    ASSERT_EQ(f.Model.FLastFrame, 9);
+    ASSERT_EQ(f.Model.FLastFrame(), 9);
     for (int m = 0; m <= 9; ++m) {
-        EXPECT_TRUE(SameFrame(f.Model.FFrames[m], f.Model.FFrames[0])) << m;
-        EXPECT_NEAR(f.Model.FFrames[m].CameraX, -500 + 10.5 * 6.25, 1e-3);
+        EXPECT_TRUE(SameFrame(f.Model.FFrames()[m], f.Model.FFrames()[0])) << m;
+        EXPECT_NEAR(f.Model.FFrames()[m].CameraX, -500 + 10.5 * 6.25, 1e-3);
     }
     // 10.5 and 11.5 go to their even neighbours.
     ASSERT_EQ(f.Canvas.Figures.size(), 20u);
@@ -309,14 +307,13 @@ TEST(Generation, TooFewPointsStoreAndDrawNothing)
         PathModelFixture f;
         ASSERT_TRUE(f.Model.FormCreate());
         f.SetPoints(CameraPoints(n), ViewPoints(n));
-        f.FillFrames(4.0f);
+        const std::vector<TScriptFrame> before = f.FillFramesByAFlight();
         f.Model.GeneratePath();
-        EXPECT_EQ(f.Model.FLastFrame, -1);
+        EXPECT_EQ(f.Model.FLastFrame(), -1);
         EXPECT_TRUE(f.Canvas.Figures.empty());
         EXPECT_EQ(f.Canvas.Width, 1);
         EXPECT_TRUE(f.Controls.Save);
-        const TScriptFrame untouched{4, 4, 4, 4, 4, 4};
-        for (int m = 0; m < FrameCapacity; ++m) ASSERT_TRUE(SameFrame(f.Model.FFrames[m], untouched)) << m;
+        for (int m = 0; m < FrameCapacity; ++m) ASSERT_TRUE(SameFrame(f.Model.FFrames()[m], before[m])) << m;
     }
 }
 
@@ -327,19 +324,19 @@ TEST(Generation, ShorterGenerationLeavesLaterFramesAlone)
     f.SetPoints(CameraPoints(5), ViewPoints(5));
     f.Controls.Speed = "Moderate";
     f.Model.GeneratePath();
-    ASSERT_EQ(f.Model.FLastFrame, 59);
+    ASSERT_EQ(f.Model.FLastFrame(), 59);
     const std::vector<TScriptFrame> first = f.Frames();
 
-    f.Model.FPointCount = 4;
+    f.SetPoints(CameraPoints(4), ViewPoints(4));  // the first four of the five
     f.Model.GeneratePath();
-    ASSERT_EQ(f.Model.FLastFrame, 29);
-    for (int m = 30; m < FrameCapacity; ++m) ASSERT_TRUE(SameFrame(f.Model.FFrames[m], first[m])) << m;
+    ASSERT_EQ(f.Model.FLastFrame(), 29);
+    for (int m = 30; m < FrameCapacity; ++m) ASSERT_TRUE(SameFrame(f.Model.FFrames()[m], first[m])) << m;
 
-    f.Model.FPointCount = 3;
+    f.SetPoints(CameraPoints(3), ViewPoints(3));
     f.Model.GeneratePath();
-    EXPECT_EQ(f.Model.FLastFrame, -1);
+    EXPECT_EQ(f.Model.FLastFrame(), -1);
     // The 30 frames of the 4-point generation are the first 30 of the 5-point one (the same spans).
-    for (int m = 0; m < FrameCapacity; ++m) ASSERT_TRUE(SameFrame(f.Model.FFrames[m], first[m])) << m;
+    for (int m = 0; m < FrameCapacity; ++m) ASSERT_TRUE(SameFrame(f.Model.FFrames()[m], first[m])) << m;
 }
 
 TEST(Generation, GeneratePathRepaintsFirstAndEnablesSaveForAnyType)
@@ -348,10 +345,9 @@ TEST(Generation, GeneratePathRepaintsFirstAndEnablesSaveForAnyType)
         SCOPED_TRACE(type);
         PathModelFixture f;
         ASSERT_TRUE(f.Model.FormCreate());
-        f.SetPoints(CameraPoints(6), ViewPoints(6));
-        f.Model.FPathType = type;
-        f.Model.FLastFrame = 42;
-        f.FillFrames(9.0f);
+        f.SetPath(type, CameraPoints(6), ViewPoints(6));
+        const std::vector<TScriptFrame> before = f.FillFramesByAFlight();
+        const int32_t lastBefore = f.Model.FLastFrame();
         size_t figuresAtRepaint = 99;
         bool saveAtRepaint = true;
         f.Controls.OnRepaint = [&] {
@@ -364,14 +360,13 @@ TEST(Generation, GeneratePathRepaintsFirstAndEnablesSaveForAnyType)
         EXPECT_FALSE(saveAtRepaint);
         EXPECT_TRUE(f.Controls.Save);
         if (type == ptFlight) {
-            EXPECT_EQ(f.Model.FLastFrame, 3 * 30 - 1);
+            EXPECT_EQ(f.Model.FLastFrame(), 3 * 30 - 1);
             EXPECT_FALSE(f.Canvas.Figures.empty());
         } else {
             // A type no generator knows changes nothing.
-            EXPECT_EQ(f.Model.FLastFrame, 42);
+            EXPECT_EQ(f.Model.FLastFrame(), lastBefore);
             EXPECT_TRUE(f.Canvas.Figures.empty());
-            const TScriptFrame untouched{9, 9, 9, 9, 9, 9};
-            for (int m = 0; m < FrameCapacity; ++m) ASSERT_TRUE(SameFrame(f.Model.FFrames[m], untouched)) << m;
+            for (int m = 0; m < FrameCapacity; ++m) ASSERT_TRUE(SameFrame(f.Model.FFrames()[m], before[m])) << m;
         }
     }
 }
@@ -384,13 +379,13 @@ TEST(Generation, PointsThatNameNoPixelAreNotDrawn)
     ASSERT_TRUE(f.Model.FormCreate());
     std::vector<TPathPoint> points = CameraPoints(5);
     points[0].X = std::numeric_limits<float>::quiet_NaN();  // the first span only
-    points[4].Z = 3e38f;                                     // the second span only
+    points[4].Z = 3e38f;                                    // the second span only
     f.SetPoints(points, points);
     f.Controls.Speed = "Very Fast";
     f.Model.GeneratePath();
-    EXPECT_EQ(f.Model.FLastFrame, 19);
-    EXPECT_TRUE(std::isnan(f.Model.FFrames[0].CameraX));
-    EXPECT_FALSE(std::isnan(f.Model.FFrames[10].CameraX));
+    EXPECT_EQ(f.Model.FLastFrame(), 19);
+    EXPECT_TRUE(std::isnan(f.Model.FFrames()[0].CameraX));
+    EXPECT_FALSE(std::isnan(f.Model.FFrames()[10].CameraX));
     // The second span of each curve, its far-off rows held to a range any rasteriser can subtract in.
     ASSERT_EQ(f.Canvas.Figures.size(), 20u);
     int farOff = 0;

@@ -1,4 +1,6 @@
 // The script generator dialog as the user first meets it: controls, defaults, hints, focus and keys.
+#include "dialog/makepath.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -13,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include "chart/xy_graph_widget.h"
-#include "dialog/makepath.h"
 #include "dialog/path_box.h"
 #include "dialog/spin_edit.h"
 #include "support/fake_prompts.h"
@@ -42,16 +43,16 @@ TEST_F(DialogFixture, ControlsStandWhereTheLayoutPutsThem)
         const QWidget* control;
         QRect bounds;
     } rows[] = {
-        {dialog.PathGroup, {8, 8, 321, 321}},   {dialog.FlatImage, {8, 8, 321, 321}},
-        {dialog.PathBox, {8, 8, 321, 321}},     {dialog.GroupBox1, {336, 3, 177, 94}},
-        {dialog.Shape1, {8, 32, 33, 4}},        {dialog.Label5, {48, 22, 112, 26}},
-        {dialog.Shape2, {8, 64, 33, 4}},        {dialog.Label6, {48, 56, 121, 26}},
-        {dialog.GroupBox2, {336, 96, 177, 137}}, {dialog.Label2, {8, 24, 69, 26}},
-        {dialog.Height, {112, 24, 57, 22}},     {dialog.Label1, {8, 56, 54, 13}},
-        {dialog.MinHeight, {112, 51, 57, 22}},  {dialog.Label4, {8, 80, 31, 13}},
-        {dialog.Speed, {88, 78, 81, 21}},       {dialog.Generate, {336, 240, 81, 25}},
-        {dialog.ResetPath, {432, 240, 81, 25}}, {dialog.Load, {336, 272, 81, 25}},
-        {dialog.Save, {432, 272, 81, 25}},      {dialog.OkBtn, {336, 304, 177, 25}},
+        {dialog.PathGroup, {8, 8, 321, 321}},     {dialog.FlatImage, {8, 8, 321, 321}},
+        {dialog.PathBox, {8, 8, 321, 321}},       {dialog.GroupBox1, {336, 3, 177, 94}},
+        {dialog.Shape1, {8, 32, 33, 4}},          {dialog.Label5, {48, 22, 112, 26}},
+        {dialog.Shape2, {8, 64, 33, 4}},          {dialog.Label6, {48, 56, 121, 26}},
+        {dialog.GroupBox2, {336, 96, 177, 137}},  {dialog.Label2, {8, 24, 69, 26}},
+        {dialog.Height, {112, 24, 57, 22}},       {dialog.Label1, {8, 56, 54, 13}},
+        {dialog.MinHeight, {112, 51, 57, 22}},    {dialog.Label4, {8, 80, 31, 13}},
+        {dialog.Speed, {88, 78, 81, 21}},         {dialog.Generate, {336, 240, 81, 25}},
+        {dialog.ResetPath, {432, 240, 81, 25}},   {dialog.Load, {336, 272, 81, 25}},
+        {dialog.Save, {432, 272, 81, 25}},        {dialog.OkBtn, {336, 304, 177, 25}},
         {dialog.FlightGraph, {0, 336, 513, 121}},
     };
     for (const Row& row : rows) EXPECT_EQ(Bounds(row.control), row.bounds) << row.control->metaObject()->className();
@@ -90,8 +91,8 @@ TEST_F(DialogFixture, StartsWithTheDefaults)
         EXPECT_EQ(edit->maximum(), 9999);
         EXPECT_EQ(edit->singleStep(), 1);
     }
-    EXPECT_EQ(dialog.Model().FPointCount, 0);
-    EXPECT_EQ(dialog.Model().FPathType, ptFlight);
+    EXPECT_EQ(dialog.Model().FPointCount(), 0);
+    EXPECT_EQ(dialog.Model().FPathType(), ptFlight);
 }
 
 TEST_F(DialogFixture, HintsOnTheFiveControlsOnly)
@@ -101,9 +102,9 @@ TEST_F(DialogFixture, HintsOnTheFiveControlsOnly)
     EXPECT_EQ(dialog.Height->toolTip(), "Set height above terrain of path");
     EXPECT_EQ(dialog.MinHeight->toolTip(), "Set minimum height for path");
     EXPECT_EQ(dialog.Speed->toolTip(), "Set flight speed");
-    for (QWidget* silent : {static_cast<QWidget*>(dialog.Save), static_cast<QWidget*>(dialog.Load),
-                            static_cast<QWidget*>(dialog.OkBtn), static_cast<QWidget*>(dialog.PathBox),
-                            static_cast<QWidget*>(dialog.FlightGraph)})
+    for (QWidget* silent :
+         {static_cast<QWidget*>(dialog.Save), static_cast<QWidget*>(dialog.Load), static_cast<QWidget*>(dialog.OkBtn),
+          static_cast<QWidget*>(dialog.PathBox), static_cast<QWidget*>(dialog.FlightGraph)})
         EXPECT_TRUE(silent->toolTip().isEmpty()) << silent->metaObject()->className();
 }
 
@@ -127,8 +128,8 @@ TEST_F(DialogFixture, TabOrderRunsThroughTheCommandsThenTheParameters)
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     dialog.Generate->setFocus();
-    const QWidget* expected[] = {dialog.ResetPath, dialog.Save, dialog.Load, dialog.Height, dialog.MinHeight,
-                                 dialog.Speed, dialog.OkBtn, dialog.Generate};
+    const QWidget* expected[] = {dialog.ResetPath, dialog.Save,  dialog.Load,  dialog.Height,
+                                 dialog.MinHeight, dialog.Speed, dialog.OkBtn, dialog.Generate};
     for (const QWidget* next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* focus = QApplication::focusWidget();
@@ -179,7 +180,8 @@ TEST_F(DialogFixture, SpinEditsCountTheIntegerInTheirTextAndKeepTheirRange)
         const char* typed;
         int whileTyping;
         int afterLeaving;
-    } cases[] = {{"250", 250, 250}, {"junk", 0, 0}, {"", 0, 0}, {"12000", 12000, 9999}, {"-5", -5, 0}, {"$1F4", 500, 500}};
+    } cases[] = {{"250", 250, 250},      {"junk", 0, 0}, {"", 0, 0},
+                 {"12000", 12000, 9999}, {"-5", -5, 0},  {"$1F4", 500, 500}};
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     for (const Case& c : cases) {
@@ -205,20 +207,13 @@ TEST_F(DialogFixture, SpinEditsStepByOneFromTheIntegerInTheirTextThenClamp)
         Qt::Key key;
         const char* shown;
     } cases[] = {
-        {"20000", Qt::Key_Down, "9999"},
-        {"-5", Qt::Key_Up, "0"},
-        {"-5", Qt::Key_Down, "0"},
-        {"20000", Qt::Key_Up, "9999"},
-        {"500", Qt::Key_Up, "501"},
-        {"500", Qt::Key_Down, "499"},
-        {"500", Qt::Key_PageUp, "501"},
-        {"500", Qt::Key_PageDown, "499"},
-        {"9995", Qt::Key_PageUp, "9996"},
-        {"0", Qt::Key_Down, "0"},
-        {"9999", Qt::Key_Up, "9999"},
-        {"junk", Qt::Key_Up, "1"},
-        {"$1F4", Qt::Key_Down, "499"},
-        {"2147483647", Qt::Key_Up, "9999"},
+        {"20000", Qt::Key_Down, "9999"},    {"-5", Qt::Key_Up, "0"},
+        {"-5", Qt::Key_Down, "0"},          {"20000", Qt::Key_Up, "9999"},
+        {"500", Qt::Key_Up, "501"},         {"500", Qt::Key_Down, "499"},
+        {"500", Qt::Key_PageUp, "501"},     {"500", Qt::Key_PageDown, "499"},
+        {"9995", Qt::Key_PageUp, "9996"},   {"0", Qt::Key_Down, "0"},
+        {"9999", Qt::Key_Up, "9999"},       {"junk", Qt::Key_Up, "1"},
+        {"$1F4", Qt::Key_Down, "499"},      {"2147483647", Qt::Key_Up, "9999"},
         {"-2147483648", Qt::Key_Down, "0"},
     };
     dialog.show();
@@ -249,7 +244,8 @@ TEST_F(DialogFixture, SpinEditArrowButtonsStepFromTheText)
     option.initFrom(dialog.Height);
     option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
     option.frame = true;
-    const QRect up = dialog.Height->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, dialog.Height);
+    const QRect up =
+        dialog.Height->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, dialog.Height);
     const QRect down =
         dialog.Height->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxDown, dialog.Height);
     ASSERT_TRUE(up.isValid() && down.isValid());
@@ -273,9 +269,9 @@ TEST_F(DialogFixture, SpeedKeepsTheTextExactlyAsTypedWhenTheFocusLeaves)
         const char* typed;
         Leave leave;
     } cases[] = {
-        {"fast", Leave::Tab},     {"fast", Leave::Return},  {"fast", Leave::Click},   {"slow", Leave::Tab},
-        {"very slow", Leave::Click}, {"f", Leave::Tab},     {"Very F", Leave::Return}, {"MODERATE", Leave::Click},
-        {"Fast", Leave::Tab},     {"mod", Leave::Return},   {"Fast ", Leave::Tab},
+        {"fast", Leave::Tab},        {"fast", Leave::Return}, {"fast", Leave::Click},    {"slow", Leave::Tab},
+        {"very slow", Leave::Click}, {"f", Leave::Tab},       {"Very F", Leave::Return}, {"MODERATE", Leave::Click},
+        {"Fast", Leave::Tab},        {"mod", Leave::Return},  {"Fast ", Leave::Tab},
     };
     dialog.show();
     QApplication::setActiveWindow(&dialog);

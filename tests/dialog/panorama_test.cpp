@@ -1,7 +1,6 @@
 // The panorama: the camera turns on the spot above the first control point.
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 
 #include "dialog/path_colours.h"
@@ -22,20 +21,18 @@ struct PanoramaFixture : PathModelFixture {
         Terrain.Info.WorldMinZ = WorldMinZ;
         Terrain.Info.WorldMaxZ = WorldMaxZ;
         EXPECT_TRUE(Model.FormCreate());
-        Model.FPathType = ptOutPanorama;
-        Model.FControlPoints[1] = {100.5f, 9.0f, 61.5f};
-        Model.FViewPoints[1] = {30.0f, 9.0f, 40.0f};
-        Model.FPointCount = 1;
+        SetPath(ptOutPanorama, {{100.5f, 9.0f, 61.5f}}, {{30.0f, 9.0f, 40.0f}});
         Controls.Height = 500;
-        FillFrames(-3.0f);
+        Before = FillFramesByAFlight();
     }
+    std::vector<TScriptFrame> Before;  // the frames before the panorama
 };
 
 TEST(Panorama, FramesByHand)
 {
     PanoramaFixture f;
     f.Model.GeneratePath();
-    ASSERT_EQ(f.Model.FLastFrame, 121);
+    ASSERT_EQ(f.Model.FLastFrame(), 121);
     const struct {
         int Frame;
         double TargetX, TargetZ;  // camera + (50 sin a, 50 cos a), a = i * 3 degrees
@@ -50,7 +47,7 @@ TEST(Panorama, FramesByHand)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Frame);
-        const TScriptFrame& fr = f.Model.FFrames[c.Frame];
+        const TScriptFrame& fr = f.Model.FFrames()[c.Frame];
         EXPECT_NEAR(fr.TargetX, c.TargetX, 1e-4);
         EXPECT_NEAR(fr.TargetZ, c.TargetZ, 1e-4);
         EXPECT_EQ(fr.CameraX, 128.125f);
@@ -76,12 +73,12 @@ TEST(Panorama, EveryFrameToTheLastDigit)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.WX);
         PanoramaFixture f;
-        f.Model.FControlPoints[1] = c.Point;
+        f.SetPath(ptOutPanorama, {c.Point}, {{30.0f, 9.0f, 40.0f}});
         f.Model.GeneratePath();
-        ASSERT_EQ(f.Model.FLastFrame, 121);
+        ASSERT_EQ(f.Model.FLastFrame(), 121);
         for (int i = 0; i <= 121; ++i) {
             const double a = (i * 2 * std::numbers::pi) / 120;
-            const TScriptFrame& fr = f.Model.FFrames[i];
+            const TScriptFrame& fr = f.Model.FFrames()[i];
             ASSERT_EQ(fr.CameraX, static_cast<float>(c.WX)) << i;
             ASSERT_EQ(fr.CameraY, c.CameraY) << i;
             ASSERT_EQ(fr.CameraZ, static_cast<float>(c.WZ)) << i;
@@ -90,22 +87,21 @@ TEST(Panorama, EveryFrameToTheLastDigit)
             ASSERT_EQ(fr.TargetZ, static_cast<float>(c.WZ + 50 * std::cos(a))) << i;
         }
         // The frames after the panorama keep what was there.
-        for (int i = 122; i < FrameCapacity; ++i) {
-            const TScriptFrame& fr = f.Model.FFrames[i];
-            ASSERT_TRUE(fr.CameraX == -3.0f && fr.CameraY == -3.0f && fr.TargetZ == -3.0f) << i;
-        }
+        for (int i = 122; i < FrameCapacity; ++i) ASSERT_TRUE(SameFrame(f.Model.FFrames()[i], f.Before[i])) << i;
     }
 }
 
 TEST(Panorama, CircleSaveAndPen)
 {
     PanoramaFixture f;
-    f.Controls.Speed = "Very Fast";   // no effect on a panorama
-    f.Controls.MinHeight = 9999;      // nor this
+    f.Controls.Speed = "Very Fast";  // no effect on a panorama
+    f.Controls.MinHeight = 9999;     // nor this
+    const int32_t stepsBefore = f.Model.FStepsPerSpan();
     f.Model.GeneratePath();
-    EXPECT_EQ(f.Model.FLastFrame, 121);
-    EXPECT_EQ(f.Model.FFrames[5].CameraY, 1100.0f);
-    EXPECT_EQ(f.Model.FStepsPerSpan, 0);
+    EXPECT_EQ(f.Model.FLastFrame(), 121);
+    EXPECT_EQ(f.Model.FFrames()[5].CameraY, 1100.0f);
+    EXPECT_EQ(f.Model.FStepsPerSpan(), stepsBefore);
+    EXPECT_NE(stepsBefore, 10);
     // Corners (150.5, 111.5) and (50.5, 11.5), halves to even.
     ASSERT_EQ(f.Canvas.Figures.size(), 1u);
     const Figure& circle = f.Canvas.Figures[0];
@@ -127,49 +123,43 @@ TEST(Panorama, HeightsOfEveryPointAreRefreshed)
     // point plus Height; only the first places the panorama.
     PathModelFixture f;
     ASSERT_TRUE(f.Model.FormCreate());
-    f.Model.FPathType = ptOutPanorama;
-    f.SetPoints({{40, 1, 20}, {100, 2, 60}, {300, 3, 140}}, {{0, 7, 0}, {0, 8, 0}, {0, 9, 0}});
+    f.SetPath(ptOutPanorama, {{40, 1, 20}, {100, 2, 60}, {300, 3, 140}}, {{0, 7, 0}, {0, 8, 0}, {0, 9, 0}});
     f.Controls.Height = 250;
     f.Model.GeneratePath();
     const float expected[] = {0.0f, 250 + 102.5f, 250 + 305.5f, 250 + 715.5f};  // cells (2,1), (5,3), (15,7)
     for (int i = 1; i <= 3; ++i) {
-        EXPECT_EQ(f.Model.FControlPoints[i].Y, expected[i]) << i;
-        EXPECT_EQ(f.Model.FViewPoints[i].Y, expected[i]) << i;
+        EXPECT_EQ(f.Model.FControlPoints()[i].Y, expected[i]) << i;
+        EXPECT_EQ(f.Model.FViewPoints()[i].Y, expected[i]) << i;
     }
-    EXPECT_EQ(f.Model.FFrames[0].CameraX, static_cast<float>(PathModelFixture::WorldX(40)));
-    EXPECT_EQ(f.Model.FFrames[0].CameraZ, static_cast<float>(PathModelFixture::WorldZ(20)));
-    EXPECT_EQ(f.Model.FFrames[121].CameraY, 250 + 250 + 102.5f);
+    EXPECT_EQ(f.Model.FFrames()[0].CameraX, static_cast<float>(PathModelFixture::WorldX(40)));
+    EXPECT_EQ(f.Model.FFrames()[0].CameraZ, static_cast<float>(PathModelFixture::WorldZ(20)));
+    EXPECT_EQ(f.Model.FFrames()[121].CameraY, 250 + 250 + 102.5f);
 }
 
 TEST(Panorama, NoPointTurnsAboutTheStoredFirstEntry)
 {
     PanoramaFixture f;
-    f.Model.FPointCount = 0;
-    f.Model.FControlPoints[1].Y = 700.0f;
-    f.Model.FViewPoints[1].Y = 650.0f;
+    f.SetPairHeights(1, 700.0f, 650.0f);
+    f.Model.ResetPathClick();  // no pair in use; the stored entries stay
+    ASSERT_EQ(f.Model.FPointCount(), 0);
     f.Model.GeneratePath();
-    EXPECT_EQ(f.Model.FLastFrame, 121);
-    EXPECT_EQ(f.Model.FControlPoints[1].Y, 700.0f);
-    EXPECT_EQ(f.Model.FViewPoints[1].Y, 650.0f);
-    EXPECT_EQ(f.Model.FFrames[0].CameraX, 128.125f);
-    EXPECT_EQ(f.Model.FFrames[121].CameraY, 1200.0f);
+    EXPECT_EQ(f.Model.FLastFrame(), 121);
+    EXPECT_EQ(f.Model.FControlPoints()[1].Y, 700.0f);
+    EXPECT_EQ(f.Model.FViewPoints()[1].Y, 650.0f);
+    EXPECT_EQ(f.Model.FFrames()[0].CameraX, 128.125f);
+    EXPECT_EQ(f.Model.FFrames()[121].CameraY, 1200.0f);
 }
 
 TEST(Panorama, InPanoramaChangesNothing)
 {
     PanoramaFixture f;
-    f.Model.FPathType = ptInPanorama;
-    f.Model.FLastFrame = 17;
+    f.SetPath(ptInPanorama, {{100.5f, 9.0f, 61.5f}}, {{30.0f, 9.0f, 40.0f}});
+    const int32_t lastBefore = f.Model.FLastFrame();
     f.Model.GeneratePath();
-    EXPECT_EQ(f.Model.FLastFrame, 17);
+    EXPECT_EQ(f.Model.FLastFrame(), lastBefore);
     EXPECT_TRUE(f.Canvas.Figures.empty());
-    EXPECT_EQ(f.Model.FControlPoints[1].Y, 9.0f);
-    for (int i = 0; i < FrameCapacity; ++i) {
-        const TScriptFrame& fr = f.Model.FFrames[i];
-        ASSERT_TRUE(fr.CameraX == -3.0f && fr.CameraY == -3.0f && fr.CameraZ == -3.0f && fr.TargetX == -3.0f &&
-                    fr.TargetY == -3.0f && fr.TargetZ == -3.0f)
-            << i;
-    }
+    EXPECT_EQ(f.Model.FControlPoints()[1].Y, 9.0f);
+    for (int i = 0; i < FrameCapacity; ++i) ASSERT_TRUE(SameFrame(f.Model.FFrames()[i], f.Before[i])) << i;
     EXPECT_TRUE(f.Controls.Save);
     EXPECT_EQ(f.Controls.Repaints, 1);
 }

@@ -1,16 +1,17 @@
 // The plan-view editor driven by Qt mouse events on the PathBox widget.
-#include <gtest/gtest.h>
+#include "dialog/path_box.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QScreen>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QTest>
 #include <algorithm>
+#include <gtest/gtest.h>
 
-#include "dialog/path_box.h"
 #include "plan_view_fixture.h"
+#include "support/mouse_events.h"
 
 namespace {
 // The plan view on screen, wired to the model as the dialog wires it.
@@ -24,23 +25,17 @@ struct PathBoxFixture : PlanViewFixture {
     }
 
     // One event with exactly these buttons and keys; presses are followed by no implicit release.
-    void Send(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys, QPoint at)
+    void Send(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys,
+              QPoint at)
     {
-        QMouseEvent event(type, QPointF(at), Box.mapToGlobal(QPointF(at)), button, buttons, keys);
-        QApplication::sendEvent(&Box, &event);
+        SendMouse(&Box, type, at, button, buttons, keys);
     }
     void Press(Qt::MouseButton button, QPoint at, Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
         QTest::mousePress(&Box, button, keys, at);
     }
-    void MoveTo(QPoint at, Qt::MouseButtons held)
-    {
-        Send(QEvent::MouseMove, Qt::NoButton, held, Qt::NoModifier, at);
-    }
-    void Release(Qt::MouseButton button, QPoint at)
-    {
-        QTest::mouseRelease(&Box, button, Qt::NoModifier, at);
-    }
+    void MoveTo(QPoint at, Qt::MouseButtons held) { Send(QEvent::MouseMove, Qt::NoButton, held, Qt::NoModifier, at); }
+    void Release(Qt::MouseButton button, QPoint at) { QTest::mouseRelease(&Box, button, Qt::NoModifier, at); }
     void Click(Qt::MouseButton button, QPoint at)
     {
         Press(button, at);
@@ -54,8 +49,8 @@ struct PathBoxFixture : PlanViewFixture {
         Release(button, path.empty() ? from : path.back());
     }
 
-    const TPathPoint& Control(int i) const { return Model.FControlPoints[i]; }
-    const TPathPoint& View(int i) const { return Model.FViewPoints[i]; }
+    const TPathPoint& Control(int i) const { return Model.FControlPoints()[i]; }
+    const TPathPoint& View(int i) const { return Model.FViewPoints()[i]; }
 };
 
 bool IsAt(const TPathPoint& p, float x, float z)
@@ -77,10 +72,10 @@ TEST(PathBoxEditing, FirstPressAppendsAPairAtThePointerAndTheReleaseOnlyRebuilds
 {
     PathBoxFixture f;
     f.Press(Qt::LeftButton, {100, 100});
-    EXPECT_TRUE(f.Model.FMouseDown);
-    EXPECT_EQ(f.Model.FPointCount, 1);
-    EXPECT_EQ(f.Model.FSelected, 1);
-    EXPECT_FALSE(f.Model.FPointMoved);
+    EXPECT_TRUE(f.Model.FMouseDown());
+    EXPECT_EQ(f.Model.FPointCount(), 1);
+    EXPECT_EQ(f.Model.FSelected(), 1);
+    EXPECT_FALSE(f.Model.FPointMoved());
     EXPECT_TRUE(IsAt(f.Control(1), 100, 100));
     EXPECT_TRUE(IsAt(f.View(1), 100, 100));
     const float height = static_cast<float>(500 + f.TerrainUnder(100, 100));  // 10600
@@ -90,9 +85,9 @@ TEST(PathBoxEditing, FirstPressAppendsAPairAtThePointerAndTheReleaseOnlyRebuilds
     EXPECT_EQ(f.Image.Image(), MapWithSquare(f.Map, 100, 100));
 
     f.Release(Qt::LeftButton, {100, 100});
-    EXPECT_FALSE(f.Model.FMouseDown);
-    EXPECT_EQ(f.Model.FProfileDist, 0.0);  // the profile recorded point 1's height at distance 0
-    EXPECT_FALSE(f.Controls.Save);  // no generation
+    EXPECT_FALSE(f.Model.FMouseDown());
+    EXPECT_EQ(f.Model.FProfileDist(), 0.0);  // the profile recorded point 1's height at distance 0
+    EXPECT_FALSE(f.Controls.Save);           // no generation
     EXPECT_EQ(f.Controls.Repaints, 0);
 }
 
@@ -106,7 +101,7 @@ TEST(PathBoxEditing, TheFourthPointEnablesGenerateAndFromThenOnEveryReleaseGener
     }
     EXPECT_FALSE(f.Controls.Generate);
     EXPECT_FALSE(f.Controls.Save);
-    EXPECT_EQ(f.Model.FLastFrame, 0);
+    EXPECT_EQ(f.Model.FLastFrame(), 0);
 
     f.Press(Qt::LeftButton, corners[3]);
     EXPECT_TRUE(f.Controls.Generate);
@@ -114,7 +109,7 @@ TEST(PathBoxEditing, TheFourthPointEnablesGenerateAndFromThenOnEveryReleaseGener
     f.Release(Qt::LeftButton, corners[3]);
     EXPECT_TRUE(f.Controls.Save);
     EXPECT_GE(f.Controls.Repaints, 1);
-    EXPECT_GT(f.Model.FLastFrame, 0);
+    EXPECT_GT(f.Model.FLastFrame(), 0);
     // The generation drew the curves over a fresh overlay: both colours are on the plan view.
     bool purple = false, fuchsia = false;
     for (int y = 0; y < f.PlanH; ++y)
@@ -126,12 +121,11 @@ TEST(PathBoxEditing, TheFourthPointEnablesGenerateAndFromThenOnEveryReleaseGener
 
     // A release after a press that changed nothing generates again.
     f.Controls.Save = false;
-    f.Model.FLastFrame = 0;
     const int repaints = f.Controls.Repaints;
     f.Click(Qt::RightButton, {160, 120});
-    EXPECT_EQ(f.Model.FPointCount, 4);
+    EXPECT_EQ(f.Model.FPointCount(), 4);
     EXPECT_TRUE(f.Controls.Save);
-    EXPECT_GT(f.Model.FLastFrame, 0);
+    EXPECT_GT(f.Model.FLastFrame(), 0);
     EXPECT_GT(f.Controls.Repaints, repaints);
 }
 
@@ -142,7 +136,7 @@ TEST(PathBoxEditing, APressGrabsAControlPointWithinSixPixelsOnEachAxisOrAppends)
         bool Grabs;
     };
     const std::vector<Case> cases = {
-        {{106, 94}, true}, {{94, 106}, true}, {{100, 100}, true},
+        {{106, 94}, true},   {{94, 106}, true},  {{100, 100}, true},
         {{107, 100}, false}, {{100, 93}, false}, {{93, 107}, false},
     };
     for (const Case& c : cases) {
@@ -151,14 +145,14 @@ TEST(PathBoxEditing, APressGrabsAControlPointWithinSixPixelsOnEachAxisOrAppends)
         f.Click(Qt::LeftButton, {100, 100});
         f.Press(Qt::LeftButton, c.Press);
         if (c.Grabs) {
-            EXPECT_EQ(f.Model.FPointCount, 1);
-            EXPECT_TRUE(f.Model.FPointMoved);
+            EXPECT_EQ(f.Model.FPointCount(), 1);
+            EXPECT_TRUE(f.Model.FPointMoved());
             EXPECT_TRUE(IsAt(f.Control(1), c.Press.x(), c.Press.y()));
             EXPECT_TRUE(IsAt(f.View(1), 100, 100));  // the view point stays at the press
         } else {
-            EXPECT_EQ(f.Model.FPointCount, 2);
-            EXPECT_FALSE(f.Model.FPointMoved);
-            EXPECT_EQ(f.Model.FSelected, 2);
+            EXPECT_EQ(f.Model.FPointCount(), 2);
+            EXPECT_FALSE(f.Model.FPointMoved());
+            EXPECT_EQ(f.Model.FSelected(), 2);
             EXPECT_TRUE(IsAt(f.Control(1), 100, 100));
             EXPECT_TRUE(IsAt(f.Control(2), c.Press.x(), c.Press.y()));
         }
@@ -171,9 +165,9 @@ TEST(PathBoxEditing, OfTwoPointsInReachTheLowerIndexIsGrabbed)
     PathBoxFixture f;
     f.Click(Qt::LeftButton, {110, 100});
     f.Click(Qt::LeftButton, {100, 100});  // 10 pixels away: a second pair
-    ASSERT_EQ(f.Model.FPointCount, 2);
+    ASSERT_EQ(f.Model.FPointCount(), 2);
     f.Press(Qt::LeftButton, {105, 103});
-    EXPECT_EQ(f.Model.FSelected, 1);
+    EXPECT_EQ(f.Model.FSelected(), 1);
     EXPECT_TRUE(IsAt(f.Control(1), 105, 103));
     EXPECT_TRUE(IsAt(f.Control(2), 100, 100));
     f.Release(Qt::LeftButton, {105, 103});
@@ -183,13 +177,13 @@ TEST(PathBoxEditing, WithAFullListAPressAppendsNothingAndTheDragMovesThePointSel
 {
     PathBoxFixture f;
     for (int i = 0; i < 32; ++i) f.Click(Qt::LeftButton, {20 + 20 * (i % 8), 20 + 20 * (i / 8)});
-    ASSERT_EQ(f.Model.FPointCount, 32);
+    ASSERT_EQ(f.Model.FPointCount(), 32);
     f.Click(Qt::LeftButton, {20 + 20 * 3, 20});  // grabs point 4 and leaves it selected
-    ASSERT_EQ(f.Model.FSelected, 4);
+    ASSERT_EQ(f.Model.FSelected(), 4);
 
     f.Press(Qt::LeftButton, {300, 220});
-    EXPECT_EQ(f.Model.FPointCount, 32);
-    EXPECT_EQ(f.Model.FSelected, 4);
+    EXPECT_EQ(f.Model.FPointCount(), 32);
+    EXPECT_EQ(f.Model.FSelected(), 4);
     f.MoveTo({250, 210}, Qt::LeftButton);
     f.Release(Qt::LeftButton, {250, 210});
     EXPECT_TRUE(IsAt(f.Control(4), 250, 210));
@@ -232,16 +226,16 @@ TEST(PathBoxEditing, ButtonsAndKeysChooseTheTargetOrTheCameraPath)
         ASSERT_TRUE(IsAt(f.View(1), 140, 100));
 
         f.Send(c.Type, c.Button, c.Held, c.Keys, {142, 103});
-        EXPECT_EQ(f.Model.FEditTarget, c.Target);
+        EXPECT_EQ(f.Model.FEditTarget(), c.Target);
         if (c.Target) {
-            EXPECT_EQ(f.Model.FPointCount, 1);
+            EXPECT_EQ(f.Model.FPointCount(), 1);
             EXPECT_TRUE(IsAt(f.View(1), 142, 103));
         } else {
-            EXPECT_EQ(f.Model.FPointCount, 2);
+            EXPECT_EQ(f.Model.FPointCount(), 2);
             EXPECT_TRUE(IsAt(f.Control(2), 142, 103));
         }
         f.Send(QEvent::MouseButtonRelease, c.Button, c.Held & ~Qt::MouseButtons(c.Button), Qt::NoModifier, {142, 103});
-        EXPECT_FALSE(f.Model.FMouseDown);
+        EXPECT_FALSE(f.Model.FMouseDown());
         if (c.Held != Qt::MouseButtons(c.Button)) f.Release(Qt::RightButton, {142, 103});
     }
 }
@@ -262,7 +256,7 @@ TEST(PathBoxEditing, DragsBeyondTheViewPinThePointAtZeroOrTheViewSize)
         f.Drag(Qt::LeftButton, {100, 100}, {{200, 150}, c.Pointer});
         EXPECT_TRUE(IsAt(f.Control(1), c.X, c.Z));
         EXPECT_TRUE(IsAt(f.View(1), c.X, c.Z));  // a fresh pair drags together
-        if (c.X < f.PlanW && c.Z < f.PlanH) {  // heights past the last cell are the terrain lookup's business
+        if (c.X < f.PlanW && c.Z < f.PlanH) {    // heights past the last cell are the terrain lookup's business
             EXPECT_EQ(f.Control(1).Y, static_cast<float>(500 + f.TerrainUnder(int(c.X), int(c.Z))));
         }
         f.Drag(Qt::RightButton, {static_cast<int>(c.X), static_cast<int>(c.Z)}, {{c.Pointer.x() * 3, -c.Pointer.y()}});
@@ -277,7 +271,7 @@ TEST(PathBoxEditing, TheViewPointFollowsItsControlPointWhenWithinSixBeforeTheMov
         bool Follows;
     };
     const std::vector<Case> cases = {
-        {{100, 100}, true}, {{106, 106}, true}, {{94, 100}, true},
+        {{100, 100}, true},  {{106, 106}, true}, {{94, 100}, true},
         {{107, 100}, false}, {{100, 93}, false}, {{150, 150}, false},
     };
     for (const Case& c : cases) {
@@ -311,8 +305,7 @@ TEST(PathBoxEditing, CameraGrabsAndDragsTakeHeightsFromTheTerrainViewPointEditsK
 {
     PathBoxFixture f;
     f.Click(Qt::LeftButton, {100, 100});
-    f.Model.FControlPoints[1].Y = 42.0f;  // as a drag on the profile chart leaves them
-    f.Model.FViewPoints[1].Y = 43.0f;
+    f.SetPairHeights(1, 42.0f, 43.0f);  // as a drag on the profile chart leaves them
 
     f.Drag(Qt::RightButton, {100, 100}, {{130, 120}});
     EXPECT_EQ(f.Control(1).Y, 42.0f);
@@ -354,7 +347,7 @@ TEST(PathBoxEditing, AReleaseAfterAGrabRebuildsTheWholeProfile)
     // Grabbing point 2 and pulling it back to 40 pixels from point 1: the full rebuild drops the
     // terrain samples of the longer segment.
     f.Drag(Qt::LeftButton, {200, 10}, {{50, 10}});
-    EXPECT_TRUE(f.Model.FPointMoved);
+    EXPECT_TRUE(f.Model.FPointMoved());
     EXPECT_LT(furthest(), 41.0);
 }
 
@@ -399,7 +392,11 @@ TEST(PathBoxScreen, ARepaintOfTheWindowUnderItShowsThePlanImageAfresh)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     auto onScreen = [&] {
         QApplication::processEvents();
-        return dialog.screen()->grabWindow(dialog.winId()).toImage().copy(8, 8, 100, 80).convertToFormat(QImage::Format_RGB32);
+        return dialog.screen()
+            ->grabWindow(dialog.winId())
+            .toImage()
+            .copy(8, 8, 100, 80)
+            .convertToFormat(QImage::Format_RGB32);
     };
 
     image.SetPen({255, 0, 255}, 2);

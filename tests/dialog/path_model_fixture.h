@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "support/model_harness.h"
@@ -13,22 +14,40 @@ struct PathModelFixture : ModelHarness<RecordingCanvas> {
     static constexpr int PlanH = 160;
     static constexpr double WorldMinX = -500, WorldMaxX = 1500, WorldMinZ = 200, WorldMaxZ = 1200;
 
-    explicit PathModelFixture(TestTerrain terrain = TestTerrain::Ramp(16, 8, 0.5f, WorldMinX, WorldMinZ, WorldMaxX, WorldMaxZ))
+    explicit PathModelFixture(TestTerrain terrain = TestTerrain::Ramp(16, 8, 0.5f, WorldMinX, WorldMinZ, WorldMaxX,
+                                                                      WorldMaxZ))
         : ModelHarness(std::move(terrain), PlanW, PlanH)
-    {
-    }
+    {}
 
     // The world mapping written out from its formula.
     static double WorldX(double px) { return (px / PlanW) * (WorldMaxX - WorldMinX) + WorldMinX; }
     static double WorldZ(double pz) { return (pz / PlanH) * (WorldMaxZ - WorldMinZ) + WorldMinZ; }
 
-    // Every frame filled with a value no generation writes, to see which frames a generation touched.
-    void FillFrames(float value)
+    // Every frame written by a flight over another path, to see which frames a later generation
+    // touches: 32 points at "Very Slow" (29 spans of 50 frames) fill all 721. The path, the controls
+    // and the canvas are as they were afterwards; the frames of that flight are returned.
+    std::vector<TScriptFrame> FillFramesByAFlight()
     {
-        for (int i = 0; i < FrameCapacity; ++i) Model.FFrames[i] = {value, value, value, value, value, value};
+        const int32_t type = Model.FPathType(), count = Model.FPointCount();
+        const std::vector<TPathPoint> camera = ControlList(), view = ViewList();
+        const std::string speed = Controls.Speed;
+        const int minHeight = Controls.MinHeight;
+        std::vector<TPathPoint> spread;
+        for (int i = 0; i < MaxPathPoints; ++i) spread.push_back({3.0f + 9 * i, 17.0f + i, 150.0f - 4 * i});
+        Controls.Speed = "Very Slow";
+        Controls.MinHeight = 0;
+        SetPath(ptFlight, spread, spread);
+        Model.GenerateFlight();
+        SetPath(type, camera, view);
+        SetCount(count);
+        Controls.Speed = speed;
+        Controls.MinHeight = minHeight;
+        Canvas = RecordingCanvas();
+        EXPECT_EQ(Model.FLastFrame(), LastFrameIndex);
+        return Frames();
     }
 
-    std::vector<TScriptFrame> Frames() const { return {Model.FFrames.get(), Model.FFrames.get() + FrameCapacity}; }
+    std::vector<TScriptFrame> Frames() const { return {Model.FFrames(), Model.FFrames() + FrameCapacity}; }
 
     std::vector<RecordingCanvas::Figure> Copied(RecordingCanvas::Figure::Kind kind) const
     {
@@ -40,6 +59,11 @@ struct PathModelFixture : ModelHarness<RecordingCanvas> {
 };
 
 inline bool SameFrame(const TScriptFrame& a, const TScriptFrame& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+inline bool SamePoint(const TPathPoint& a, const TPathPoint& b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }

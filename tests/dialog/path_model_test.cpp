@@ -1,6 +1,5 @@
 // Creation, Reset, the path-type selectors and the two height rules of the path model.
 #include <gtest/gtest.h>
-
 #include <limits>
 
 #include "dialog/path_model_fixture.h"
@@ -14,22 +13,22 @@ TEST(PathModel, FreshDialog)
     ASSERT_TRUE(f.Model.FormCreate());
     const TPathModel& m = f.Model;
     EXPECT_TRUE(f.Prompts.Messages.empty());
-    ASSERT_NE(m.FFrames, nullptr);
-    EXPECT_EQ(m.FPointCount, 0);
-    EXPECT_EQ(m.FSelected, 0);
-    EXPECT_EQ(m.FLastFrame, 0);
-    EXPECT_EQ(m.FPathType, ptFlight);
-    EXPECT_EQ(m.FMaxPoints, 32);
-    EXPECT_EQ(m.FMinPoints, 4);
-    EXPECT_EQ(m.FProfileDist, -1.0);
-    EXPECT_EQ(m.FProfileHeight, 0.0);
-    EXPECT_EQ(m.FStepsPerSpan, 0);
-    EXPECT_EQ(m.FGraphPoint, 0);
-    EXPECT_FALSE(m.FMouseDown || m.FEditTarget || m.FDragCamera || m.FDragTarget || m.FPointMoved);
+    ASSERT_NE(m.FFrames(), nullptr);
+    EXPECT_EQ(m.FPointCount(), 0);
+    EXPECT_EQ(m.FSelected(), 0);
+    EXPECT_EQ(m.FLastFrame(), 0);
+    EXPECT_EQ(m.FPathType(), ptFlight);
+    EXPECT_EQ(m.FMaxPoints(), 32);
+    EXPECT_EQ(m.FMinPoints(), 4);
+    EXPECT_EQ(m.FProfileDist(), -1.0);
+    EXPECT_EQ(m.FProfileHeight(), 0.0);
+    EXPECT_EQ(m.FStepsPerSpan(), 0);
+    EXPECT_EQ(m.FGraphPoint(), 0);
+    EXPECT_FALSE(m.FMouseDown() || m.FEditTarget() || m.FDragCamera() || m.FDragTarget() || m.FPointMoved());
     EXPECT_FALSE(f.Controls.Generate);
     // A script saved before any generation holds zeros, not leftovers of the heap.
     const TScriptFrame zero{};
-    for (int i = 0; i < FrameCapacity; ++i) ASSERT_TRUE(SameFrame(m.FFrames[i], zero)) << i;
+    for (int i = 0; i < FrameCapacity; ++i) ASSERT_TRUE(SameFrame(m.FFrames()[i], zero)) << i;
 }
 
 TEST(PathModel, FrameBufferNotObtainable)
@@ -41,7 +40,7 @@ TEST(PathModel, FrameBufferNotObtainable)
 
     PathModelFixture f;
     EXPECT_FALSE(f.Model.FormCreate());
-    EXPECT_EQ(f.Model.FFrames, nullptr);
+    EXPECT_EQ(f.Model.FFrames(), nullptr);
     ASSERT_EQ(f.Prompts.Messages.size(), 1u);
     EXPECT_EQ(f.Prompts.Messages[0].Text, "Cannot allocate memory for animation script");
     EXPECT_EQ(f.Prompts.Messages[0].Icon, TMessageIcon::Warning);
@@ -52,27 +51,37 @@ TEST(PathModel, ResetClearsThePathAndKeepsTheRest)
     PathModelFixture f;
     ASSERT_TRUE(f.Model.FormCreate());
     TPathModel& m = f.Model;
+    // Every part of the state away from its start, as a session gets it there: limits of 1 from the
+    // panorama selector, then a loaded "InPanorama" path of 7 pairs, a flight's frames at "Moderate"
+    // (30 frames a span), the profile, a camera press grabbing pair 4 and a target press on view
+    // point 4 (neither released), and both chart drags begun on point 2.
+    const std::vector<TScriptFrame> flightFrames = f.FillFramesByAFlight();
+    m.PanoramaRadioClick();
+    std::vector<TPathPoint> camera, view;
     for (int i = 1; i <= 7; ++i) {
-        m.FControlPoints[i] = {10.0f * i, 300.0f + i, 5.0f * i};
-        m.FViewPoints[i] = {11.0f * i, 400.0f + i, 6.0f * i};
+        camera.push_back({10.0f * i, 300.0f + i, 5.0f * i});
+        view.push_back({11.0f * i, 400.0f + i, 6.0f * i});
     }
-    m.FPointCount = 7;
-    m.FSelected = 4;
-    m.FLastFrame = 59;
-    m.FPathType = ptInPanorama;
-    m.FMaxPoints = 9;
-    m.FMinPoints = 2;
-    m.FStepsPerSpan = 30;
-    m.FEditTarget = true;
-    m.FPointMoved = true;
-    m.FMouseDown = true;
-    m.FDragCamera = true;
-    m.FDragTarget = true;
-    m.FGraphPoint = 3;
-    m.FGraphPointX = 12.5;
-    m.FProfileDist = 77.0;
-    m.FProfileHeight = 88.0;
-    f.FillFrames(3.25f);
+    f.SetPath(ptInPanorama, camera, view);
+    f.Controls.Speed = "Moderate";
+    m.GenerateFlight();
+    f.Graph.SetSize(513, 121);
+    m.RebuildProfile(true);
+    m.PathBoxMouseDown(TMouseButton::Left, TShiftState{.Left = true}, 40, 20);
+    m.PathBoxMouseDown(TMouseButton::Right, TShiftState{.Right = true}, 44, 24);
+    const double point2X = f.Graph.Points(2).at(1).X;
+    const int column2 = static_cast<int>(std::lround(f.Graph.ColumnOfX(point2X)));
+    m.FlightGraphMouseDown(TMouseButton::Left, column2, 10);
+    m.FlightGraphMouseDown(TMouseButton::Right, column2, 10);
+    ASSERT_EQ(m.FSelected(), 4);
+    ASSERT_EQ(m.FLastFrame(), 4 * 30 - 1);
+    ASSERT_EQ(m.FGraphPoint(), 2);
+    ASSERT_GE(m.FProfileDist(), 0.0);
+    ASSERT_FALSE(SameFrame(m.FFrames()[0], flightFrames[0]));
+    ASSERT_TRUE(m.FEditTarget() && m.FPointMoved() && m.FMouseDown() && m.FDragCamera() && m.FDragTarget());
+    const std::vector<TPathPoint> controlBefore = f.ControlList(), viewBefore = f.ViewList();
+    const double graphPointX = m.FGraphPointX(), profileHeight = m.FProfileHeight();
+    f.Controls.Repaints = 0;  // the panorama selector's Reset repainted
     f.Controls.Generate = true;
     f.Controls.Save = true;
     f.Controls.Height = 321;
@@ -83,8 +92,8 @@ TEST(PathModel, ResetClearsThePathAndKeepsTheRest)
     // The repaint comes last: by then the path is empty.
     bool emptyAtRepaint = false;
     f.Controls.OnRepaint = [&] {
-        emptyAtRepaint = m.FPointCount == 0 && m.FSelected == 0 && !f.Controls.Generate && m.FLastFrame == 0 &&
-                         m.FProfileDist == -1.0 && f.Graph.Points(1).empty() && f.Graph.Points(2).empty() &&
+        emptyAtRepaint = m.FPointCount() == 0 && m.FSelected() == 0 && !f.Controls.Generate && m.FLastFrame() == 0 &&
+                         m.FProfileDist() == -1.0 && f.Graph.Points(1).empty() && f.Graph.Points(2).empty() &&
                          f.Graph.Points(3).empty();
     };
     const std::vector<TScriptFrame> framesBefore = f.Frames();
@@ -93,19 +102,20 @@ TEST(PathModel, ResetClearsThePathAndKeepsTheRest)
     EXPECT_EQ(f.Controls.Repaints, 1);
     EXPECT_TRUE(emptyAtRepaint);
     // Everything else stays as it was.
-    for (int i = 1; i <= 7; ++i) {
-        EXPECT_EQ(m.FControlPoints[i].X, 10.0f * i);
-        EXPECT_EQ(m.FControlPoints[i].Y, 300.0f + i);
-        EXPECT_EQ(m.FViewPoints[i].Z, 6.0f * i);
+    const std::vector<TPathPoint> controlAfter = f.ControlList(), viewAfter = f.ViewList();
+    for (int i = 0; i < MaxPathPoints; ++i) {
+        EXPECT_TRUE(SamePoint(controlAfter[i], controlBefore[i])) << i + 1;
+        EXPECT_TRUE(SamePoint(viewAfter[i], viewBefore[i])) << i + 1;
     }
-    EXPECT_EQ(m.FPathType, ptInPanorama);
-    EXPECT_EQ(m.FMaxPoints, 9);
-    EXPECT_EQ(m.FMinPoints, 2);
-    EXPECT_EQ(m.FStepsPerSpan, 30);
-    EXPECT_TRUE(m.FEditTarget && m.FPointMoved && m.FMouseDown && m.FDragCamera && m.FDragTarget);
-    EXPECT_EQ(m.FGraphPoint, 3);
-    EXPECT_EQ(m.FGraphPointX, 12.5);
-    EXPECT_EQ(m.FProfileHeight, 88.0);
+    EXPECT_EQ(m.FControlPoints()[7].X, 70.0f);
+    EXPECT_EQ(m.FPathType(), ptInPanorama);
+    EXPECT_EQ(m.FMaxPoints(), 1);
+    EXPECT_EQ(m.FMinPoints(), 1);
+    EXPECT_EQ(m.FStepsPerSpan(), 30);
+    EXPECT_TRUE(m.FEditTarget() && m.FPointMoved() && m.FMouseDown() && m.FDragCamera() && m.FDragTarget());
+    EXPECT_EQ(m.FGraphPoint(), 2);
+    EXPECT_EQ(m.FGraphPointX(), graphPointX);
+    EXPECT_EQ(m.FProfileHeight(), profileHeight);
     EXPECT_TRUE(f.Controls.Save);
     EXPECT_EQ(f.Controls.Height, 321);
     EXPECT_EQ(f.Controls.MinHeight, 123);
@@ -118,26 +128,29 @@ TEST(PathModel, PathTypeSelectorsSetLimitsAndReset)
 {
     const struct {
         void (TPathModel::*Select)();
+        void (TPathModel::*Other)();  // the other selector, run first so that every limit changes
         int32_t Type, MinPoints, MaxPoints;
     } cases[] = {
-        {&TPathModel::FlightRadioClick, ptFlight, 4, 32},
-        {&TPathModel::PanoramaRadioClick, ptOutPanorama, 1, 1},
+        {&TPathModel::FlightRadioClick, &TPathModel::PanoramaRadioClick, ptFlight, 4, 32},
+        {&TPathModel::PanoramaRadioClick, &TPathModel::FlightRadioClick, ptOutPanorama, 1, 1},
     };
     for (const auto& c : cases) {
         PathModelFixture f;
         ASSERT_TRUE(f.Model.FormCreate());
-        f.Model.FPathType = ptInPanorama;
-        f.Model.FMinPoints = 7;
-        f.Model.FMaxPoints = 8;
-        f.Model.FPointCount = 5;
-        f.Model.FSelected = 2;
+        (f.Model.*c.Other)();
+        // A loaded "InPanorama" path of 5 pairs, pair 2 grabbed.
+        f.SetPath(ptInPanorama, {{10, 0, 10}, {50, 0, 10}, {90, 0, 10}, {130, 0, 10}, {170, 0, 10}},
+                  {{10, 0, 10}, {50, 0, 10}, {90, 0, 10}, {130, 0, 10}, {170, 0, 10}});
+        f.Model.PathBoxMouseDown(TMouseButton::Left, TShiftState{.Left = true}, 50, 10);
+        ASSERT_EQ(f.Model.FSelected(), 2);
         f.Controls.Generate = true;
+        f.Controls.Repaints = 0;
         (f.Model.*c.Select)();
-        EXPECT_EQ(f.Model.FPathType, c.Type);
-        EXPECT_EQ(f.Model.FMinPoints, c.MinPoints);
-        EXPECT_EQ(f.Model.FMaxPoints, c.MaxPoints);
-        EXPECT_EQ(f.Model.FPointCount, 0);
-        EXPECT_EQ(f.Model.FSelected, 0);
+        EXPECT_EQ(f.Model.FPathType(), c.Type);
+        EXPECT_EQ(f.Model.FMinPoints(), c.MinPoints);
+        EXPECT_EQ(f.Model.FMaxPoints(), c.MaxPoints);
+        EXPECT_EQ(f.Model.FPointCount(), 0);
+        EXPECT_EQ(f.Model.FSelected(), 0);
         EXPECT_FALSE(f.Controls.Generate);
         EXPECT_EQ(f.Controls.Repaints, 1);
     }
@@ -165,14 +178,13 @@ TEST(PathModel, SetPointHeightsTakesTheTerrainUnderTheControlPoint)
         PathModelFixture f;
         ASSERT_TRUE(f.Model.FormCreate());
         f.Controls.Height = c.Height;
-        f.Model.FControlPoints[3] = c.Camera;
         // The view point lies over cell (0, 7), elevation 700.5: it plays no part.
-        f.Model.FViewPoints[3] = {0, 9, 140};
+        f.SetPoints({{}, {}, c.Camera}, {{}, {}, {0, 9, 140}});
         f.Model.SetPointHeights(3);
-        EXPECT_EQ(f.Model.FControlPoints[3].Y, c.Expected);
-        EXPECT_EQ(f.Model.FViewPoints[3].Y, c.Expected);
-        EXPECT_EQ(f.Model.FViewPoints[3].X, 0.0f);
-        EXPECT_EQ(f.Model.FViewPoints[3].Z, 140.0f);
+        EXPECT_EQ(f.Model.FControlPoints()[3].Y, c.Expected);
+        EXPECT_EQ(f.Model.FViewPoints()[3].Y, c.Expected);
+        EXPECT_EQ(f.Model.FViewPoints()[3].X, 0.0f);
+        EXPECT_EQ(f.Model.FViewPoints()[3].Z, 140.0f);
     }
 }
 
@@ -180,8 +192,10 @@ TEST(PathModel, TerrainLookups)
 {
     PathModelFixture f;
     ASSERT_TRUE(f.Model.FormCreate());
-    f.Model.FControlPoints[1] = {240, 0, 20};
-    f.Model.FControlPoints[32] = {0, 0, 140};
+    std::vector<TPathPoint> control(MaxPathPoints);
+    control[0] = {240, 0, 20};
+    control[31] = {0, 0, 140};
+    f.SetPoints(control, control);
     EXPECT_EQ(f.Model.TerrainHeightAt(240, 20), 112.5);
     EXPECT_EQ(f.Model.TerrainHeightAt(9, 11), 100.5);  // column Round(0.45) = 0, row Round(0.55) = 1
     EXPECT_EQ(f.Model.TerrainHeightAt(0, 160), 0.0);   // index 128 = Width x Depth
@@ -191,24 +205,43 @@ TEST(PathModel, TerrainLookups)
 
 TEST(PathModel, SetPanoramaCameraHeight)
 {
+    // Frames 0..FLastFrame as generation leaves them, and never beyond the buffer.
     const struct {
-        int32_t LastFrame;
+        const char* What;
+        int Points;  // of a flight at "Very Fast" (10 frames a span); 0: Reset instead
+        const char* Speed;
         int LastWritten;  // -1: none
-    } cases[] = {{5, 5}, {0, 0}, {-1, -1}, {720, 720}, {900, 720}};
+    } cases[] = {
+        {"after Reset", 0, "", 0},
+        {"a flight of 3 points has no frames", 3, "Very Fast", -1},
+        {"a flight of 4 points", 4, "Very Fast", 9},
+        {"a flight over the whole buffer", 32, "Very Slow", 720},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.LastFrame);
+        SCOPED_TRACE(c.What);
         PathModelFixture f;
         ASSERT_TRUE(f.Model.FormCreate());
-        f.FillFrames(7.0f);
+        f.FillFramesByAFlight();
+        if (c.Points == 0) {
+            f.Model.ResetPathClick();
+        } else {
+            std::vector<TPathPoint> points;
+            for (int i = 0; i < c.Points; ++i) points.push_back({20.0f + 9 * i, 0.0f, 10.0f + 4 * i});
+            f.SetPoints(points, points);
+            f.Controls.Speed = c.Speed;
+            f.Model.GenerateFlight();
+        }
+        ASSERT_EQ(f.Model.FLastFrame(), c.LastWritten);
         f.Controls.Height = 500;
-        f.Model.FControlPoints[1].Y = 600.25f;
-        f.Model.FLastFrame = c.LastFrame;
+        f.SetPairHeights(1, 600.25f, f.Model.FViewPoints()[1].Y);
+        const std::vector<TScriptFrame> before = f.Frames();
         f.Model.SetPanoramaCameraHeight();
         for (int k = 0; k < FrameCapacity; ++k) {
-            const TScriptFrame& fr = f.Model.FFrames[k];
-            ASSERT_EQ(fr.CameraY, k <= c.LastWritten ? 1100.25f : 7.0f) << k;
-            ASSERT_TRUE(fr.CameraX == 7.0f && fr.CameraZ == 7.0f && fr.TargetX == 7.0f && fr.TargetY == 7.0f &&
-                        fr.TargetZ == 7.0f)
+            const TScriptFrame& fr = f.Model.FFrames()[k];
+            const TScriptFrame& was = before[k];
+            ASSERT_EQ(fr.CameraY, k <= c.LastWritten ? 1100.25f : was.CameraY) << k;
+            ASSERT_TRUE(fr.CameraX == was.CameraX && fr.CameraZ == was.CameraZ && fr.TargetX == was.TargetX &&
+                        fr.TargetY == was.TargetY && fr.TargetZ == was.TargetZ)
                 << k;
         }
     }

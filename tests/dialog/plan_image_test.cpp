@@ -1,14 +1,13 @@
 // The plan image: invert-mode figures pixel by pixel, copy-mode curves, restoring and dirty areas.
-#include <gtest/gtest.h>
+#include "dialog/plan_image.h"
 
 #include <QImage>
 #include <climits>
+#include <gtest/gtest.h>
 #include <random>
 #include <set>
 #include <utility>
 #include <vector>
-
-#include "dialog/plan_image.h"
 
 namespace {
 using Pixel = std::pair<int, int>;
@@ -102,7 +101,8 @@ TEST(PlanImage, RandomLinesAreDirectionFreeConnectedAndUndoThemselves)
             }
             const bool xMajor = std::abs(x1 - x0) >= std::abs(y1 - y0);
             std::vector<Pixel> ordered(forward.begin(), forward.end());
-            if (!xMajor) std::sort(ordered.begin(), ordered.end(), [](Pixel a, Pixel b) { return a.second < b.second; });
+            if (!xMajor)
+                std::sort(ordered.begin(), ordered.end(), [](Pixel a, Pixel b) { return a.second < b.second; });
             for (size_t k = 1; k < ordered.size(); ++k) {
                 EXPECT_LE(std::abs(ordered[k].first - ordered[k - 1].first), 1);
                 EXPECT_LE(std::abs(ordered[k].second - ordered[k - 1].second), 1);
@@ -123,14 +123,14 @@ TEST(PlanImage, FramesInvertTheirOutlineOnceWithoutTheFarEdges)
         int Left, Top, Right, Bottom;
     };
     const std::vector<Case> cases = {
-        {2, 3, 6, 6},     // columns 2..5, rows 3..5
-        {2, 2, 3, 6},     // one column wide
-        {2, 2, 6, 3},     // one row high
-        {4, 4, 5, 5},     // a single pixel
-        {2, 2, 2, 6},     // empty
-        {-3, -3, 3, 3},   // clipped at the top left
-        {5, 5, 9, 9},     // clipped at the bottom right, far edges at the size and beyond
-        {-6, 1, 14, 7},   // wider than the picture
+        {2, 3, 6, 6},    // columns 2..5, rows 3..5
+        {2, 2, 3, 6},    // one column wide
+        {2, 2, 6, 3},    // one row high
+        {4, 4, 5, 5},    // a single pixel
+        {2, 2, 2, 6},    // empty
+        {-3, -3, 3, 3},  // clipped at the top left
+        {5, 5, 9, 9},    // clipped at the bottom right, far edges at the size and beyond
+        {-6, 1, 14, 7},  // wider than the picture
         {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
     };
     const QImage map = PatternMap(8, 8);

@@ -28,7 +28,6 @@ struct PlanViewFixture : ModelHarness<TPlanImage> {
     }
 
     static double TerrainUnder(int x, int z) { return x + 100.0 * z; }
-
 };
 
 // Points by plan-view position (height 0).

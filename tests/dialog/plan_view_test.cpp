@@ -1,9 +1,8 @@
 // The plan-view overlay: the figures it draws, and the pixels of the plan image through paints,
 // toggles and drags.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 #include <random>
 
@@ -21,7 +20,9 @@ struct Drawn {
 
 std::ostream& operator<<(std::ostream& out, const Drawn& d)
 {
-    return out << (d.What == Figure::InvertedLine ? "line " : d.What == Figure::InvertedFrame ? "frame " : "copy ")
+    return out << (d.What == Figure::InvertedLine    ? "line "
+                   : d.What == Figure::InvertedFrame ? "frame "
+                                                     : "copy ")
                << d.X0 << "," << d.Y0 << " " << d.X1 << "," << d.Y1;
 }
 
@@ -32,8 +33,14 @@ std::vector<Drawn> DrawnFigures(const RecordingCanvas& canvas)
     return out;
 }
 
-Drawn Line(int x0, int y0, int x1, int y1) { return {Figure::InvertedLine, x0, y0, x1, y1}; }
-Drawn Square(int x, int z) { return {Figure::InvertedFrame, x - 6, z - 6, x + 6, z + 6}; }
+Drawn Line(int x0, int y0, int x1, int y1)
+{
+    return {Figure::InvertedLine, x0, y0, x1, y1};
+}
+Drawn Square(int x, int z)
+{
+    return {Figure::InvertedFrame, x - 6, z - 6, x + 6, z + 6};
+}
 
 // Camera points 1..3 at (100.5, 50.5), (101.5, 60.49), (30.2, 2.5); their view points at
 // (200, 100), (-0.5, 7.5), (3.5, 4.5). Drawn, halves going to even: (100, 50), (102, 60), (30, 2)
@@ -53,9 +60,7 @@ QImage FreshPaint(const PlanViewFixture& f)
     TXYGraph graph;
     FakePrompts prompts;
     TPathModel painter(const_cast<TTerrainGrid&>(f.Grid), controls, fresh, graph, prompts);
-    std::memcpy(painter.FControlPoints, f.Model.FControlPoints, sizeof painter.FControlPoints);
-    std::memcpy(painter.FViewPoints, f.Model.FViewPoints, sizeof painter.FViewPoints);
-    painter.FPointCount = f.Model.FPointCount;
+    painter.Path() = f.Model.Path();
     painter.PathBoxPaint();
     return fresh.Image().copy();
 }
@@ -70,7 +75,7 @@ TEST(PlanViewOverlay, PaintDrawsThePolygonTheViewLinesAndTheSquaresWithHalvesToE
         Line(100, 50, 102, 60), Line(100, 50, 200, 100),  // i = 1
         Line(102, 60, 30, 2),   Line(102, 60, 0, 8),      // i = 2
         Line(30, 2, 4, 4),                                // the last point's view line
-        Square(100, 50),        Square(102, 60),   Square(30, 2),
+        Square(100, 50),        Square(102, 60),         Square(30, 2),
     };
     EXPECT_EQ(DrawnFigures(f.Canvas), expected);
 
@@ -101,8 +106,8 @@ TEST(PlanViewOverlay, ToggleDrawsTheMarksOfTheSelectedPointStartingFromIt)
         SCOPED_TRACE(testing::Message() << "count " << c.Count << ", selected " << c.Selected);
         PathModelFixture f;
         SetThreePoints(f);
-        f.Model.FPointCount = c.Count;
-        f.Model.FSelected = c.Selected;
+        f.SetCount(c.Count);  // the points stay
+        f.Model.Path().Grab(c.Selected);
         f.Model.ToggleSelection();
         EXPECT_EQ(DrawnFigures(f.Canvas), c.Expected);
     }
@@ -131,10 +136,10 @@ TEST(PlanViewPixels, RandomPathsAndDragsMatchAFreshPaintAndToggleBackToTheMap)
 
         // Any toggles, repeated, undo themselves, and a second paint undoes the first.
         std::vector<int> toggled;
-        for (int k = 0; k < 12; ++k) toggled.push_back(uniform(0, count + 2));
+        for (int k = 0; k < 12; ++k) toggled.push_back(uniform(1, count + 2));
         for (int pass = 0; pass < 2; ++pass)
             for (int s : toggled) {
-                f.Model.FSelected = s;
+                f.Model.Path().Grab(s);
                 f.Model.ToggleSelection();
             }
         EXPECT_EQ(f.Image.Image(), painted);
@@ -145,14 +150,15 @@ TEST(PlanViewPixels, RandomPathsAndDragsMatchAFreshPaintAndToggleBackToTheMap)
         // Presses that grab, append or find nothing, each followed by a drag that may leave the
         // view; every step leaves exactly what a fresh paint of the new path shows. (No release:
         // from four points on it would generate and draw curves.)
-        f.Model.FSelected = uniform(1, count);
+        f.Model.Path().Grab(uniform(1, count));
         for (int drag = 0; drag < 8; ++drag) {
             const TMouseButton button = uniform(0, 2) == 0 ? TMouseButton::Right : TMouseButton::Left;
             TShiftState state;
             state.Left = button == TMouseButton::Left;
             state.Right = !state.Left;
-            const int near = uniform(1, f.Model.FPointCount);
-            const TPathPoint& target = button == TMouseButton::Left ? f.Model.FControlPoints[near] : f.Model.FViewPoints[near];
+            const int near = uniform(1, f.Model.FPointCount());
+            const TPathPoint& target =
+                button == TMouseButton::Left ? f.Model.FControlPoints()[near] : f.Model.FViewPoints()[near];
             const int x = uniform(0, 1) ? static_cast<int>(target.X) + uniform(-6, 6) : uniform(0, f.PlanW - 1);
             const int y = uniform(0, 1) ? static_cast<int>(target.Z) + uniform(-6, 6) : uniform(0, f.PlanH - 1);
             f.Model.PathBoxMouseDown(button, state, x, y);
@@ -183,16 +189,39 @@ TEST(PlanViewPixels, PathsBuiltByAppendingMatchAFreshPaintAfterEveryEvent)
     };
     const std::vector<Case> cases = {
         {"click, click, drag point 1",
-         {{Event::Press, 100, 100}, {Event::Release, 100, 100}, {Event::Press, 200, 150}, {Event::Release, 200, 150},
-          {Event::Press, 100, 100}, {Event::Move, 130, 80}, {Event::Move, 150, 60}, {Event::Release, 150, 60}}},
+         {{Event::Press, 100, 100},
+          {Event::Release, 100, 100},
+          {Event::Press, 200, 150},
+          {Event::Release, 200, 150},
+          {Event::Press, 100, 100},
+          {Event::Move, 130, 80},
+          {Event::Move, 150, 60},
+          {Event::Release, 150, 60}}},
         {"click, drag point 1, click, drag point 2, drag point 1",
-         {{Event::Press, 40, 40}, {Event::Move, 60, 50}, {Event::Release, 60, 50}, {Event::Press, 180, 90},
-          {Event::Release, 180, 90}, {Event::Press, 182, 88}, {Event::Move, 220, 120}, {Event::Release, 220, 120},
-          {Event::Press, 58, 52}, {Event::Move, 20, 200}, {Event::Release, 20, 200}}},
+         {{Event::Press, 40, 40},
+          {Event::Move, 60, 50},
+          {Event::Release, 60, 50},
+          {Event::Press, 180, 90},
+          {Event::Release, 180, 90},
+          {Event::Press, 182, 88},
+          {Event::Move, 220, 120},
+          {Event::Release, 220, 120},
+          {Event::Press, 58, 52},
+          {Event::Move, 20, 200},
+          {Event::Release, 20, 200}}},
         {"three clicks, a view point pulled aside, its control point dragged back over it",
-         {{Event::Press, 50, 50}, {Event::Release, 50, 50}, {Event::Press, 150, 50}, {Event::Release, 150, 50},
-          {Event::Press, 150, 150}, {Event::Release, 150, 150}, {Event::RightPress, 150, 50}, {Event::Move, 170, 70},
-          {Event::Release, 170, 70}, {Event::Press, 150, 50}, {Event::Move, 170, 70}, {Event::Release, 170, 70}}},
+         {{Event::Press, 50, 50},
+          {Event::Release, 50, 50},
+          {Event::Press, 150, 50},
+          {Event::Release, 150, 50},
+          {Event::Press, 150, 150},
+          {Event::Release, 150, 150},
+          {Event::RightPress, 150, 50},
+          {Event::Move, 170, 70},
+          {Event::Release, 170, 70},
+          {Event::Press, 150, 50},
+          {Event::Move, 170, 70},
+          {Event::Release, 170, 70}}},
         {"a single point dragged",
          {{Event::Press, 10, 10}, {Event::Move, 30, 30}, {Event::Move, 0, 0}, {Event::Release, 0, 0}}},
     };
@@ -227,14 +256,15 @@ TEST(PlanViewPixels, RandomPathsBuiltByAppendingAndDraggingMatchAFreshPaint)
         PlanViewFixture f;
         f.Controls.RepaintDialog();
         // Presses only (a release from four points on would generate and draw curves).
-        while (f.Model.FPointCount < 20) {
+        while (f.Model.FPointCount() < 20) {
             f.Model.PathBoxMouseDown(TMouseButton::Left, left, uniform(0, f.PlanW - 1), uniform(0, f.PlanH - 1));
-            ASSERT_EQ(f.Image.Image(), FreshPaint(f)) << "after appending point " << f.Model.FPointCount;
+            ASSERT_EQ(f.Image.Image(), FreshPaint(f)) << "after appending point " << f.Model.FPointCount();
             if (uniform(0, 1) == 0) continue;
-            const TPathPoint grabbed = f.Model.FControlPoints[uniform(1, f.Model.FPointCount)];
-            f.Model.PathBoxMouseDown(TMouseButton::Left, left, static_cast<int>(grabbed.X), static_cast<int>(grabbed.Z));
+            const TPathPoint grabbed = f.Model.FControlPoints()[uniform(1, f.Model.FPointCount())];
+            f.Model.PathBoxMouseDown(TMouseButton::Left, left, static_cast<int>(grabbed.X),
+                                     static_cast<int>(grabbed.Z));
             f.Model.PathBoxMouseMove(uniform(0, f.PlanW), uniform(0, f.PlanH));
-            ASSERT_EQ(f.Image.Image(), FreshPaint(f)) << "after a drag with " << f.Model.FPointCount << " points";
+            ASSERT_EQ(f.Image.Image(), FreshPaint(f)) << "after a drag with " << f.Model.FPointCount() << " points";
         }
         f.Model.PathBoxPaint();
         EXPECT_EQ(f.Image.Image(), f.Map);
@@ -264,8 +294,8 @@ TEST(PlanViewPixels, DragWithNothingSelectedDrawsAndWritesNothing)
         f.Controls.RepaintDialog();
         const QImage before = f.Image.Image().copy();
         TPathPoint controlBefore[MaxPathPoints + 1], viewBefore[MaxPathPoints + 1];
-        std::memcpy(controlBefore, f.Model.FControlPoints, sizeof controlBefore);
-        std::memcpy(viewBefore, f.Model.FViewPoints, sizeof viewBefore);
+        std::memcpy(controlBefore, f.Model.FControlPoints(), sizeof controlBefore);
+        std::memcpy(viewBefore, f.Model.FViewPoints(), sizeof viewBefore);
 
         TShiftState state;
         state.Shift = c.Shift;
@@ -276,11 +306,11 @@ TEST(PlanViewPixels, DragWithNothingSelectedDrawsAndWritesNothing)
         f.Model.PathBoxMouseMove(260, 210);
         f.Model.PathBoxMouseMove(-5, 400);
 
-        EXPECT_EQ(f.Model.FSelected, 0);
-        EXPECT_EQ(f.Model.FPointCount, c.Count);
+        EXPECT_EQ(f.Model.FSelected(), 0);
+        EXPECT_EQ(f.Model.FPointCount(), c.Count);
         EXPECT_EQ(f.Image.Image(), before);
-        EXPECT_EQ(std::memcmp(controlBefore, f.Model.FControlPoints, sizeof controlBefore), 0);
-        EXPECT_EQ(std::memcmp(viewBefore, f.Model.FViewPoints, sizeof viewBefore), 0);
+        EXPECT_EQ(std::memcmp(controlBefore, f.Model.FControlPoints(), sizeof controlBefore), 0);
+        EXPECT_EQ(std::memcmp(viewBefore, f.Model.FViewPoints(), sizeof viewBefore), 0);
     }
 }
 
@@ -288,7 +318,7 @@ TEST(PlanViewPixels, DraggingAnEntryBeyondTheLoadedPointsShowsUntilTheNextRepain
 {
     PlanViewFixture f;
     f.SetPoints({At(50, 50), At(120, 60)}, {At(50, 50), At(120, 60)});
-    f.Model.FSelected = 5;  // selected before a script with two points was loaded
+    f.Model.Path().Grab(5);  // selected before a script with two points was loaded
     f.Controls.RepaintDialog();
     const QImage painted = f.Image.Image().copy();
 
@@ -296,8 +326,8 @@ TEST(PlanViewPixels, DraggingAnEntryBeyondTheLoadedPointsShowsUntilTheNextRepain
     right.Right = true;
     f.Model.PathBoxMouseDown(TMouseButton::Right, right, 250, 200);
     f.Model.PathBoxMouseMove(200, 150);
-    EXPECT_EQ(f.Model.FViewPoints[5].X, 200.0f);
-    EXPECT_EQ(f.Model.FViewPoints[5].Z, 150.0f);
+    EXPECT_EQ(f.Model.FViewPoints()[5].X, 200.0f);
+    EXPECT_EQ(f.Model.FViewPoints()[5].Z, 150.0f);
     EXPECT_NE(f.Image.Image(), painted);
     f.Controls.RepaintDialog();
     EXPECT_EQ(f.Image.Image(), painted);
@@ -305,14 +335,16 @@ TEST(PlanViewPixels, DraggingAnEntryBeyondTheLoadedPointsShowsUntilTheNextRepain
 
 TEST(PlanViewPixels, PointsFarBeyondTheViewOrNotNumbersDrawSafely)
 {
-    const float huge = 1e30f, inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float huge = 1e30f, inf = std::numeric_limits<float>::infinity(),
+                nan = std::numeric_limits<float>::quiet_NaN();
     PlanViewFixture f;
-    f.SetPoints({At(100, 100), At(huge, -huge), At(nan, 50), At(-inf, inf)}, {At(100, 100), At(60, 60), At(0, nan), At(5, 5)});
+    f.SetPoints({At(100, 100), At(huge, -huge), At(nan, 50), At(-inf, inf)},
+                {At(100, 100), At(60, 60), At(0, nan), At(5, 5)});
     f.Controls.RepaintDialog();
     const QImage painted = f.Image.Image().copy();
     EXPECT_NE(painted, f.Map);
     for (int s = 1; s <= 4; ++s) {
-        f.Model.FSelected = s;
+        f.Model.Path().Grab(s);
         f.Model.ToggleSelection();
         f.Model.ToggleSelection();
     }

@@ -1,9 +1,8 @@
 // Qt's pointer events in the editors' terms.
-#include <gtest/gtest.h>
+#include "dialog/pointer_events.h"
 
 #include <QMouseEvent>
-
-#include "dialog/pointer_events.h"
+#include <gtest/gtest.h>
 
 namespace {
 

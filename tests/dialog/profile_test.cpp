@@ -3,10 +3,9 @@
 // The terrain is a ramp whose plan-view pixel (x, z) lies over the elevation x + 100 z. The chart is
 // the dialog's 513 x 121: its plot area is 503 x 91 pixels at (5, 5), so column c shows
 // axisMin + (c - 5) (axisMax - axisMin) / 502 and row r shows max - (r - 5) (max - min) / 90.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 #include "chart/xy_graph.h"
@@ -30,13 +29,15 @@ protected:
         ASSERT_TRUE(Model.FormCreate());
     }
 
+    // The control points' positions (their heights stay), as a loaded script sets them.
     void SetPoints(const std::vector<Xz>& points)
     {
+        std::vector<TPathPoint> control(Model.FControlPoints() + 1, Model.FControlPoints() + 1 + points.size());
         for (size_t i = 0; i < points.size(); ++i) {
-            Model.FControlPoints[i + 1].X = points[i].X;
-            Model.FControlPoints[i + 1].Z = points[i].Z;
+            control[i].X = points[i].X;
+            control[i].Z = points[i].Z;
         }
-        Model.FPointCount = static_cast<int>(points.size());
+        ModelHarness::SetPoints(control, {});
     }
 
     // Appends the points one by one with an incremental rebuild after each, as the plan view does.
@@ -88,8 +89,8 @@ TEST_F(Profile, FirstPointLeavesTheChartEmptyWithItsHeightPending)
 {
     AppendEach({{10, 20}});
     for (int series = 1; series <= 3; ++series) EXPECT_TRUE(Graph.Points(series).empty()) << series;
-    EXPECT_EQ(Model.FProfileDist, 0.0);
-    EXPECT_EQ(Model.FProfileHeight, 500 + Ground(10, 20));
+    EXPECT_EQ(Model.FProfileDist(), 0.0);
+    EXPECT_EQ(Model.FProfileHeight(), 500 + Ground(10, 20));
 }
 
 TEST_F(Profile, SegmentsAreSampledAtTwoAndALittleMorePixels)
@@ -102,7 +103,9 @@ TEST_F(Profile, SegmentsAreSampledAtTwoAndALittleMorePixels)
         double PendingHeight;  // of point 2, at distance L
     };
     const std::vector<Case> cases = {
-        {"10 pixels", {10, 20}, {20, 20},
+        {"10 pixels",
+         {10, 20},
+         {20, 20},
          {{0, Ground(10, 20)}, {20.0 / 9, Ground(12, 20)}, {40.0 / 9, Ground(14, 20)}, {60.0 / 9, Ground(17, 20)}},
          500 + Ground(17, 20)},
         // (11, 20) + (1.5, 2) = (12.5, 22): the column rounds to the even 12.
@@ -118,8 +121,8 @@ TEST_F(Profile, SegmentsAreSampledAtTwoAndALittleMorePixels)
         AppendEach({c.First, c.Second});
         ExpectSeries(Graph.Points(1), c.Terrain);
         for (int series : {2, 3}) ExpectSeries(Graph.Points(series), {{0, 500 + Ground(c.First.X, c.First.Z)}});
-        EXPECT_NEAR(Model.FProfileDist, std::hypot(c.Second.X - c.First.X, c.Second.Z - c.First.Z), 1e-12);
-        EXPECT_EQ(Model.FProfileHeight, c.PendingHeight);
+        EXPECT_NEAR(Model.FProfileDist(), std::hypot(c.Second.X - c.First.X, c.Second.Z - c.First.Z), 1e-12);
+        EXPECT_EQ(Model.FProfileHeight(), c.PendingHeight);
     }
 }
 
@@ -137,16 +140,20 @@ TEST_F(Profile, ASegmentFarBeyondThePlanViewHasItsSamplesSpreadOverIt)
     EXPECT_GT(samples.back().X, 0.999 * length);
     EXPECT_LT(samples.back().X, length);
     EXPECT_EQ(samples.back().Y, 0.0) << "beyond the grid";
-    EXPECT_EQ(Model.FProfileDist, length);
+    EXPECT_EQ(Model.FProfileDist(), length);
 }
 
 TEST_F(Profile, IncrementalRebuildsGrowTheProfileAndAFullRebuildGivesTheSame)
 {
     const std::vector<Xz> path = {{10, 20}, {20, 20}, {20, 30}};
-    const std::vector<Sample> terrain = {
-        {0, Ground(10, 20)},       {20.0 / 9, Ground(12, 20)},      {40.0 / 9, Ground(14, 20)},
-        {60.0 / 9, Ground(17, 20)}, {10, Ground(20, 20)},           {10 + 20.0 / 9, Ground(20, 22)},
-        {10 + 40.0 / 9, Ground(20, 24)}, {10 + 60.0 / 9, Ground(20, 27)}};
+    const std::vector<Sample> terrain = {{0, Ground(10, 20)},
+                                         {20.0 / 9, Ground(12, 20)},
+                                         {40.0 / 9, Ground(14, 20)},
+                                         {60.0 / 9, Ground(17, 20)},
+                                         {10, Ground(20, 20)},
+                                         {10 + 20.0 / 9, Ground(20, 22)},
+                                         {10 + 40.0 / 9, Ground(20, 24)},
+                                         {10 + 60.0 / 9, Ground(20, 27)}};
     const std::vector<Sample> heights = {{0, 500 + Ground(10, 20)}, {10, 500 + Ground(17, 20)}};
     const double pendingHeight = 500 + Ground(20, 27);
 
@@ -154,8 +161,8 @@ TEST_F(Profile, IncrementalRebuildsGrowTheProfileAndAFullRebuildGivesTheSame)
     ExpectSeries(Graph.Points(1), terrain);
     ExpectSeries(Graph.Points(2), heights);
     ExpectSeries(Graph.Points(3), heights);
-    EXPECT_EQ(Model.FProfileDist, 20.0);
-    EXPECT_EQ(Model.FProfileHeight, pendingHeight);
+    EXPECT_EQ(Model.FProfileDist(), 20.0);
+    EXPECT_EQ(Model.FProfileHeight(), pendingHeight);
 
     // Again without a change: the same samples replace themselves, the pending point is shown and
     // recorded as pending once more.
@@ -165,7 +172,7 @@ TEST_F(Profile, IncrementalRebuildsGrowTheProfileAndAFullRebuildGivesTheSame)
         Model.RebuildProfile(false);
         ExpectSeries(Graph.Points(1), terrain);
         ExpectSeries(Graph.Points(2), withLast);
-        EXPECT_EQ(Model.FProfileDist, 20.0);
+        EXPECT_EQ(Model.FProfileDist(), 20.0);
     }
 
     // A full rebuild starts afresh and leaves the last point pending again.
@@ -174,8 +181,8 @@ TEST_F(Profile, IncrementalRebuildsGrowTheProfileAndAFullRebuildGivesTheSame)
     ExpectSeries(Graph.Points(2), heights);
     ExpectSeries(Graph.Points(3), heights);
     EXPECT_EQ(Graph.Points(2)[1].Number, 2);
-    EXPECT_EQ(Model.FProfileDist, 20.0);
-    EXPECT_EQ(Model.FProfileHeight, pendingHeight);
+    EXPECT_EQ(Model.FProfileDist(), 20.0);
+    EXPECT_EQ(Model.FProfileHeight(), pendingHeight);
 }
 
 TEST_F(Profile, PointsOnTheSamePixelShiftTheNumbering)
@@ -192,7 +199,7 @@ TEST_F(Profile, PointsOnTheSamePixelShiftTheNumbering)
         EXPECT_EQ(points[k].Y, ys[k]);
         EXPECT_EQ(points[k].Number, k + 1);
     }
-    EXPECT_EQ(Model.FProfileDist, 30.0);
+    EXPECT_EQ(Model.FProfileDist(), 30.0);
 }
 
 TEST_F(Profile, MinHeightRaisesTheDefaultHeight)
@@ -212,7 +219,7 @@ TEST_F(Profile, MinHeightRaisesTheDefaultHeight)
         Model.ResetPathClick();
         Controls.MinHeight = c.MinHeight;
         AppendEach({c.Point, {c.Point.X + 10, c.Point.Z}});
-        EXPECT_EQ(Model.FProfileHeight, std::max<double>(500 + Ground(c.Point.X + 7, c.Point.Z), c.MinHeight));
+        EXPECT_EQ(Model.FProfileHeight(), std::max<double>(500 + Ground(c.Point.X + 7, c.Point.Z), c.MinHeight));
         ExpectSeries(Graph.Points(2), {{0, c.Height}});
     }
 }
@@ -261,7 +268,7 @@ protected:
         Terrain.Info.MinElevation = 0;
         Terrain.Info.MaxElevation = maxElevation;
         SetPoints({{10, 20}, {20, 20}, {30, 20}});
-        for (int i = 1; i <= MaxPathPoints; ++i) Model.FControlPoints[i].Y = Model.FViewPoints[i].Y = 7777;
+        for (int i = 1; i <= MaxPathPoints; ++i) SetPairHeights(i, 7777, 7777);
         Model.RebuildProfile(true);
         ASSERT_EQ(Graph.XAxisMin(), 0);
         ASSERT_EQ(Graph.XAxisMax(), 18);
@@ -284,11 +291,9 @@ TEST_F(ProfileDrag, StoresTheRoundedHeightNeverBelowZeroWhileTheChartShowsTheVal
         float Stored;
     };
     const std::vector<Case> cases = {
-        {562.5, 30, 812.5, 812},   // 1125 - 25 * 12.5; the half goes to the even 812
-        {562.5, 28, 837.5, 838},
-        {562.5, 31, 800, 800},
-        {562.5, 5, 1125, 1125},    // the top row: the maximum
-        {562.5, 95, 0, 0},         // the bottom row: the minimum
+        {562.5, 30, 812.5, 812},  // 1125 - 25 * 12.5; the half goes to the even 812
+        {562.5, 28, 837.5, 838},  {562.5, 31, 800, 800}, {562.5, 5, 1125, 1125},  // the top row: the maximum
+        {562.5, 95, 0, 0},                                                        // the bottom row: the minimum
         {562.5, 0, 1187.5, 1188},  // above the plot area: beyond the range
         {684, 97, -30.4, 0},       // 1368 - 92 * 15.2, below the plot area
         {684, 94, 15.2, 15},
@@ -297,13 +302,13 @@ TEST_F(ProfileDrag, StoresTheRoundedHeightNeverBelowZeroWhileTheChartShowsTheVal
         SCOPED_TRACE(testing::Message() << c.MaxElevation << " row " << c.Row);
         Build(c.MaxElevation);
         Model.FlightGraphMouseDown(TMouseButton::Left, ColumnOfPoint2, 60);
-        ASSERT_EQ(Model.FGraphPoint, 2);
-        EXPECT_EQ(Model.FGraphPointX, 10.0);
+        ASSERT_EQ(Model.FGraphPoint(), 2);
+        EXPECT_EQ(Model.FGraphPointX(), 10.0);
         Model.FlightGraphMouseMove(400, c.Row);  // the column plays no part
         Model.FlightGraphMouseUp();
         EXPECT_NEAR(ChartY(2, 2), c.ChartValue, 1e-9);
-        EXPECT_EQ(Model.FControlPoints[2].Y, c.Stored);
-        EXPECT_FALSE(std::signbit(Model.FControlPoints[2].Y));
+        EXPECT_EQ(Model.FControlPoints()[2].Y, c.Stored);
+        EXPECT_FALSE(std::signbit(Model.FControlPoints()[2].Y));
         EXPECT_EQ(Graph.Points(2).size(), 2u);  // moved, not added
     }
 }
@@ -314,17 +319,17 @@ TEST_F(ProfileDrag, RightButtonDragsTargetHeightsAndEveryOtherButtonCameraHeight
         TMouseButton Button;
         bool Target;
     };
-    for (const Case& c : std::vector<Case>{{TMouseButton::Right, true}, {TMouseButton::Left, false},
-                                           {TMouseButton::Middle, false}}) {
+    for (const Case& c :
+         std::vector<Case>{{TMouseButton::Right, true}, {TMouseButton::Left, false}, {TMouseButton::Middle, false}}) {
         SCOPED_TRACE(static_cast<int>(c.Button));
         Build(562.5);
         const double otherBefore = ChartY(c.Target ? 2 : 3, 2);
         Model.FlightGraphMouseDown(c.Button, ColumnOfPoint2, 10);
-        EXPECT_EQ(Model.FDragTarget, c.Target);
-        EXPECT_EQ(Model.FDragCamera, !c.Target);
+        EXPECT_EQ(Model.FDragTarget(), c.Target);
+        EXPECT_EQ(Model.FDragCamera(), !c.Target);
         Model.FlightGraphMouseMove(ColumnOfPoint2, 30);
-        const TPathPoint* dragged = c.Target ? Model.FViewPoints : Model.FControlPoints;
-        const TPathPoint* other = c.Target ? Model.FControlPoints : Model.FViewPoints;
+        const TPathPoint* dragged = c.Target ? Model.FViewPoints() : Model.FControlPoints();
+        const TPathPoint* other = c.Target ? Model.FControlPoints() : Model.FViewPoints();
         EXPECT_EQ(dragged[2].Y, 812);
         EXPECT_EQ(other[2].Y, 7777);
         EXPECT_EQ(dragged[1].Y, 7777);
@@ -332,8 +337,8 @@ TEST_F(ProfileDrag, RightButtonDragsTargetHeightsAndEveryOtherButtonCameraHeight
         EXPECT_EQ(ChartY(c.Target ? 2 : 3, 2), otherBefore);
         // After the release, moves change nothing.
         Model.FlightGraphMouseUp();
-        EXPECT_FALSE(Model.FDragCamera || Model.FDragTarget);
-        EXPECT_EQ(Model.FGraphPoint, 2);
+        EXPECT_FALSE(Model.FDragCamera() || Model.FDragTarget());
+        EXPECT_EQ(Model.FGraphPoint(), 2);
         Model.FlightGraphMouseMove(ColumnOfPoint2, 60);
         EXPECT_EQ(dragged[2].Y, 812);
         EXPECT_EQ(ChartY(c.Target ? 3 : 2, 2), 812.5);
@@ -347,20 +352,20 @@ TEST_F(ProfileDrag, APressOutsideTheAxisRangeGrabsNothing)
     for (int column : {4, 508, -3, 512}) {
         SCOPED_TRACE(column);
         Model.FlightGraphMouseDown(TMouseButton::Left, column, 30);
-        EXPECT_EQ(Model.FGraphPoint, -1);
+        EXPECT_EQ(Model.FGraphPoint(), -1);
         Model.FlightGraphMouseMove(column, 30);
         Model.FlightGraphMouseUp();
-        EXPECT_EQ(Model.FControlPoints[1].Y, 7777);
-        EXPECT_EQ(Model.FControlPoints[2].Y, 7777);
+        EXPECT_EQ(Model.FControlPoints()[1].Y, 7777);
+        EXPECT_EQ(Model.FControlPoints()[2].Y, 7777);
     }
     // A miss keeps the drag flag of an earlier hit, but grabs nothing to move.
     Model.FlightGraphMouseDown(TMouseButton::Left, ColumnOfPoint1, 30);
-    EXPECT_EQ(Model.FGraphPoint, 1);
+    EXPECT_EQ(Model.FGraphPoint(), 1);
     Model.FlightGraphMouseDown(TMouseButton::Left, 4, 30);
-    EXPECT_EQ(Model.FGraphPoint, -1);
-    EXPECT_TRUE(Model.FDragCamera);
+    EXPECT_EQ(Model.FGraphPoint(), -1);
+    EXPECT_TRUE(Model.FDragCamera());
     Model.FlightGraphMouseMove(ColumnOfPoint1, 30);
-    EXPECT_EQ(Model.FControlPoints[1].Y, 7777);
+    EXPECT_EQ(Model.FControlPoints()[1].Y, 7777);
 }
 
 TEST_F(ProfileDrag, AFullRebuildShowsTheDefaultHeightAgainWhileThePointKeepsTheDraggedOne)
@@ -372,7 +377,7 @@ TEST_F(ProfileDrag, AFullRebuildShowsTheDefaultHeightAgainWhileThePointKeepsTheD
     Model.FlightGraphMouseUp();
     Model.RebuildProfile(true);
     EXPECT_EQ(ChartY(2, 2), defaultHeight);
-    EXPECT_EQ(Model.FControlPoints[2].Y, 812);
+    EXPECT_EQ(Model.FControlPoints()[2].Y, 812);
 }
 
 TEST_F(ProfileDrag, FlatTerrainGivesAUsableDrag)
@@ -383,7 +388,7 @@ TEST_F(ProfileDrag, FlatTerrainGivesAUsableDrag)
     Model.RebuildProfile(true);  // vertical range 200 .. 1200
     Model.FlightGraphMouseDown(TMouseButton::Right, ColumnOfPoint2, 10);
     Model.FlightGraphMouseMove(ColumnOfPoint2, 50);  // 1200 - 45 * 1000 / 90
-    EXPECT_EQ(Model.FViewPoints[2].Y, 700);
+    EXPECT_EQ(Model.FViewPoints()[2].Y, 700);
     EXPECT_EQ(ChartY(3, 2), 700);
 }
 
@@ -393,35 +398,35 @@ TEST_F(ProfileDrag, PointsNumberedBeyondThePointListsAreNotWritten)
     for (int k = 0; k < 40; ++k) Graph.AddPoint(2, k, 100);
     Graph.SetYAxisRange(0, 900);  // row 50 shows 450; the axis runs from 0 to 40
     TPathPoint cameraBefore[MaxPathPoints + 1], targetBefore[MaxPathPoints + 1];
-    std::copy(std::begin(Model.FControlPoints), std::end(Model.FControlPoints), cameraBefore);
-    std::copy(std::begin(Model.FViewPoints), std::end(Model.FViewPoints), targetBefore);
+    std::copy(Model.FControlPoints(), Model.FControlPoints() + MaxPathPoints + 1, cameraBefore);
+    std::copy(Model.FViewPoints(), Model.FViewPoints() + MaxPathPoints + 1, targetBefore);
 
     Model.FlightGraphMouseDown(TMouseButton::Left, 494, 50);  // x 38.96: point 40
-    ASSERT_EQ(Model.FGraphPoint, 40);
+    ASSERT_EQ(Model.FGraphPoint(), 40);
     Model.FlightGraphMouseMove(494, 50);
     Model.FlightGraphMouseUp();
     for (int i = 0; i <= MaxPathPoints; ++i) {
-        EXPECT_EQ(Model.FControlPoints[i].Y, cameraBefore[i].Y) << i;
-        EXPECT_EQ(Model.FViewPoints[i].Y, targetBefore[i].Y) << i;
+        EXPECT_EQ(Model.FControlPoints()[i].Y, cameraBefore[i].Y) << i;
+        EXPECT_EQ(Model.FViewPoints()[i].Y, targetBefore[i].Y) << i;
     }
     EXPECT_EQ(ChartY(2, 40), 100);
 
     Model.FlightGraphMouseDown(TMouseButton::Left, 394, 50);  // x 31.0: point 32, the last one
-    ASSERT_EQ(Model.FGraphPoint, 32);
+    ASSERT_EQ(Model.FGraphPoint(), 32);
     Model.FlightGraphMouseMove(394, 50);
-    EXPECT_EQ(Model.FControlPoints[32].Y, 450);
+    EXPECT_EQ(Model.FControlPoints()[32].Y, 450);
 }
 
 TEST_F(Profile, ResetEmptiesTheChartAndRestartsItsNumbering)
 {
     AppendEach({{10, 20}, {20, 20}, {30, 20}});
     Model.FlightGraphMouseDown(TMouseButton::Left, 5, 30);
-    EXPECT_EQ(Model.FGraphPoint, 1);
+    EXPECT_EQ(Model.FGraphPoint(), 1);
     Model.ResetPathClick();
     for (int series = 1; series <= 3; ++series) EXPECT_TRUE(Graph.Points(series).empty()) << series;
-    EXPECT_EQ(Model.FProfileDist, -1.0);
+    EXPECT_EQ(Model.FProfileDist(), -1.0);
     Model.FlightGraphMouseDown(TMouseButton::Left, 5, 30);
-    EXPECT_EQ(Model.FGraphPoint, -1);  // an empty chart grabs nothing
+    EXPECT_EQ(Model.FGraphPoint(), -1);  // an empty chart grabs nothing
 
     AppendEach({{40, 40}, {40, 50}});
     ASSERT_EQ(Graph.Points(2).size(), 1u);

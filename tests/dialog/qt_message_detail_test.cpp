@@ -1,11 +1,10 @@
 // Qt's message box with a detail below its text, as the script file's failures show it.
-#include <gtest/gtest.h>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 #include "dialog/qt_ui_prompts.h"
 
@@ -26,9 +25,13 @@ void ReadNextBox(TShownBox& shown)
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return ReadNextBox(shown);
         const auto* informative = box->findChild<QLabel*>("qt_msgbox_informativelabel");
-        shown = {box->text(), box->informativeText(), box->textFormat(),
-                 informative ? informative->textFormat() : Qt::AutoText, box->icon(),
-                 static_cast<int>(box->buttons().size()), true};
+        shown = {box->text(),
+                 box->informativeText(),
+                 box->textFormat(),
+                 informative ? informative->textFormat() : Qt::AutoText,
+                 box->icon(),
+                 static_cast<int>(box->buttons().size()),
+                 true};
         box->button(QMessageBox::Ok)->click();
     });
 }
@@ -38,8 +41,8 @@ TEST(QtMessageDetail, TheDetailStandsBelowTheTextAndNeitherIsMarkup)
     TQtUiPrompts prompts(nullptr);
     TShownBox shown;
     ReadNextBox(shown);
-    prompts.ShowDetailedMessage("'<b>x</b>' is not a valid floating point value", "File: /tmp/<i>a</i>.srp\nEntry: View Points1",
-                                TMessageIcon::Error);
+    prompts.ShowDetailedMessage("'<b>x</b>' is not a valid floating point value",
+                                "File: /tmp/<i>a</i>.srp\nEntry: View Points1", TMessageIcon::Error);
     ASSERT_TRUE(shown.Met);
     EXPECT_EQ(shown.Text, "'<b>x</b>' is not a valid floating point value");
     EXPECT_EQ(shown.Informative, "File: /tmp/<i>a</i>.srp\nEntry: View Points1");

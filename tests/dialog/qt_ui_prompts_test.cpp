@@ -1,24 +1,22 @@
 // The script file dialogs as real, non-native QFileDialogs, driven while they run modally.
 #include "dialog/qt_ui_prompts.h"
 
-#include <gtest/gtest.h>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
 // Runs act on the next modal widget of type W once it is shown; counts how many it met.
-template <typename W>
-void WhenShown(const std::function<void(W&)>& act, int& met)
+template <typename W> void WhenShown(const std::function<void(W&)>& act, int& met)
 {
     QTimer::singleShot(0, [act, &met] {
         auto* widget = qobject_cast<W*>(QApplication::activeModalWidget());

@@ -15,15 +15,12 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
-#include <iterator>
+#include <gtest/gtest.h>
 #include <random>
 #include <sstream>
 #include <string>
@@ -36,7 +33,9 @@
 #include "fuzz/own_messages.h"
 #include "support/fake_controls.h"
 #include "support/fake_prompts.h"
+#include "support/mouse_events.h"
 #include "support/recording_canvas.h"
+#include "support/test_files.h"
 #include "support/test_terrain.h"
 #include "terrain/flat_image.h"
 
@@ -61,17 +60,6 @@ struct TSavedPath {
     std::string Speed;
 };
 
-std::string ReadAll(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const std::string& name, const std::string& bytes)
-{
-    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 // Equal values; a zero is written "0", so -0 from a loaded file comes back as 0.
 bool SamePoint(const TPathPoint& a, const TPathPoint& b)
 {
@@ -94,9 +82,11 @@ public:
     explicit TSession(uint64_t seed) : Rng(seed)
     {
         const int width = Pick(1, 60), depth = Pick(1, 60);
-        Terrain = TestTerrain::Ramp(width, depth, static_cast<float>(Pick(-300, 300)), -500, 200, 1500 + Pick(0, 5000), 1200);
+        Terrain =
+            TestTerrain::Ramp(width, depth, static_cast<float>(Pick(-300, 300)), -500, 200, 1500 + Pick(0, 5000), 1200);
         Prompts = new FakePrompts;
-        Dialog = std::make_unique<TCreatePath>(Terrain.Info, Terrain.Heights.data(), std::unique_ptr<TUiPrompts>(Prompts));
+        Dialog =
+            std::make_unique<TCreatePath>(Terrain.Info, Terrain.Heights.data(), std::unique_ptr<TUiPrompts>(Prompts));
         // What the run does before it shows the dialog.
         TFlatImage& image = *Dialog->FlatImage;
         image.SetFixSide(Dialog->PathGroup->width());
@@ -158,22 +148,15 @@ private:
     QPoint PlanPosition(bool allowFar)
     {
         const int w = Dialog->PathBox->width(), h = Dialog->PathBox->height();
-        const int n = Model().FPointCount;
+        const int n = Model().FPointCount();
         if (n > 0 && Chance(0.45)) {
             const int i = Pick(1, std::min(n, MaxPathPoints));
-            const TPathPoint& p = Chance(0.5) ? Model().FControlPoints[i] : Model().FViewPoints[i];
+            const TPathPoint& p = Chance(0.5) ? Model().FControlPoints()[i] : Model().FViewPoints()[i];
             if (std::isfinite(p.X) && std::isfinite(p.Z) && std::fabs(p.X) < 1e6 && std::fabs(p.Z) < 1e6)
                 return {static_cast<int>(p.X) + Pick(-7, 7), static_cast<int>(p.Z) + Pick(-7, 7)};
         }
         if (allowFar && Chance(0.15)) return {Pick(-5000, 5000), Pick(-5000, 5000)};
         return {Pick(0, w - 1), Pick(0, h - 1)};
-    }
-
-    void Send(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
-              Qt::KeyboardModifiers keys)
-    {
-        QMouseEvent event(type, QPointF(at), QPointF(to->mapToGlobal(at)), button, buttons, keys);
-        QApplication::sendEvent(to, &event);
     }
 
     std::string PlanPress()
@@ -188,25 +171,26 @@ private:
         if (Chance(0.05)) held |= Qt::RightButton;
         const bool twice = Chance(0.08);
         const QPoint at = PlanPosition(false);
-        Send(Dialog->PathBox, twice ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, at, PlanButton, held, PlanKeys);
+        SendMouse(Dialog->PathBox, twice ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, at, PlanButton, held,
+                  PlanKeys);
         PlanPressed = true;
         std::ostringstream out;
-        out << "plan " << (twice ? "double-" : "") << "press button " << PlanButton << " keys " << PlanKeys.toInt() << " at "
-            << at.x() << "," << at.y();
+        out << "plan " << (twice ? "double-" : "") << "press button " << PlanButton << " keys " << PlanKeys.toInt()
+            << " at " << at.x() << "," << at.y();
         return out.str();
     }
 
     std::string PlanMove()
     {
         const QPoint at = PlanPosition(true);
-        Send(Dialog->PathBox, QEvent::MouseMove, at, Qt::NoButton, PlanButton, PlanKeys);
+        SendMouse(Dialog->PathBox, QEvent::MouseMove, at, Qt::NoButton, PlanButton, PlanKeys);
         return "plan move to " + std::to_string(at.x()) + "," + std::to_string(at.y());
     }
 
     std::string PlanRelease()
     {
         const QPoint at = PlanPosition(true);
-        Send(Dialog->PathBox, QEvent::MouseButtonRelease, at, PlanButton, Qt::NoButton, PlanKeys);
+        SendMouse(Dialog->PathBox, QEvent::MouseButtonRelease, at, PlanButton, Qt::NoButton, PlanKeys);
         PlanPressed = false;
         return "plan release at " + std::to_string(at.x()) + "," + std::to_string(at.y());
     }
@@ -221,22 +205,23 @@ private:
     {
         ChartButton = Chance(0.5) ? Qt::LeftButton : (Chance(0.8) ? Qt::RightButton : Qt::MiddleButton);
         const QPoint at = ChartPosition();
-        Send(Dialog->FlightGraph, QEvent::MouseButtonPress, at, ChartButton, ChartButton, {});
+        SendMouse(Dialog->FlightGraph, QEvent::MouseButtonPress, at, ChartButton, ChartButton, {});
         ChartPressed = true;
-        return "chart press button " + std::to_string(ChartButton) + " at " + std::to_string(at.x()) + "," + std::to_string(at.y());
+        return "chart press button " + std::to_string(ChartButton) + " at " + std::to_string(at.x()) + "," +
+               std::to_string(at.y());
     }
 
     std::string ChartMove()
     {
         const QPoint at = ChartPosition();
-        Send(Dialog->FlightGraph, QEvent::MouseMove, at, Qt::NoButton, ChartButton, {});
+        SendMouse(Dialog->FlightGraph, QEvent::MouseMove, at, Qt::NoButton, ChartButton, {});
         return "chart move to " + std::to_string(at.x()) + "," + std::to_string(at.y());
     }
 
     std::string ChartRelease()
     {
         const QPoint at = ChartPosition();
-        Send(Dialog->FlightGraph, QEvent::MouseButtonRelease, at, ChartButton, Qt::NoButton, {});
+        SendMouse(Dialog->FlightGraph, QEvent::MouseButtonRelease, at, ChartButton, Qt::NoButton, {});
         ChartPressed = false;
         return "chart release at " + std::to_string(at.x()) + "," + std::to_string(at.y());
     }
@@ -287,11 +272,11 @@ private:
     {
         TSavedPath s;
         s.File = file;
-        s.PathType = Model().FPathType;
-        s.PointCount = Model().FPointCount;
+        s.PathType = Model().FPathType();
+        s.PointCount = Model().FPointCount();
         for (int i = 1; i <= s.PointCount; ++i) {
-            s.Control.push_back(Model().FControlPoints[i]);
-            s.View.push_back(Model().FViewPoints[i]);
+            s.Control.push_back(Model().FControlPoints()[i]);
+            s.View.push_back(Model().FViewPoints()[i]);
         }
         s.Height = std::clamp(Dialog->HeightValue(), 0, 9999);
         s.MinHeight = std::clamp(Dialog->MinHeightValue(), 0, 9999);
@@ -315,13 +300,14 @@ private:
         return Compare(expected, model, controls.Height, controls.MinHeight, controls.Speed);
     }
 
-    static std::string Compare(const TSavedPath& e, const TPathModel& m, int height, int minHeight, const std::string& speed)
+    static std::string Compare(const TSavedPath& e, const TPathModel& m, int height, int minHeight,
+                               const std::string& speed)
     {
-        if (m.FPathType != e.PathType) return "the path type changed through the file";
-        if (m.FPointCount != e.PointCount) return "the point count changed through the file";
+        if (m.FPathType() != e.PathType) return "the path type changed through the file";
+        if (m.FPointCount() != e.PointCount) return "the point count changed through the file";
         for (int i = 1; i <= e.PointCount; ++i)
-            if (!SamePoint(m.FControlPoints[i], e.Control[static_cast<size_t>(i - 1)]) ||
-                !SamePoint(m.FViewPoints[i], e.View[static_cast<size_t>(i - 1)]))
+            if (!SamePoint(m.FControlPoints()[i], e.Control[static_cast<size_t>(i - 1)]) ||
+                !SamePoint(m.FViewPoints()[i], e.View[static_cast<size_t>(i - 1)]))
                 return "point " + std::to_string(i) + " changed through the file";
         if (height != e.Height || minHeight != e.MinHeight) return "a height setting changed through the file";
         if (speed != e.Speed) return "the speed text \"" + e.Speed + "\" came back as \"" + speed + "\"";
@@ -368,7 +354,7 @@ private:
             return "Load of " + saved.File;
         }
         const std::string copy = Folder.filePath("corrupted.srp").toStdString();
-        WriteAll(copy, Corrupted(ReadAll(saved.File)));
+        WriteBytes(copy, Corrupted(ReadBytes(saved.File)));
         Prompts->OpenAnswers.push_back(copy);
         Dialog->Load->click();
         return "Load of a corrupted copy of " + saved.File;
@@ -376,8 +362,10 @@ private:
 
     std::string Junk()
     {
-        static const char* pieces[] = {" ", "9", "-", "+", "x", "$", "0x", "F", ".", "e", "\xff", "\xc3\xa9", "\t", "Fast", "Slow",
-                                       "Very ", "99999999999", "2147483648", "-2147483648", "0", "\x01", "=", "[", ":"};
+        static const char* pieces[] = {" ",           "9",    "-",    "+",     "x",           "$",
+                                       "0x",          "F",    ".",    "e",     "\xff",        "\xc3\xa9",
+                                       "\t",          "Fast", "Slow", "Very ", "99999999999", "2147483648",
+                                       "-2147483648", "0",    "\x01", "=",     "[",           ":"};
         std::string out;
         for (int k = Pick(0, 6); k > 0; --k) out += pieces[Pick(0, static_cast<int>(std::size(pieces)) - 1)];
         return out;
@@ -404,17 +392,21 @@ private:
     std::string Check()
     {
         const TPathModel& m = Dialog->Model();
-        if (m.FPointCount < 0 || m.FPointCount > MaxPathPoints) return "FPointCount " + std::to_string(m.FPointCount);
-        if (m.FSelected < 0 || m.FSelected > MaxPathPoints) return "FSelected " + std::to_string(m.FSelected);
-        if (m.FLastFrame < -1 || m.FLastFrame > LastFrameIndex) return "FLastFrame " + std::to_string(m.FLastFrame);
+        if (m.FPointCount() < 0 || m.FPointCount() > MaxPathPoints)
+            return "FPointCount " + std::to_string(m.FPointCount());
+        if (m.FSelected() < 0 || m.FSelected() > MaxPathPoints) return "FSelected " + std::to_string(m.FSelected());
+        if (m.FLastFrame() < -1 || m.FLastFrame() > LastFrameIndex)
+            return "FLastFrame " + std::to_string(m.FLastFrame());
         // Entry 0 of each list is no point: a write there is a write outside the list.
         const TPathPoint none{};
-        if (!SamePoint(m.FControlPoints[0], none) || !SamePoint(m.FViewPoints[0], none)) return "entry 0 of a point list was written";
+        if (!SamePoint(m.FControlPoints()[0], none) || !SamePoint(m.FViewPoints()[0], none))
+            return "entry 0 of a point list was written";
         for (size_t i = CheckedMessages; i < Prompts->Messages.size(); ++i)
-            if (!IsOwnMessage(Prompts->Messages[i].Text)) return "a message not of the system's own: " + Prompts->Messages[i].Text;
+            if (!IsOwnMessage(Prompts->Messages[i].Text))
+                return "a message not of the system's own: " + Prompts->Messages[i].Text;
         CheckedMessages = Prompts->Messages.size();
-        MostPoints = std::max(MostPoints, m.FPointCount);
-        if (m.FLastFrame > 0) ++Generations;
+        MostPoints = std::max(MostPoints, m.FPointCount());
+        if (m.FLastFrame() > 0) ++Generations;
         return "";
     }
 

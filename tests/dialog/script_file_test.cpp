@@ -1,6 +1,4 @@
 // Saving and loading animation scripts through the path model, on real files in a temporary folder.
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,8 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -21,23 +18,12 @@
 #include "chart/xy_graph.h"
 #include "dialog/path_model.h"
 #include "support/model_harness.h"
+#include "support/test_files.h"
 #include "terrain/terrain_grid.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 // The lines of a file, line ends removed.
 std::vector<std::string> LinesOf(const std::string& bytes)
@@ -84,6 +70,17 @@ bool SamePoint(const TPathPoint& a, const TPathPoint& b)
     return a.X == b.X && a.Y == b.Y && a.Z == b.Z;
 }
 
+// A "FRAME-m" value: the frame's six numbers, each reading back as its single, then 0:0:0.
+void ExpectFieldsReadBack(const std::string& value, const TScriptFrame& frame)
+{
+    const std::vector<std::string> f = Fields(value);
+    ASSERT_EQ(f.size(), 9u) << value;
+    const float stored[6] = {frame.CameraX, frame.CameraY, frame.CameraZ, frame.TargetX, frame.TargetY, frame.TargetZ};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(static_cast<float>(std::strtod(f[k].c_str(), nullptr)), stored[k]) << value << " field " << k;
+    EXPECT_EQ(f[6] + f[7] + f[8], "000") << value;
+}
+
 struct ScriptFileTest : ::testing::Test, ModelHarness<RecordingCanvas> {
     QTemporaryDir Dir;
 
@@ -95,7 +92,10 @@ struct ScriptFileTest : ::testing::Test, ModelHarness<RecordingCanvas> {
         ASSERT_TRUE(Model.FormCreate());
     }
 
-    std::string PathOf(const std::string& name) const { return Dir.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string PathOf(const std::string& name) const
+    {
+        return Dir.filePath(QString::fromStdString(name)).toStdString();
+    }
 
     // Loads a script whose "Path Parameters" section holds the given entry lines.
     void LoadParameters(const std::string& entries)
@@ -111,7 +111,7 @@ struct ScriptFileTest : ::testing::Test, ModelHarness<RecordingCanvas> {
 TEST_F(ScriptFileTest, SavesEntriesInOrderForTwoPoints)
 {
     SetPoints({{10, 200, 20}, {30, 210, 40}}, {{11, 190, 21}, {31, 195, 41}});
-    Model.FLastFrame = 0;
+    ASSERT_EQ(Model.FLastFrame(), 0);  // no generation yet: frame 0 only
     const std::string path = PathOf("two.srp");
     Model.SaveScript(path);
     const std::string bytes = ReadBytes(path);
@@ -130,13 +130,23 @@ TEST_F(ScriptFileTest, SavedFileMatchesTheCheckedInScriptByteForByte)
     Controls.Height = 500;
     Controls.MinHeight = 25;
     Controls.Speed = "Fast";
-    Model.FFrames[0] = {1523.4375f, 620.5f, -230.125f, 1600.5f, 540.25f, -180};
-    Model.FFrames[1] = {0.1f, -1, 2048.000244140625f, 999.999f, 123.4f, -0.001f};
-    Model.FFrames[2] = {1e-5f, 3.4e38f, 0x1p-149f, 7, 8, 9};
-    Model.FLastFrame = 2;
+    Model.GenerateFlight();
+    ASSERT_EQ(Model.FLastFrame(), 19);
     const std::string path = PathOf("exact.srp");
     Model.SaveScript(path);
-    EXPECT_EQ(ReadBytes(path), ReadBytes(CORVANE_SOURCE_DIR "/tests/data/flight_4_points.srp"));
+    // "Path Parameters" as checked in, byte for byte (the codec's tests write its frames too); the
+    // frames of the generation after it, each number reading back as the frame's single.
+    const std::string bytes = ReadBytes(path),
+                      checkedIn = ReadBytes(CORVANE_SOURCE_DIR "/tests/data/flight_4_points.srp");
+    const size_t data = bytes.find("[Path Data]\n");
+    ASSERT_NE(data, std::string::npos);
+    EXPECT_EQ(bytes.substr(0, data), checkedIn.substr(0, checkedIn.find("[Path Data]\n")));
+    const std::vector<std::string> keys = KeysOf(bytes, "Path Data");
+    ASSERT_EQ(keys.size(), 20u);
+    for (int m = 0; m < 20; ++m) {
+        EXPECT_EQ(keys[m], "FRAME-" + std::to_string(m));
+        ExpectFieldsReadBack(ValueOf(bytes, keys[m]), Model.FFrames()[m]);
+    }
 }
 
 TEST_F(ScriptFileTest, NoPathDataAfterAFlightWithoutFrames)
@@ -144,7 +154,7 @@ TEST_F(ScriptFileTest, NoPathDataAfterAFlightWithoutFrames)
     SetPoints({{10, 200, 20}, {30, 210, 40}, {50, 220, 60}}, {{11, 190, 21}, {31, 195, 41}, {51, 200, 61}});
     Controls.Speed = "Moderate";
     Model.GeneratePath();  // three points make no span: FLastFrame -1
-    ASSERT_EQ(Model.FLastFrame, -1);
+    ASSERT_EQ(Model.FLastFrame(), -1);
     const std::string path = PathOf("three.srp");
     Model.SaveScript(path);
     const std::string bytes = ReadBytes(path);
@@ -155,10 +165,9 @@ TEST_F(ScriptFileTest, NoPathDataAfterAFlightWithoutFrames)
 
 TEST_F(ScriptFileTest, OutPanoramaWritesFrames0To121WithTargetYMinusOne)
 {
-    Model.FPathType = ptOutPanorama;
-    SetPoints({{160, 0, 96}}, {{170, 0, 100}});
+    SetPath(ptOutPanorama, {{160, 0, 96}}, {{170, 0, 100}});
     Model.GeneratePath();
-    ASSERT_EQ(Model.FLastFrame, 121);
+    ASSERT_EQ(Model.FLastFrame(), 121);
     const std::string path = PathOf("pano.srp");
     Model.SaveScript(path);
     const std::string bytes = ReadBytes(path);
@@ -171,11 +180,7 @@ TEST_F(ScriptFileTest, OutPanoramaWritesFrames0To121WithTargetYMinusOne)
         ASSERT_EQ(f.size(), 9u) << keys[m];
         EXPECT_EQ(f[4], "-1") << keys[m];
         EXPECT_EQ(f[6] + f[7] + f[8], "000") << keys[m];
-        // Each written number reads back as the frame's single.
-        const TScriptFrame& frame = Model.FFrames[m];
-        const float stored[6] = {frame.CameraX, frame.CameraY, frame.CameraZ, frame.TargetX, frame.TargetY, frame.TargetZ};
-        for (int k = 0; k < 6; ++k)
-            EXPECT_EQ(static_cast<float>(std::strtod(f[k].c_str(), nullptr)), stored[k]) << keys[m] << " field " << k;
+        ExpectFieldsReadBack(ValueOf(bytes, keys[m]), Model.FFrames()[m]);
     }
 }
 
@@ -187,9 +192,7 @@ TEST_F(ScriptFileTest, SavingTwiceKeepsOneCopyOfEachEntryAndEveryOtherLine)
     WriteBytes(path, head + "[path parameters]\r\nPathType=InPanorama\r\nOld=1\r\n[Path Data]\r\nFRAME-7=1\r\n" + tail);
 
     SetPoints({{10, 200, 20}}, {{11, 190, 21}});
-    Model.FLastFrame = 1;
-    Model.FFrames[0] = {1, 2, 3, 4, 5, 6};
-    Model.FFrames[1] = {7, 8, 9, 10, 11, 12};
+    ASSERT_EQ(Model.FLastFrame(), 0);  // no generation yet: frame 0, zeros
     Model.SaveScript(path);
     Model.SaveScript(path);
 
@@ -197,7 +200,7 @@ TEST_F(ScriptFileTest, SavingTwiceKeepsOneCopyOfEachEntryAndEveryOtherLine)
                                  "[Path Parameters]\r\nPathType=Flight\r\nControlPointCount=1\r\n"
                                  "Control Points1=10:200:20\r\nView Points1=11:190:21\r\n"
                                  "Height=500\r\nMinHeight=0\r\nSpeed=Moderate\r\n"
-                                 "[Path Data]\r\nFRAME-0=1:2:3:4:5:6:0:0:0\r\nFRAME-1=7:8:9:10:11:12:0:0:0\r\n";
+                                 "[Path Data]\r\nFRAME-0=0:0:0:0:0:0:0:0:0\r\n";
     EXPECT_EQ(ReadBytes(path), expected);
     EXPECT_TRUE(Prompts.Messages.empty());
 }
@@ -205,7 +208,8 @@ TEST_F(ScriptFileTest, SavingTwiceKeepsOneCopyOfEachEntryAndEveryOtherLine)
 TEST_F(ScriptFileTest, ALineBreakInTheSpeedTextInjectsNoEntry)
 {
     Controls.Speed = "Fast\n[Path Data]\r\nFRAME-99=1";
-    Model.FLastFrame = -1;
+    Model.GenerateFlight();  // no points: no frames, so no "Path Data" of its own
+    ASSERT_EQ(Model.FLastFrame(), -1);
     const std::string path = PathOf("speed.srp");
     Model.SaveScript(path);
     const std::string bytes = ReadBytes(path);
@@ -218,9 +222,13 @@ enum ChildResult { ChildRightMessage = 0, ChildNoMessage = 1, ChildWrongMessage 
 
 TEST_F(ScriptFileTest, AFailedSaveLeavesTheOldFileAsItWas)
 {
-    SetPoints({{10, 200, 20}}, {{11, 190, 21}});
-    Model.FLastFrame = LastFrameIndex;  // a long script
-    for (int m = 0; m <= LastFrameIndex; ++m) Model.FFrames[m] = {1.25f * m, 2, 3, 4, 5, 6};
+    // A long script: 32 points at "Very Slow" fill all 721 frames.
+    std::vector<TPathPoint> points;
+    for (int i = 0; i < MaxPathPoints; ++i) points.push_back({5.0f + 9 * i, 200.0f + i, 300.0f - 8 * i});
+    SetPoints(points, points);
+    Controls.Speed = "Very Slow";
+    Model.GenerateFlight();
+    ASSERT_EQ(Model.FLastFrame(), LastFrameIndex);
 
     // A file-size limit stops the write part way, also for root.
     const std::string path = PathOf("old.srp");
@@ -235,7 +243,8 @@ TEST_F(ScriptFileTest, AFailedSaveLeavesTheOldFileAsItWas)
         Model.SaveScript(path);
         int result = ChildNoMessage;
         if (Prompts.Messages.size() == 1)
-            result = Prompts.Messages[0].Text == "Unable to write to " + path && Prompts.Messages[0].Icon == TMessageIcon::Error
+            result = Prompts.Messages[0].Text == "Unable to write to " + path &&
+                             Prompts.Messages[0].Icon == TMessageIcon::Error
                          ? ChildRightMessage
                          : ChildWrongMessage;
         _exit(result);
@@ -266,7 +275,8 @@ TEST_F(ScriptFileTest, AReadOnlyFileIsNotReplaced)
     if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
     const std::string path = PathOf("locked.srp");
     WriteBytes(path, "[Path Parameters]\nPathType=Flight\n");
-    ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(
+        QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     Model.SaveScript(path);
     ASSERT_EQ(Prompts.Messages.size(), 1u);
     EXPECT_EQ(Prompts.Messages[0].Text, "Unable to write to " + path);
@@ -281,18 +291,16 @@ TEST_F(ScriptFileTest, SaveAndLoadClickUseTheFileDialogsAndCancelDoesNothing)
     EXPECT_EQ(Controls.Repaints, 0);
 
     const std::string path = PathOf("clicked.srp");
-    SetPoints({{10, 200, 20}}, {{11, 190, 21}});
-    Model.FPathType = ptOutPanorama;
+    SetPath(ptOutPanorama, {{10, 200, 20}}, {{11, 190, 21}});
     Prompts.SaveAnswers.push_back(path);
     Model.SaveClick();
     EXPECT_EQ(ValueOf(ReadBytes(path), "PathType"), "OutPanorama");
 
-    Model.FPathType = ptFlight;
-    Model.FPointCount = 0;
+    SetPath(ptFlight, {}, {});
     Prompts.OpenAnswers.push_back(path);
     Model.LoadClick();
-    EXPECT_EQ(Model.FPathType, ptOutPanorama);
-    EXPECT_EQ(Model.FPointCount, 1);
+    EXPECT_EQ(Model.FPathType(), ptOutPanorama);
+    EXPECT_EQ(Model.FPointCount(), 1);
     EXPECT_EQ(Controls.Repaints, 1);
 }
 
@@ -309,21 +317,21 @@ TEST_F(ScriptFileTest, PointValuesAreCutAtColonsAndTrimmed)
     };
     for (const auto& [value, expected] : cases) {
         LoadParameters("PathType=Flight\nControlPointCount=2\nControl Points1=9:9:9\nControl Points2=" + value + "\n");
-        EXPECT_TRUE(SamePoint(Model.FControlPoints[2], expected)) << value;
+        EXPECT_TRUE(SamePoint(Model.FControlPoints()[2], expected)) << value;
         EXPECT_TRUE(Prompts.Messages.empty()) << value;
     }
 }
 
 TEST_F(ScriptFileTest, MissingPointEntriesGiveZeroAndLoadingGoesOn)
 {
-    Model.FControlPoints[4] = {5, 5, 5};
+    SetPoints({{}, {}, {}, {5, 5, 5}}, {});
     LoadParameters("PathType=Flight\nControlPointCount=5\nControl Points1=1:2:3\nControl Points2=4:5:6\n"
                    "Control Points3=7:8:9\nHeight=300\n");
-    EXPECT_EQ(Model.FPointCount, 5);
-    EXPECT_TRUE(SamePoint(Model.FControlPoints[3], {7, 8, 9}));
-    EXPECT_TRUE(SamePoint(Model.FControlPoints[4], {0, 0, 0}));
-    EXPECT_TRUE(SamePoint(Model.FControlPoints[5], {0, 0, 0}));
-    EXPECT_TRUE(SamePoint(Model.FViewPoints[1], {0, 0, 0}));
+    EXPECT_EQ(Model.FPointCount(), 5);
+    EXPECT_TRUE(SamePoint(Model.FControlPoints()[3], {7, 8, 9}));
+    EXPECT_TRUE(SamePoint(Model.FControlPoints()[4], {0, 0, 0}));
+    EXPECT_TRUE(SamePoint(Model.FControlPoints()[5], {0, 0, 0}));
+    EXPECT_TRUE(SamePoint(Model.FViewPoints()[1], {0, 0, 0}));
     EXPECT_EQ(Controls.Height, 300);
     EXPECT_TRUE(Controls.Generate);
 }
@@ -344,8 +352,7 @@ TEST_F(ScriptFileTest, HeightsReadAsIntegersWithinTheSpinLimits)
 
 TEST_F(ScriptFileTest, AnUnknownPathTypeOrMissingFileIsAnInvalidPathAndChangesNothing)
 {
-    SetPoints({{10, 200, 20}}, {{11, 190, 21}});
-    Model.FPathType = ptOutPanorama;
+    SetPath(ptOutPanorama, {{10, 200, 20}}, {{11, 190, 21}});
     const std::string cases[] = {"PathType=flight\n", "PathType=FLIGHT\n", "PathType=\n", "ControlPointCount=3\n",
                                  "PathType=Flightx\n"};
     for (const std::string& entries : cases) {
@@ -361,11 +368,12 @@ TEST_F(ScriptFileTest, AnUnknownPathTypeOrMissingFileIsAnInvalidPathAndChangesNo
     Model.LoadScript(PathOf("does-not-exist.srp"));
     ASSERT_EQ(Prompts.Messages.size(), 1u);
     EXPECT_EQ(Prompts.Messages[0].Text, "Invalid Path");
-    EXPECT_EQ(Prompts.Messages[0].Detail, "File: " + PathOf("does-not-exist.srp") + "\nReason: No such file or directory");
+    EXPECT_EQ(Prompts.Messages[0].Detail,
+              "File: " + PathOf("does-not-exist.srp") + "\nReason: No such file or directory");
 
-    EXPECT_EQ(Model.FPathType, ptOutPanorama);
-    EXPECT_EQ(Model.FPointCount, 1);
-    EXPECT_TRUE(SamePoint(Model.FControlPoints[1], {10, 200, 20}));
+    EXPECT_EQ(Model.FPathType(), ptOutPanorama);
+    EXPECT_EQ(Model.FPointCount(), 1);
+    EXPECT_TRUE(SamePoint(Model.FControlPoints()[1], {10, 200, 20}));
     EXPECT_EQ(Controls.Height, 500);
     EXPECT_EQ(Controls.Speed, "Moderate");
 }
@@ -403,11 +411,11 @@ TEST_F(ScriptFileTest, SpeedIsTheEntryTextOrModerate)
 TEST_F(ScriptFileTest, ACountOfZeroOrNoneReadsNoPointButTheSettings)
 {
     for (const std::string count : {"ControlPointCount=0\n", "", "ControlPointCount=abc\n"}) {
-        Model.FControlPoints[1] = {5, 5, 5};
+        SetPoints({{5, 5, 5}}, {});
         Controls.Height = 1;
         LoadParameters("PathType=Flight\n" + count + "Control Points1=1:2:3\nHeight=250\nMinHeight=20\nSpeed=Slow\n");
-        EXPECT_EQ(Model.FPointCount, 0) << count;
-        EXPECT_TRUE(SamePoint(Model.FControlPoints[1], {5, 5, 5})) << count;
+        EXPECT_EQ(Model.FPointCount(), 0) << count;
+        EXPECT_TRUE(SamePoint(Model.FControlPoints()[1], {5, 5, 5})) << count;
         EXPECT_EQ(Controls.Height, 250) << count;
         EXPECT_EQ(Controls.MinHeight, 20) << count;
         EXPECT_EQ(Controls.Speed, "Slow") << count;
@@ -440,21 +448,23 @@ TEST_F(ScriptFileTest, ABrokenScriptChangesNothingAndShowsOneMessage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Message);
-        Model.FPathType = ptFlight;
-        SetPoints({{10, 200, 20}, {9, 9, 9}, {30, 210, 40}}, {{8, 8, 8}, {31, 195, 41}, {51, 200, 61}});
-        Model.FControlPoints[32] = {6, 6, 6};
+        // Three pairs in use and a 32nd entry beyond them, left over from a script of 32.
+        std::vector<TPathPoint> control(MaxPathPoints), view(MaxPathPoints);
+        control[31] = {6, 6, 6};
+        SetPath(ptFlight, control, view);
+        SetPath(ptFlight, {{10, 200, 20}, {9, 9, 9}, {30, 210, 40}}, {{8, 8, 8}, {31, 195, 41}, {51, 200, 61}});
         Controls.Height = 1;
         Controls.Generate = false;
         Prompts.Messages.clear();
         const int repaints = Controls.Repaints;
         LoadParameters(c.Entries);
 
-        EXPECT_EQ(Model.FPathType, ptFlight);
-        EXPECT_EQ(Model.FPointCount, 3);
-        EXPECT_TRUE(SamePoint(Model.FControlPoints[1], {10, 200, 20}));
-        EXPECT_TRUE(SamePoint(Model.FControlPoints[2], {9, 9, 9}));
-        EXPECT_TRUE(SamePoint(Model.FControlPoints[32], {6, 6, 6}));
-        EXPECT_TRUE(SamePoint(Model.FViewPoints[1], {8, 8, 8}));
+        EXPECT_EQ(Model.FPathType(), ptFlight);
+        EXPECT_EQ(Model.FPointCount(), 3);
+        EXPECT_TRUE(SamePoint(Model.FControlPoints()[1], {10, 200, 20}));
+        EXPECT_TRUE(SamePoint(Model.FControlPoints()[2], {9, 9, 9}));
+        EXPECT_TRUE(SamePoint(Model.FControlPoints()[32], {6, 6, 6}));
+        EXPECT_TRUE(SamePoint(Model.FViewPoints()[1], {8, 8, 8}));
         EXPECT_EQ(Controls.Height, 1);
         EXPECT_FALSE(Controls.Generate);
         ASSERT_EQ(Prompts.Messages.size(), 1u);
@@ -472,7 +482,7 @@ TEST_F(ScriptFileTest, ACrlfScriptLoads)
     Prompts.Messages.clear();
     Model.LoadScript(PathOf("crlf.srp"));
     EXPECT_TRUE(Prompts.Messages.empty());
-    EXPECT_TRUE(SamePoint(Model.FViewPoints[1], {4, 5, 6.25f}));
+    EXPECT_TRUE(SamePoint(Model.FViewPoints()[1], {4, 5, 6.25f}));
     EXPECT_EQ(Controls.Height, 321);
     EXPECT_EQ(Controls.Speed, "Slow");
 }
@@ -484,37 +494,44 @@ TEST_F(ScriptFileTest, BytesThatAreNoTextLoadWithoutHarm)
                      "Control Points1=1:\0002\t:3\nSpeed=F\xe4st\0x\n"s);
     Model.LoadScript(path);
     EXPECT_TRUE(Prompts.Messages.empty());
-    EXPECT_TRUE(SamePoint(Model.FControlPoints[1], {1, 2, 3}));  // NUL and tab trimmed off the piece
-    EXPECT_EQ(Controls.Speed, "F\xe4st\0x"s);                   // kept byte for byte
+    EXPECT_TRUE(SamePoint(Model.FControlPoints()[1], {1, 2, 3}));  // NUL and tab trimmed off the piece
+    EXPECT_EQ(Controls.Speed, "F\xe4st\0x"s);                      // kept byte for byte
 
     WriteBytes(path, "[Path Parameters]\nPathType=Flight\nControlPointCount=1\nControl Points1=7:\x80:3\n");
     Model.LoadScript(path);
     ASSERT_EQ(Prompts.Messages.size(), 1u);
-    EXPECT_TRUE(SamePoint(Model.FControlPoints[1], {1, 2, 3}));
+    EXPECT_TRUE(SamePoint(Model.FControlPoints()[1], {1, 2, 3}));
     EXPECT_EQ(Prompts.Messages[0].Text, "'\x80' is not a valid floating point value");
     EXPECT_EQ(Controls.Repaints, 1);  // the first load's; the failed one leaves the plan view alone
 }
 
 TEST_F(ScriptFileTest, LoadingLeavesFramesAndEditorStateUnchanged)
 {
-    Model.FFrames[0] = {1, 2, 3, 4, 5, 6};
-    Model.FFrames[1] = {7, 8, 9, 10, 11, 12};
-    Model.FLastFrame = 1;
-    Model.FSelected = 2;
-    Model.FPointMoved = true;
-    Model.FEditTarget = true;
-    Model.FControlPoints[3] = {33, 33, 33};
+    // Frames of a flight, pair 2 grabbed by a camera press and then by a target press (neither
+    // released), and a third point that the script does not reach.
+    SetPoints({{10, 0, 10}, {60, 0, 10}, {33, 33, 33}, {90, 0, 90}},
+              {{10, 0, 10}, {60, 0, 10}, {33, 33, 33}, {90, 0, 90}});
+    Controls.Speed = "Very Fast";
+    Model.GenerateFlight();
+    ASSERT_EQ(Model.FLastFrame(), 9);
+    Model.PathBoxMouseDown(TMouseButton::Left, TShiftState{.Left = true}, 60, 10);
+    Model.PathBoxMouseDown(TMouseButton::Right, TShiftState{.Right = true}, 60, 10);
+    ASSERT_EQ(Model.FSelected(), 2);
+    const std::vector<TScriptFrame> frames(Model.FFrames(), Model.FFrames() + FrameCapacity);
+    Canvas.Figures.clear();
     Controls.Save = true;
     Graph.AddPoint(1, 0.0, 10.0);
     LoadParameters("PathType=OutPanorama\nControlPointCount=2\nControl Points1=1:2:3\nControl Points2=4:5:6\n"
                    "View Points1=1:1:1\nView Points2=2:2:2\n");
-    EXPECT_EQ(Model.FLastFrame, 1);
-    EXPECT_EQ(Model.FSelected, 2);
-    EXPECT_EQ(Model.FMaxPoints, 32);
-    EXPECT_EQ(Model.FMinPoints, 4);
-    EXPECT_TRUE(Model.FPointMoved);
-    EXPECT_TRUE(Model.FEditTarget);
-    EXPECT_TRUE(SamePoint(Model.FControlPoints[3], {33, 33, 33}));
+    EXPECT_EQ(Model.FLastFrame(), 9);
+    for (int m = 0; m < FrameCapacity; ++m)
+        ASSERT_EQ(std::memcmp(&Model.FFrames()[m], &frames[m], sizeof frames[m]), 0) << m;
+    EXPECT_EQ(Model.FSelected(), 2);
+    EXPECT_EQ(Model.FMaxPoints(), 32);
+    EXPECT_EQ(Model.FMinPoints(), 4);
+    EXPECT_TRUE(Model.FPointMoved());
+    EXPECT_TRUE(Model.FEditTarget());
+    EXPECT_TRUE(SamePoint(Model.FControlPoints()[3], {33, 33, 33}));
     EXPECT_TRUE(Controls.Save);
     EXPECT_EQ(Graph.Points(1).size(), 1u);
     EXPECT_TRUE(Canvas.Figures.empty());  // nothing generated or drawn
@@ -524,8 +541,8 @@ TEST_F(ScriptFileTest, LoadingLeavesFramesAndEditorStateUnchanged)
     Model.SaveScript(path);
     const std::string bytes = ReadBytes(path);
     EXPECT_EQ(ValueOf(bytes, "Control Points2"), "4:5:6");
-    EXPECT_EQ(KeysOf(bytes, "Path Data"), (std::vector<std::string>{"FRAME-0", "FRAME-1"}));
-    EXPECT_EQ(ValueOf(bytes, "FRAME-1"), "7:8:9:10:11:12:0:0:0");
+    EXPECT_EQ(KeysOf(bytes, "Path Data").size(), 10u);
+    ExpectFieldsReadBack(ValueOf(bytes, "FRAME-1"), frames[1]);
 }
 
 TEST_F(ScriptFileTest, AGeneratedFlightRoundTrips)
@@ -533,15 +550,17 @@ TEST_F(ScriptFileTest, AGeneratedFlightRoundTrips)
     // Awkward singles: thirds, tiny and large values, negatives.
     std::vector<TPathPoint> control, view;
     for (int i = 1; i <= 6; ++i) {
-        control.push_back({static_cast<float>(i * 47.0 / 3.0), static_cast<float>(300.0 + i / 7.0), static_cast<float>(320.0 - i * 51.3)});
-        view.push_back({static_cast<float>(i * 1e-3), static_cast<float>(-i * 1234.5678), static_cast<float>(i * 3.3e7)});
+        control.push_back({static_cast<float>(i * 47.0 / 3.0), static_cast<float>(300.0 + i / 7.0),
+                           static_cast<float>(320.0 - i * 51.3)});
+        view.push_back(
+            {static_cast<float>(i * 1e-3), static_cast<float>(-i * 1234.5678), static_cast<float>(i * 3.3e7)});
     }
     SetPoints(control, view);
     Controls.Height = 420;
     Controls.MinHeight = 380;
     Controls.Speed = "Very Fast";
     Model.GeneratePath();
-    ASSERT_GT(Model.FLastFrame, 0);
+    ASSERT_GT(Model.FLastFrame(), 0);
     const std::string first = PathOf("first.srp");
     Model.SaveScript(first);
 
@@ -554,10 +573,10 @@ TEST_F(ScriptFileTest, AGeneratedFlightRoundTrips)
     ASSERT_TRUE(model2.FormCreate());
     model2.LoadScript(first);
     EXPECT_TRUE(prompts2.Messages.empty());
-    ASSERT_EQ(model2.FPointCount, 6);
+    ASSERT_EQ(model2.FPointCount(), 6);
     for (int n = 1; n <= 6; ++n) {
-        EXPECT_TRUE(SamePoint(model2.FControlPoints[n], control[n - 1])) << n;
-        EXPECT_TRUE(SamePoint(model2.FViewPoints[n], view[n - 1])) << n;
+        EXPECT_TRUE(SamePoint(model2.FControlPoints()[n], control[n - 1])) << n;
+        EXPECT_TRUE(SamePoint(model2.FViewPoints()[n], view[n - 1])) << n;
     }
     EXPECT_EQ(controls2.Height, 420);
     EXPECT_EQ(controls2.MinHeight, 380);

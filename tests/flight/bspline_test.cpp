@@ -21,9 +21,9 @@ struct TFrameCountCase {
 
 // The most points whose frames all fit, and what one more gives.
 const TFrameCountCase FrameCountCases[] = {
-    {3, "Moderate", 0},   {4, "Very Fast", 10}, {5, "Moderate", 60},  {32, "Very Fast", 290}, {32, "Fast", 580},
-    {27, "Moderate", 720}, {28, "Moderate", 721}, {21, "Slow", 720},   {17, "Very Slow", 700}, {18, "Very Slow", 721},
-    {6, "fast", 150},     {6, "", 150},
+    {3, "Moderate", 0},     {4, "Very Fast", 10},   {5, "Moderate", 60},   {32, "Very Fast", 290},
+    {32, "Fast", 580},      {27, "Moderate", 720},  {28, "Moderate", 721}, {21, "Slow", 720},
+    {17, "Very Slow", 700}, {18, "Very Slow", 721}, {6, "fast", 150},      {6, "", 150},
 };
 
 TEST(BSpline, FramesOfAFlightBySpeed)

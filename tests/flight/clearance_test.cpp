@@ -1,7 +1,6 @@
 #include "flight/clearance.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {
@@ -146,7 +145,7 @@ TEST(Clearance, RunsBelowAMinimum)
 {
     const TRampGround ramp;
     const std::vector<TScriptFrame> frames = {Frame(150, 260, 150), Frame(150, 259, 150), Frame(150, 200, 150),
-                                              Frame(150, 261, 150), Frame(-5, 0, 150), Frame(150, 160, 150)};
+                                              Frame(150, 261, 150), Frame(-5, 0, 150),    Frame(150, 160, 150)};
     const TFlightCheck check = CheckFlight(frames, ramp.Ground);
     EXPECT_TRUE(SameRuns(RunsBelow(check, 100), {{1, 2}, {5, 5}}));
     EXPECT_TRUE(SameRuns(RunsBelow(check, 0), {}));

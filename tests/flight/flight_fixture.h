@@ -3,14 +3,13 @@
 #pragma once
 
 #include <QTemporaryDir>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "flight/plan_mapping.h"
 #include "support/model_harness.h"
+#include "support/test_files.h"
 
 struct TFlightFixture {
     static constexpr int GridWidth = 64, GridDepth = 48;
@@ -31,17 +30,4 @@ struct TFlightFixture {
     TPlanMapping Mapping() const { return TPlanMapping(Plan, 0.0, WorldMaxX, 0.0, WorldMaxZ); }
 
     std::string File(const std::string& name) const { return Dir.filePath(QString::fromStdString(name)).toStdString(); }
-
-    static std::string ReadAll(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
-
-    static void WriteAll(const std::string& path, const std::string& bytes)
-    {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
 };

@@ -1,8 +1,7 @@
 #include "flight/ground.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
 
@@ -62,7 +61,8 @@ TEST(Ground, CentresOfCells)
     EXPECT_DOUBLE_EQ(g.Ground.RowCentreZ(1), 1150.0);
     for (int32_t j = 0; j < 2; ++j)
         for (int32_t i = 0; i < 3; ++i)
-            EXPECT_DOUBLE_EQ(*g.Ground.HeightAt(g.Ground.ColumnCentreX(i), g.Ground.RowCentreZ(j)), g.Heights[j * 3 + i]);
+            EXPECT_DOUBLE_EQ(*g.Ground.HeightAt(g.Ground.ColumnCentreX(i), g.Ground.RowCentreZ(j)),
+                             g.Heights[j * 3 + i]);
 }
 
 TEST(Ground, BoundsRunningTheOtherWay)

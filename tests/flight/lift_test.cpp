@@ -1,9 +1,8 @@
 #include "flight/lift.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <numbers>
 #include <vector>
 

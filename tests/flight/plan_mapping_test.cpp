@@ -1,8 +1,7 @@
 #include "flight/plan_mapping.h"
 
-#include <gtest/gtest.h>
-
 #include <QPoint>
+#include <gtest/gtest.h>
 #include <random>
 
 #include "terrain/flat_image.h"
@@ -13,8 +12,8 @@ namespace {
 // The dialog's own fit: the height-map image sized for the grid inside the 321-pixel frame.
 TEST(PlanMapping, PlanSizeIsTheDialogsFitOfTheMap)
 {
-    const QPoint grids[] = {{1, 1}, {513, 385}, {385, 513}, {64, 48}, {3, 2}, {2, 3}, {321, 321},
-                            {1000, 2}, {2, 1000}, {10000, 3}, {8193, 8193}, {642, 321}, {640, 321}};
+    const QPoint grids[] = {{1, 1},    {513, 385}, {385, 513}, {64, 48},     {3, 2},     {2, 3},    {321, 321},
+                            {1000, 2}, {2, 1000},  {10000, 3}, {8193, 8193}, {642, 321}, {640, 321}};
     for (const QPoint& grid : grids) {
         TFlatImage image(nullptr);
         image.SetFixSide(PlanViewSide);

@@ -1,9 +1,8 @@
 #include "flight/retime.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 
 #include "flight/clearance.h"
 #include "flight/script_codec.h"
@@ -13,7 +12,7 @@ namespace {
 
 std::vector<TScriptFrame> GeneratedFrames(const TPathModel& model)
 {
-    return std::vector<TScriptFrame>(model.FFrames.get(), model.FFrames.get() + model.FLastFrame + 1);
+    return std::vector<TScriptFrame>(model.FFrames(), model.FFrames() + model.FLastFrame() + 1);
 }
 
 // The largest deviation of a step from the mean step, as a share of the mean.
@@ -42,7 +41,7 @@ struct TRetimeTest : ::testing::Test, TFlightFixture {
         Made->Controls.MinHeight = minHeight;
         Made->Model.GeneratePath();
         Made->Model.SaveScript(File("made.srp"));
-        return ReadAll(File("made.srp"));
+        return ReadBytes(File("made.srp"));
     }
 
     static TScriptPath PathOf(const std::string& bytes)
@@ -54,12 +53,12 @@ struct TRetimeTest : ::testing::Test, TFlightFixture {
 };
 
 // Four points close together, a long stretch, and four close together again.
-const std::vector<TPathPoint> BunchedCamera = {{20, 900, 20},  {22, 905, 21},   {24, 910, 22},   {26, 915, 23},
-                                               {120, 1100, 90}, {280, 1000, 200}, {284, 990, 203}, {288, 980, 206},
-                                               {292, 970, 209}};
-const std::vector<TPathPoint> BunchedView = {{30, 700, 20},  {32, 700, 25},   {34, 700, 30},   {36, 700, 35},
-                                             {130, 700, 95}, {290, 700, 210}, {294, 700, 212}, {298, 700, 214},
-                                             {300, 700, 216}};
+const std::vector<TPathPoint> BunchedCamera = {{20, 900, 20},   {22, 905, 21},   {24, 910, 22},
+                                               {26, 915, 23},   {120, 1100, 90}, {280, 1000, 200},
+                                               {284, 990, 203}, {288, 980, 206}, {292, 970, 209}};
+const std::vector<TPathPoint> BunchedView = {{30, 700, 20},   {32, 700, 25},   {34, 700, 30},
+                                             {36, 700, 35},   {130, 700, 95},  {290, 700, 210},
+                                             {294, 700, 212}, {298, 700, 214}, {300, 700, 216}};
 
 TEST_F(TRetimeTest, BunchedPointsGiveEvenSteps)
 {
@@ -84,18 +83,18 @@ TEST_F(TRetimeTest, TheRetimedScriptLoadsInTheDialogWithTheSamePoints)
     const TScriptPath path = PathOf(bytes);
     const std::string retimed = WriteScript(path, RetimeFlight(path, Mapping(), 200), bytes);
     EXPECT_EQ(ParametersOf(retimed), ParametersOf(bytes)) << "the same [Path Parameters], byte for byte";
-    WriteAll(File("retimed.srp"), retimed);
+    WriteBytes(File("retimed.srp"), retimed);
 
     const auto loaded = NewModel();
     loaded->Model.LoadScript(File("retimed.srp"));
     EXPECT_TRUE(loaded->Prompts.Messages.empty()) << loaded->Prompts.Messages[0].Text;
-    ASSERT_EQ(loaded->Model.FPointCount, int(BunchedCamera.size()));
-    for (int n = 1; n <= loaded->Model.FPointCount; ++n) {
-        EXPECT_EQ(loaded->Model.FControlPoints[n].X, BunchedCamera[n - 1].X) << n;
-        EXPECT_EQ(loaded->Model.FControlPoints[n].Y, BunchedCamera[n - 1].Y) << n;
-        EXPECT_EQ(loaded->Model.FControlPoints[n].Z, BunchedCamera[n - 1].Z) << n;
-        EXPECT_EQ(loaded->Model.FViewPoints[n].X, BunchedView[n - 1].X) << n;
-        EXPECT_EQ(loaded->Model.FViewPoints[n].Z, BunchedView[n - 1].Z) << n;
+    ASSERT_EQ(loaded->Model.FPointCount(), int(BunchedCamera.size()));
+    for (int n = 1; n <= loaded->Model.FPointCount(); ++n) {
+        EXPECT_EQ(loaded->Model.FControlPoints()[n].X, BunchedCamera[n - 1].X) << n;
+        EXPECT_EQ(loaded->Model.FControlPoints()[n].Y, BunchedCamera[n - 1].Y) << n;
+        EXPECT_EQ(loaded->Model.FControlPoints()[n].Z, BunchedCamera[n - 1].Z) << n;
+        EXPECT_EQ(loaded->Model.FViewPoints()[n].X, BunchedView[n - 1].X) << n;
+        EXPECT_EQ(loaded->Model.FViewPoints()[n].Z, BunchedView[n - 1].Z) << n;
     }
     EXPECT_EQ(loaded->Controls.Speed, "Slow");
     EXPECT_EQ(loaded->Controls.MinHeight, 950);

@@ -3,23 +3,16 @@
 #include "flight/script_codec.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/test_files.h"
 #include "util/alloc_seam.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 bool SamePoint(const TPathPoint& a, const TPathPoint& b)
 {
@@ -34,7 +27,8 @@ TScriptPath CheckedInPath()
     TScriptPath path;
     path.PathType = ptFlight;
     path.PointCount = 4;
-    const TPathPoint control[] = {{40, 620.5f, 52}, {123.4f, 0.1f, 0x1p-14f}, {300.25f, 2048.000244140625f, 17}, {320, 0x1p50f, 0x1p-13f}};
+    const TPathPoint control[] = {
+        {40, 620.5f, 52}, {123.4f, 0.1f, 0x1p-14f}, {300.25f, 2048.000244140625f, 17}, {320, 0x1p50f, 0x1p-13f}};
     const TPathPoint view[] = {{41, 600, 53}, {124.5f, 580.75f, 61}, {299, 610, 18}, {319.5f, 1000, 1}};
     std::copy(std::begin(control), std::end(control), path.ControlPoints.begin());
     std::copy(std::begin(view), std::end(view), path.ViewPoints.begin());
@@ -100,8 +94,9 @@ TEST(ScriptCodec, SavingIntoAFileKeepsItsOtherLinesAndLineEnds)
 
 TEST(ScriptCodec, LineEndsAndAByteOrderMarkReadAlike)
 {
-    const std::string body[] = {"[Path Parameters]", "PathType=InPanorama", "ControlPointCount=1",
-                                "Control Points1=1:2:3", "View Points1=4:5:6", "Height=300", "Speed=Slow"};
+    const std::string body[] = {
+        "[Path Parameters]",  "PathType=InPanorama", "ControlPointCount=1", "Control Points1=1:2:3",
+        "View Points1=4:5:6", "Height=300",          "Speed=Slow"};
     for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
         for (const std::string end : {"\n", "\r\n", "\r"}) {
             std::string bytes = mark;
@@ -155,7 +150,8 @@ TEST(ScriptCodec, TheFirstFailureNamesItsEntry)
         {Head + "ControlPointCount=$FFFFFFFF\n", "ControlPointCount", "'ControlPointCount' -1 is below 0"},
         {Head + "ControlPointCount=2\nControl Points1=1:2:3\nControl Points2=1:2\n", "Control Points2",
          "'1:2' holds fewer than three numbers X:Y:Z"},
-        {Head + "ControlPointCount=1\nControl Points1=\n", "Control Points1", "'' holds fewer than three numbers X:Y:Z"},
+        {Head + "ControlPointCount=1\nControl Points1=\n", "Control Points1",
+         "'' holds fewer than three numbers X:Y:Z"},
         {Head + "ControlPointCount=1\nControl Points1= : :7\n", "Control Points1",
          "': :7' holds fewer than three numbers X:Y:Z"},  // the value as read, trimmed
         {Head + "ControlPointCount=1\nControl Points1=1:2:3\nView Points1=4:x5:6\n", "View Points1",

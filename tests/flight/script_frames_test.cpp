@@ -1,10 +1,9 @@
 #include "flight/script_frames.h"
 
-#include <gtest/gtest.h>
-
 #include <QTemporaryDir>
 #include <cstdio>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,7 +59,8 @@ TEST(ScriptFrames, SectionNamesKeysLineEndsAndCommentsAsTheIniReaderTakesThem)
     ExpectFrame(frames[1], 1.5f, -2, 300, 4, 5, 6);
 
     // A byte-order mark before the header, and lines that end in a lone CR, counted as lines.
-    const auto marked = ReadPathData("\xEF\xBB\xBF[Path Data]\rFRAME-0=1:2:3:4:5:6:0:0:0\r\rFRAME-1=7:8:9:1:2:3:0:0:0", "m.srp");
+    const auto marked =
+        ReadPathData("\xEF\xBB\xBF[Path Data]\rFRAME-0=1:2:3:4:5:6:0:0:0\r\rFRAME-1=7:8:9:1:2:3:0:0:0", "m.srp");
     ASSERT_EQ(marked.size(), 2u);
     ExpectFrame(marked[1], 7, 8, 9, 1, 2, 3);
     EXPECT_EQ(ErrorOf([] { ReadPathData("[Path Data]\rFRAME-0=1:2:3:4:5:6:0:0:0\r\rFRAME-1=x\r\n", "m.srp"); }),
@@ -93,12 +93,14 @@ const TBadScript BadScripts[] = {
     {"empty piece", "[Path Data]\nFRAME-0=1::3:4:5:6:0:0:0\n", "s.srp: line 2, FRAME-0: camera Y is not a number ('')"},
     {"text", "[Path Data]\nFRAME-0=1:2:3:abc:5:6:0:0:0\n", "s.srp: line 2, FRAME-0: target X is not a number ('abc')"},
     {"empty value", "[Path Data]\nFRAME-0=\n", "s.srp: line 2, FRAME-0: camera X is not a number ('')"},
-    {"NaN", "[Path Data]\nFRAME-0=1:2:3:4:NAN:6:0:0:0\n", "s.srp: line 2, FRAME-0: target Y is not a finite number ('NAN')"},
+    {"NaN", "[Path Data]\nFRAME-0=1:2:3:4:NAN:6:0:0:0\n",
+     "s.srp: line 2, FRAME-0: target Y is not a finite number ('NAN')"},
     {"infinity", "[Path Data]\nFRAME-0=1:2:3:4:5:-INF:0:0:0\n",
      "s.srp: line 2, FRAME-0: target Z is not a finite number ('-INF')"},
     {"beyond a single", "[Path Data]\nFRAME-0=1:2:3:4:5:6:0:1E39:0\n",
      "s.srp: line 2, FRAME-0: field 8 is not a finite number in single precision ('1E39')"},
-    {"a long piece is cut", "[Path Data]\nFRAME-0=1:2:3:4:5:abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz:0:0:0\n",
+    {"a long piece is cut",
+     "[Path Data]\nFRAME-0=1:2:3:4:5:abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz:0:0:0\n",
      "s.srp: line 2, FRAME-0: target Z is not a number ('abcdefghijklmnopqrstuvwxyzabcdefghijklmn...')"},
 };
 
@@ -135,13 +137,15 @@ TEST(ScriptFrames, OnlyRegularFilesAreRead)
     ASSERT_TRUE(dir.isValid());
     const std::string folder = dir.path().toStdString();
     const std::string missing = folder + "/missing.srp";
-    EXPECT_EQ(ErrorOf([&] { ReadScriptBytes(missing); }), missing + ": cannot read the script: No such file or directory");
+    EXPECT_EQ(ErrorOf([&] { ReadScriptBytes(missing); }),
+              missing + ": cannot read the script: No such file or directory");
     EXPECT_EQ(ErrorOf([&] { ReadScriptBytes(folder); }), folder + ": cannot read the script: Is a directory");
 
     // A FIFO without a writer: opening it must not block, and it is refused.
     const std::string fifo = folder + "/pipe.srp";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(ErrorOf([&] { ReadScriptBytes(fifo); }), fifo + ": cannot read the script: Not a regular file (a pipe, a device or a socket)");
+    EXPECT_EQ(ErrorOf([&] { ReadScriptBytes(fifo); }),
+              fifo + ": cannot read the script: Not a regular file (a pipe, a device or a socket)");
 
     if (::geteuid() != 0) {  // root reads any file
         const std::string locked = folder + "/locked.srp";
@@ -162,7 +166,8 @@ TEST(ScriptFrames, TheSizeLimitIsKept)
     }
     // A sparse file one byte over the limit costs no disk space.
     ASSERT_EQ(::truncate(big.c_str(), ScriptSizeLimit + 1), 0);
-    EXPECT_EQ(ErrorOf([&] { ReadScriptBytes(big); }), big + ": cannot read the script: Larger than 256 MiB, the limit for a script");
+    EXPECT_EQ(ErrorOf([&] { ReadScriptBytes(big); }),
+              big + ": cannot read the script: Larger than 256 MiB, the limit for a script");
 
     ASSERT_EQ(::truncate(big.c_str(), 12), 0);
     EXPECT_EQ(ReadScriptBytes(big), "[Path Data]\n");

@@ -98,7 +98,8 @@ void CheckFormatGeneral(double value)
     bool good = !whole.empty() && std::all_of(whole.begin(), whole.end(), digit) && (whole == "0" || whole[0] != '0');
     if (point != std::string::npos) {
         const std::string fraction = mantissa.substr(point + 1);
-        good = good && !fraction.empty() && std::all_of(fraction.begin(), fraction.end(), digit) && fraction.back() != '0';
+        good =
+            good && !fraction.empty() && std::all_of(fraction.begin(), fraction.end(), digit) && fraction.back() != '0';
     }
     if (e != std::string::npos) {
         std::string exponent = out.substr(e + 1);
@@ -113,12 +114,15 @@ void CheckFormatGeneral(double value)
     const long double back = std::strtold(out.c_str(), nullptr);
     // Half a unit of the 15th significant digit, plus the rounding of reading the text back.
     const long double unit = std::pow(10.0L, std::floor(std::log10(std::fabs(static_cast<long double>(value)))) - 14);
-    const long double tolerance = unit * 0.5L * (1 + 1e-9L) + 4 * (std::nextafter(std::fabs(static_cast<long double>(value)), INFINITY) - std::fabs(static_cast<long double>(value)));
+    const long double tolerance =
+        unit * 0.5L * (1 + 1e-9L) + 4 * (std::nextafter(std::fabs(static_cast<long double>(value)), INFINITY) -
+                                         std::fabs(static_cast<long double>(value)));
     if (!(std::fabs(back - value) <= tolerance)) Fault("the general format lost more than 15 digits of", digits, out);
     // Digits before the point never exceed 16 in fixed notation (e <= 15), never below 1e-4 in fixed.
     const bool isFixed = out.find('E') == std::string::npos;
     const long double a = std::fabs(back);
-    if (a != 0 && isFixed && (a >= 1e15 * 1.0000001 || a < 1e-4 * 0.9999999)) Fault("fixed notation out of its range", out);
+    if (a != 0 && isFixed && (a >= 1e15 * 1.0000001 || a < 1e-4 * 0.9999999))
+        Fault("fixed notation out of its range", out);
 }
 
 std::optional<int32_t> ReferenceInteger(const std::string& text)

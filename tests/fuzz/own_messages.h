@@ -38,8 +38,10 @@ inline bool NumberBetween(std::string_view text, std::string_view prefix, std::s
         text.substr(text.size() - suffix.size()) != suffix)
         return false;
     std::string_view number = text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
-    if (!number.empty() && number.front() == '-') number.remove_prefix(1);
-    else if (negative) return false;
+    if (!number.empty() && number.front() == '-')
+        number.remove_prefix(1);
+    else if (negative)
+        return false;
     if (number.empty()) return false;
     for (const char c : number)
         if (c < '0' || c > '9') return false;
@@ -48,7 +50,8 @@ inline bool NumberBetween(std::string_view text, std::string_view prefix, std::s
 
 inline bool AfterPrefix(std::string_view text, std::string_view prefix)
 {
-    return text.size() > prefix.size() && text.substr(0, prefix.size()) == prefix && NoLineBreak(text.substr(prefix.size()));
+    return text.size() > prefix.size() && text.substr(0, prefix.size()) == prefix &&
+           NoLineBreak(text.substr(prefix.size()));
 }
 
 }  // namespace own_messages

@@ -2,7 +2,6 @@
 #include "fuzz/own_messages.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {

@@ -2,8 +2,6 @@
 // load it, so that a hostile file's own settings are saved too when it loads). The save must
 // succeed, keep every line of the file outside the two script sections byte for byte and in order,
 // and give a file that loads back into a fresh dialog as the path that was saved.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 #include "dialog/path_model.h"
 #include "fuzz/own_messages.h"
@@ -53,7 +52,10 @@ std::string ReadFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 bool SameAsciiName(std::string_view a, std::string_view b)
 {
@@ -82,7 +84,9 @@ std::string KeptLines(std::string_view bytes, std::string& lineEnd)
         size_t end = 0;
         while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
         std::string_view text = bytes.substr(0, end);
-        size_t endSize = end == bytes.size() ? 0 : (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1;
+        size_t endSize = end == bytes.size()                                                        ? 0
+                         : (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2
+                                                                                                    : 1;
         if (first && endSize) lineEnd = std::string(bytes.substr(end, endSize));
         first = false;
 
@@ -119,17 +123,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WriteFile(target, data, size);
     const std::string old(reinterpret_cast<const char*>(data), size);
 
-    // A path of four points and awkward numbers with three frames; replaced by the file's if it loads.
+    // A path of four points and awkward numbers with the 20 frames of its flight at "Fast"; replaced by
+    // the file's if it loads.
     TSaveBench bench;
     TPathModel& m = bench.Model;
-    const TPathPoint control[] = {{40, 620.5f, 52}, {123.4f, 0.1f, 0x1p-14f}, {300.25f, 2048.000244140625f, 17}, {320, 0x1p50f, 0x1p-13f}};
+    const TPathPoint control[] = {
+        {40, 620.5f, 52}, {123.4f, 0.1f, 0x1p-14f}, {300.25f, 2048.000244140625f, 17}, {320, 0x1p50f, 0x1p-13f}};
     const TPathPoint view[] = {{41, 600, 53}, {124.5f, 580.75f, 61}, {299, 610, 18}, {319.5f, 1000, 1}};
     bench.SetPoints({std::begin(control), std::end(control)}, {std::begin(view), std::end(view)});
-    m.FFrames[0] = {1523.4375f, 620.5f, -230.125f, 1600.5f, 540.25f, -180};
-    m.FFrames[1] = {0.1f, -1, 2048.000244140625f, 999.999f, 123.4f, -0.001f};
-    m.FFrames[2] = {1e-5f, 3.4e38f, 0x1p-149f, 7, 8, 9};
-    m.FLastFrame = 2;
     bench.Controls.Speed = "Fast";
+    m.GenerateFlight();
     m.LoadScript(target);
     for (const auto& message : bench.Prompts.Messages)
         if (!IsOwnMessage(message.Text)) Fault("a message not of the system's own:", message.Text);
@@ -150,11 +153,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TSaveBench reread;
     reread.Model.LoadScript(target);
     if (!reread.Prompts.Messages.empty())
-        Fault("the saved file does not load:", reread.Prompts.Messages[0].Text + " / " + reread.Prompts.Messages[0].Detail);
+        Fault("the saved file does not load:",
+              reread.Prompts.Messages[0].Text + " / " + reread.Prompts.Messages[0].Detail);
     const TPathModel& r = reread.Model;
-    if (m.FPathType != r.FPathType || m.FPointCount != r.FPointCount) Fault("path type or count changed");
-    for (int i = 1; i <= m.FPointCount; ++i)
-        if (!SamePoint(m.FControlPoints[i], r.FControlPoints[i]) || !SamePoint(m.FViewPoints[i], r.FViewPoints[i]))
+    if (m.FPathType() != r.FPathType() || m.FPointCount() != r.FPointCount()) Fault("path type or count changed");
+    for (int i = 1; i <= m.FPointCount(); ++i)
+        if (!SamePoint(m.FControlPoints()[i], r.FControlPoints()[i]) ||
+            !SamePoint(m.FViewPoints()[i], r.FViewPoints()[i]))
             Fault("a point changed on its way through the file, index", std::to_string(i));
     std::string speed = bench.Controls.Speed;  // a value never holds a line break
     std::erase_if(speed, [](char c) { return c == '\r' || c == '\n'; });

@@ -1,9 +1,9 @@
 // Our ESRI ASCII grid reader: header variants and the messages for malformed files.
+#include <gtest/gtest.h>
+
 #include "host/host_error.h"
 #include "host/terrain_loader.h"
 #include "host_test_support.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -37,7 +37,7 @@ TEST(AscTerrain, HeaderVariantsGiveTheSameGridAndEdges)
         EXPECT_EQ(Cells(terrain), (std::vector<float>{1, 2, 3, 4, 5, 6}));
         EXPECT_EQ(terrain.WorldMinX, 100);
         EXPECT_EQ(terrain.WorldMaxX, 130);
-        EXPECT_EQ(terrain.WorldMinZ, -220); // the top edge: northing 200 + 2 * 10
+        EXPECT_EQ(terrain.WorldMinZ, -220);  // the top edge: northing 200 + 2 * 10
         EXPECT_EQ(terrain.WorldMaxZ, -200);
     }
 }
@@ -67,7 +67,8 @@ TEST(AscTerrain, MalformedFilesAreReportedWithLineAndProblem)
         {"ncols 2\nncols 2\n", "bad.asc:2: 'ncols' is given twice"},
         {"ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\n1 2\n3 4\n", "bad.asc:5: the header has no 'cellsize'"},
         {"ncols 2\nnrows 2\ncellsize 1\nyllcorner 0\n1 2\n3 4\n", "the header has no 'xllcorner' or 'xllcenter'"},
-        {"ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize -1\n1 2\n3 4\n", "bad.asc:5: the cell size must be greater than 0"},
+        {"ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize -1\n1 2\n3 4\n",
+         "bad.asc:5: the cell size must be greater than 0"},
         {header, "bad.asc:5: the file ends before the grid values"},
         {header + "1 2\n3 x\n", "bad.asc:7: 'x' is not a number"},
         {header + "1 2\n3\n", "bad.asc:7: the grid ends after 3 of its 4 values (2 x 2)"},
@@ -86,4 +87,4 @@ TEST(AscTerrain, MalformedFilesAreReportedWithLineAndProblem)
     }
 }
 
-} // namespace
+}  // namespace

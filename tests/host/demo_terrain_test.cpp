@@ -49,8 +49,7 @@ TEST(DemoTerrain, HasReliefWithoutSpikes)
         }
     }
     EXPECT_LT(steepest, 60.0);
-    for (int count : thirds)
-        EXPECT_GT(count, int(heights.size() / 20));
+    for (int count : thirds) EXPECT_GT(count, int(heights.size() / 20));
 }
 
 TEST(DemoTerrain, MaxSizeResamplesIt)
@@ -64,4 +63,4 @@ TEST(DemoTerrain, MaxSizeResamplesIt)
     EXPECT_LE(terrain.MaxElevation, 1450);
 }
 
-} // namespace
+}  // namespace

@@ -1,22 +1,20 @@
 // The flight commands run as terrain-host processes: check's report and exit codes, export's formats
 // against GDAL's own tools, and bad input met with one line and no output file.
-#include "host_test_support.h"
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sstream>
+#include <sys/stat.h>
 
 #include "flight/clearance.h"
 #include "flight/script_codec.h"
 #include "flight/script_frames.h"
 #include "host/terrain_loader.h"
+#include "host_test_support.h"
+#include "support/test_files.h"
 #include "util/number_text.h"
-
-#include <gtest/gtest.h>
-
-#include <array>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
-#include <sys/stat.h>
 
 namespace {
 
@@ -42,14 +40,6 @@ std::string ScriptText(const std::vector<TFrame>& frames)
                 FormatGeneral(float(f.TargetZ)) + ":0:0:0\n";
     }
     return text;
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 bool Exists(const std::string& path)
@@ -184,7 +174,7 @@ TEST(FlightCommands, BadInputGivesOneLineNamingTheFileAndTheEntryAndNoOutput)
         // An output that exists already stays as it was.
         WriteText(out, "old\n");
         ExpectOneErrorLine(RunHost({"export", script, "--format", "csv", "--out", out}), c.Message, c.What);
-        EXPECT_EQ(ReadAll(out), "old\n") << c.What;
+        EXPECT_EQ(ReadBytes(out), "old\n") << c.What;
     }
 }
 
@@ -208,8 +198,8 @@ TEST(FlightCommands, AnOutputThatCannotBeWrittenIsReportedAndLeavesNothing)
 
     const THostRun run = RunHost({"export", script, "--format", "csv", "--out", dir.File("ok.csv")});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_EQ(ReadAll(dir.File("ok.csv")), "frame,time,camera_x,camera_y,camera_z,target_x,target_y,target_z\n"
-                                           "0,0,1000,5000,1000,1100,5000,1000\n");
+    EXPECT_EQ(ReadBytes(dir.File("ok.csv")), "frame,time,camera_x,camera_y,camera_z,target_x,target_y,target_z\n"
+                                             "0,0,1000,5000,1000,1100,5000,1000\n");
     // Only the output in the folder beside the script: no temporary file stays behind.
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.File(""))) ++entries;
@@ -233,8 +223,8 @@ TEST(FlightCommands, BadOptionsAreRefused)
 }
 
 // Longitude and latitude of each "easting northing" line, by GDAL's own gdaltransform.
-std::vector<std::pair<double, double>> GdalTransform(const std::string& srs, const std::vector<std::pair<double, double>>& points,
-                                                     const TTempDir& dir)
+std::vector<std::pair<double, double>>
+GdalTransform(const std::string& srs, const std::vector<std::pair<double, double>>& points, const TTempDir& dir)
 {
     std::string input;
     char line[128];
@@ -247,7 +237,7 @@ std::vector<std::pair<double, double>> GdalTransform(const std::string& srs, con
                                 dir.File("points.txt") + "' > '" + dir.File("lonlat.txt") + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::vector<std::pair<double, double>> out;
-    std::istringstream in(ReadAll(dir.File("lonlat.txt")));
+    std::istringstream in(ReadBytes(dir.File("lonlat.txt")));
     double lon, lat;
     while (in >> lon >> lat) out.push_back({lon, lat});
     return out;
@@ -262,7 +252,8 @@ std::vector<std::array<double, 3>> TrackOf(const std::string& geojson, const std
     const std::string coordinates = geojson.substr(start, end - start);
     std::vector<std::array<double, 3>> out;
     const std::regex triple(R"(\[(-?[0-9.e+-]+), (-?[0-9.e+-]+), (-?[0-9.e+-]+))");
-    for (auto it = std::sregex_iterator(coordinates.begin(), coordinates.end(), triple); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(coordinates.begin(), coordinates.end(), triple); it != std::sregex_iterator();
+         ++it)
         out.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3])});
     return out;
 }
@@ -281,7 +272,8 @@ TEST(FlightCommands, GeoJsonOfAUtmTerrainAgreesWithGdaltransform)
     const THostTerrain terrain = LoadTerrainFile(dir.File("utm.tif"), 0, 0);
 
     // Camera and target positions in map coordinates, made world coordinates as the host serves them.
-    const std::vector<std::pair<double, double>> camera = {{500015, 3999985}, {500600.5, 3999500.25}, {501190, 3999110}};
+    const std::vector<std::pair<double, double>> camera = {
+        {500015, 3999985}, {500600.5, 3999500.25}, {501190, 3999110}};
     const std::vector<std::pair<double, double>> target = {{500300, 3999700}, {500900, 3999300}, {501000, 3999200}};
     std::vector<TFrame> frames;
     for (size_t i = 0; i < camera.size(); ++i)
@@ -291,14 +283,16 @@ TEST(FlightCommands, GeoJsonOfAUtmTerrainAgreesWithGdaltransform)
     // The frames hold singles: the map positions they stand for are those singles plus the origin.
     std::vector<std::pair<double, double>> cameraHeld, targetHeld;
     for (const TFrame& f : frames) {
-        cameraHeld.push_back({double(float(f.CameraX)) + terrain.OriginX, -(double(float(f.CameraZ)) + terrain.OriginZ)});
-        targetHeld.push_back({double(float(f.TargetX)) + terrain.OriginX, -(double(float(f.TargetZ)) + terrain.OriginZ)});
+        cameraHeld.push_back(
+            {double(float(f.CameraX)) + terrain.OriginX, -(double(float(f.CameraZ)) + terrain.OriginZ)});
+        targetHeld.push_back(
+            {double(float(f.TargetX)) + terrain.OriginX, -(double(float(f.TargetZ)) + terrain.OriginZ)});
     }
 
     const THostRun run = RunHost({"export", dir.File("f.srp"), "--format", "geojson", "--terrain", dir.File("utm.tif"),
                                   "--out", dir.File("tracks.geojson")});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    const std::string geojson = ReadAll(dir.File("tracks.geojson"));
+    const std::string geojson = ReadBytes(dir.File("tracks.geojson"));
     EXPECT_EQ(geojson.rfind("{\"type\": \"FeatureCollection\"", 0), 0u) << geojson;
 
     for (const auto& [name, held] : {std::pair{"camera", cameraHeld}, std::pair{"target", targetHeld}}) {
@@ -342,7 +336,8 @@ std::string BunchedFlight(const char* pathType = "Flight")
                        "View Points4=150:700:100\nView Points5=300:700:200\nView Points6=305:700:205\n"
                        "View Points7=310:700:210\n"
                        "Height=500\nMinHeight=1000\nSpeed=Very Fast\n[Path Data]\n";
-    for (int m = 0; m < 60; ++m) text += "FRAME-" + std::to_string(m) + "=" + std::to_string(100 * m) + ":0:1000:0:0:0:0:0:0\n";
+    for (int m = 0; m < 60; ++m)
+        text += "FRAME-" + std::to_string(m) + "=" + std::to_string(100 * m) + ":0:1000:0:0:0:0:0:0\n";
     return text;
 }
 
@@ -359,7 +354,7 @@ TEST(FlightCommands, RetimeWritesEvenStepsAndKeepsTheParameters)
     THostRun run = RunHost({"retime", dir.File("f.srp"), "--out", dir.File("r.srp")});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_TRUE(Contains(run.Out, "r.srp: 60 frames at a step of ")) << run.Out;
-    const std::string retimed = ReadAll(dir.File("r.srp"));
+    const std::string retimed = ReadBytes(dir.File("r.srp"));
     EXPECT_EQ(ParametersOf(retimed), ParametersOf(BunchedFlight()));
     EXPECT_EQ(retimed.rfind("[Notes]\nkept=1\n", 0), 0u) << "other sections are kept";
     ASSERT_TRUE(ReadScript(retimed).Path);
@@ -413,7 +408,7 @@ TEST(FlightCommands, LiftMakesCheckPass)
     EXPECT_TRUE(Contains(run.Out, "lifted by ")) << run.Out;
     run = RunHost({"check", dir.File("l.srp"), "--min-clearance", "150"});
     EXPECT_EQ(run.ExitCode, 0) << run.Out;
-    EXPECT_EQ(ParametersOf(ReadAll(dir.File("l.srp"))), ParametersOf(ReadAll(dir.File("f.srp"))));
+    EXPECT_EQ(ParametersOf(ReadBytes(dir.File("l.srp"))), ParametersOf(ReadBytes(dir.File("f.srp"))));
 
     ExpectOneErrorLine(RunHost({"lift", dir.File("f.srp"), "--out", dir.File("x.srp")}), "lift needs --min-clearance",
                        "no minimum");
@@ -423,10 +418,10 @@ TEST(FlightCommands, LiftMakesCheckPass)
 TEST(FlightCommands, TemplateWritesAPanoramaOnThePlanView)
 {
     TTempDir dir;
-    THostRun run = RunHost({"template", "--type", "OutPanorama", "--at", "160,120.5", "--height", "250", "--out",
-                            dir.File("p.srp")});
+    THostRun run = RunHost(
+        {"template", "--type", "OutPanorama", "--at", "160,120.5", "--height", "250", "--out", dir.File("p.srp")});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    const TScriptRead read = ReadScript(ReadAll(dir.File("p.srp")));
+    const TScriptRead read = ReadScript(ReadBytes(dir.File("p.srp")));
     ASSERT_TRUE(read.Path) << read.Error.Message;
     EXPECT_EQ(read.Path->PathType, ptOutPanorama);
     ASSERT_EQ(read.Path->PointCount, 1);
@@ -436,8 +431,7 @@ TEST(FlightCommands, TemplateWritesAPanoramaOnThePlanView)
     EXPECT_EQ(read.Path->Height, 250);
 
     ExpectOneErrorLine(RunHost({"template", "--type", "OutPanorama", "--at", "322,10", "--out", dir.File("q.srp")}),
-                       "--at 322,10 lies outside the plan view of 321 x 241 pixels of demo terrain",
-                       "outside");
+                       "--at 322,10 lies outside the plan view of 321 x 241 pixels of demo terrain", "outside");
     ExpectOneErrorLine(RunHost({"template", "--type", "Panorama", "--at", "1,1", "--out", dir.File("q.srp")}),
                        "--type needs OutPanorama, InPanorama or Flight", "bad type");
     ExpectOneErrorLine(RunHost({"template", "--type", "InPanorama", "--out", dir.File("q.srp")}), "needs --at X,Z",
@@ -448,8 +442,8 @@ TEST(FlightCommands, TemplateWritesAPanoramaOnThePlanView)
 
     run = RunHost({"template", "--type", "Flight", "--out", dir.File("f.srp")});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_EQ(ReadAll(dir.File("f.srp")), "[Path Parameters]\nPathType=Flight\nControlPointCount=0\nHeight=500\n"
-                                          "MinHeight=0\nSpeed=Moderate\n");
+    EXPECT_EQ(ReadBytes(dir.File("f.srp")), "[Path Parameters]\nPathType=Flight\nControlPointCount=0\nHeight=500\n"
+                                            "MinHeight=0\nSpeed=Moderate\n");
 }
 
 }  // namespace

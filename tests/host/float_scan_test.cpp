@@ -16,8 +16,7 @@ TEST(FloatScan, MarkNoDataTurnsTheMarkerAndNonFiniteCellsIntoNaN)
     std::vector<float> cells = {-9999, 3, Inf, 5, -Inf, Nan, 7, -9999, 8, -9999, 1e38f};
     MarkNoData(cells.data(), cells.size(), true, -9999);
     const bool expectedNan[] = {true, false, true, false, true, true, false, true, false, true, false};
-    for (size_t i = 0; i < cells.size(); ++i)
-        EXPECT_EQ(std::isnan(cells[i]), expectedNan[i]) << "cell " << i;
+    for (size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(std::isnan(cells[i]), expectedNan[i]) << "cell " << i;
     EXPECT_EQ(cells[1], 3);
     EXPECT_EQ(cells[10], 1e38f);
 
@@ -51,4 +50,4 @@ TEST(FloatScan, ScanBoundsSkipsNaNInEveryPosition)
     EXPECT_EQ(lowest, Inf);
 }
 
-} // namespace
+}  // namespace

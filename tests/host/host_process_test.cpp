@@ -1,8 +1,8 @@
 // terrain-host run as a process against the recording plug-in: what reaches the plug-in through the
 // service table, exit codes, and refused inputs with their messages.
-#include "host_test_support.h"
-
 #include <gtest/gtest.h>
+
+#include "host_test_support.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ TEST(HostProcess, ServesTheDemoTerrainByDefaultAndResamplesOnRequest)
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     report = ReadReport(dir.File("report"));
     EXPECT_EQ(report["width"], "100");
-    EXPECT_EQ(report["depth"], "75"); // 385 * 100 / 513 = 75.05
+    EXPECT_EQ(report["depth"], "75");  // 385 * 100 / 513 = 75.05
 }
 
 TEST(HostProcess, TellsWhatBecameOfVoidsAndNonSquareCells)
@@ -102,14 +102,13 @@ TEST(HostProcess, TellsWhatBecameOfVoidsAndNonSquareCells)
         arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
         const THostRun run = RunHost(arguments);
         EXPECT_EQ(run.ExitCode, 0) << run.Err;
-        for (const std::string& line : c.Lines)
-            EXPECT_TRUE(Contains(run.Err, line)) << line << "\n" << run.Err;
-        for (const std::string& line : c.Absent)
-            EXPECT_FALSE(Contains(run.Err, line)) << line << "\n" << run.Err;
+        for (const std::string& line : c.Lines) EXPECT_TRUE(Contains(run.Err, line)) << line << "\n" << run.Err;
+        for (const std::string& line : c.Absent) EXPECT_FALSE(Contains(run.Err, line)) << line << "\n" << run.Err;
     }
     // A raster served as it is: nothing to tell.
     WriteRaster(dir.File("utm.tif"), "GTiff", SmallUtmRaster());
-    const THostRun plain = RunHost({"--plugin", RECORDING_PLUGIN, "--terrain", dir.File("utm.tif"), "--origin", "native"});
+    const THostRun plain =
+        RunHost({"--plugin", RECORDING_PLUGIN, "--terrain", dir.File("utm.tif"), "--origin", "native"});
     EXPECT_EQ(plain.ExitCode, 0);
     EXPECT_EQ(plain.Err, "");
 }
@@ -121,7 +120,7 @@ TEST(HostProcess, QuietOnSuccessAndBeforeAnErrorUnlessVerbose)
     const struct {
         std::vector<std::string> Arguments;
         int ExitCode;
-        std::vector<std::string> ErrParts; // empty: nothing at all on stderr
+        std::vector<std::string> ErrParts;  // empty: nothing at all on stderr
     } cases[] = {
         {{}, 0, {}},
         {{"--max-size", "50"}, 0, {}},
@@ -143,8 +142,7 @@ TEST(HostProcess, QuietOnSuccessAndBeforeAnErrorUnlessVerbose)
         if (c.ErrParts.empty()) {
             EXPECT_EQ(run.Err, "");
         }
-        for (const std::string& part : c.ErrParts)
-            EXPECT_TRUE(Contains(run.Err, part)) << run.Err;
+        for (const std::string& part : c.ErrParts) EXPECT_TRUE(Contains(run.Err, part)) << run.Err;
         if (c.ExitCode != 0) {
             EXPECT_EQ(run.Err, c.ErrParts.front()) << "an error is the one line of the message";
         }
@@ -223,7 +221,8 @@ TEST(HostProcess, PluginThatCannotBeLoadedIsNamedWithTheReason)
     } cases[] = {
         {dir.File("absent.kpl"), dir.File("absent.kpl") + ": no such plug-in file"},
         {dir.File("junk.kpl"), dir.File("junk.kpl") + ": cannot load the plug-in (" + dir.File("junk.kpl")},
-        {RECORDING_PLUGIN_NO_RUN, "the plug-in does not export RunPlugin (" RECORDING_PLUGIN_NO_RUN ": undefined symbol"},
+        {RECORDING_PLUGIN_NO_RUN,
+         "the plug-in does not export RunPlugin (" RECORDING_PLUGIN_NO_RUN ": undefined symbol"},
     };
     for (const auto& c : cases) {
         const THostRun run = RunHost({"--plugin", c.Plugin});
@@ -238,7 +237,8 @@ TEST(HostProcess, HelpAndVersionNeedNoPlugin)
     THostRun run = RunHost({"--help", "--plugin", "/nowhere.kpl"});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_TRUE(run.Out.starts_with("Usage: terrain-host [OPTION]...\n")) << run.Out;
-    for (const char* option : {"--terrain FILE", "--plugin PATH", "--close-when-shown", "-v, --verbose", "-h, --help", "--version"})
+    for (const char* option :
+         {"--terrain FILE", "--plugin PATH", "--close-when-shown", "-v, --verbose", "-h, --help", "--version"})
         EXPECT_TRUE(Contains(run.Out, option)) << option << " in\n" << run.Out;
     EXPECT_EQ(run.Err, "");
     for (const char* option : {"--keep-cells", "--nodata RULE", "--origin RULE"})
@@ -248,4 +248,4 @@ TEST(HostProcess, HelpAndVersionNeedNoPlugin)
     EXPECT_TRUE(Contains(run.Out, "terrain-host 0.5.0")) << run.Out;
 }
 
-} // namespace
+}  // namespace

@@ -9,11 +9,12 @@
 #include <stdexcept>
 #include <sys/wait.h>
 
+#include "support/test_files.h"
+
 TTempDir::TTempDir()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "terrain-host-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     FPath = pattern;
 }
 
@@ -42,17 +43,15 @@ void WriteRaster(const std::string& path, const std::string& driverName, const T
     const size_t bandCells = size_t(spec.Width) * spec.Height;
     for (int band = 1; band <= spec.Bands; ++band) {
         GDALRasterBand* raster = dataset->GetRasterBand(band);
-        if (spec.NoData)
-            raster->SetNoDataValue(*spec.NoData);
+        if (spec.NoData) raster->SetNoDataValue(*spec.NoData);
         auto* cells = const_cast<float*>(spec.Values.data() + (band - 1) * bandCells);
-        if (raster->RasterIO(GF_Write, 0, 0, spec.Width, spec.Height, cells, spec.Width, spec.Height, GDT_Float32,
-                             0, 0, nullptr) != CE_None)
+        if (raster->RasterIO(GF_Write, 0, 0, spec.Width, spec.Height, cells, spec.Width, spec.Height, GDT_Float32, 0, 0,
+                             nullptr) != CE_None)
             throw std::runtime_error("writing the test raster failed");
     }
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(driverName.c_str());
     GDALDataset* copy = driver->CreateCopy(path.c_str(), dataset, FALSE, nullptr, nullptr, nullptr);
-    if (copy == nullptr)
-        throw std::runtime_error("writing " + path + " failed");
+    if (copy == nullptr) throw std::runtime_error("writing " + path + " failed");
     GDALClose(copy);
     GDALClose(dataset);
 }
@@ -67,36 +66,25 @@ namespace {
 std::string Quoted(const std::string& text)
 {
     std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-} // namespace
+}  // namespace
 
 THostRun RunHost(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
 {
     TTempDir outputs;
     std::string command = "env";
-    for (const auto& entry : environment)
-        command += " " + Quoted(entry);
+    for (const auto& entry : environment) command += " " + Quoted(entry);
     command += " " + Quoted(TERRAIN_HOST_BINARY);
-    for (const auto& argument : arguments)
-        command += " " + Quoted(argument);
+    for (const auto& argument : arguments) command += " " + Quoted(argument);
     command += " >" + Quoted(outputs.File("out")) + " 2>" + Quoted(outputs.File("err")) + " </dev/null";
     const int status = std::system(command.c_str());
     THostRun run;
     run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.Out = ReadFile(outputs.File("out"));
-    run.Err = ReadFile(outputs.File("err"));
+    run.Out = ReadBytes(outputs.File("out"));
+    run.Err = ReadBytes(outputs.File("err"));
     return run;
 }
 
@@ -105,8 +93,7 @@ std::map<std::string, std::string> ReadReport(const std::string& path)
     std::map<std::string, std::string> report;
     std::ifstream file(path);
     std::string key, value;
-    while (file >> key && std::getline(file, value))
-        report[key] = value.empty() ? value : value.substr(1);
+    while (file >> key && std::getline(file, value)) report[key] = value.empty() ? value : value.substr(1);
     return report;
 }
 
@@ -118,7 +105,7 @@ THostRun RunHostless(const std::string& commandLine)
     const int status = std::system(command.c_str());
     THostRun run;
     run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.Out = ReadFile(outputs.File("out"));
-    run.Err = ReadFile(outputs.File("err"));
+    run.Out = ReadBytes(outputs.File("out"));
+    run.Err = ReadBytes(outputs.File("err"));
     return run;
 }

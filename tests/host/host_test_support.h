@@ -22,10 +22,10 @@ struct TRasterSpec {
     int Width = 1;
     int Height = 1;
     int Bands = 1;
-    std::vector<float> Values; // band after band, each row-major from the top row
+    std::vector<float> Values;  // band after band, each row-major from the top row
     bool HasTransform = true;
     std::array<double, 6> GeoTransform{0, 1, 0, 0, 0, -1};
-    std::string Srs; // anything GDAL's SetFromUserInput takes ("EPSG:32633"); empty for none
+    std::string Srs;  // anything GDAL's SetFromUserInput takes ("EPSG:32633"); empty for none
     std::optional<double> NoData;
 };
 

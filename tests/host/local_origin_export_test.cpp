@@ -1,13 +1,13 @@
 // A UTM raster at a northing of 5,000,000 m: served about a local origin, so that frames stored as
 // singles step evenly, and exported back to the file's own coordinates.
-#include "host/terrain_loader.h"
-#include "host_test_support.h"
-#include "util/number_text.h"
-
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <sstream>
+
+#include "host/terrain_loader.h"
+#include "host_test_support.h"
+#include "util/number_text.h"
 
 namespace {
 
@@ -17,8 +17,7 @@ TRasterSpec NorthernUtmRaster()
     TRasterSpec spec;
     spec.Width = 40;
     spec.Height = 30;
-    for (int i = 0; i < 40 * 30; ++i)
-        spec.Values.push_back(300.0f + float(i % 40) + 2.0f * float(i / 40));
+    for (int i = 0; i < 40 * 30; ++i) spec.Values.push_back(300.0f + float(i % 40) + 2.0f * float(i / 40));
     spec.GeoTransform = {612345.625, 25, 0, 5001234.5, 0, -25};
     spec.Srs = "EPSG:32633";
     return spec;
@@ -31,8 +30,7 @@ struct TMapPoint {
 std::vector<TMapPoint> SlowFlight()
 {
     std::vector<TMapPoint> points;
-    for (int k = 0; k < 100; ++k)
-        points.push_back({612400.1234 + 4.5 * 0.8 * k, 5000600.9876 + 4.5 * 0.6 * k});
+    for (int k = 0; k < 100; ++k) points.push_back({612400.1234 + 4.5 * 0.8 * k, 5000600.9876 + 4.5 * 0.6 * k});
     return points;
 }
 
@@ -49,8 +47,7 @@ double LargestStepChange(const THostTerrain& terrain)
         const auto [x0, z0] = held(points[k - 1]);
         const auto [x1, z1] = held(points[k]);
         const double step = std::hypot(x1 - x0, z1 - z0);
-        if (previousStep >= 0)
-            largest = std::max(largest, std::abs(step - previousStep));
+        if (previousStep >= 0) largest = std::max(largest, std::abs(step - previousStep));
         previousStep = step;
     }
     return largest;
@@ -90,18 +87,18 @@ TEST(LocalOrigin, ExportedFramesComeBackToTheFilesCoordinatesWithinAMillimetre)
     const std::vector<TMapPoint> points = SlowFlight();
     WriteText(dir.File("flight.srp"), ScriptOf(points, terrain));
 
-    const THostRun run = RunHost({"export", dir.File("flight.srp"), "--format", "csv", "--terrain", dir.File("utm.tif")});
+    const THostRun run =
+        RunHost({"export", dir.File("flight.srp"), "--format", "csv", "--terrain", dir.File("utm.tif")});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     std::istringstream lines(run.Out);
     std::string line;
-    std::getline(lines, line); // the header
+    std::getline(lines, line);  // the header
     size_t k = 0;
     for (; std::getline(lines, line); ++k) {
         ASSERT_LT(k, points.size());
         std::vector<double> fields;
         std::istringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, ',');)
-            fields.push_back(std::stod(cell));
+        for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(std::stod(cell));
         ASSERT_EQ(fields.size(), 8u) << line;
         // frame, time, camera x y z, target x y z: x the easting, z the negated northing.
         EXPECT_NEAR(fields[2], points[k].Easting, 0.001) << line;
@@ -112,4 +109,4 @@ TEST(LocalOrigin, ExportedFramesComeBackToTheFilesCoordinatesWithinAMillimetre)
     EXPECT_EQ(k, points.size());
 }
 
-} // namespace
+}  // namespace

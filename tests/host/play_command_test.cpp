@@ -1,15 +1,13 @@
 // terrain-host play as a process on the demo terrain: the frame files, the contact sheet, the depth
 // pass and the video, and the refused inputs with their one-line messages.
-#include "host_test_support.h"
-
-#include "render/sheet_layout.h"
-
 #include <QImage>
-#include <gtest/gtest.h>
-
 #include <filesystem>
-#include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
+
+#include "host_test_support.h"
+#include "render/sheet_layout.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -34,17 +32,10 @@ std::string FlightScript(int count)
     return text.str();
 }
 
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
 std::vector<std::string> FilesIn(const std::string& folder)
 {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -55,8 +46,8 @@ int FilledTiles(const QImage& sheet, const TSheetLayout& layout)
     const QRgb background = sheet.pixel(0, 0);
     int filled = 0;
     for (int tile = 0; tile < layout.Columns * layout.Rows; ++tile)
-        if (sheet.pixel(layout.TileLeft(tile) + layout.TileWidth / 2, layout.TileTop(tile) + layout.TileHeight * 3 / 4) !=
-            background)
+        if (sheet.pixel(layout.TileLeft(tile) + layout.TileWidth / 2,
+                        layout.TileTop(tile) + layout.TileHeight * 3 / 4) != background)
             ++filled;
     return filled;
 }
@@ -71,7 +62,7 @@ TEST(PlayCommand, WritesNumberedFramesASheetAndASummary)
     EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 1) << run.Out;
     EXPECT_TRUE(Contains(run.Out, "Rendered 5 frames")) << run.Out;
     EXPECT_EQ(FilesIn(dir.File("out")), (std::vector<std::string>{"frame-0000.png", "frame-0001.png", "frame-0002.png",
-                                                                   "frame-0003.png", "frame-0004.png", "sheet.png"}));
+                                                                  "frame-0003.png", "frame-0004.png", "sheet.png"}));
     const QImage frame(QString::fromStdString(dir.File("out/frame-0002.png")));
     ASSERT_EQ(frame.size(), QSize(96, 54));
     // Sky above, ground below: the top row's colours are bluish, the bottom row's are not the sky's.
@@ -105,12 +96,14 @@ TEST(PlayCommand, SameBytesEveryRunAndOnlyFrameFilesReplaced)
     fs::create_directories(dir.File("out"));
     WriteText(dir.File("out/frame-0001.png"), "stale");
     WriteText(dir.File("out/notes.txt"), "mine");
-    ASSERT_EQ(RunHost({"play", dir.File("flight.srp"), "--out", dir.File("out"), "--size", "80x45", "--depth"}).ExitCode, 0);
+    ASSERT_EQ(
+        RunHost({"play", dir.File("flight.srp"), "--out", dir.File("out"), "--size", "80x45", "--depth"}).ExitCode, 0);
     const std::string first = ReadBytes(dir.File("out/frame-0001.png"));
     const std::string firstDepth = ReadBytes(dir.File("out/depth-0001.png"));
     EXPECT_NE(first, "stale");
     EXPECT_EQ(ReadBytes(dir.File("out/notes.txt")), "mine");
-    ASSERT_EQ(RunHost({"play", dir.File("flight.srp"), "--out", dir.File("out"), "--size", "80x45", "--depth"}).ExitCode, 0);
+    ASSERT_EQ(
+        RunHost({"play", dir.File("flight.srp"), "--out", dir.File("out"), "--size", "80x45", "--depth"}).ExitCode, 0);
     EXPECT_EQ(ReadBytes(dir.File("out/frame-0001.png")), first);
     EXPECT_EQ(ReadBytes(dir.File("out/depth-0001.png")), firstDepth);
 }
@@ -119,8 +112,8 @@ TEST(PlayCommand, DepthPassIsSixteenBitGreyWithZeroForSky)
 {
     TTempDir dir;
     WriteText(dir.File("flight.srp"), FlightScript(2));
-    const THostRun run =
-        RunHost({"play", dir.File("flight.srp"), "--out", dir.File("out"), "--size", "64x36", "--depth", "--frames", "1-1"});
+    const THostRun run = RunHost(
+        {"play", dir.File("flight.srp"), "--out", dir.File("out"), "--size", "64x36", "--depth", "--frames", "1-1"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(FilesIn(dir.File("out")), (std::vector<std::string>{"depth-0001.png", "frame-0001.png", "sheet.png"}));
     const QImage depth(QString::fromStdString(dir.File("out/depth-0001.png")));
@@ -136,13 +129,13 @@ TEST(PlayCommand, VideoThroughFfmpegOrNoneAtAll)
 {
     TTempDir dir;
     WriteText(dir.File("flight.srp"), FlightScript(4));
-    if (!fs::exists("/usr/bin/ffmpeg"))
-        GTEST_SKIP() << "ffmpeg is not installed (scripts/install-deps installs it)";
+    if (!fs::exists("/usr/bin/ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed (scripts/install-deps installs it)";
     THostRun run = RunHost({"play", dir.File("flight.srp"), "--out", dir.File("out"), "--size", "63x35", "--video",
                             dir.File("flight.mp4"), "--fps", "12"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     const THostRun probe = RunHostless("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                                       "stream=nb_read_frames,r_frame_rate -of csv=p=0 " + dir.File("flight.mp4"));
+                                       "stream=nb_read_frames,r_frame_rate -of csv=p=0 " +
+                                       dir.File("flight.mp4"));
     EXPECT_EQ(probe.Out, "12/1,4\n") << probe.Err;
 
     // Without ffmpeg: one line, and nothing rendered.
@@ -158,10 +151,12 @@ TEST(PlayCommand, VideoThroughFfmpegOrNoneAtAll)
     WriteText(dir.File("broken/ffmpeg"), "#!/bin/sh\nfor last; do :; done\necho partial > \"$last\"\ncat >/dev/null\n"
                                          "echo 'Conversion failed!' >&2\nexit 1\n");
     fs::permissions(dir.File("broken/ffmpeg"), fs::perms::owner_all);
-    run = RunHost({"play", dir.File("flight.srp"), "--out", dir.File("out"), "--size", "32x18", "--video", dir.File("bad.mp4")},
-                  {"PATH=" + dir.File("broken") + ":/usr/bin:/bin"});
+    run = RunHost(
+        {"play", dir.File("flight.srp"), "--out", dir.File("out"), "--size", "32x18", "--video", dir.File("bad.mp4")},
+        {"PATH=" + dir.File("broken") + ":/usr/bin:/bin"});
     EXPECT_NE(run.ExitCode, 0);
-    EXPECT_EQ(run.Err, "terrain-host: cannot write the video " + dir.File("bad.mp4") + ": ffmpeg: Conversion failed!\n");
+    EXPECT_EQ(run.Err,
+              "terrain-host: cannot write the video " + dir.File("bad.mp4") + ": ffmpeg: Conversion failed!\n");
     EXPECT_FALSE(fs::exists(dir.File("bad.mp4")));
     EXPECT_FALSE(fs::exists(dir.File("bad.mp4.partial")));
 }
@@ -173,25 +168,36 @@ TEST(PlayCommand, BadInputGivesOneLineNamingTheFileAndEntry)
     WriteText(dir.File("plain.txt"), "not a folder");
     const struct {
         const char* Name;
-        const char* Script; // nullptr: ok.srp
+        const char* Script;  // nullptr: ok.srp
         std::vector<std::string> Options;
-        std::string Message; // the stderr line after the script's path, or the whole line
+        std::string Message;  // the stderr line after the script's path, or the whole line
     } cases[] = {
         {"no [Path Data]", "[Path Parameters]\nPathType=Flight\n", {}, ": no [Path Data] section"},
-        {"malformed entry", "[Path Data]\nFRAME-0=1:2:3:4:5:6:0:0:0\nFRAME-1=1:2:3:4:5:0:0:0\n", {}, ": line 3, FRAME-1:"},
+        {"malformed entry",
+         "[Path Data]\nFRAME-0=1:2:3:4:5:6:0:0:0\nFRAME-1=1:2:3:4:5:0:0:0\n",
+         {},
+         ": line 3, FRAME-1:"},
         {"not a number", "[Path Data]\nFRAME-0=1:2:3:4:x:6:0:0:0\n", {}, ": line 2, FRAME-0:"},
         {"no frames", "[Path Data]\n", {}, ": the [Path Data] section holds no frames"},
-        {"non-finite", "[Path Data]\nFRAME-0=1:nan:3:4:5:6:0:0:0\n", {}, ": line 2, FRAME-0: camera Y is not a finite number"},
-        {"out folder under a file", nullptr, {"--out", dir.File("plain.txt") + "/frames"}, "cannot make the output folder"},
+        {"non-finite",
+         "[Path Data]\nFRAME-0=1:nan:3:4:5:6:0:0:0\n",
+         {},
+         ": line 2, FRAME-0: camera Y is not a finite number"},
+        {"out folder under a file",
+         nullptr,
+         {"--out", dir.File("plain.txt") + "/frames"},
+         "cannot make the output folder"},
         {"frames beyond the script", nullptr, {"--frames", "1-5"}, "--frames 1-5: "},
-        {"video folder missing", nullptr, {"--video", dir.File("missing/v.mp4")}, "cannot write " + dir.File("missing/v.mp4")},
+        {"video folder missing",
+         nullptr,
+         {"--video", dir.File("missing/v.mp4")},
+         "cannot write " + dir.File("missing/v.mp4")},
         {"bad size", nullptr, {"--size", "640"}, "--size needs WIDTHxHEIGHT"},
         {"no out", nullptr, {"--no-out"}, "unknown option '--no-out'"},
     };
     for (const auto& c : cases) {
         const std::string script = c.Script ? dir.File("bad.srp") : dir.File("ok.srp");
-        if (c.Script)
-            WriteText(script, c.Script);
+        if (c.Script) WriteText(script, c.Script);
         std::vector<std::string> arguments = {"play", script};
         if (std::find(c.Options.begin(), c.Options.end(), "--out") == c.Options.end())
             arguments.insert(arguments.end(), {"--out", dir.File("out")});
@@ -223,9 +229,10 @@ TEST(PlayCommand, HelpHasTheUsualLayout)
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Out.rfind("Usage: terrain-host play SCRIPT", 0), 0u) << run.Out;
     EXPECT_TRUE(Contains(run.Out, "\nOptions:\n"));
-    for (const char* option : {"--terrain", "--out", "--size", "--fov", "--frames", "--depth", "--video", "--fps", "--window"})
+    for (const char* option :
+         {"--terrain", "--out", "--size", "--fov", "--frames", "--depth", "--video", "--fps", "--window"})
         EXPECT_TRUE(Contains(run.Out, std::string("  ") + option)) << option;
     EXPECT_TRUE(Contains(RunHost({"--help"}).Out, "  play "));
 }
 
-} // namespace
+}  // namespace

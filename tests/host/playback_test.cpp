@@ -9,8 +9,7 @@ namespace {
 std::vector<TScriptFrame> Frames(int count)
 {
     std::vector<TScriptFrame> frames;
-    for (int i = 0; i < count; ++i)
-        frames.push_back({float(i), 100, 0, float(i + 1), 100, 0});
+    for (int i = 0; i < count; ++i) frames.push_back({float(i), 100, 0, float(i + 1), 100, 0});
     return frames;
 }
 
@@ -19,12 +18,13 @@ TEST(Playback, StepsAndSeeksStayWithinTheFrames)
     TPlayback playback(Frames(5), 40);
     const struct {
         const char* Name;
-        int Delta;   // a step, or
-        int Seek;    // a seek when Delta is 0
-        int Current; // afterwards
+        int Delta;    // a step, or
+        int Seek;     // a seek when Delta is 0
+        int Current;  // afterwards
     } steps[] = {
-        {"back from the first", -1, 0, 0}, {"on", 1, 0, 1},      {"three on", 3, 0, 4}, {"past the last", 1, 0, 4},
-        {"seek 2", 0, 2, 2},             {"seek below", 0, -7, 0}, {"seek above", 0, 99, 4},
+        {"back from the first", -1, 0, 0}, {"on", 1, 0, 1},     {"three on", 3, 0, 4},
+        {"past the last", 1, 0, 4},        {"seek 2", 0, 2, 2}, {"seek below", 0, -7, 0},
+        {"seek above", 0, 99, 4},
     };
     for (const auto& s : steps) {
         if (s.Delta != 0)
@@ -67,12 +67,11 @@ TEST(Playback, ClearanceAboveTheGroundOrOutsideTheGrid)
         TScriptFrame Frame;
         const char* Text;
     } cases[] = {
-        {{100, 120.25f, 50, 0, 0, 0}, "100.2 above the ground"}, // ground 20 between the centres
+        {{100, 120.25f, 50, 0, 0, 0}, "100.2 above the ground"},  // ground 20 between the centres
         {{150, 25, 50, 0, 0, 0}, "5.0 below the ground"},
         {{250, 100, 50, 0, 0, 0}, "outside the grid"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ClearanceText(ground, c.Frame), c.Text);
+    for (const auto& c : cases) EXPECT_EQ(ClearanceText(ground, c.Frame), c.Text);
 }
 
-} // namespace
+}  // namespace

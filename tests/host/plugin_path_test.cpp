@@ -1,10 +1,10 @@
 // Where terrain-host finds its plug-in by default: beside itself in a build tree, in the installed
 // plug-in folder relative to itself in an installed tree.
-#include "host/plugin_loader.h"
-#include "host_test_support.h"
-
 #include <filesystem>
 #include <gtest/gtest.h>
+
+#include "host/plugin_loader.h"
+#include "host_test_support.h"
 
 namespace {
 
@@ -30,14 +30,12 @@ TEST(DefaultPluginPath, BesideTheExecutableElseTheInstalledFolder)
         const fs::path bin = fs::path(dir.File("prefix")) / "bin";
         fs::create_directories(bin);
         fs::create_directories(bin / plugins);
-        if (c.Beside)
-            WriteText((bin / "corvane.kpl").string(), "");
-        if (c.Installed)
-            WriteText((bin / plugins / "corvane.kpl").string(), "");
+        if (c.Beside) WriteText((bin / "corvane.kpl").string(), "");
+        if (c.Installed) WriteText((bin / plugins / "corvane.kpl").string(), "");
         const fs::path expected =
             c.ExpectBeside ? bin / "corvane.kpl" : (bin / plugins / "corvane.kpl").lexically_normal();
         EXPECT_EQ(DefaultPluginPath(bin), expected.string());
     }
 }
 
-} // namespace
+}  // namespace

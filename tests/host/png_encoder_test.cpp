@@ -3,7 +3,6 @@
 
 #include <QImage>
 #include <gtest/gtest.h>
-
 #include <random>
 
 namespace {
@@ -18,7 +17,8 @@ TEST(PngEncoder, RoundTripsRgbAndSixteenBitGrey)
             for (int x = 0; x < size.width(); ++x) {
                 // Smooth runs with noise and the extremes, so the Sub filter's wrap-around is exercised.
                 colours.setPixel(x, y, 0xff000000u | (random() & 0xffffffu));
-                reinterpret_cast<uint16_t*>(depth.scanLine(y))[x] = uint16_t((x * 7919 + y * 31) % 3 == 0 ? 65535 : random());
+                reinterpret_cast<uint16_t*>(depth.scanLine(y))[x] =
+                    uint16_t((x * 7919 + y * 31) % 3 == 0 ? 65535 : random());
             }
         const QImage readColours = QImage::fromData(QByteArray::fromStdString(EncodePng(colours)), "PNG");
         ASSERT_FALSE(readColours.isNull()) << size.width() << "x" << size.height();
@@ -34,4 +34,4 @@ TEST(PngEncoder, OtherFormatsAreRefused)
     EXPECT_ANY_THROW(EncodePng(QImage(4, 4, QImage::Format_ARGB32)));
 }
 
-} // namespace
+}  // namespace

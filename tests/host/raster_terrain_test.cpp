@@ -1,10 +1,10 @@
 // Rasters written through GDAL and loaded as the host serves them: grid values, bounds, world extents.
+#include <cmath>
+#include <gtest/gtest.h>
+
 #include "host/host_error.h"
 #include "host/terrain_loader.h"
 #include "host_test_support.h"
-
-#include <cmath>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -52,11 +52,11 @@ TEST(RasterTerrain, ProjectedCoordinatesInFeetBecomeMetres)
     spec.Height = 2;
     spec.Values = {10, 20, 30, 40};
     spec.GeoTransform = {1000000, 100, 0, 200000, 0, -100};
-    spec.Srs = "EPSG:2263"; // New York Long Island, US survey feet
+    spec.Srs = "EPSG:2263";  // New York Long Island, US survey feet
     WriteRaster(dir.File("feet.tif"), "GTiff", spec);
 
     const THostTerrain terrain = LoadTerrainFile(dir.File("feet.tif"), {.Origin = TOriginRule::Native});
-    const double foot = 1200.0 / 3937.0; // the US survey foot in metres
+    const double foot = 1200.0 / 3937.0;  // the US survey foot in metres
     ExpectExtents(terrain, {1000000 * foot, -200000 * foot, 1000200 * foot, -199800 * foot}, 1e-6);
     EXPECT_NEAR(terrain.CellSizeX, 100 * foot, 1e-9);
 }
@@ -68,7 +68,7 @@ TEST(RasterTerrain, GeographicRasterWithItsOwnCellsIsMetresAboutItsCentre)
     spec.Width = 4;
     spec.Height = 2;
     spec.Values = {1, 2, 3, 4, 5, 6, 7, 8};
-    spec.GeoTransform = {10, 0.25, 0, 0.5, 0, -0.5}; // 10..11 E, 0.5 N..0.5 S
+    spec.GeoTransform = {10, 0.25, 0, 0.5, 0, -0.5};  // 10..11 E, 0.5 N..0.5 S
     spec.Srs = "EPSG:4326";
     WriteRaster(dir.File("equator.tif"), "GTiff", spec);
 
@@ -144,11 +144,12 @@ TEST(RasterTerrain, AsciiGridWithGeographicProjectionFileAndItsOwnCellsIsMetresA
     spec.Width = 2;
     spec.Height = 2;
     spec.Values = {1, 2, 3, 4};
-    spec.GeoTransform = {-1, 1, 0, 1, 0, -1}; // 1 W .. 1 E, 1 N .. 1 S
+    spec.GeoTransform = {-1, 1, 0, 1, 0, -1};  // 1 W .. 1 E, 1 N .. 1 S
     spec.Srs = "EPSG:4326";
     WriteRaster(dir.File("world.asc"), "AAIGrid", spec);
 
-    const THostTerrain terrain = LoadTerrainFile(dir.File("world.asc"), {.KeepCells = true, .Origin = TOriginRule::Native});
+    const THostTerrain terrain =
+        LoadTerrainFile(dir.File("world.asc"), {.KeepCells = true, .Origin = TOriginRule::Native});
     ExpectExtents(terrain, {-111319.4908, -110574.2727, 111319.4908, 110574.2727}, 0.01);
 }
 
@@ -172,8 +173,7 @@ TEST(RasterTerrain, MaxSizeAveragesTheAreasOfAGeoTiff)
     TRasterSpec spec;
     spec.Width = 4;
     spec.Height = 4;
-    for (int i = 1; i <= 16; ++i)
-        spec.Values.push_back(float(i));
+    for (int i = 1; i <= 16; ++i) spec.Values.push_back(float(i));
     spec.GeoTransform = {1000, 5, 0, 2000, 0, -5};
     spec.Srs = "EPSG:32633";
     WriteRaster(dir.File("four.tif"), "GTiff", spec);
@@ -243,4 +243,4 @@ TEST(RasterTerrain, GridTooLargeForThePluginInterfaceIsRefused)
     EXPECT_THROW(CheckGridSize(23171, 23171, "big"), THostError);
 }
 
-} // namespace
+}  // namespace

@@ -1,17 +1,17 @@
 // Real elevation files as their users know them: served north up and west left, on square ground
 // cells, with voids filled and large coordinates moved to a local origin.
-#include "host/host_error.h"
-#include "host/host_terrain.h"
-#include "host/terrain_loader.h"
-#include "host/world_mapping.h"
-#include "host_test_support.h"
-
 #include <algorithm>
 #include <cmath>
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
 #include <ogr_spatialref.h>
 #include <sys/resource.h>
+
+#include "host/host_error.h"
+#include "host/host_terrain.h"
+#include "host/terrain_loader.h"
+#include "host/world_mapping.h"
+#include "host_test_support.h"
 
 namespace {
 
@@ -34,8 +34,7 @@ TRasterSpec Oriented(TRasterSpec northUp, bool southUp, bool eastLeft)
         for (int column = 0; column < spec.Width; ++column) {
             const int fromRow = southUp ? spec.Height - 1 - row : row;
             const int fromColumn = eastLeft ? spec.Width - 1 - column : column;
-            spec.Values[size_t(row) * spec.Width + column] =
-                northUp.Values[size_t(fromRow) * spec.Width + fromColumn];
+            spec.Values[size_t(row) * spec.Width + column] = northUp.Values[size_t(fromRow) * spec.Width + fromColumn];
         }
     }
     if (southUp) {
@@ -57,7 +56,7 @@ TEST(RealDem, EveryOrientationOfTheSameTerrainIsServedNorthUpWithTheSameBounds)
     projected.Values = {1, 2, 3, 4, 10, 20, 30, 40, 100, 200, 300, 400};
     projected.GeoTransform = {2000, 10, 0, 9000, 0, -10};
     projected.Srs = "EPSG:32633";
-    TRasterSpec geographic = projected; // warped onto square cells on its way
+    TRasterSpec geographic = projected;  // warped onto square cells on its way
     geographic.GeoTransform = {10, 0.01, 0, 60.03, 0, -0.01};
     geographic.Srs = "EPSG:4326";
 
@@ -130,8 +129,10 @@ TEST(RealDem, GeographicRasterAtSixtyNorthIsServedOnSquareGroundCells)
         const double latitude = North - (row + 0.5) * Step;
         for (int column = 0; column < Size; ++column) {
             const double longitude = West + (column + 0.5) * Step;
-            east.Values.push_back(float((longitude - centreLongitude) * Degree * Wgs84Radii(latitude * Degree).Parallel));
-            north.Values.push_back(float((latitude - centreLatitude) * Degree * Wgs84Radii(centreLatitude * Degree).Meridian));
+            east.Values.push_back(
+                float((longitude - centreLongitude) * Degree * Wgs84Radii(latitude * Degree).Parallel));
+            north.Values.push_back(
+                float((latitude - centreLatitude) * Degree * Wgs84Radii(centreLatitude * Degree).Meridian));
         }
     }
     TTempDir dir;
@@ -147,15 +148,19 @@ TEST(RealDem, GeographicRasterAtSixtyNorthIsServedOnSquareGroundCells)
     EXPECT_NEAR(eastward.CellSizeX, std::sqrt(Step * Degree * centre.Parallel * Step * Degree * centre.Meridian), 1e-6);
     // Ground metres per served column and per served row, over the middle of the grid.
     const int middleColumn = eastward.Width / 2, middleRow = eastward.Depth / 2;
-    const double perColumn = (At(eastward, middleColumn + 5, middleRow) - At(eastward, middleColumn - 5, middleRow)) / 10;
-    const double perRow = (At(northward, middleColumn, middleRow - 5) - At(northward, middleColumn, middleRow + 5)) / 10;
+    const double perColumn =
+        (At(eastward, middleColumn + 5, middleRow) - At(eastward, middleColumn - 5, middleRow)) / 10;
+    const double perRow =
+        (At(northward, middleColumn, middleRow - 5) - At(northward, middleColumn, middleRow + 5)) / 10;
     EXPECT_NEAR(perColumn / eastward.CellSizeX, 1, 0.005);
     EXPECT_NEAR(perRow / eastward.CellSizeZ, 1, 0.005);
     EXPECT_NEAR(perColumn / perRow, 1, 0.005);
     // The served map spans the raster's ground, 0.41 degrees of longitude across and as many of latitude
     // down, to a cell (the cells cover it whole) and the slight bulge of its edges in the projection.
-    EXPECT_NEAR(eastward.WorldMaxX - eastward.WorldMinX, Size * Step * Degree * centre.Parallel, 2 * eastward.CellSizeX);
-    EXPECT_NEAR(eastward.WorldMaxZ - eastward.WorldMinZ, Size * Step * Degree * centre.Meridian, 2 * eastward.CellSizeZ);
+    EXPECT_NEAR(eastward.WorldMaxX - eastward.WorldMinX, Size * Step * Degree * centre.Parallel,
+                2 * eastward.CellSizeX);
+    EXPECT_NEAR(eastward.WorldMaxZ - eastward.WorldMinZ, Size * Step * Degree * centre.Meridian,
+                2 * eastward.CellSizeZ);
     EXPECT_FALSE(eastward.SpatialReferenceWkt.empty());
     EXPECT_NE(eastward.SpatialReferenceWkt.find("Transverse_Mercator"), std::string::npos)
         << eastward.SpatialReferenceWkt;
@@ -164,10 +169,9 @@ TEST(RealDem, GeographicRasterAtSixtyNorthIsServedOnSquareGroundCells)
     // cells stay square on the ground.
     const THostTerrain fewer = LoadTerrainFile(dir.File("east.tif"), {.MaxSize = 20});
     ASSERT_EQ(fewer.Depth, 20);
-    const double fewerPerColumn =
-        (At(fewer, fewer.Width / 2 + 3, 10) - At(fewer, fewer.Width / 2 - 3, 10)) / 6;
+    const double fewerPerColumn = (At(fewer, fewer.Width / 2 + 3, 10) - At(fewer, fewer.Width / 2 - 3, 10)) / 6;
     EXPECT_NEAR(fewerPerColumn / fewer.CellSizeX, 1, 0.005);
-    EXPECT_NEAR(fewer.CellSizeX / fewer.CellSizeZ, 1, 0.05); // rounded to whole cells
+    EXPECT_NEAR(fewer.CellSizeX / fewer.CellSizeZ, 1, 0.05);  // rounded to whole cells
 
     // --keep-cells serves the file's cells: each twice as tall on the ground as it is wide.
     const THostTerrain own = LoadTerrainFile(dir.File("east.tif"), {.KeepCells = true});
@@ -182,13 +186,12 @@ TEST(RealDem, GeographicAsciiGridIsWarpedAsTheSameGeoTiffIs)
     spec.Width = 6;
     spec.Height = 4;
     spec.NoData = -9999;
-    for (int i = 0; i < 24; ++i)
-        spec.Values.push_back(i == 9 ? -9999.0f : float(100 + 7 * (i % 6) + 11 * (i / 6)));
+    for (int i = 0; i < 24; ++i) spec.Values.push_back(i == 9 ? -9999.0f : float(100 + 7 * (i % 6) + 11 * (i / 6)));
     spec.GeoTransform = {-3, 0.02, 0, 45.04, 0, -0.02};
     spec.Srs = "EPSG:4326";
     TTempDir dir;
     WriteRaster(dir.File("grid.tif"), "GTiff", spec);
-    WriteRaster(dir.File("grid.asc"), "AAIGrid", spec); // with its .prj
+    WriteRaster(dir.File("grid.asc"), "AAIGrid", spec);  // with its .prj
 
     const THostTerrain tiff = LoadTerrainFile(dir.File("grid.tif"), {});
     const THostTerrain grid = LoadTerrainFile(dir.File("grid.asc"), {});
@@ -213,8 +216,8 @@ TEST(RealDem, ProjectedRasterIsWarpedOnlyWhenItsCellSizesDifferByMoreThanOnePerc
         bool Warped;
     } cases[] = {
         {30, 30, false},
-        {30, 30.2, false}, // 0.67 %
-        {30, 31, true},    // 3.3 %
+        {30, 30.2, false},  // 0.67 %
+        {30, 31, true},     // 3.3 %
         {45, 30, true},
     };
     for (const auto& c : cases) {
@@ -222,8 +225,7 @@ TEST(RealDem, ProjectedRasterIsWarpedOnlyWhenItsCellSizesDifferByMoreThanOnePerc
         TRasterSpec spec;
         spec.Width = 20;
         spec.Height = 20;
-        for (int i = 0; i < 400; ++i)
-            spec.Values.push_back(float(i % 20 + i / 20));
+        for (int i = 0; i < 400; ++i) spec.Values.push_back(float(i % 20 + i / 20));
         spec.GeoTransform = {300000, c.CellWidth, 0, 5000000, 0, -c.CellHeight};
         spec.Srs = "EPSG:32633";
         TTempDir dir;
@@ -253,7 +255,7 @@ TEST(RealDem, VoidsAreFilledWithinTheElevationsAroundThem)
         {"inside", 3, 3, 3, 2},
         {"at the corner", 0, 0, 2, 3},
         {"one cell", 7, 4, 1, 1},
-        {"six by six", 5, 5, 6, 6}, // its middle lies three cells from any valid one
+        {"six by six", 5, 5, 6, 6},  // its middle lies three cells from any valid one
     };
     constexpr int Size = 12;
     for (const auto& v : voids) {
@@ -279,8 +281,7 @@ TEST(RealDem, VoidsAreFilledWithinTheElevationsAroundThem)
             for (int column = 0; column < Size; ++column) {
                 bool touches = false;
                 for (int dr = -1; dr <= 1; ++dr)
-                    for (int dc = -1; dc <= 1; ++dc)
-                        touches = touches || inVoid(column + dc, row + dr);
+                    for (int dc = -1; dc <= 1; ++dc) touches = touches || inVoid(column + dc, row + dr);
                 if (touches && !inVoid(column, row)) {
                     low = std::min(low, spec.Values[size_t(row) * Size + column]);
                     high = std::max(high, spec.Values[size_t(row) * Size + column]);
@@ -303,8 +304,7 @@ TEST(RealDem, VoidsAreFilledWithinTheElevationsAroundThem)
         float lowestValid = INFINITY;
         for (int row = 0; row < Size; ++row)
             for (int column = 0; column < Size; ++column)
-                if (!inVoid(column, row))
-                    lowestValid = std::min(lowestValid, spec.Values[size_t(row) * Size + column]);
+                if (!inVoid(column, row)) lowestValid = std::min(lowestValid, spec.Values[size_t(row) * Size + column]);
         EXPECT_EQ(filled.MinElevation, lowestValid);
 
         // --nodata lowest: today's pits at the lowest valid elevation.
@@ -351,12 +351,12 @@ TEST(RealDem, LocalOriginOnlyWhenABoundExceedsOneHundredKilometres)
         double MinX, MinZ, MaxX, MaxZ;
         double OriginX, OriginZ;
     } cases[] = {
-        {0, 0, 15390, 11550, 0, 0},                          // the demo terrain
-        {-100000, -100000, 100000, 100000, 0, 0},            // exactly at the threshold
-        {99000, 0, 100000.5, 1000, 99000, 0},                // just past it
-        {-150499.9, 4000, -150000, 4500, -150000, 4000},     // west of the origin, rounded to nearest
+        {0, 0, 15390, 11550, 0, 0},                       // the demo terrain
+        {-100000, -100000, 100000, 100000, 0, 0},         // exactly at the threshold
+        {99000, 0, 100000.5, 1000, 99000, 0},             // just past it
+        {-150499.9, 4000, -150000, 4500, -150000, 4000},  // west of the origin, rounded to nearest
         {500600, -4000400, 500700, -4000300, 501000, -4000000},
-        {-200000, -100000, 200000, 100000, -200000, -100000}, // a wide geographic raster about its centre
+        {-200000, -100000, 200000, 100000, -200000, -100000},  // a wide geographic raster about its centre
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.MinX) + ", " + std::to_string(c.MinZ));
@@ -416,9 +416,11 @@ TEST(RealDem, RasterTooLargeForThePluginIsRefusedBeforeItsGridIsAllocated)
     WriteSparseRaster(dir.File("geographic.tif"), 20000, 30000, {10, 1e-5, 0, 60.3, 0, -1e-5}, "EPSG:4326");
     // An ASCII grid in degrees that claims 40000^2 cells: refused from its header, before a copy for
     // warping is made (its values would run out long after).
-    WriteText(dir.File("claims.asc"), "ncols 40000\nnrows 40000\nxllcorner 10\nyllcorner 60\ncellsize 0.00001\n1 2 3\n");
-    WriteText(dir.File("claims.prj"), "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563]],"
-                                      "PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]]");
+    WriteText(dir.File("claims.asc"),
+              "ncols 40000\nnrows 40000\nxllcorner 10\nyllcorner 60\ncellsize 0.00001\n1 2 3\n");
+    WriteText(dir.File("claims.prj"),
+              "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563]],"
+              "PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]]");
     for (const char* file : {"projected.tif", "geographic.tif", "claims.asc"}) {
         SCOPED_TRACE(file);
         const long before = PeakResidentKiB();
@@ -438,8 +440,7 @@ TEST(RealDem, HandingTheGridOverCopiesItWholeOnce)
     // 3000 x 3000 cells: more than one 32 MiB part.
     THostTerrain terrain;
     AllocateHeights(terrain, 3000, 3000);
-    for (int64_t i = 0; i < terrain.CellCount(); ++i)
-        terrain.Heights.get()[i] = float(i % 4099) + 0.25f;
+    for (int64_t i = 0; i < terrain.CellCount(); ++i) terrain.Heights.get()[i] = float(i % 4099) + 0.25f;
     terrain.MinElevation = 0.25;
     const std::vector<float> expected = Cells(terrain);
 
@@ -447,7 +448,7 @@ TEST(RealDem, HandingTheGridOverCopiesItWholeOnce)
     std::vector<float> first(expected.size() + 2, -1.0f);
     services.GetHeights(services.GetHeightsContext, int32_t(first.size()), first.data());
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), first.begin()));
-    EXPECT_EQ(first[expected.size()], 0.25f); // asked for more than the grid: the lowest elevation
+    EXPECT_EQ(first[expected.size()], 0.25f);  // asked for more than the grid: the lowest elevation
     EXPECT_TRUE(terrain.HeightsHandedOver);
 
     std::vector<float> second(4, -1.0f);
@@ -455,4 +456,4 @@ TEST(RealDem, HandingTheGridOverCopiesItWholeOnce)
     EXPECT_EQ(second, std::vector<float>(4, 0.25f));
 }
 
-} // namespace
+}  // namespace

@@ -43,8 +43,7 @@ TEST(VoidFill, LargeVoidsOfLargeGridsAreFilledWithinTheirSurroundings)
                 cells[size_t(row) * Width + column] = inVoid ? NAN : ground(column, row);
                 bool touches = false;
                 for (int dr = -1; dr <= 1; ++dr)
-                    for (int dc = -1; dc <= 1; ++dc)
-                        touches = touches || c.Void.Contains(column + dc, row + dr);
+                    for (int dc = -1; dc <= 1; ++dc) touches = touches || c.Void.Contains(column + dc, row + dr);
                 if (touches && !inVoid) {
                     low = std::min(low, ground(column, row));
                     high = std::max(high, ground(column, row));
@@ -73,4 +72,4 @@ TEST(VoidFill, AGridWithoutVoidsIsLeftAlone)
     EXPECT_EQ(cells, (std::vector<float>{1, 2, 3, 4, 5, 6}));
 }
 
-} // namespace
+}  // namespace

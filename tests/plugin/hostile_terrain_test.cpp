@@ -7,10 +7,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "dialog/path_box.h"
 #include "fuzz/own_messages.h"
 #include "support/fake_prompts.h"
+#include "support/mouse_events.h"
 #include "support/test_terrain.h"
 #include "terrain/flat_image.h"
 
@@ -34,19 +34,6 @@ struct THostileCase {
     double Low, High;
     std::vector<float> Cells;  // repeated over the grid
 };
-
-void Send(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button)
-{
-    QMouseEvent event(type, QPointF(at), QPointF(to->mapToGlobal(at)), button,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
-    QApplication::sendEvent(to, &event);
-}
-
-void Click(QWidget* on, QPoint at, Qt::MouseButton button = Qt::LeftButton)
-{
-    Send(on, QEvent::MouseButtonPress, at, button);
-    Send(on, QEvent::MouseButtonRelease, at, button);
-}
 
 class HostileTerrain : public testing::TestWithParam<THostileCase> {};
 
@@ -76,19 +63,19 @@ TEST_P(HostileTerrain, IsShownAndAFlightOverItIsFiniteAndLoadsBack)
     // Four points over the grid (a view one pixel thin gets them along its length), then a chart drag.
     const int w = dialog.PathBox->width(), h = dialog.PathBox->height();
     const QPoint at[] = {{w / 8, h / 8}, {w * 7 / 8, h / 8}, {w * 7 / 8, h * 7 / 8}, {w / 8, h * 7 / 8}};
-    for (int k = 0; k < 4; ++k) Click(dialog.PathBox, at[k] + QPoint(k * 14 * (w < 60), k * 14 * (h < 60)));
-    Send(dialog.FlightGraph, QEvent::MouseButtonPress, {40, 60}, Qt::LeftButton);
-    Send(dialog.FlightGraph, QEvent::MouseMove, {40, 20}, Qt::LeftButton);
-    Send(dialog.FlightGraph, QEvent::MouseButtonRelease, {40, 20}, Qt::LeftButton);
+    for (int k = 0; k < 4; ++k) ClickMouse(dialog.PathBox, at[k] + QPoint(k * 14 * (w < 60), k * 14 * (h < 60)));
+    SendMouse(dialog.FlightGraph, QEvent::MouseButtonPress, {40, 60}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(dialog.FlightGraph, QEvent::MouseMove, {40, 20}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(dialog.FlightGraph, QEvent::MouseButtonRelease, {40, 20}, Qt::LeftButton, Qt::NoButton);
     dialog.Generate->click();
 
     TPathModel& m = dialog.Model();
-    ASSERT_EQ(m.FPointCount, 4);
-    EXPECT_GE(m.FLastFrame, 0) << "a flight of four points has frames";
-    for (int i = 1; i <= m.FPointCount; ++i)
-        EXPECT_TRUE(std::isfinite(m.FControlPoints[i].Y) && std::isfinite(m.FViewPoints[i].Y)) << "point " << i;
-    for (int f = 0; f <= m.FLastFrame; ++f) {
-        const TScriptFrame& fr = m.FFrames[f];
+    ASSERT_EQ(m.FPointCount(), 4);
+    EXPECT_GE(m.FLastFrame(), 0) << "a flight of four points has frames";
+    for (int i = 1; i <= m.FPointCount(); ++i)
+        EXPECT_TRUE(std::isfinite(m.FControlPoints()[i].Y) && std::isfinite(m.FViewPoints()[i].Y)) << "point " << i;
+    for (int f = 0; f <= m.FLastFrame(); ++f) {
+        const TScriptFrame& fr = m.FFrames()[f];
         const float fields[] = {fr.CameraX, fr.CameraY, fr.CameraZ, fr.TargetX, fr.TargetY, fr.TargetZ};
         for (float v : fields) ASSERT_TRUE(std::isfinite(v)) << "frame " << f;
     }
@@ -97,24 +84,23 @@ TEST_P(HostileTerrain, IsShownAndAFlightOverItIsFiniteAndLoadsBack)
     const std::string file = folder.filePath("hostile.srp").toStdString();
     prompts->SaveAnswers.push_back(file);
     dialog.Save->click();
-    std::vector<TPathPoint> saved(m.FControlPoints + 1, m.FControlPoints + 5);
+    std::vector<TPathPoint> saved(m.FControlPoints() + 1, m.FControlPoints() + 5);
     dialog.ResetPath->click();
     prompts->OpenAnswers.push_back(file);
     dialog.Load->click();
     for (const auto& message : prompts->Messages) ADD_FAILURE() << "message: " << message.Text;
-    ASSERT_EQ(m.FPointCount, 4);
-    for (int i = 1; i <= 4; ++i) EXPECT_EQ(std::memcmp(&m.FControlPoints[i], &saved[i - 1], sizeof saved[0]), 0) << i;
+    ASSERT_EQ(m.FPointCount(), 4);
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(std::memcmp(&m.FControlPoints()[i], &saved[i - 1], sizeof saved[0]), 0) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grids, HostileTerrain,
-    testing::Values(THostileCase{"NaNCells", 40, 30, 0, 1000, {NaN, 100, NaN, NaN, 300}},
-                    THostileCase{"AllNaN", 20, 20, 0, 1000, {NaN}},
-                    THostileCase{"InfiniteCells", 40, 30, 0, 1000, {Inf, -Inf, 50}},
-                    THostileCase{"EnormousCells", 40, 30, -2e9, 2e9, {3e38f, -3e38f, 1e30f, 7}},
-                    THostileCase{"OneColumn", 1, 3000, 0, 1000, {10, 900}},
-                    THostileCase{"OneRow", 3000, 1, 0, 1000, {10, 900}},
-                    THostileCase{"OneCell", 1, 1, 0, 1000, {NaN}}),
-    [](const testing::TestParamInfo<THostileCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Grids, HostileTerrain,
+                         testing::Values(THostileCase{"NaNCells", 40, 30, 0, 1000, {NaN, 100, NaN, NaN, 300}},
+                                         THostileCase{"AllNaN", 20, 20, 0, 1000, {NaN}},
+                                         THostileCase{"InfiniteCells", 40, 30, 0, 1000, {Inf, -Inf, 50}},
+                                         THostileCase{"EnormousCells", 40, 30, -2e9, 2e9, {3e38f, -3e38f, 1e30f, 7}},
+                                         THostileCase{"OneColumn", 1, 3000, 0, 1000, {10, 900}},
+                                         THostileCase{"OneRow", 3000, 1, 0, 1000, {10, 900}},
+                                         THostileCase{"OneCell", 1, 1, 0, 1000, {NaN}}),
+                         [](const testing::TestParamInfo<THostileCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

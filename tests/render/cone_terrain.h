@@ -3,11 +3,11 @@
 // radius 600 m at its foot.
 #pragma once
 
-#include "render/height_field.h"
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "render/height_field.h"
 
 struct TConeTerrain {
     static constexpr int Cells = 401;

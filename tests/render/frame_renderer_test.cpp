@@ -2,13 +2,12 @@
 // appear, the depth pass, a camera under the ground, and the same bytes on any number of threads.
 #include "render/frame_renderer.h"
 
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+
 #include "cone_terrain.h"
 #include "terrain/height_ramp.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -35,8 +34,7 @@ struct TRendered {
         for (int row = 0; row < image.Height; ++row) {
             uint16_t depth = 0;
             Renderer.Shade(camera, column, row, &depth);
-            if (depth != 0)
-                return row;
+            if (depth != 0) return row;
         }
         return image.Height;
     }
@@ -90,15 +88,14 @@ TEST(FrameRenderer, PeakSkylineFollowsThePinholeProjection)
         double best = Height;
         for (double forward = 1; forward < 4000; forward += 0.25) {
             const double wx = position.X + forward, wz = position.Z + x * forward;
-            if (wx > TConeTerrain::Cells * TConeTerrain::CellSize || wz < 0 || wz > TConeTerrain::Cells * TConeTerrain::CellSize)
+            if (wx > TConeTerrain::Cells * TConeTerrain::CellSize || wz < 0 ||
+                wz > TConeTerrain::Cells * TConeTerrain::CellSize)
                 break;
             const double ground = TConeTerrain::HeightAt(wx, wz);
-            if (ground <= TConeTerrain::Plain)
-                continue;
+            if (ground <= TConeTerrain::Plain) continue;
             best = std::min(best, Height * 0.5 - (ground - position.Y) / forward * focal);
         }
-        if (best > Height * 0.5 - 3)
-            continue; // the cone does not rise above the level of the plain's edge here
+        if (best > Height * 0.5 - 3) continue;  // the cone does not rise above the level of the plain's edge here
         ++compared;
         const int row = r.SkylineRow(camera, image, column);
         // The first ground pixel is the first whose centre lies at or below the skyline.
@@ -116,9 +113,11 @@ TEST(FrameRenderer, PlainsEdgeLookingAlongXAppearsWhereProjected)
         const TVector3 position{2.5, TConeTerrain::Plain + above, 200};
         const TPinholeCamera camera(position, {1000, position.Y, 200}, Fov, Width, Height);
         const TFrameImage image = r.Render(camera);
-        const double edge = Height * 0.5 + above / (TConeTerrain::Cells * TConeTerrain::CellSize - position.X) * Focal(Width);
+        const double edge =
+            Height * 0.5 + above / (TConeTerrain::Cells * TConeTerrain::CellSize - position.X) * Focal(Width);
         for (const int column : {300, 320, 340})
-            EXPECT_NEAR(r.SkylineRow(camera, image, column), std::ceil(edge - 0.5), 1.0) << above << " column " << column;
+            EXPECT_NEAR(r.SkylineRow(camera, image, column), std::ceil(edge - 0.5), 1.0)
+                << above << " column " << column;
     }
 }
 
@@ -139,8 +138,8 @@ TEST(FrameRenderer, DepthAtTheCentreIsTheDistanceToTheSlope)
         double above = 0, below = 3000;
         for (int step = 0; step < 60; ++step) {
             const double t = (above + below) / 2;
-            const bool under = position.Y + t * axis.Y <=
-                               TConeTerrain::HeightAt(position.X + t * axis.X, position.Z + t * axis.Z);
+            const bool under =
+                position.Y + t * axis.Y <= TConeTerrain::HeightAt(position.X + t * axis.X, position.Z + t * axis.Z);
             (under ? below : above) = t;
         }
         const double depth = image.Depth[size_t(height / 2) * width + width / 2];
@@ -181,7 +180,9 @@ TEST(FrameRenderer, CameraUnderTheGroundSeesGroundColourEverywhere)
         TVector3 Target;
     };
     const TCase cases[] = {
-        {"inside the peak, looking up", {TConeTerrain::PeakX, 400, TConeTerrain::PeakZ}, {TConeTerrain::PeakX + 10, 900, TConeTerrain::PeakZ}},
+        {"inside the peak, looking up",
+         {TConeTerrain::PeakX, 400, TConeTerrain::PeakZ},
+         {TConeTerrain::PeakX + 10, 900, TConeTerrain::PeakZ}},
         {"under the plain, looking level", {300, 50, 300}, {900, 50, 300}},
         {"under the plain, looking at the sky", {300, 99, 1700}, {300, 2000, 1701}},
     };
@@ -190,7 +191,8 @@ TEST(FrameRenderer, CameraUnderTheGroundSeesGroundColourEverywhere)
         const TFrameImage image = r.Render(camera, true);
         const double ground = TConeTerrain::HeightAt(c.Position.X, c.Position.Z);
         const TRgb expected = RampColour(int32_t(std::nearbyint(ground)), 100, 600);
-        const uint32_t argb = 0xff000000u | (uint32_t(expected.Red) << 16) | (uint32_t(expected.Green) << 8) | expected.Blue;
+        const uint32_t argb =
+            0xff000000u | (uint32_t(expected.Red) << 16) | (uint32_t(expected.Green) << 8) | expected.Blue;
         for (size_t i = 0; i < image.Argb.size(); ++i) {
             ASSERT_EQ(image.Argb[i], argb) << c.Name << " pixel " << i;
             ASSERT_EQ(image.Depth[i], 0) << c.Name << " pixel " << i;
@@ -218,4 +220,4 @@ TEST(FrameRenderer, SameBytesOnAnyNumberOfThreads)
     }
 }
 
-} // namespace
+}  // namespace

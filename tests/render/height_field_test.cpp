@@ -2,16 +2,15 @@
 // with a plain march along the ray.
 #include "render/height_field.h"
 
-#include "cone_terrain.h"
-#include "flight/ground.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <random>
 #include <vector>
+
+#include "cone_terrain.h"
+#include "flight/ground.h"
 
 namespace {
 
@@ -24,10 +23,8 @@ struct TBumpyTerrain {
         std::mt19937 random(7);
         std::uniform_real_distribution<float> height(0, 60);
         Heights.resize(size_t(width) * depth);
-        for (float& h : Heights)
-            h = height(random);
-        for (int spike = 0; spike < 6; ++spike)
-            Heights[random() % Heights.size()] = 400;
+        for (float& h : Heights) h = height(random);
+        for (int spike = 0; spike < 6; ++spike) Heights[random() % Heights.size()] = 400;
         View = {width, depth, Heights.data(), minX, maxX, minZ, maxZ, 0, 400};
     }
 };
@@ -35,8 +32,8 @@ struct TBumpyTerrain {
 TEST(HeightField, GroundFollowsTheFlightToolsConvention)
 {
     // Odd sizes and a south-to-north Z range, so that no level of the pyramid divides evenly.
-    for (const auto& [width, depth, minZ, maxZ] : {std::tuple{37, 21, -500.0, 130.0}, std::tuple{1, 5, 0.0, 50.0},
-                                                   std::tuple{6, 1, 10.0, 0.0}}) {
+    for (const auto& [width, depth, minZ, maxZ] :
+         {std::tuple{37, 21, -500.0, 130.0}, std::tuple{1, 5, 0.0, 50.0}, std::tuple{6, 1, 10.0, 0.0}}) {
         const TBumpyTerrain terrain(width, depth, -100, 270, minZ, maxZ);
         const THeightField field(terrain.View);
         const TGround ground(TGroundGrid{terrain.Heights.data(), width, depth, -100, 270, minZ, maxZ});
@@ -62,13 +59,11 @@ double MarchedContact(const THeightField& field, const TVector3& o, const TVecto
         double ground = 0;
         return field.GroundAt(o.X + t * d.X, o.Z + t * d.Z, ground) && o.Y + t * d.Y <= ground;
     };
-    if (under(0))
-        return 0;
+    if (under(0)) return 0;
     for (double t = step; t <= limit; t += step)
         if (under(t)) {
             double above = t - step, below = t;
-            for (int i = 0; i < 50; ++i)
-                (under((above + below) / 2) ? below : above) = (above + below) / 2;
+            for (int i = 0; i < 50; ++i) (under((above + below) / 2) ? below : above) = (above + below) / 2;
             return below;
         }
     return -1;
@@ -137,7 +132,7 @@ TEST(HeightField, PyramidStaysWithinTwiceTheGrid)
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -148,7 +143,7 @@ TEST(HeightField, CoarseBlocksForWideRaysStayCloseToTheSurface)
     const TConeTerrain cone;
     const THeightField field(cone.View);
     const TVector3 origin{-600, 900, 1100};
-    const double spread = 0.01; // 15 m, three cells, at 1500 m
+    const double spread = 0.01;  // 15 m, three cells, at 1500 m
     int compared = 0, differing = 0;
     for (int i = 0; i < 60; ++i)
         for (int j = 0; j < 40; ++j) {
@@ -161,8 +156,7 @@ TEST(HeightField, CoarseBlocksForWideRaysStayCloseToTheSurface)
                 ++differing;
                 continue;
             }
-            if (!exact.Hit)
-                continue;
+            if (!exact.Hit) continue;
             ++compared;
             // Within the ray's width there, measured along a ray that meets the ground at a slant.
             EXPECT_NEAR(wide.Distance, exact.Distance, 4 * spread * exact.Distance) << i << ", " << j;
@@ -172,4 +166,4 @@ TEST(HeightField, CoarseBlocksForWideRaysStayCloseToTheSurface)
     EXPECT_LE(differing, 24) << "only grazing rays at the silhouette may change between hit and miss";
 }
 
-} // namespace
+}  // namespace

@@ -14,7 +14,8 @@ struct TSheetCase {
 TEST(SheetLayout, OneTilePerFrameUpTo64ThenEvenlyChosen)
 {
     const TSheetCase cases[] = {
-        {1, 1, 1, 1}, {4, 4, 4, 1}, {8, 8, 8, 1}, {9, 9, 8, 2}, {64, 64, 8, 8}, {65, 64, 8, 8}, {122, 64, 8, 8}, {721, 64, 8, 8},
+        {1, 1, 1, 1},   {4, 4, 4, 1},   {8, 8, 8, 1},    {9, 9, 8, 2},
+        {64, 64, 8, 8}, {65, 64, 8, 8}, {122, 64, 8, 8}, {721, 64, 8, 8},
     };
     for (const TSheetCase& c : cases) {
         const TSheetLayout layout = LayOutSheet(c.Frames, 640, 360);
@@ -45,4 +46,4 @@ TEST(SheetLayout, TilesKeepTheFramesProportions)
     EXPECT_EQ(small.TileHeight, 24);
 }
 
-} // namespace
+}  // namespace

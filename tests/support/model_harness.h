@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -11,14 +12,14 @@
 #include "chart/xy_graph.h"
 #include "dialog/path_model.h"
 #include "dialog/plan_image.h"
+#include "flight/script_codec.h"
 #include "support/fake_controls.h"
 #include "support/fake_prompts.h"
 #include "support/recording_canvas.h"
 #include "support/test_terrain.h"
 #include "terrain/terrain_grid.h"
 
-template <typename TCanvas>
-struct ModelHarness {
+template <typename TCanvas> struct ModelHarness {
     TestTerrain Terrain;
     TTerrainGrid Grid;
     FakeControls Controls;
@@ -48,11 +49,54 @@ struct ModelHarness {
         }
     }
 
-    // Pairs 1.. from the two lists (of equal length); the count follows them.
+    // Pairs 1.. from the two lists, as a loaded script sets them: the count follows the camera's
+    // list, the path type stays (SetPoints) or is given (SetPath), and the entries that a list does
+    // not reach keep their points.
     void SetPoints(const std::vector<TPathPoint>& camera, const std::vector<TPathPoint>& view)
     {
-        for (size_t i = 0; i < camera.size(); ++i) Model.FControlPoints[i + 1] = camera[i];
-        for (size_t i = 0; i < view.size(); ++i) Model.FViewPoints[i + 1] = view[i];
-        Model.FPointCount = static_cast<int32_t>(camera.size());
+        SetPath(Model.FPathType(), camera, view);
+    }
+    void SetPath(int32_t pathType, const std::vector<TPathPoint>& camera, const std::vector<TPathPoint>& view)
+    {
+        TScriptPath script = PresentPath();
+        script.PathType = pathType;
+        script.PointCount = static_cast<int32_t>(camera.size());
+        std::copy_n(camera.begin(), std::min<size_t>(camera.size(), MaxPathPoints), script.ControlPoints.begin());
+        std::copy_n(view.begin(), std::min<size_t>(view.size(), MaxPathPoints), script.ViewPoints.begin());
+        Model.Path().ReplaceFromScript(script);
+    }
+    // The count alone, the points kept: as a script of fewer or more pairs of the same points sets it.
+    void SetCount(int32_t count)
+    {
+        TScriptPath script = PresentPath();
+        script.PointCount = count;
+        Model.Path().ReplaceFromScript(script);
+    }
+    // The path as a script holding all 32 stored pairs of both lists.
+    TScriptPath PresentPath() const
+    {
+        TScriptPath script;
+        script.PathType = Model.FPathType();
+        script.PointCount = Model.FPointCount();
+        std::copy_n(Model.FControlPoints() + 1, MaxPathPoints, script.ControlPoints.begin());
+        std::copy_n(Model.FViewPoints() + 1, MaxPathPoints, script.ViewPoints.begin());
+        return script;
+    }
+
+    // All 32 points of both lists as they are now, 0-based (entry i - 1 is point i).
+    std::vector<TPathPoint> ControlList() const
+    {
+        return {Model.FControlPoints() + 1, Model.FControlPoints() + 1 + MaxPathPoints};
+    }
+    std::vector<TPathPoint> ViewList() const
+    {
+        return {Model.FViewPoints() + 1, Model.FViewPoints() + 1 + MaxPathPoints};
+    }
+
+    // The heights of pair i, as a drag on the profile chart or a loaded script leaves them.
+    void SetPairHeights(int i, float camera, float view)
+    {
+        Model.Path().SetControlHeight(i, camera);
+        Model.Path().SetViewHeight(i, view);
     }
 };

@@ -17,12 +17,28 @@ public:
     TRgb Colour{0, 0, 0};
     int Width = 1;
 
-    void InvertLine(int x0, int y0, int x1, int y1) override { Figures.push_back({Figure::InvertedLine, x0, y0, x1, y1, Colour, Width}); }
-    void InvertFrame(int l, int t, int r, int b) override { Figures.push_back({Figure::InvertedFrame, l, t, r, b, Colour, Width}); }
-    void SetPen(TRgb colour, int width) override { Colour = colour; Width = width; }
+    void InvertLine(int x0, int y0, int x1, int y1) override
+    {
+        Figures.push_back({Figure::InvertedLine, x0, y0, x1, y1, Colour, Width});
+    }
+    void InvertFrame(int l, int t, int r, int b) override
+    {
+        Figures.push_back({Figure::InvertedFrame, l, t, r, b, Colour, Width});
+    }
+    void SetPen(TRgb colour, int width) override
+    {
+        Colour = colour;
+        Width = width;
+    }
     void SetPenWidth(int width) override { Width = width; }
     int PenWidth() const override { return Width; }
     TRgb PenColour() const override { return Colour; }
-    void DrawLine(int x0, int y0, int x1, int y1) override { Figures.push_back({Figure::Line, x0, y0, x1, y1, Colour, Width}); }
-    void DrawEllipse(int x0, int y0, int x1, int y1) override { Figures.push_back({Figure::Ellipse, x0, y0, x1, y1, Colour, Width}); }
+    void DrawLine(int x0, int y0, int x1, int y1) override
+    {
+        Figures.push_back({Figure::Line, x0, y0, x1, y1, Colour, Width});
+    }
+    void DrawEllipse(int x0, int y0, int x1, int y1) override
+    {
+        Figures.push_back({Figure::Ellipse, x0, y0, x1, y1, Colour, Width});
+    }
 };

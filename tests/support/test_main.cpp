@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
 #include <optional>
 
 int main(int argc, char** argv)

@@ -1,15 +1,15 @@
 // The height-map image: its colour ramp, the fitting of the control to the grid, and the colouring of
 // a whole grid at once, which must give every cell the colour that PlotHeight gives it.
-#include <gtest/gtest.h>
+#include "terrain/flat_image.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "terrain/flat_image.h"
 #include "terrain/height_ramp.h"
 #include "util/alloc_seam.h"
 
@@ -105,11 +105,11 @@ std::vector<float> AwkwardValues()
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    return {0.0f,    -0.0f,       0.5f,        1.5f,       2.5f,       -0.5f,       -1.5f,        249.5f,
-            250.5f,  499.5f,      998.5f,      999.5f,     1000.5f,    -100.5f,     -99.5f,       899.5f,
-            900.5f,  nan,         -nan,        inf,        -inf,       1e10f,       -1e10f,       2147483648.0f,
-            -2147483648.0f,       2147483520.0f,           -2147483520.0f,          8388607.5f,   -8388607.5f,
-            0.49999997f,          1e-30f,      -1e-30f,    123.456f,   750.0f,      33.3f};
+    return {0.0f,           -0.0f,         0.5f,           1.5f,       2.5f,        -0.5f,       -1.5f,  249.5f,
+            250.5f,         499.5f,        998.5f,         999.5f,     1000.5f,     -100.5f,     -99.5f, 899.5f,
+            900.5f,         nan,           -nan,           inf,        -inf,        1e10f,       -1e10f, 2147483648.0f,
+            -2147483648.0f, 2147483520.0f, -2147483520.0f, 8388607.5f, -8388607.5f, 0.49999997f, 1e-30f, -1e-30f,
+            123.456f,       750.0f,        33.3f};
 }
 
 // Fills a grid of the given size with the awkward values and with a slow ramp across the range.
@@ -135,18 +135,15 @@ struct GridCase {
 // 1100 x 500); a range too wide
 // for a table; a negative range.
 const GridCase GridCases[] = {
-    {7, 5, 0, 1000},
-    {700, 401, 0, 1000},
-    {1100, 500, -100, 900},
-    {97, 61, -3'000'000, 3'000'000},
-    {33, 1, -5, 5},
-    {1, 33, 0, 1},
+    {7, 5, 0, 1000}, {700, 401, 0, 1000}, {1100, 500, -100, 900}, {97, 61, -3'000'000, 3'000'000},
+    {33, 1, -5, 5},  {1, 33, 0, 1},
 };
 
 TEST(FlatImagePlotGrid, EveryCellHasTheColourThatPlotHeightGivesIt)
 {
     for (const GridCase& c : GridCases) {
-        SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Depth << ", ramp " << c.MinHeight << " .. " << c.MaxHeight);
+        SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Depth << ", ramp " << c.MinHeight << " .. "
+                                        << c.MaxHeight);
         const std::vector<float> grid = AwkwardGrid(c.Width, c.Depth, c.MinHeight - 20.0f, c.MaxHeight + 20.0f);
 
         TFlatImage byGrid, byCell;
@@ -159,7 +156,8 @@ TEST(FlatImagePlotGrid, EveryCellHasTheColourThatPlotHeightGivesIt)
         // The order of the run: column by column, each column top to bottom.
         for (int column = 0; column < c.Width; ++column)
             for (int row = 0; row < c.Depth; ++row)
-                byCell.PlotHeight(QPoint(column, row), ExpectedElevation(grid[static_cast<size_t>(row) * c.Width + column]));
+                byCell.PlotHeight(QPoint(column, row),
+                                  ExpectedElevation(grid[static_cast<size_t>(row) * c.Width + column]));
 
         int mismatches = 0;
         for (int row = 0; row < c.Depth && mismatches < 5; ++row)
@@ -233,9 +231,8 @@ std::vector<float> StripedGrid(int width, int depth)
 struct FailingAllocations {
     explicit FailingAllocations(std::vector<std::string> names)
     {
-        SetAllocationFailHook([names](std::string_view what) {
-            return std::find(names.begin(), names.end(), what) != names.end();
-        });
+        SetAllocationFailHook(
+            [names](std::string_view what) { return std::find(names.begin(), names.end(), what) != names.end(); });
     }
     ~FailingAllocations() { SetAllocationFailHook({}); }
 };
@@ -284,16 +281,19 @@ TEST(FlatImageSampled, AGridWhoseBitmapCannotBeHadIsSampledDownIntoOneOfItsPropo
         if (cellByCell)
             for (int column = 0; column < c.Width; ++column)
                 for (int row = 0; row < c.Depth; ++row)
-                    byCell.PlotHeight(QPoint(column, row), ExpectedElevation(grid[static_cast<size_t>(row) * c.Width + column]));
+                    byCell.PlotHeight(QPoint(column, row),
+                                      ExpectedElevation(grid[static_cast<size_t>(row) * c.Width + column]));
         int mismatches = 0;
         for (int y = 0; y < bitmap.height() && mismatches < 5; y += std::max(1, bitmap.height() / 50))
             for (int x = 0; x < bitmap.width() && mismatches < 5; x += std::max(1, bitmap.width() / 200)) {
                 const int column = static_cast<int>((2 * int64_t{x} + 1) * c.Width / (2 * int64_t{bitmap.width()}));
                 const int row = static_cast<int>((2 * int64_t{y} + 1) * c.Depth / (2 * int64_t{bitmap.height()}));
-                const TRgb want = RampColour(ExpectedElevation(grid[static_cast<size_t>(row) * c.Width + column]), 0, 1000);
+                const TRgb want =
+                    RampColour(ExpectedElevation(grid[static_cast<size_t>(row) * c.Width + column]), 0, 1000);
                 if (PixelAt(bitmap, x, y) != want) {
                     ++mismatches;
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") does not show cell (" << column << ", " << row << ")";
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") does not show cell (" << column << ", " << row
+                                  << ")";
                 }
                 if (cellByCell && byCell.OffscreenBitmap().pixel(x, y) != bitmap.pixel(x, y)) {
                     ++mismatches;

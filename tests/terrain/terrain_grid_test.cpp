@@ -1,11 +1,11 @@
 // The mappings from plan-view pixels to grid cells and world coordinates, and the height lookup.
-#include <gtest/gtest.h>
+#include "terrain/terrain_grid.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 #include "support/test_terrain.h"
-#include "terrain/terrain_grid.h"
 
 namespace {
 
@@ -116,10 +116,7 @@ TEST(TerrainGrid, PlanToWorld)
     const struct {
         double Px, Pz, X, Z;
     } cases[] = {
-        {0, 0, -500, 200},
-        {22, 6, 1500, 1200},
-        {11, 3, 500, 700},
-        {-22, 12, -2500, 2200},  // not clamped
+        {0, 0, -500, 200},  {22, 6, 1500, 1200}, {11, 3, 500, 700}, {-22, 12, -2500, 2200},  // not clamped
         {5.5, 1.5, 0, 450},
     };
     for (const auto& c : cases) {

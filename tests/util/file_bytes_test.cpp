@@ -2,35 +2,22 @@
 // above the size limit, failed writes and syncs, a file-size limit, another user's file.
 #include "util/file_bytes.h"
 
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/test_files.h"
 
 namespace {
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 mode_t ModeOf(const std::string& path)
 {
@@ -49,7 +36,8 @@ struct FileBytes : ::testing::Test {
     // The names in the folder, hidden ones too: a save leaves no temporary file behind.
     QStringList Names() const
     {
-        QStringList names = QDir(Dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QStringList names =
+            QDir(Dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         names.sort();
         return names;
     }
@@ -77,8 +65,9 @@ TEST_F(FileBytes, ReadsRegularFilesOnlyAndWithinTheLimit)
         {Path("missing"), TFileRead::Missing, "No such file or directory"},
         {Path("script.srp/below"), TFileRead::Failed, "Not a directory"},
         {Path("folder"), TFileRead::Failed, "Is a directory"},
-        {Path("fifo"), TFileRead::Failed, "Not a regular file (a pipe, a device or a socket)"},  // and no wait for a writer
-        {"/dev/zero", TFileRead::Failed, "Not a regular file (a pipe, a device or a socket)"},   // and no endless read
+        {Path("fifo"), TFileRead::Failed,
+         "Not a regular file (a pipe, a device or a socket)"},  // and no wait for a writer
+        {"/dev/zero", TFileRead::Failed, "Not a regular file (a pipe, a device or a socket)"},  // and no endless read
         {"/dev/null", TFileRead::Failed, "Not a regular file (a pipe, a device or a socket)"},
     };
     for (const Case& c : cases) {
@@ -208,7 +197,10 @@ TEST_F(FileBytes, AFailedStepKeepsTheOldFileAndSaysWhy)
 enum SizeChild { SizeChildRight = 0, SizeChildNoFailure = 1, SizeChildHandlerChanged = 2, SizeChildHandlerRan = 3 };
 
 volatile sig_atomic_t HostHandlerRan = 0;
-void HostHandler(int) { HostHandlerRan = 1; }
+void HostHandler(int)
+{
+    HostHandlerRan = 1;
+}
 
 TEST_F(FileBytes, AFileSizeLimitFailsTheWriteWithoutEndingTheProcess)
 {

@@ -1,6 +1,5 @@
 // Appending a whole section gives the very bytes that writing its entries one by one gives.
 #include <gtest/gtest.h>
-
 #include <string>
 
 #include "util/ini_file.h"

@@ -1,7 +1,6 @@
 #include "util/ini_file.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {
@@ -19,7 +18,7 @@ TEST(IniFile, ReadsNamesWithoutRegardToCaseAndTrimsValues)
                                              "[Other]\n"
                                              "PathType=Other\n");
     EXPECT_EQ(doc.Read("path parameters", "PATHTYPE"), "Flight");
-    EXPECT_EQ(doc.Read("Path Parameters", "Empty"), "");                  // present, empty
+    EXPECT_EQ(doc.Read("Path Parameters", "Empty"), "");  // present, empty
     EXPECT_EQ(doc.Read("Path Parameters", "Missing"), std::nullopt);
     EXPECT_EQ(doc.ReadString("Path Parameters", "Missing", "Moderate"), "Moderate");
     EXPECT_EQ(doc.ReadString("Path Parameters", "Empty", "Moderate"), "");
@@ -52,9 +51,9 @@ TEST(IniFile, EraseSectionRemovesEveryBlockOfIt)
 TEST(IniFile, WriteReplacesInPlaceAppendsInSectionOrAddsASectionAtTheEnd)
 {
     auto doc = TIniDocument::FromBytes("[A]\r\nk=1\r\n; note\r\nj=2\r\n\r\n[Z]\r\nz=0");
-    doc.Write("a", "K", "10");      // in place, keeping the line's position
-    doc.Write("A", "new", "3");     // after the section's last entry, before the blank line
-    doc.Write("Fresh", "f", "4");   // a new section at the end, with the file's line end
+    doc.Write("a", "K", "10");     // in place, keeping the line's position
+    doc.Write("A", "new", "3");    // after the section's last entry, before the blank line
+    doc.Write("Fresh", "f", "4");  // a new section at the end, with the file's line end
     EXPECT_EQ(doc.Serialise(), "[A]\r\nK=10\r\n; note\r\nj=2\r\nnew=3\r\n\r\n[Z]\r\nz=0\r\n[Fresh]\r\nf=4\r\n");
 }
 
@@ -82,7 +81,7 @@ TEST(IniFile, LoneCrEndsALineAndAUtf8MarkIsNoPartOfTheFirstLine)
     EXPECT_EQ(doc.Read("B", "j"), "2");
     EXPECT_EQ(doc.Read("B", "last"), "3");
     EXPECT_EQ(doc.Serialise(), bytes);  // every line end and the mark as they were
-    doc.Write("C", "c", "4");          // new lines take the first line's end
+    doc.Write("C", "c", "4");           // new lines take the first line's end
     EXPECT_EQ(doc.Serialise(), bytes + "[C]\rc=4\r");
 }
 
@@ -106,4 +105,3 @@ TEST(IniFile, SectionEntriesAreTheFirstBlocksEntriesAsReadFindsThem)
 }
 
 }  // namespace
-

@@ -1,12 +1,11 @@
 #include "util/number_text.h"
 
-#include <gtest/gtest.h>
-
 #include <cfloat>
 #include <clocale>
-#include <cstdlib>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
@@ -27,8 +26,8 @@ const FormatCase FormatCases[] = {
     {0.1f, "0.100000001490116"},
     {123.4f, "123.400001525879"},
     {0.001f, "0.00100000004749745"},
-    {0x1p-13, "0.0001220703125"},          // e = -3: still fixed
-    {0x1p-14, "6.103515625E-5"},           // e = -4: scientific
+    {0x1p-13, "0.0001220703125"},  // e = -3: still fixed
+    {0x1p-14, "6.103515625E-5"},   // e = -4: scientific
     {0x1p50, "1.12589990684262E15"},
     {999999999999999.0, "999999999999999"},  // e = 15: fixed
     {1e15, "1E15"},
@@ -38,7 +37,7 @@ const FormatCase FormatCases[] = {
     // Ties on the exact expansion round up, where round-half-even would go down.
     {2048.000244140625, "2048.00024414063"},
     {-2048.000244140625, "-2048.00024414063"},
-    {999999999999999.5, "1E15"},           // the carry reaches a new leading digit
+    {999999999999999.5, "1E15"},  // the carry reaches a new leading digit
     {2048.000732421875, "2048.00073242188"},
 };
 
@@ -75,8 +74,8 @@ TEST(NumberText, IndependentOfTheProcessLocale)
     // machine's locale sources.
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
         const std::string folder = ::testing::TempDir() + "corvane-locales";
-        const std::string command = "mkdir -p '" + folder + "' && localedef -i de_DE -f UTF-8 '" + folder +
-                                    "/de_DE.UTF-8' >/dev/null 2>&1";
+        const std::string command =
+            "mkdir -p '" + folder + "' && localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
         if (std::system(command.c_str()) == 0) setenv("LOCPATH", folder.c_str(), 1);
     }
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE locale can be had on this machine";
@@ -103,10 +102,10 @@ const DecimalCase DecimalCases[] = {
     {"1e3", 1000.0f},
     {"1.5E-2", 0.015f},
     {"2.5e+1", 25.0f},
-    {"123.400001525879", 123.4f},       // back to the same single
+    {"123.400001525879", 123.4f},  // back to the same single
     {"0.100000001490116", 0.1f},
     {"2048.00024414063", 2048.000244140625f},
-    {"1e-50", 0.0f},                      // below every single: the nearest is zero
+    {"1e-50", 0.0f},  // below every single: the nearest is zero
     {"", std::nullopt},
     {"   ", std::nullopt},
     {"-", std::nullopt},
@@ -120,7 +119,7 @@ const DecimalCase DecimalCases[] = {
     {"0x10", std::nullopt},
     {"nan", std::nullopt},
     {"inf", std::nullopt},
-    {"1e39", std::nullopt},               // beyond the largest single
+    {"1e39", std::nullopt},  // beyond the largest single
 };
 
 TEST(NumberText, ReadDecimalTable)
@@ -153,11 +152,11 @@ const IntegerCase IntegerCases[] = {
     {"X1F4", 500},
     {"0x1F4", 500},
     {"0X1f4", 500},
-    {"$FFFFFFFF", -1},       // a 32-bit pattern
+    {"$FFFFFFFF", -1},  // a 32-bit pattern
     {"0x80000000", INT32_MIN},
-    {"2147483648", 77},      // outside the signed range: the fallback
+    {"2147483648", 77},  // outside the signed range: the fallback
     {"-2147483649", 77},
-    {"$123456789", 77},      // nine hex digits
+    {"$123456789", 77},  // nine hex digits
     {"$", 77},
     {"0x", 77},
     {"0xG", 77},
@@ -173,7 +172,8 @@ const IntegerCase IntegerCases[] = {
 
 TEST(NumberText, ReadIntegerTable)
 {
-    for (const IntegerCase& c : IntegerCases) EXPECT_EQ(ReadInteger(c.Text, 77), c.Expected) << "text '" << c.Text << "'";
+    for (const IntegerCase& c : IntegerCases)
+        EXPECT_EQ(ReadInteger(c.Text, 77), c.Expected) << "text '" << c.Text << "'";
 }
 
 }  // namespace

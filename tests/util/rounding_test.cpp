@@ -1,7 +1,7 @@
 // Rounding to whole numbers.
-#include <gtest/gtest.h>
-
 #include "util/rounding.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

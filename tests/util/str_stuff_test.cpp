@@ -1,7 +1,6 @@
 #include "util/str_stuff.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -18,7 +17,10 @@ TEST(StrStuff, TrimTextTakesCodesUpTo32FromBothEnds)
     EXPECT_EQ(TrimText("\0x\0"s), "x");
     EXPECT_EQ(TrimText("   "), "");
     EXPECT_EQ(TrimText(""), "");
-    EXPECT_EQ(TrimText("\x7f" "a\x21"), "\x7f" "a\x21");  // 127 and 33 are kept
+    EXPECT_EQ(TrimText("\x7f"
+                       "a\x21"),
+              "\x7f"
+              "a\x21");  // 127 and 33 are kept
 }
 
 TEST(StrStuff, RemoveCharTakesOutEveryOccurrence)
@@ -39,18 +41,18 @@ TEST(StrStuff, SplitTextTable)
     const SplitCase cases[] = {
         {"40:620.5:52", ":", {"40", "620.5", "52"}},
         {" 1.5 : 2 :3", ":", {"1.5", "2", "3"}},
-        {"1::2:3", ":", {"1", "2", "3"}},             // empty pieces never reach the list
+        {"1::2:3", ":", {"1", "2", "3"}},  // empty pieces never reach the list
         {":1:2:", ":", {"1", "2"}},
-        {"1:  :2", ":", {"1", "2"}},                  // blanks only: empty after trimming
+        {"1:  :2", ":", {"1", "2"}},  // blanks only: empty after trimming
         {"1:2:3:4", ":", {"1", "2", "3", "4"}},
-        {"a\a\r\nb:c", ":", {"ab", "c"}},             // BEL, CR and LF anywhere in a piece
+        {"a\a\r\nb:c", ":", {"ab", "c"}},  // BEL, CR and LF anywhere in a piece
         {"", ":", {}},
         {":::", ":", {}},
         {"abc", ":", {"abc"}},
-        {" a:b ", "", {"a:b"}},                       // an empty separator is never found
-        {"a::b", "::", {"a", ":b"}},                  // search goes on one character after the start
-        {"a::::b", "::", {"a", ":b"}},          // found at 1, 2 and 3; the last is cut at 4
-        {"1:2\0x:3"s, ":", {"1", "2\0x"s, "3"}},    // a NUL byte is no end of text
+        {" a:b ", "", {"a:b"}},                   // an empty separator is never found
+        {"a::b", "::", {"a", ":b"}},              // search goes on one character after the start
+        {"a::::b", "::", {"a", ":b"}},            // found at 1, 2 and 3; the last is cut at 4
+        {"1:2\0x:3"s, ":", {"1", "2\0x"s, "3"}},  // a NUL byte is no end of text
     };
     for (const SplitCase& c : cases) {
         int reports = 0;
