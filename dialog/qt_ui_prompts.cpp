@@ -83,6 +83,7 @@ void TQtUiPrompts::SetUpOpenDialog(QFileDialog& dialog)
 
 std::optional<std::string> TQtUiPrompts::RunFileDialog(QFileDialog& dialog, QString& lastFile)
 {
+    dialog.setIconProvider(&FileTypes);
     // The first use in a run starts in the working folder with no name, whatever Qt remembers of
     // earlier runs; later uses start at the file chosen last in this dialog.
     if (lastFile.isEmpty())

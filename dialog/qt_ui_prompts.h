@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QString>
 
+#include "dialog/file_types_by_name.h"
 #include "dialog/ui_prompts.h"
 
 class QWidget;
@@ -27,6 +28,7 @@ private:
     std::optional<std::string> RunFileDialog(QFileDialog& dialog, QString& lastFile);
 
     QWidget* Parent;
-    QString LastSaveFile;  // the save dialog's last file in this run
-    QString LastOpenFile;  // the open dialog's
+    TFileTypesByName FileTypes;  // outlives the dialogs, which only point to it
+    QString LastSaveFile;        // the save dialog's last file in this run
+    QString LastOpenFile;        // the open dialog's
 };

@@ -6,8 +6,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -154,6 +157,51 @@ TEST_F(QtUiPromptsTest, EachDialogOffersItsOwnLastFileWithinARunAndNothingInTheN
         EXPECT_EQ(offer.Folder.toStdString(), QDir::currentPath().toStdString());
         EXPECT_EQ(offer.Name.toStdString(), "");
     }
+}
+
+TEST_F(QtUiPromptsTest, FileTypesComeFromTheNameAloneAndReadNoFile)
+{
+    // A script that begins like a PNG picture, and a picture that holds text.
+    const std::pair<const char*, QByteArray> files[] = {
+        {"looks-like-a-picture.srp", QByteArray("\x89PNG\r\n\x1a\n[Path Parameters]\n")},
+        {"holds-text.png", QByteArray("[Path Parameters]\n")},
+    };
+    for (const auto& [name, bytes] : files) {
+        QFile file(QString::fromStdString(Path(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const QFileInfo script(QString::fromStdString(Path("looks-like-a-picture.srp")));
+    const QFileInfo picture(QString::fromStdString(Path("holds-text.png")));
+    const QString pngType = QMimeDatabase().mimeTypeForName("image/png").comment();
+    ASSERT_EQ(QFileIconProvider().type(script), pngType) << "Qt's provider reads the file";
+
+    const TFileTypesByName byName;
+    EXPECT_NE(byName.type(script), pngType);
+    EXPECT_EQ(byName.type(picture), pngType);
+    EXPECT_EQ(byName.type(QFileInfo(Dir.path())), QFileIconProvider().type(QFileInfo(Dir.path())));
+}
+
+TEST_F(QtUiPromptsTest, DialogsOpenOnAFolderWithFilesThatNeverAnswerARead)
+{
+    // /proc/kmsg blocks every read until the kernel logs something; the save dialog comes back to its
+    // folder after a save there has failed. Both dialogs must still open and find their types by name.
+    int met = 0;
+    TypeNameAndAccept(QStringLiteral("/proc/corvane-test.srp"), met);
+    ASSERT_TRUE(Prompts.AskSaveScriptName());
+    bool byName = false;
+    TOffer offer;
+    WhenShown<QFileDialog>(
+        [&](QFileDialog& dialog) {
+            byName = dynamic_cast<const TFileTypesByName*>(dialog.iconProvider()) != nullptr;
+            offer.Folder = dialog.directory().absolutePath();
+            QTimer::singleShot(200, &dialog, &QDialog::reject);  // time for the folder to be listed
+        },
+        met);
+    EXPECT_EQ(Prompts.AskSaveScriptName(), std::nullopt);
+    EXPECT_EQ(met, 2);
+    EXPECT_TRUE(byName);
+    EXPECT_EQ(offer.Folder.toStdString(), "/proc");
 }
 
 TEST_F(QtUiPromptsTest, MessageBoxHasTheTextTheIconAndOneOkButton)
