@@ -8,6 +8,7 @@
 
 #include "flight/flight_error.h"
 #include "flight/script_codec.h"
+#include "util/ini_text.h"
 #include "util/number_text.h"
 
 namespace {
@@ -21,45 +22,10 @@ constexpr int FrameFields = 9;
     throw TFlightError(fileName + ": " + what);
 }
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-std::string_view TrimBlanks(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
-}
-
-// The name of a "[name]" header line, as the INI document reads it.
-std::optional<std::string_view> SectionName(std::string_view line)
-{
-    const std::string_view t = TrimBlanks(line);
-    if (t.empty() || t.front() != '[') return std::nullopt;
-    const size_t close = t.find(']');
-    if (close == std::string_view::npos) return std::nullopt;
-    return TrimBlanks(t.substr(1, close - 1));
-}
-
 // The frame index of a key "FRAME-m" (any case, m decimal without sign), or nothing.
 std::optional<int64_t> FrameIndexOf(std::string_view key)
 {
-    if (key.size() <= FramePrefix.size() || !SameName(key.substr(0, FramePrefix.size()), FramePrefix))
+    if (key.size() <= FramePrefix.size() || !SameIniName(key.substr(0, FramePrefix.size()), FramePrefix))
         return std::nullopt;
     const std::string_view digits = key.substr(FramePrefix.size());
     if (digits.size() > 12) return std::nullopt;
@@ -75,9 +41,9 @@ std::optional<int64_t> FrameIndexOf(std::string_view key)
 // dialog writes them, or "inf", "nan" and "infinity" in any case).
 bool NamesNonFinite(std::string_view piece)
 {
-    std::string_view t = TrimBlanks(piece);
+    std::string_view t = TrimIniBlanks(piece);
     if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
-    return SameName(t, "inf") || SameName(t, "infinity") || SameName(t, "nan");
+    return SameIniName(t, "inf") || SameIniName(t, "infinity") || SameIniName(t, "nan");
 }
 
 const char* const FieldNames[FrameFields] = {"camera X", "camera Y", "camera Z", "target X", "target Y",
@@ -95,12 +61,12 @@ TScriptFrame ReadFrameValue(std::string_view value, const std::string& where)
         if (count == FrameFields) throw TFlightError(where + ": more than " + std::to_string(FrameFields) + " numbers");
         const std::optional<float> number = ReadDecimal(piece);
         if (!number) {
-            const std::string shown = QuotedPiece(TrimBlanks(piece));
+            const std::string shown = QuotedPiece(TrimIniBlanks(piece));
             if (NamesNonFinite(piece))
                 throw TFlightError(where + ": " + FieldNames[count] + " is not a finite number (" + shown + ")");
             // ReadDecimal refuses a well-formed number beyond the range of a single: an infinity
             // once stored.
-            const std::string text(TrimBlanks(piece));
+            const std::string text(TrimIniBlanks(piece));
             char* end = nullptr;
             const double wide = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
             if (!text.empty() && *end == '\0' && !(std::fabs(wide) <= FLT_MAX))
@@ -145,26 +111,26 @@ std::vector<TScriptFrame> ReadPathData(std::string_view bytes, const std::string
         start = end + (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
         ++lineNumber;
 
-        if (const auto name = SectionName(line)) {
+        if (const auto name = IniSectionName(line)) {
             if (inSection) break;  // the first block of the section is the one the dialog reads
-            inSection = SameName(*name, DataSection);
+            inSection = SameIniName(*name, DataSection);
             sectionSeen = sectionSeen || inSection;
             continue;
         }
         if (!inSection) continue;
-        const std::string_view t = TrimBlanks(line);
+        const std::string_view t = TrimIniBlanks(line);
         if (t.empty() || t.front() == ';') continue;
 
         const std::string where = fileName + ": line " + std::to_string(lineNumber);
         const size_t equals = t.find('=');
         if (equals == std::string_view::npos) throw TFlightError(where + " of [Path Data] is not an entry FRAME-m=...");
-        const std::string_view key = TrimBlanks(t.substr(0, equals));
+        const std::string_view key = TrimIniBlanks(t.substr(0, equals));
         const std::optional<int64_t> index = FrameIndexOf(key);
         const std::string entry = where + ", " + std::string(key);
         if (!index) throw TFlightError(entry + ": not a frame entry FRAME-m");
         if (*index != static_cast<int64_t>(frames.size()))
             throw TFlightError(entry + ": out of order, FRAME-" + std::to_string(frames.size()) + " expected here");
-        frames.push_back(ReadFrameValue(TrimBlanks(t.substr(equals + 1)), entry));
+        frames.push_back(ReadFrameValue(TrimIniBlanks(t.substr(equals + 1)), entry));
     }
     if (!sectionSeen) Fail(fileName, "no [Path Data] section: the script holds no frames (generate and save it again)");
     if (frames.empty()) Fail(fileName, "the [Path Data] section holds no frames");

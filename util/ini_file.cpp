@@ -2,32 +2,9 @@
 
 #include <unordered_set>
 
+#include "util/ini_text.h"
+
 namespace {
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-std::string_view TrimBlanks(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
-}
 
 std::string WithoutLineBreaks(std::string_view value)
 {
@@ -73,31 +50,22 @@ TIniDocument TIniDocument::FromBytes(std::string_view bytes)
     return doc;
 }
 
-std::optional<std::string_view> TIniDocument::SectionName(std::string_view line)
-{
-    const std::string_view t = TrimBlanks(line);
-    if (t.empty() || t.front() != '[') return std::nullopt;
-    const size_t close = t.find(']');
-    if (close == std::string_view::npos) return std::nullopt;
-    return TrimBlanks(t.substr(1, close - 1));
-}
-
 bool TIniDocument::SplitEntry(const std::string& line, std::string& key, std::string& value)
 {
-    const std::string_view t = TrimBlanks(line);
+    const std::string_view t = TrimIniBlanks(line);
     if (t.empty() || t.front() == ';') return false;
     const size_t eq = t.find('=');
     if (eq == std::string_view::npos) return false;
-    key.assign(TrimBlanks(t.substr(0, eq)));
-    value.assign(TrimBlanks(t.substr(eq + 1)));
+    key.assign(TrimIniBlanks(t.substr(0, eq)));
+    value.assign(TrimIniBlanks(t.substr(eq + 1)));
     return !key.empty();
 }
 
 size_t TIniDocument::FindSection(std::string_view section) const
 {
     for (size_t i = 0; i < Lines.size(); ++i) {
-        const auto name = SectionName(Lines[i].Text);
-        if (name && SameName(*name, section)) return i;
+        const auto name = IniSectionName(Lines[i].Text);
+        if (name && SameIniName(*name, section)) return i;
     }
     return Lines.size();
 }
@@ -105,7 +73,7 @@ size_t TIniDocument::FindSection(std::string_view section) const
 size_t TIniDocument::SectionEnd(size_t header) const
 {
     size_t i = header + 1;
-    while (i < Lines.size() && !SectionName(Lines[i].Text)) ++i;
+    while (i < Lines.size() && !IniSectionName(Lines[i].Text)) ++i;
     return i;
 }
 
@@ -116,7 +84,7 @@ std::optional<std::string> TIniDocument::Read(std::string_view section, std::str
     const size_t end = SectionEnd(header);
     std::string k, v;
     for (size_t i = header + 1; i < end; ++i)
-        if (SplitEntry(Lines[i].Text, k, v) && SameName(k, key)) return v;
+        if (SplitEntry(Lines[i].Text, k, v) && SameIniName(k, key)) return v;
     return std::nullopt;
 }
 
@@ -144,7 +112,7 @@ void TIniDocument::EraseSection(std::string_view section)
     bool inside = false;
     size_t kept = 0;
     for (size_t i = 0; i < Lines.size(); ++i) {
-        if (const auto name = SectionName(Lines[i].Text)) inside = SameName(*name, section);
+        if (const auto name = IniSectionName(Lines[i].Text)) inside = SameIniName(*name, section);
         if (inside) continue;
         if (kept != i) Lines[kept] = std::move(Lines[i]);
         ++kept;
@@ -168,7 +136,7 @@ void TIniDocument::Write(std::string_view section, std::string_view key, std::st
     std::string k, v;
     for (size_t i = header + 1; i < end; ++i) {
         if (!SplitEntry(Lines[i].Text, k, v)) continue;
-        if (SameName(k, key)) {
+        if (SameIniName(k, key)) {
             Lines[i].Text = entry;
             return;
         }
@@ -185,8 +153,8 @@ void TIniDocument::AppendSection(std::string_view section, const TEntries& entri
     };
     if (entries.empty()) return;
     const std::string header = "[" + WithoutLineBreaks(section) + "]";
-    const auto name = SectionName(header);
-    if (FindSection(section) != Lines.size() || !name || !SameName(*name, section)) return writeEach();
+    const auto name = IniSectionName(header);
+    if (FindSection(section) != Lines.size() || !name || !SameIniName(*name, section)) return writeEach();
 
     // Each line must read back as an entry whose key no later entry names, as Write would find it.
     std::vector<TLine> added;
@@ -194,15 +162,11 @@ void TIniDocument::AppendSection(std::string_view section, const TEntries& entri
     added.push_back({header, NewLineEnd});
     std::unordered_set<std::string> keys;
     std::string k, v;
-    const auto lowered = [](std::string_view text) {
-        std::string out(text);
-        for (char& c : out) c = LowerAscii(c);
-        return out;
-    };
     for (const auto& [key, value] : entries) {
         std::string entry = WithoutLineBreaks(key) + "=" + WithoutLineBreaks(value);
-        if (keys.count(lowered(key)) != 0 || !SplitEntry(entry, k, v) || SectionName(entry)) return writeEach();
-        keys.insert(lowered(k));
+        if (keys.count(LowercaseIniName(key)) != 0 || !SplitEntry(entry, k, v) || IniSectionName(entry))
+            return writeEach();
+        keys.insert(LowercaseIniName(k));
         added.push_back({std::move(entry), NewLineEnd});
     }
     if (!Lines.empty() && Lines.back().End.empty()) Lines.back().End = NewLineEnd;

@@ -51,7 +51,6 @@ private:
     bool ByteOrderMark = false;     // the bytes began with EF BB BF
     std::string NewLineEnd = "\n";  // for lines added: the line end of the document's first line
 
-    static std::optional<std::string_view> SectionName(std::string_view line);
     static bool SplitEntry(const std::string& line, std::string& key, std::string& value);
     // Index of the first header of section, or Lines.size().
     size_t FindSection(std::string_view section) const;
