@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QStringList>
@@ -93,7 +94,13 @@ std::optional<std::string> TQtUiPrompts::RunFileDialog(QFileDialog& dialog, QStr
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;
-    lastFile = files.first();
+    QString chosen = files.first();
+    // Qt leaves the default suffix off when the typed name is a folder in the process's working
+    // folder rather than in the dialog's, so "flight" typed elsewhere would be saved as "flight".
+    const QString suffix = dialog.defaultSuffix();
+    const QFileInfo info(chosen);
+    if (!suffix.isEmpty() && !info.fileName().contains(u'.') && !info.isDir()) chosen += u'.' + suffix;
+    lastFile = chosen;
     return QFile::encodeName(lastFile).toStdString();
 }
 

@@ -37,7 +37,10 @@ void TypeNameAndAccept(const QString& name, int& met)
 {
     WhenShown<QFileDialog>(
         [name](QFileDialog& dialog) {
-            dialog.selectFile(name);
+            // As a user does: go to the file's folder, then type its name there (a name given with a
+            // folder of its own could be taken as a subfolder of the same name in the first folder).
+            dialog.setDirectory(QFileInfo(name).absolutePath());
+            dialog.selectFile(QFileInfo(name).fileName());
             static_cast<QDialog&>(dialog).accept();  // QFileDialog::accept, as the Save button runs it
         },
         met);
@@ -65,6 +68,21 @@ TEST_F(QtUiPromptsTest, SaveDialogAppendsSrpOnlyWhenTheNameHasNoExtension)
         ASSERT_TRUE(name) << typed;
         EXPECT_EQ(*name, Path(expected));
     }
+}
+
+TEST_F(QtUiPromptsTest, SaveDialogAppendsSrpThoughTheWorkingFolderHoldsAFolderOfThatName)
+{
+    QTemporaryDir working;
+    ASSERT_TRUE(QDir(working.path()).mkdir("flight"));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(working.path()));
+    int met = 0;
+    TypeNameAndAccept(QString::fromStdString(Path("flight")), met);
+    const auto name = Prompts.AskSaveScriptName();
+    QDir::setCurrent(before);
+    EXPECT_EQ(met, 1);
+    ASSERT_TRUE(name);
+    EXPECT_EQ(*name, Path("flight.srp"));
 }
 
 TEST_F(QtUiPromptsTest, OpenDialogAppendsNothingAndTakesANameThatDoesNotExist)
