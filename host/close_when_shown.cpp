@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "host/host_error.h"
+#include "plugin/display_check.h"
 
 namespace {
 
@@ -47,10 +48,15 @@ private:
 }  // namespace
 
 struct TCloseWhenShown::TState {
-    TState(int& argc, char** argv, bool reportTime) : Application(argc, argv), Closer(reportTime)
+    explicit TState(bool reportTime) : Application(Argc, Argv), Closer(reportTime)
     {
         Application.installEventFilter(&Closer);
     }
+    // Qt gets the program's name alone: the host's options are not Qt's ("--plugin PATH" would be
+    // taken for a Qt plug-in to load). Qt keeps argc and argv for the life of the application.
+    static inline char Name[] = "terrain-host";
+    static inline char* Argv[] = {Name, nullptr};
+    static inline int Argc = 1;
     QApplication Application;
     TFirstDialogCloser Closer;
 };
@@ -66,10 +72,11 @@ bool HasDisplay()
 
 }  // namespace
 
-TCloseWhenShown::TCloseWhenShown(int& argc, char** argv, bool reportTime)
+TCloseWhenShown::TCloseWhenShown(bool reportTime)
 {
     if (!HasDisplay()) throw THostError("--close-when-shown needs a display (DISPLAY is not set)");
-    FState = std::make_unique<TState>(argc, argv, reportTime);
+    const TRuntimeFolderNoteDropped quiet;
+    FState = std::make_unique<TState>(reportTime);
 }
 
 TCloseWhenShown::~TCloseWhenShown() = default;

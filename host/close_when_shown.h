@@ -8,7 +8,7 @@
 class TCloseWhenShown {
 public:
     // Creates the QApplication (the plug-in then uses it) and watches for the first dialog.
-    TCloseWhenShown(int& argc, char** argv, bool reportTime);
+    explicit TCloseWhenShown(bool reportTime);
     ~TCloseWhenShown();
 
 private:

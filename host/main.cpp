@@ -72,7 +72,7 @@ int Run(int argc, char** argv)
     plugin.InitPlugin(&services);
 
     std::optional<TCloseWhenShown> closer;
-    if (options.CloseWhenShown) closer.emplace(argc, argv, options.Verbose);
+    if (options.CloseWhenShown) closer.emplace(options.Verbose);
 
     const auto runStart = std::chrono::steady_clock::now();
     const int32_t result = plugin.RunPlugin();

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <clocale>
 #include <filesystem>
+#include <optional>
 
 #include "host/host_error.h"
 #include "host/host_ground.h"
@@ -181,7 +182,9 @@ int RunPlayerWindow(const TPlayOptions& options, const std::vector<TScriptFrame>
     static char option[] = "-platform";
     char* argv[] = {name, option, platform.data(), nullptr};
     int argc = 3;
+    std::optional<TRuntimeFolderNoteDropped> quiet(std::in_place);
     QApplication application(argc, argv);
+    quiet.reset();
     std::setlocale(LC_NUMERIC, "C");
     TPlayerWindow window(terrain, options, frames, firstNumber);
     window.show();

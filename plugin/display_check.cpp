@@ -7,6 +7,7 @@
 #include <QPluginLoader>
 #include <QString>
 #include <QStringList>
+#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -18,6 +19,18 @@
 #include <vector>
 
 namespace {
+// The handler in place before TRuntimeFolderNoteDropped took over; null for Qt's own.
+QtMessageHandler PreviousHandler = nullptr;
+
+void DropRuntimeFolderNote(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+    if (PreviousHandler) return PreviousHandler(type, context, message);
+    // What Qt's own handler prints on a console.
+    std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 std::string Env(const char* name)
 {
     const char* value = std::getenv(name);
@@ -228,4 +241,15 @@ TPlatformChoice ChoosePlatform()
         choice.Why += (choice.Why.empty() ? "" : "; ") + why;
     }
     return choice;
+}
+
+TRuntimeFolderNoteDropped::TRuntimeFolderNoteDropped()
+{
+    PreviousHandler = qInstallMessageHandler(&DropRuntimeFolderNote);
+}
+
+TRuntimeFolderNoteDropped::~TRuntimeFolderNoteDropped()
+{
+    qInstallMessageHandler(PreviousHandler);
+    PreviousHandler = nullptr;
 }

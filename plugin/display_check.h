@@ -1,5 +1,6 @@
 // Chooses, before any QApplication exists, the platform Qt is to start on: Qt aborts the whole
-// process when the platform it picks cannot start, and the process is the host's.
+// process when the platform it picks cannot start, and the process is the host's. And keeps the start
+// of Qt quiet in a session without a runtime folder.
 #pragma once
 
 #include <string>
@@ -15,3 +16,16 @@ struct TPlatformChoice {
 // (XDG_SESSION_TYPE) and then the other of X (DISPLAY) and Wayland (WAYLAND_DISPLAY). The first whose
 // Qt plug-in is installed and whose display or device answers is chosen.
 TPlatformChoice ChoosePlatform();
+
+// While Qt's application is being created: in a session without XDG_RUNTIME_DIR (a login without a
+// desktop, a container, a service) Qt prints a note on stderr that it uses a folder of its own
+// instead, which it then makes and uses without fault. That note is dropped for the life of this
+// object; every other message goes where it went before. Not nested, on the thread that creates the
+// application.
+class TRuntimeFolderNoteDropped {
+public:
+    TRuntimeFolderNoteDropped();
+    ~TRuntimeFolderNoteDropped();
+    TRuntimeFolderNoteDropped(const TRuntimeFolderNoteDropped&) = delete;
+    TRuntimeFolderNoteDropped& operator=(const TRuntimeFolderNoteDropped&) = delete;
+};

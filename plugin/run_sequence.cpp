@@ -99,6 +99,7 @@ bool EnsureApplication()
     argv[1] = option;
     argv[2] = platform.data();
     argc = 3;
+    const TRuntimeFolderNoteDropped quiet;
     new QApplication(argc, argv);  // kept for the life of the process, as the host may run us again
     return true;
 }

@@ -117,26 +117,37 @@ TEST(HostProcess, QuietOnSuccessAndBeforeAnErrorUnlessVerbose)
 {
     TTempDir dir;
     const std::string plugin = RECORDING_PLUGIN;
+    // With --close-when-shown the host starts Qt itself: Qt sees none of the host's options (it would
+    // take "--plugin PATH" for one of its own), and says nothing of a session without XDG_RUNTIME_DIR.
+    const std::vector<std::string> offscreen = {"QT_QPA_PLATFORM=offscreen"};
+    const std::vector<std::string> noRuntimeFolder = {"-u", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM=offscreen"};
     const struct {
         std::vector<std::string> Arguments;
+        std::vector<std::string> Environment;
         int ExitCode;
         std::vector<std::string> ErrParts;  // empty: nothing at all on stderr
     } cases[] = {
-        {{}, 0, {}},
-        {{"--max-size", "50"}, 0, {}},
+        {{}, {}, 0, {}},
+        {{"--max-size", "50"}, {}, 0, {}},
+        {{"--close-when-shown"}, offscreen, 0, {}},
+        {{"--close-when-shown", "--max-size", "50"}, noRuntimeFolder, 0, {}},
         {{"--verbose"},
+         {},
          0,
          {"terrain-host: plug-in \"Recording test plug-in\" (kind 7) from " + plugin + "\n",
           "terrain-host: demo terrain: 513 x 385 cells of 30 x 30 m, elevations 120 to 1450 m, loaded in ",
           "terrain-host: the plug-in's run took "}},
-        {{"-v", "--max-size", "50"}, 0, {"demo terrain: 50 x 38 cells", "the plug-in's run took "}},
-        {{"--terrain", dir.File("none.tif")}, 1, {"terrain-host: " + dir.File("none.tif") + ": no such file\n"}},
+        {{"-v", "--max-size", "50"}, {}, 0, {"demo terrain: 50 x 38 cells", "the plug-in's run took "}},
+        {{"--terrain", dir.File("none.tif")}, {}, 1, {"terrain-host: " + dir.File("none.tif") + ": no such file\n"}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = {"--plugin", plugin};
         arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
-        const THostRun run = RunHost(arguments);
-        SCOPED_TRACE(arguments.back());
+        const THostRun run = RunHost(arguments, c.Environment);
+        std::string trace;
+        for (const std::string& part : c.Environment) trace += part + " ";
+        for (const std::string& part : arguments) trace += part + " ";
+        SCOPED_TRACE(trace);
         EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Err;
         EXPECT_EQ(run.Out, "");
         if (c.ErrParts.empty()) {

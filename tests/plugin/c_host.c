@@ -365,6 +365,8 @@ static void test_platform(const char *path, const char *expected)
     snprintf(line, sizeof line, "corvane-test: platform %s\n", expected);
     CHECK(result == 1 && strstr(text, "dialog shown") != NULL, "the dialog is shown, got %d", result);
     CHECK(strstr(text, line) != NULL, "Qt runs on %s", expected);
+    /* A session without a runtime folder is no fault: Qt starts with one of its own and says nothing. */
+    CHECK(strstr(text, "XDG_RUNTIME_DIR") == NULL, "no note of Qt's about XDG_RUNTIME_DIR: %s", text);
 }
 
 /* --- Runs from the wrong place ------------------------------------------------------------------ */
