@@ -3,7 +3,8 @@
 # layers, lower to higher:
 #   util; terrain, chart; flight, render; dialog; plugin; host
 # The build enforces the same (a target sees only the headers of the targets it links); this check
-# also covers headers that no source of their folder includes.
+# also covers headers that no source of their folder includes, and includes by a path from the file's
+# own folder ("../dialog/x.h"), which the compiler finds whatever the include path.
 #
 #   include_layers_test.sh SOURCE_ROOT
 set -euo pipefail
@@ -18,7 +19,8 @@ for folder in "${!layer[@]}"; do
     rest=${hit#*:}
     line=${rest%%:*}
     text=${rest#*:}
-    included=$(sed -nE 's@^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]([A-Za-z0-9_]+)/.*@\1@p' <<<"$text")
+    # A path from the file's own folder ("../dialog/x.h") names the folder after its "../".
+    included=$(sed -nE 's@^[[:space:]]*#[[:space:]]*include[[:space:]]*["<](\.\./)*([A-Za-z0-9_]+)/.*@\2@p' <<<"$text")
     [ -n "$included" ] && [ -n "${layer[$included]+set}" ] && [ "$included" != "$folder" ] || continue
     if (( layer[$included] >= layer[$folder] )); then
       echo "${file#"$root"/}:$line: $folder/ includes $included/, which is not below it: $text"
