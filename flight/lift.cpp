@@ -4,6 +4,10 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
+
+#include "flight/export_text.h"
+#include "flight/flight_error.h"
 
 namespace {
 
@@ -82,7 +86,13 @@ TLift LiftFlight(const std::vector<TScriptFrame>& frames, const TGround& ground,
             // A low frame must reach the minimum once stored as a single, too.
             const auto& clearance = check.Frames[m].Camera;
             const double needed = clearance ? double(f.CameraY) - *clearance + minimum : lifted;
-            f.CameraY = distance == 0 ? SingleAtLeast(std::max(lifted, needed)) : SingleAtLeast(lifted);
+            const double height = distance == 0 ? std::max(lifted, needed) : lifted;
+            // Beyond the largest single the script would hold INF, which no reader takes.
+            if (!(height <= std::numeric_limits<float>::max()))
+                throw TFlightError("FRAME-" + std::to_string(m) + ": a lift to a clearance of " + NineDigits(minimum) +
+                                   " takes the camera beyond the largest number a script holds (" +
+                                   NineDigits(std::numeric_limits<float>::max()) + ")");
+            f.CameraY = SingleAtLeast(height);
         }
         lift.Stretches.push_back(stretch);
     }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "flight/export_text.h"
+#include "flight/flight_error.h"
 #include "flight/lift.h"
 #include "flight/script_frames.h"
 #include "host/flight_tools.h"
@@ -70,7 +71,13 @@ int RunLiftCommand(const std::vector<std::string>& arguments)
     const TScriptPath path = ReadFlightPath(bytes, script);
     const THostTerrain terrain = LoadChosenTerrain(terrainOptions);
     const TGround ground(GroundGridOf(terrain));
-    const TLift lift = LiftFlight(frames, ground, *minimum);
+    const TLift lift = [&] {
+        try {
+            return LiftFlight(frames, ground, *minimum);
+        } catch (const TFlightError& error) {
+            throw THostError(script + ": " + error.what());
+        }
+    }();
     WriteToolOutput(out, WriteScript(path, lift.Frames, bytes));
 
     if (lift.Stretches.empty())

@@ -91,8 +91,12 @@ std::string TerrainOptionsUsage()
 std::string TerrainNotes(const THostTerrain& terrain)
 {
     std::string text;
+    // Without a spatial reference there is no projection to warp into: the cells are squared in the
+    // raster's own coordinates.
     if (terrain.SquaredCells)
-        text += "terrain-host: warped onto square cells in a transverse Mercator centred on the raster"
+        text += std::string("terrain-host: warped onto square cells ") +
+                (terrain.SpatialReferenceWkt.empty() ? "in its own coordinates, as it has no spatial reference"
+                                                     : "in a transverse Mercator centred on the raster") +
                 " (--keep-cells serves its own cells)\n";
     if (terrain.FilledCells > 0) {
         if (terrain.VoidsInterpolated)

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <string>
 #include <vector>
+
+#include "flight/flight_error.h"
 
 namespace {
 
@@ -154,6 +157,26 @@ TEST(Lift, ALowRunAtEitherEndOfTheFlightAndFramesOffTheGrid)
     EXPECT_EQ(lift.Stretches[0].Changed.First, 0);
     EXPECT_EQ(lift.Stretches[0].Changed.Last, 11);
     EXPECT_TRUE(RunsBelow(CheckFlight(lift.Frames, ground), 100).empty());
+}
+
+TEST(Lift, AMinimumBeyondWhatAScriptHoldsIsRefusedNamingTheFirstFrame)
+{
+    // A script's numbers are singles: a camera lifted past the largest one would be written as INF,
+    // which no tool reads back.
+    const TRidge ridge;
+    const std::vector<TScriptFrame> frames = LevelFlight();
+    for (const double minimum : {1e39, 3.5e38, 1e300}) {
+        try {
+            LiftFlight(frames, ridge.Ground, minimum);
+            ADD_FAILURE() << minimum << " was not refused";
+        } catch (const TFlightError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind("FRAME-0: ", 0), 0u) << minimum << ": " << error.what();
+        }
+    }
+    // The largest lift that stays within a single's range is made.
+    const TLift lift = LiftFlight(frames, ridge.Ground, 3e38);
+    for (const TScriptFrame& frame : lift.Frames) EXPECT_TRUE(std::isfinite(frame.CameraY));
+    EXPECT_TRUE(RunsBelow(CheckFlight(lift.Frames, ridge.Ground), 3e38).empty());
 }
 
 }  // namespace

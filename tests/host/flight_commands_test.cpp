@@ -414,6 +414,10 @@ TEST(FlightCommands, LiftMakesCheckPass)
     ExpectOneErrorLine(RunHost({"lift", dir.File("f.srp"), "--out", dir.File("x.srp")}), "lift needs --min-clearance",
                        "no minimum");
     EXPECT_FALSE(Exists(dir.File("x.srp")));
+    // A lift beyond the numbers a script holds would write INF, which check then refuses.
+    ExpectOneErrorLine(RunHost({"lift", dir.File("f.srp"), "--min-clearance", "1e39", "--out", dir.File("x.srp")}),
+                       "f.srp: FRAME-0: ", "a minimum beyond a single's range");
+    EXPECT_FALSE(Exists(dir.File("x.srp")));
 }
 
 TEST(FlightCommands, TemplateWritesAPanoramaOnThePlanView)

@@ -10,6 +10,7 @@
 #include "host/host_error.h"
 #include "host/host_terrain.h"
 #include "host/terrain_loader.h"
+#include "host/terrain_options.h"
 #include "host/world_mapping.h"
 #include "host_test_support.h"
 
@@ -242,6 +243,36 @@ TEST(RealDem, ProjectedRasterIsWarpedOnlyWhenItsCellSizesDifferByMoreThanOnePerc
         const THostTerrain own = LoadTerrainFile(dir.File("utm.tif"), {.KeepCells = true});
         EXPECT_FALSE(own.SquaredCells);
         EXPECT_EQ(own.CellSizeX, c.CellWidth);
+    }
+}
+
+// What the host prints about squared cells names the projection they were squared in: a raster
+// without a spatial reference keeps its own coordinates and has no transverse Mercator.
+TEST(RealDem, TheNoteOnSquaredCellsNamesTheirCoordinates)
+{
+    const struct {
+        const char* Srs;
+        const char* Said;
+        const char* NotSaid;
+    } cases[] = {
+        {"EPSG:32633", "in a transverse Mercator centred on the raster", "its own coordinates"},
+        {"", "in its own coordinates", "transverse Mercator"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("SRS '") + c.Srs + "'");
+        TRasterSpec spec;
+        spec.Width = 20;
+        spec.Height = 20;
+        for (int i = 0; i < 400; ++i) spec.Values.push_back(float(i % 20 + i / 20));
+        spec.GeoTransform = {300000, 10, 0, 5000000, 0, -15};
+        spec.Srs = c.Srs;
+        TTempDir dir;
+        WriteRaster(dir.File("cells.tif"), "GTiff", spec);
+        const THostTerrain terrain = LoadTerrainFile(dir.File("cells.tif"), {});
+        ASSERT_TRUE(terrain.SquaredCells);
+        const std::string notes = TerrainNotes(terrain);
+        EXPECT_NE(notes.find(c.Said), std::string::npos) << notes;
+        EXPECT_EQ(notes.find(c.NotSaid), std::string::npos) << notes;
     }
 }
 
