@@ -255,6 +255,13 @@ void TCreatePath::keyPressEvent(QKeyEvent* event)
         event->accept();  // Escape does not close the dialog
         return;
     }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // A focused button takes Enter itself; one that reaches the dialog comes from a field and
+        // presses nothing. QDialog would press its default button, which Qt chooses when the dialog
+        // is shown (the first button after the focus, Save Script) although none is set.
+        event->accept();
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 

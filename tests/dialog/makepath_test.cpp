@@ -13,6 +13,9 @@
 #include <QStyleOptionSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "chart/xy_graph_widget.h"
 #include "dialog/path_box.h"
@@ -161,6 +164,40 @@ TEST_F(DialogFixture, EscapeDoesNothingAndEnterPressesOnlyTheFocusedButton)
     dialog.OkBtn->setFocus();
     QTest::keyClick(dialog.OkBtn, Qt::Key_Return);
     EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(DialogFixture, EnterInAParameterFieldPressesNoButton)
+{
+    // Every command enabled, as after a generation: Qt makes the first button after the focus at
+    // show time (Save Script, after Reset) the dialog's default unless the dialog stops it.
+    dialog.Generate->setEnabled(true);
+    dialog.Save->setEnabled(true);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    std::vector<std::pair<QPushButton*, std::unique_ptr<QSignalSpy>>> clicks;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        clicks.emplace_back(button, std::make_unique<QSignalSpy>(button, &QPushButton::clicked));
+    QWidget* fields[] = {dialog.Height->findChild<QLineEdit*>(), dialog.MinHeight->findChild<QLineEdit*>(),
+                         dialog.Speed->lineEdit()};
+    // Straight after show, and after a button had the focus and lost it to the field.
+    for (QPushButton* before : {static_cast<QPushButton*>(nullptr), dialog.Save, dialog.Generate, dialog.OkBtn}) {
+        for (QWidget* field : fields) {
+            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+                SCOPED_TRACE(testing::Message() << field->parentWidget()->metaObject()->className() << " after "
+                                                << (before ? before->text().toStdString() : "show") << " key " << key);
+                if (before) before->setFocus();
+                field->setFocus();
+                ASSERT_TRUE(field->hasFocus());
+                QTest::keyClick(field, key);
+                for (const auto& [button, spy] : clicks) {
+                    EXPECT_EQ(spy->count(), 0) << button->text().toStdString();
+                    spy->clear();
+                }
+                EXPECT_EQ(finished.count(), 0);
+            }
+        }
+    }
 }
 
 TEST_F(DialogFixture, CloseBoxAndCloseButtonEndTheDialog)

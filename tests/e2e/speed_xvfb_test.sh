@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Speed box in a real X server: a speed typed in lower case stays as typed when the focus leaves,
 # so "fast" gives 50 frames per span (only "Fast" gives 20). Four points clicked on the demo
-# terrain, "fast" typed, Generate, Save Script through the file dialog; the saved file must hold
-# Speed=fast and the 50 frames of the one span.
+# terrain, "fast" typed, Enter (which presses no button), Tab, Generate, Save Script through the
+# file dialog; the saved file must hold Speed=fast and the 50 frames of the one span.
 # Usage (inside xvfb-run): speed_xvfb_test.sh TERRAIN_HOST OUTPUT_DIR
 set -euo pipefail
 HOST=$1 out=$2
@@ -24,6 +24,14 @@ click_at $((336 + 88 + 30)) $((96 + 78 + 10))
 sleep 0.2
 xdotool key ctrl+a
 xdotool type --delay 50 "fast"
+# Enter in the box presses no button (Save Script is enabled by now), then the focus leaves.
+xdotool key Return
+sleep 0.5
+if xdotool search --onlyvisible --name "^Save" >/dev/null 2>&1; then
+  echo "FAILED: Enter in the Speed box opened the save dialog"
+  kill "$HOST_PID" 2>/dev/null || true
+  exit 1
+fi
 xdotool key Tab
 sleep 0.2
 screenshot "$out/typed.png"

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Loading scripts in a real X server, through Load Script's file dialog. A path of four points is
+# drawn and generated, photographed and saved; then each broken script of the table is loaded: one
+# error box must appear, and once it is closed the dialog must be pixel-identical to before and a
+# save must give the same bytes as before. A sound script loaded last changes the dialog and saves
+# its own path.
+# Usage (inside xvfb-run): load_xvfb_test.sh TERRAIN_HOST OUTPUT_DIR
+set -euo pipefail
+HOST=$1 out=$2
+source "$(dirname "$0")/lib.sh"
+rm -rf "$out"
+mkdir -p "$out/scripts"
+
+# A sound script of five points other than the drawn ones, and broken copies of it.
+sound() {
+  printf '[Path Parameters]\nPathType=Flight\nControlPointCount=5\n'
+  for i in 1 2 3 4 5; do echo "Control Points$i=$((i * 40)):900:$((20 + i * 30))"; done
+  for i in 1 2 3 4 5; do echo "View Points$i=$((i * 40 + 20)):900:$((i * 30))"; done
+  printf 'Height=700\nMinHeight=10\nSpeed=slow\n'
+}
+sound >"$out/scripts/sound.srp"
+broken=(wrong-type two-pieces not-a-number view-not-a-number count-33 count-below-0 missing)
+sound | sed 's/^PathType=.*/PathType=flight/' >"$out/scripts/wrong-type.srp"
+sound | sed 's/^Control Points3=.*/Control Points3=1:2/' >"$out/scripts/two-pieces.srp"
+sound | sed 's/^Control Points2=.*/Control Points2=10:x5:20/' >"$out/scripts/not-a-number.srp"
+sound | sed 's/^View Points4=.*/View Points4=1:2:abc/' >"$out/scripts/view-not-a-number.srp"
+sound | sed 's/^ControlPointCount=.*/ControlPointCount=33/' >"$out/scripts/count-33.srp"
+sound | sed 's/^ControlPointCount=.*/ControlPointCount=-1/' >"$out/scripts/count-below-0.srp"
+
+# The first visible window whose name matches $1, waited for up to 10 s; empty if none.
+find_window() {
+  local found=""
+  for _ in $(seq 1 100); do
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+    [ -n "$found" ] && break
+    sleep 0.1
+  done
+  echo "$found"
+}
+
+# Presses a command button and types a file name into the file dialog it opens.
+file_dialog() {
+  local left=$1 top=$2 title=$3 file=$4
+  click_at $((left + 40)) $((top + 12))
+  if [ -z "$(find_window "$title")" ]; then
+    echo "FAILED: the $title dialog did not appear"
+    kill "$HOST_PID" 2>/dev/null || true
+    exit 1
+  fi
+  sleep 0.5
+  xdotool key ctrl+a
+  xdotool type --delay 10 "$file"
+  xdotool key Return
+  sleep 0.8
+}
+save_as() { file_dialog 432 272 "^Save" "$1"; }
+load_from() { file_dialog 336 272 "^Open" "$1"; }
+
+# The dialog's client area into $1.
+dialog_shot() {
+  screenshot "$out/screen.png"
+  convert "$out/screen.png" -crop "514x460+$X+$Y" +repage "$1"
+}
+
+start_dialog
+# The demo terrain's map is 321 x 241 pixels, centred in the plan-view frame at (8, 48).
+for point in "60 60" "260 50" "270 190" "70 200"; do
+  set -- $point
+  click_at $((8 + $1)) $((48 + $2))
+  sleep 0.2
+done
+click_at $((336 + 40)) $((240 + 12)) # Generate
+sleep 0.5
+save_as "$out/before.srp"
+# The picture to compare with: after a Load Script left with Escape, so that the focus is the same.
+click_at $((336 + 40)) $((272 + 12))
+[ -n "$(find_window "^Open")" ] || { echo "FAILED: the open dialog did not appear"; exit 1; }
+sleep 0.5
+xdotool key Escape
+sleep 0.5
+dialog_shot "$out/before.png"
+
+failed=0 passed=0
+for name in "${broken[@]}"; do
+  load_from "$out/scripts/$name.srp"
+  box=$(find_window "^Error$")
+  if [ -z "$box" ]; then
+    echo "FAILED: $name: no error box"
+    failed=$((failed + 1))
+    continue
+  fi
+  screenshot "$out/$name-box.png"
+  xdotool key Return
+  sleep 0.5
+  if [ -n "$(xdotool search --onlyvisible --name "^(Error|Warning|Information)$" 2>/dev/null || true)" ]; then
+    echo "FAILED: $name: a second message box"
+    failed=$((failed + 1))
+    xdotool key Return
+    sleep 0.5
+  fi
+  dialog_shot "$out/$name-after.png"
+  differing=$(compare -metric AE "$out/before.png" "$out/$name-after.png" null: 2>&1 || true)
+  save_as "$out/$name-after.srp"
+  if [ "$differing" != 0 ]; then
+    echo "FAILED: $name: $differing pixels of the dialog changed"
+    failed=$((failed + 1))
+  elif ! cmp -s "$out/before.srp" "$out/$name-after.srp"; then
+    echo "FAILED: $name: the script saved after it differs from the one saved before"
+    failed=$((failed + 1))
+  else
+    echo "$name: one error box; the dialog and its saved script unchanged"
+    passed=$((passed + 1))
+  fi
+done
+
+load_from "$out/scripts/sound.srp"
+if [ -n "$(xdotool search --onlyvisible --name "^(Error|Warning|Information)$" 2>/dev/null || true)" ]; then
+  echo "FAILED: the sound script shows a message box"
+  failed=$((failed + 1))
+  xdotool key Return
+  sleep 0.5
+fi
+dialog_shot "$out/sound-after.png"
+differing=$(compare -metric AE "$out/before.png" "$out/sound-after.png" null: 2>&1 || true)
+save_as "$out/sound-after.srp"
+loaded=$(sed -n '/^\[Path Parameters\]/,/^\[Path Data\]/p' "$out/sound-after.srp" | grep -v '^\[' | tr -d '\r')
+if [ "$differing" = 0 ]; then
+  echo "FAILED: loading the sound script left the dialog as it was"
+  failed=$((failed + 1))
+elif [ "$loaded" != "$(sound | grep -v '^\[')" ]; then
+  echo "FAILED: the sound script's path was not saved back as loaded:"
+  echo "$loaded"
+  failed=$((failed + 1))
+else
+  echo "sound: loaded ($differing pixels changed) and saved back as it was"
+  passed=$((passed + 1))
+fi
+
+close_and_expect_success
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
