@@ -178,13 +178,15 @@ bool PlatformStarts(const std::string& platform, std::string& why)
         why = "no Qt platform plug-in '" + name + "' is installed";
         return false;
     }
-    if (name == "xcb") return XDisplayOpens(why);
-    if (name.rfind("wayland", 0) == 0) return WaylandCompositorAnswers(why);
-    if (name == "linuxfb") {
+    // Qt finds a platform's plug-in by its name in any case ("XCB" starts xcb): so does this check.
+    const std::string key = QString::fromStdString(name).toLower().toStdString();
+    if (key == "xcb") return XDisplayOpens(why);
+    if (key.rfind("wayland", 0) == 0) return WaylandCompositorAnswers(why);
+    if (key == "linuxfb") {
         if (!Env("QT_QPA_FB_DRM").empty()) return DrmCardOpens(why);
         return FramebufferOpens(Option(platform, "fb", "/dev/fb0"), why);
     }
-    if (name == "eglfs" || name == "minimalegl") {
+    if (key == "eglfs" || key == "minimalegl") {
         if (!EglLoads(why)) return false;
         std::string noCard;
         if (DrmCardOpens(noCard)) return true;
@@ -193,7 +195,7 @@ bool PlatformStarts(const std::string& platform, std::string& why)
         why = name + ": " + noCard + " and " + noFramebuffer;
         return false;
     }
-    if (name == "vkkhrdisplay") return DrmCardOpens(why);
+    if (key == "vkkhrdisplay") return DrmCardOpens(why);
     return true;  // offscreen, minimal, vnc: nothing to connect to first
 }
 

@@ -327,6 +327,12 @@ static void test_no_display(const char *path)
         {"eglfs", NULL, NULL, NULL, "eglfs"},
         {"xcbb", NULL, NULL, NULL, "no Qt platform plug-in 'xcbb'"},
         {"Offscreen-typo", NULL, NULL, NULL, "'Offscreen-typo'"},
+        /* Qt takes a platform's name in any case: so does the check. */
+        {"XCB", NULL, NULL, NULL, "DISPLAY is not set"},
+        {"Xcb:nograb", NULL, NULL, ":987654", "cannot open X display ':987654'"},
+        {"Wayland", NULL, NULL, NULL, "ayland"},
+        {"LinuxFB", NULL, NULL, NULL, "/dev/fb0"},
+        {"EGLFS", NULL, NULL, NULL, "EGLFS"},
         {"wayland;xcb", NULL, NULL, ":987654", "cannot open X display ':987654'"},
         {";;", NULL, NULL, NULL, "DISPLAY is not set"},
         {NULL, "wayland", "corvane-no-compositor", NULL, "ayland"},
