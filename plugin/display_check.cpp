@@ -7,13 +7,20 @@
 #include <QPluginLoader>
 #include <QString>
 #include <QStringList>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <functional>
 #include <linux/fb.h>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -62,6 +69,44 @@ bool PluginInstalled(const std::string& name)
     return false;
 }
 
+// How long a display server may take to answer a connection. One that takes connections but never
+// answers (stopped, hung) would otherwise hold the host's thread for ever, in the probe or in Qt.
+constexpr std::chrono::seconds ProbeTimeout{5};
+
+enum class TAnswer { Yes, No, Silent };
+
+// Runs connect (which blocks on a server that never answers) on a thread of its own and waits for it
+// at most ProbeTimeout. Without an answer in time the thread is left to end whenever its server
+// answers, and this library stays loaded for it.
+TAnswer AnswerInTime(std::function<bool()> connect)
+{
+    struct TProbe {
+        std::mutex Lock;
+        std::condition_variable Done;
+        bool Finished = false;
+        bool Answered = false;
+    };
+    const auto probe = std::make_shared<TProbe>();
+    try {
+        std::thread([probe, connect = std::move(connect)] {
+            const bool answered = connect();
+            const std::lock_guard lock(probe->Lock);
+            probe->Answered = answered;
+            probe->Finished = true;
+            probe->Done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return TAnswer::No;  // no thread to be had: Qt could not start its own either
+    }
+    std::unique_lock lock(probe->Lock);
+    if (probe->Done.wait_for(lock, ProbeTimeout, [&] { return probe->Finished; }))
+        return probe->Answered ? TAnswer::Yes : TAnswer::No;
+    Dl_info self{};
+    if (dladdr(reinterpret_cast<void*>(&ChoosePlatform), &self) != 0 && self.dli_fname != nullptr)
+        (void)dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return TAnswer::Silent;
+}
+
 // Connects to the X server the way Qt's xcb platform will, through libxcb loaded for the moment.
 bool XDisplayOpens(std::string& why)
 {
@@ -81,15 +126,17 @@ bool XDisplayOpens(std::string& why)
     auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
     auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
     auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
-    bool ok = false;
-    if (connect && hasError && disconnect) {
-        void* connection = connect(display.c_str(), nullptr);
-        ok = connection && hasError(connection) == 0;
-        if (connection) disconnect(connection);
-    }
     // libxcb stays loaded: Qt's platform plug-in uses it next.
-    if (!ok) why = "cannot open X display '" + display + "'";
-    return ok;
+    const TAnswer answer = connect && hasError && disconnect ? AnswerInTime([=] {
+        void* connection = connect(display.c_str(), nullptr);
+        const bool ok = connection && hasError(connection) == 0;
+        if (connection) disconnect(connection);
+        return ok;
+    })
+                                                             : TAnswer::No;
+    if (answer == TAnswer::Silent) why = "X display '" + display + "' does not answer";
+    if (answer == TAnswer::No) why = "cannot open X display '" + display + "'";
+    return answer == TAnswer::Yes;
 }
 
 // Connects to the Wayland compositor as Qt's wayland platform will (WAYLAND_DISPLAY, or libwayland's
@@ -121,14 +168,17 @@ bool WaylandCompositorAnswers(std::string& why)
     auto connect = reinterpret_cast<Connect>(dlsym(wayland, "wl_display_connect"));
     auto roundtrip = reinterpret_cast<Roundtrip>(dlsym(wayland, "wl_display_roundtrip"));
     auto disconnect = reinterpret_cast<Disconnect>(dlsym(wayland, "wl_display_disconnect"));
-    bool ok = false;
-    if (connect && roundtrip && disconnect) {
-        void* display = connect(nullptr);
-        ok = display && roundtrip(display) >= 0;
+    // The socket found above by its full name: the probe's thread reads no environment.
+    const TAnswer answer = connect && roundtrip && disconnect ? AnswerInTime([=] {
+        void* display = connect(socket.c_str());
+        const bool ok = display && roundtrip(display) >= 0;
         if (display) disconnect(display);
-    }
-    if (!ok) why = "no Wayland compositor answers on '" + name + "'";
-    return ok;
+        return ok;
+    })
+                                                              : TAnswer::No;
+    if (answer == TAnswer::Silent) why = "the Wayland compositor on '" + name + "' does not answer";
+    if (answer == TAnswer::No) why = "no Wayland compositor answers on '" + name + "'";
+    return answer == TAnswer::Yes;
 }
 
 // The value of option `key` in "name:key=value:...", or the fallback.
