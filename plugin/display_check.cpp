@@ -7,14 +7,21 @@
 #include <QPluginLoader>
 #include <QString>
 #include <QStringList>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <functional>
 #include <linux/fb.h>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -75,6 +82,44 @@ bool PluginInstalled(const std::string& name)
     return false;
 }
 
+// How long a display server may take to answer a connection. One that takes connections but never
+// answers (stopped, hung) would otherwise hold the host's thread for ever, in the probe or in Qt.
+constexpr std::chrono::seconds ProbeTimeout{5};
+
+enum class TAnswer { Yes, No, Silent };
+
+// Runs connect (which blocks on a server that never answers) on a thread of its own and waits for it
+// at most ProbeTimeout. Without an answer in time the thread is left to end whenever its server
+// answers, and this library stays loaded for it.
+TAnswer AnswerInTime(std::function<bool()> connect)
+{
+    struct TProbe {
+        std::mutex Lock;
+        std::condition_variable Done;
+        bool Finished = false;
+        bool Answered = false;
+    };
+    const auto probe = std::make_shared<TProbe>();
+    try {
+        std::thread([probe, connect = std::move(connect)] {
+            const bool answered = connect();
+            const std::lock_guard lock(probe->Lock);
+            probe->Answered = answered;
+            probe->Finished = true;
+            probe->Done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return TAnswer::No;  // no thread to be had: Qt could not start its own either
+    }
+    std::unique_lock lock(probe->Lock);
+    if (probe->Done.wait_for(lock, ProbeTimeout, [&] { return probe->Finished; }))
+        return probe->Answered ? TAnswer::Yes : TAnswer::No;
+    Dl_info self{};
+    if (dladdr(reinterpret_cast<void*>(&ChoosePlatform), &self) != 0 && self.dli_fname != nullptr)
+        (void)dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return TAnswer::Silent;
+}
+
 // Connects to the X server the way Qt's xcb platform will, through libxcb loaded for the moment.
 bool XDisplayOpens(std::string& why)
 {
@@ -94,15 +139,17 @@ bool XDisplayOpens(std::string& why)
     auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
     auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
     auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
-    bool ok = false;
-    if (connect && hasError && disconnect) {
-        void* connection = connect(display.c_str(), nullptr);
-        ok = connection && hasError(connection) == 0;
-        if (connection) disconnect(connection);
-    }
     // libxcb stays loaded: Qt's platform plug-in uses it next.
-    if (!ok) why = "cannot open X display '" + display + "'";
-    return ok;
+    const TAnswer answer = connect && hasError && disconnect ? AnswerInTime([=] {
+        void* connection = connect(display.c_str(), nullptr);
+        const bool ok = connection && hasError(connection) == 0;
+        if (connection) disconnect(connection);
+        return ok;
+    })
+                                                             : TAnswer::No;
+    if (answer == TAnswer::Silent) why = "X display '" + display + "' does not answer";
+    if (answer == TAnswer::No) why = "cannot open X display '" + display + "'";
+    return answer == TAnswer::Yes;
 }
 
 // Connects to the Wayland compositor as Qt's wayland platform will (WAYLAND_DISPLAY, or libwayland's
@@ -134,14 +181,17 @@ bool WaylandCompositorAnswers(std::string& why)
     auto connect = reinterpret_cast<Connect>(dlsym(wayland, "wl_display_connect"));
     auto roundtrip = reinterpret_cast<Roundtrip>(dlsym(wayland, "wl_display_roundtrip"));
     auto disconnect = reinterpret_cast<Disconnect>(dlsym(wayland, "wl_display_disconnect"));
-    bool ok = false;
-    if (connect && roundtrip && disconnect) {
-        void* display = connect(nullptr);
-        ok = display && roundtrip(display) >= 0;
+    // The socket found above by its full name: the probe's thread reads no environment.
+    const TAnswer answer = connect && roundtrip && disconnect ? AnswerInTime([=] {
+        void* display = connect(socket.c_str());
+        const bool ok = display && roundtrip(display) >= 0;
         if (display) disconnect(display);
-    }
-    if (!ok) why = "no Wayland compositor answers on '" + name + "'";
-    return ok;
+        return ok;
+    })
+                                                              : TAnswer::No;
+    if (answer == TAnswer::Silent) why = "the Wayland compositor on '" + name + "' does not answer";
+    if (answer == TAnswer::No) why = "no Wayland compositor answers on '" + name + "'";
+    return answer == TAnswer::Yes;
 }
 
 // The value of option `key` in "name:key=value:...", or the fallback.
@@ -191,13 +241,15 @@ bool PlatformStarts(const std::string& platform, std::string& why)
         why = "no Qt platform plug-in '" + name + "' is installed";
         return false;
     }
-    if (name == "xcb") return XDisplayOpens(why);
-    if (name.rfind("wayland", 0) == 0) return WaylandCompositorAnswers(why);
-    if (name == "linuxfb") {
+    // Qt finds a platform's plug-in by its name in any case ("XCB" starts xcb): so does this check.
+    const std::string key = QString::fromStdString(name).toLower().toStdString();
+    if (key == "xcb") return XDisplayOpens(why);
+    if (key.rfind("wayland", 0) == 0) return WaylandCompositorAnswers(why);
+    if (key == "linuxfb") {
         if (!Env("QT_QPA_FB_DRM").empty()) return DrmCardOpens(why);
         return FramebufferOpens(Option(platform, "fb", "/dev/fb0"), why);
     }
-    if (name == "eglfs" || name == "minimalegl") {
+    if (key == "eglfs" || key == "minimalegl") {
         if (!EglLoads(why)) return false;
         std::string noCard;
         if (DrmCardOpens(noCard)) return true;
@@ -206,7 +258,7 @@ bool PlatformStarts(const std::string& platform, std::string& why)
         why = name + ": " + noCard + " and " + noFramebuffer;
         return false;
     }
-    if (name == "vkkhrdisplay") return DrmCardOpens(why);
+    if (key == "vkkhrdisplay") return DrmCardOpens(why);
     return true;  // offscreen, minimal, vnc: nothing to connect to first
 }
 

@@ -19,7 +19,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "kelmsdkdef.h"
@@ -327,6 +330,12 @@ static void test_no_display(const char *path)
         {"eglfs", NULL, NULL, NULL, "eglfs"},
         {"xcbb", NULL, NULL, NULL, "no Qt platform plug-in 'xcbb'"},
         {"Offscreen-typo", NULL, NULL, NULL, "'Offscreen-typo'"},
+        /* Qt takes a platform's name in any case: so does the check. */
+        {"XCB", NULL, NULL, NULL, "DISPLAY is not set"},
+        {"Xcb:nograb", NULL, NULL, ":987654", "cannot open X display ':987654'"},
+        {"Wayland", NULL, NULL, NULL, "ayland"},
+        {"LinuxFB", NULL, NULL, NULL, "/dev/fb0"},
+        {"EGLFS", NULL, NULL, NULL, "EGLFS"},
         {"wayland;xcb", NULL, NULL, ":987654", "cannot open X display ':987654'"},
         {";;", NULL, NULL, NULL, "DISPLAY is not set"},
         {NULL, "wayland", "corvane-no-compositor", NULL, "ayland"},
@@ -348,6 +357,57 @@ static void test_no_display(const char *path)
               cases[i].platform ? cases[i].platform : "(unset)", cases[i].reason, text);
     }
     /* The host process is still here to count. */
+
+    /* A display server that takes connections but never answers (stopped, hung): the run gives up on
+     * it with one line and 0 instead of holding the host's thread for ever. An X server on an
+     * abstract socket, as libxcb looks for one first, and a Wayland compositor on a socket file. */
+    char x_display[32] = "";
+    int x_server = -1;
+    for (int number = 4700 + (int)(getpid() % 200); number < 5000 && x_server < 0; ++number) {
+        struct sockaddr_un address = {.sun_family = AF_UNIX};
+        int length = snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "/tmp/.X11-unix/X%d", number);
+        x_server = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (bind(x_server, (struct sockaddr *)&address, (socklen_t)(offsetof(struct sockaddr_un, sun_path) + 1 + length)) != 0 ||
+            listen(x_server, 8) != 0) {
+            close(x_server);
+            x_server = -1;
+            continue;
+        }
+        snprintf(x_display, sizeof x_display, ":%d", number);
+    }
+    char wayland_socket[64];
+    snprintf(wayland_socket, sizeof wayland_socket, "/tmp/corvane-silent-wayland-%d", (int)getpid());
+    unlink(wayland_socket);
+    int wayland_server = socket(AF_UNIX, SOCK_STREAM, 0);
+    struct sockaddr_un wayland_address = {.sun_family = AF_UNIX};
+    snprintf(wayland_address.sun_path, sizeof wayland_address.sun_path, "%s", wayland_socket);
+    CHECK(x_server >= 0 && bind(wayland_server, (struct sockaddr *)&wayland_address, sizeof wayland_address) == 0 &&
+              listen(wayland_server, 8) == 0,
+          "silent display servers to connect to");
+    struct {
+        const char *platform, *wayland, *display, *reason;
+    } silent[] = {
+        {"xcb", NULL, x_display, "does not answer"},
+        {"wayland", wayland_socket, NULL, "does not answer"},
+        {NULL, wayland_socket, x_display, "does not answer"},
+    };
+    unsetenv("XDG_SESSION_TYPE");
+    for (size_t i = 0; i < sizeof silent / sizeof silent[0]; ++i) {
+        if (silent[i].platform) setenv("QT_QPA_PLATFORM", silent[i].platform, 1); else unsetenv("QT_QPA_PLATFORM");
+        if (silent[i].wayland) setenv("WAYLAND_DISPLAY", silent[i].wayland, 1); else unsetenv("WAYLAND_DISPLAY");
+        if (silent[i].display) setenv("DISPLAY", silent[i].display, 1); else unsetenv("DISPLAY");
+        struct timespec start, end;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        result = run_captured(text, sizeof text);
+        clock_gettime(CLOCK_MONOTONIC, &end);
+        CHECK(result == 0 && strstr(text, "corvane: no usable display (") == text && strstr(text, silent[i].reason) != NULL &&
+                  strchr(text, '\n') == text + strlen(text) - 1,
+              "silent case %zu: one line with the reason \"%s\", got: %s", i, silent[i].reason, text);
+        CHECK(end.tv_sec - start.tv_sec < 30, "silent case %zu: the run gave up in time", i);
+    }
+    close(x_server);
+    close(wayland_server);
+    unlink(wayland_socket);
 }
 
 /* A run under the given environment starts Qt on the platform expected (under a real X server or a
