@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <thread>
 
 #include "dialog/makepath.h"
 #include "plugin/display_check.h"
@@ -49,16 +50,21 @@ std::optional<std::string> TerrainRefusal(const TTerrainInfo& info)
 
 namespace {
 std::atomic<bool> RunUnderWay{false};
+// The thread of the run under way, to tell a host which mistake it made.
+std::atomic<std::thread::id> RunThread{};
 }  // namespace
 
 TRunClaim::TRunClaim()
 {
     if (RunUnderWay.exchange(true)) {
         // Nothing of the run under way is touched: not its terrain record, not its hooks.
-        Reason = "a run is already under way (RunPlugin called from inside a run); this one is refused";
+        Reason = RunThread.load() == std::this_thread::get_id()
+                     ? "a run is already under way (RunPlugin called from inside a run); this one is refused"
+                     : "a run is already under way on another thread; this one is refused";
         return;
     }
     Claimed = true;
+    RunThread.store(std::this_thread::get_id());
     // Qt's application belongs to the thread that created it: a dialog on any other thread would
     // never get its events.
     const QCoreApplication* application = QCoreApplication::instance();
@@ -69,7 +75,9 @@ TRunClaim::TRunClaim()
 
 TRunClaim::~TRunClaim()
 {
-    if (Claimed) RunUnderWay.store(false);
+    if (!Claimed) return;
+    RunThread.store(std::thread::id{});
+    RunUnderWay.store(false);
 }
 
 namespace {

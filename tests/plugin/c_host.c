@@ -444,6 +444,22 @@ static void *run_on_thread(void *unused)
 
 static int inner_result = -1;
 static int inner_info_calls = -1;
+static int concurrent_result = -1;
+static void *run_plainly(void *unused)
+{
+    (void)unused;
+    concurrent_result = run();
+    return NULL;
+}
+
+/* A host whose other thread runs the plug-in while this thread's run is under way. */
+static void run_on_thread_inside_heights(struct fake_host *host)
+{
+    host->during_heights = NULL;
+    pthread_t other;
+    if (pthread_create(&other, NULL, run_plainly, NULL) == 0) pthread_join(other, NULL);
+}
+
 /* A host that runs the plug-in again from its GetHeights, with a larger terrain. */
 static void run_inside_heights(struct fake_host *host)
 {
@@ -488,6 +504,13 @@ static void test_wrong_places(const char *path)
     CHECK(strstr(text, "corvane: a run is already under way") != NULL, "the inner run says why");
     CHECK(result == 1 && strstr(text, "map bitmap 7x5 ") != NULL && strstr(text, "dialog shown") != NULL,
           "the outer run goes on with its own 7 x 5 terrain");
+
+    /* A run from another thread while a run is under way is refused, and says which mistake it is. */
+    thread_host.during_heights = run_on_thread_inside_heights;
+    result = run_captured(text, sizeof text);
+    CHECK(concurrent_result == 0, "the concurrent run returns 0, got %d", concurrent_result);
+    CHECK(strstr(text, "corvane: a run is already under way on another thread") != NULL, "it says why: %s", text);
+    CHECK(result == 1 && strstr(text, "dialog shown") != NULL, "the run under way goes on");
 
     /* And the host's thread can still run it. */
     result = run_captured(text, sizeof text);
