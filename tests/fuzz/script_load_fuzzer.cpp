@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "chart/xy_graph.h"
 #include "dialog/path_model.h"
 #include "dialog/plan_image.h"
 #include "fuzz/own_messages.h"
+#include "fuzz/scratch_file.h"
 #include "support/model_harness.h"
 #include "terrain/terrain_grid.h"
 
@@ -43,22 +43,6 @@ void CheckState(const TLoadBench& b, const char* when)
         if (!IsOwnMessage(message.Text)) Fault("a message not of the system's own:", message.Text);
 }
 
-std::string TempPath(const char* tag)
-{
-    const char* dir = std::getenv("TMPDIR");
-    if (access("/dev/shm", W_OK) == 0) dir = "/dev/shm";
-    if (!dir) dir = "/tmp";
-    return std::string(dir) + "/corvane-fuzz-" + tag + "-" + std::to_string(getpid()) + ".srp";
-}
-
-void WriteFile(const std::string& path, const uint8_t* data, size_t size)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) Fault("cannot write the input file", path);
-    if (size && std::fwrite(data, 1, size, f) != size) Fault("short write", path);
-    std::fclose(f);
-}
-
 // A setting as it is written: a value never holds a line break (a lone CR read from a file is dropped).
 std::string Written(std::string text)
 {
@@ -76,9 +60,11 @@ bool SamePoint(const TPathPoint& a, const TPathPoint& b)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string input = TempPath("in");
-    static const std::string saved = TempPath("saved");
-    WriteFile(input, data, size);
+    static const TScratchFile inputFile("in");
+    static const TScratchFile savedFile("saved");
+    const std::string& input = inputFile.Path;
+    const std::string& saved = savedFile.Path;
+    inputFile.Write(data, size);
 
     TLoadBench bench;
     TPathModel& m = bench.Model;

@@ -5,15 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include "dialog/path_model.h"
 #include "fuzz/own_messages.h"
+#include "fuzz/scratch_file.h"
 #include "support/model_harness.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -28,28 +27,6 @@ struct TSaveBench : ModelHarness<RecordingCanvas> {
 {
     std::fprintf(stderr, "script_save_fuzzer: %s %s\n", what, detail.c_str());
     std::abort();
-}
-
-std::string TempPath(const char* tag)
-{
-    const char* dir = std::getenv("TMPDIR");
-    if (access("/dev/shm", W_OK) == 0) dir = "/dev/shm";
-    if (!dir) dir = "/tmp";
-    return std::string(dir) + "/corvane-fuzz-" + tag + "-" + std::to_string(getpid()) + ".srp";
-}
-
-void WriteFile(const std::string& path, const uint8_t* data, size_t size)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) Fault("cannot write the input file", path);
-    if (size && std::fwrite(data, 1, size, f) != size) Fault("short write", path);
-    std::fclose(f);
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool IsBlank(char c)
@@ -119,8 +96,9 @@ bool SamePoint(const TPathPoint& a, const TPathPoint& b)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string target = TempPath("save-into");
-    WriteFile(target, data, size);
+    static const TScratchFile targetFile("save-into");
+    const std::string& target = targetFile.Path;
+    targetFile.Write(data, size);
     const std::string old(reinterpret_cast<const char*>(data), size);
 
     // A path of four points and awkward numbers with the 20 frames of its flight at "Fast"; replaced by
@@ -141,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     m.SaveScript(target);
     if (!bench.Prompts.Messages.empty())
         Fault("the save failed:", bench.Prompts.Messages[0].Text + " / " + bench.Prompts.Messages[0].Detail);
-    const std::string saved = ReadFile(target);
+    const std::string saved = ReadBytes(target);
 
     std::string lineEnd;
     const std::string kept = KeptLines(old, lineEnd);

@@ -1,0 +1,44 @@
+// The file a fuzz target hands the code under test: one per process and purpose, in memory where
+// /dev/shm allows (millions of inputs would wear a disk), removed again when the process ends.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+class TScratchFile {
+public:
+    explicit TScratchFile(const char* tag) : Path(Folder() + "/corvane-fuzz-" + tag + "-" + std::to_string(getpid()) + ".srp")
+    {
+    }
+    ~TScratchFile() { std::remove(Path.c_str()); }
+    TScratchFile(const TScratchFile&) = delete;
+    TScratchFile& operator=(const TScratchFile&) = delete;
+
+    // Replaces the file with exactly these bytes; a failure ends the run, as a stale input would be
+    // tested instead.
+    void Write(const uint8_t* data, size_t size) const
+    {
+        FILE* f = std::fopen(Path.c_str(), "wb");
+        const bool written = f && (size == 0 || std::fwrite(data, 1, size, f) == size);
+        if (f && std::fclose(f) != 0) return Abort();
+        if (!written) Abort();
+    }
+
+    const std::string Path;
+
+private:
+    static std::string Folder()
+    {
+        if (access("/dev/shm", W_OK) == 0) return "/dev/shm";
+        const char* dir = std::getenv("TMPDIR");
+        return dir ? dir : "/tmp";
+    }
+    [[noreturn]] void Abort() const
+    {
+        std::fprintf(stderr, "fuzz: cannot write the input file %s\n", Path.c_str());
+        std::abort();
+    }
+};
