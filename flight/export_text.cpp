@@ -25,6 +25,11 @@ std::string NineDigits(double value)
     return WithoutNegativeZero(std::string(buffer, result.ptr));
 }
 
+std::string FrameCount(long long count)
+{
+    return std::to_string(count) + (count == 1 ? " frame" : " frames");
+}
+
 std::string FixedDigits(double value, int decimals)
 {
     char buffer[400];

@@ -18,5 +18,8 @@ std::string CoordinateDigits(double value, double origin);
 // A finite value with `decimals` digits after the ".", "0" for a value that rounds to zero.
 std::string FixedDigits(double value, int decimals);
 
+// "1 frame", "2 frames", "0 frames".
+std::string FrameCount(long long count);
+
 // `text` as a JSON string, quotes included.
 std::string JsonString(std::string_view text);

@@ -74,7 +74,7 @@ std::string Padded(const std::string& text, size_t width)
 std::string TextReport(const std::string& script, const std::string& terrain, const TFlightCheck& check,
                        const std::optional<double>& minimum, const std::vector<TFrameRun>& lowRuns)
 {
-    std::string out = script + " on " + terrain + ": " + std::to_string(check.Frames.size()) + " frames\n";
+    std::string out = script + " on " + terrain + ": " + FrameCount(check.Frames.size()) + "\n";
     out += " frame  camera clearance  target clearance        step\n";
     for (size_t m = 0; m < check.Frames.size(); ++m) {
         const TFrameClearance& f = check.Frames[m];
@@ -90,9 +90,9 @@ std::string TextReport(const std::string& script, const std::string& terrain, co
     out += "Camera below the ground: " + RunsText(check.CameraBelowGround) + "\n";
     out += "Target below the ground: " + RunsText(check.TargetBelowGround) + "\n";
     if (check.FramesOutsideGrid > 0)
-        out += "Frames with the camera outside the grid: " + std::to_string(check.FramesOutsideGrid) + "\n";
+        out += "Camera outside the grid: " + FrameCount(check.FramesOutsideGrid) + "\n";
     if (check.LevelLookFrames > 0)
-        out += "Frames with the target height unset (a level look): " + std::to_string(check.LevelLookFrames) + "\n";
+        out += "Target height unset (a level look): " + FrameCount(check.LevelLookFrames) + "\n";
     out += "Path length: " + FixedDigits(check.PathLength, 3) + "\n";
     if (check.Frames.size() >= 2)
         out += "Steps: smallest " + FixedDigits(check.SmallestStep, 3) + ", mean " + FixedDigits(check.MeanStep, 3) +
@@ -104,7 +104,7 @@ std::string TextReport(const std::string& script, const std::string& terrain, co
     if (minimum) {
         out += "Minimum clearance " + NineDigits(*minimum) + ": ";
         out += lowRuns.empty() ? "every frame on the grid keeps it\n"
-                               : std::to_string(FramesIn(lowRuns)) + " frames lower, " + RunsText(lowRuns) + "\n";
+                               : FrameCount(FramesIn(lowRuns)) + " lower, " + RunsText(lowRuns) + "\n";
     }
     return out;
 }

@@ -72,8 +72,9 @@ int PlayToFiles(const TPlayOptions& options, const std::vector<TScriptFrame>& fr
         throw THostError("--video needs ffmpeg, which is not installed (Debian package ffmpeg)");
     const auto start = std::chrono::steady_clock::now();
     const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
-    PrepareOutputFolder(options.OutDir);
+    // Every output is checked before the first is made: a refused run leaves no empty folder behind.
     if (!options.Video.empty()) CheckWritableFile(options.Video);
+    PrepareOutputFolder(options.OutDir);
     const auto application = OffscreenApplication();
 
     const TPlayScene scene(terrain);

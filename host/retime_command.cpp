@@ -75,7 +75,8 @@ int RunRetimeCommand(const std::vector<std::string>& arguments)
     const TGround none(TGroundGrid{});
     const TFlightCheck before = CheckFlight(oldFrames, none);
     const TFlightCheck after = CheckFlight(frames, none);
-    std::printf("%s: %d frames at a step of %s", out.c_str(), frameCount, FixedDigits(after.MeanStep, 3).c_str());
+    std::printf("%s: %s at a step of %s", out.c_str(), FrameCount(frameCount).c_str(),
+                FixedDigits(after.MeanStep, 3).c_str());
     if (oldFrames.size() >= 2)
         std::printf(" (the script's %d frames stepped %s to %s)", static_cast<int>(oldFrames.size()),
                     FixedDigits(before.SmallestStep, 3).c_str(), FixedDigits(before.LargestStep, 3).c_str());

@@ -90,7 +90,7 @@ TEST(FlightCommands, CheckReportsFramesBelowTheGroundAndExitsWith3UnderTheMinimu
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_TRUE(Contains(run.Out, "Camera below the ground: 1-2\n")) << run.Out;
     EXPECT_TRUE(Contains(run.Out, "Target below the ground: 2\n")) << run.Out;
-    EXPECT_TRUE(Contains(run.Out, "Frames with the camera outside the grid: 1\n")) << run.Out;
+    EXPECT_TRUE(Contains(run.Out, "Camera outside the grid: 1 frame\n")) << run.Out;
     EXPECT_TRUE(Contains(run.Out, "outside the grid")) << run.Out;
     EXPECT_TRUE(Contains(run.Out, "Path length: ")) << run.Out;
 
@@ -123,7 +123,7 @@ TEST(FlightCommands, APanoramaTargetWithoutAHeightLooksLevel)
     THostRun run = RunHost({"check", script, "--min-clearance", "10"});
     EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
     EXPECT_TRUE(Contains(run.Out, "Target below the ground: none\n")) << run.Out;
-    EXPECT_TRUE(Contains(run.Out, "Frames with the target height unset (a level look): 3\n")) << run.Out;
+    EXPECT_TRUE(Contains(run.Out, "Target height unset (a level look): 3 frames\n")) << run.Out;
     EXPECT_TRUE(Contains(run.Out, " level ")) << run.Out;
     run = RunHost({"check", script, "--json"});
     EXPECT_TRUE(Contains(run.Out, "\"target_clearance\": null, \"target_height_unset\": true")) << run.Out;

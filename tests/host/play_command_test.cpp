@@ -210,7 +210,7 @@ TEST(PlayCommand, BadInputGivesOneLineNamingTheFileAndEntry)
         if (c.Script) {
             EXPECT_TRUE(Contains(run.Err, script)) << c.Name << ": the file is named: " << run.Err;
         }
-        EXPECT_FALSE(fs::exists(dir.File("out/frame-0000.png"))) << c.Name;
+        EXPECT_FALSE(fs::exists(dir.File("out"))) << c.Name << ": a refused run makes no output folder";
     }
 }
 
