@@ -89,8 +89,7 @@ std::string TextReport(const std::string& script, const std::string& terrain, co
         out += "Lowest camera clearance: none, every frame is outside the grid\n";
     out += "Camera below the ground: " + RunsText(check.CameraBelowGround) + "\n";
     out += "Target below the ground: " + RunsText(check.TargetBelowGround) + "\n";
-    if (check.FramesOutsideGrid > 0)
-        out += "Camera outside the grid: " + FrameCount(check.FramesOutsideGrid) + "\n";
+    if (check.FramesOutsideGrid > 0) out += "Camera outside the grid: " + FrameCount(check.FramesOutsideGrid) + "\n";
     if (check.LevelLookFrames > 0)
         out += "Target height unset (a level look): " + FrameCount(check.LevelLookFrames) + "\n";
     out += "Path length: " + FixedDigits(check.PathLength, 3) + "\n";

@@ -10,9 +10,9 @@
 
 class TScratchFile {
 public:
-    explicit TScratchFile(const char* tag) : Path(Folder() + "/corvane-fuzz-" + tag + "-" + std::to_string(getpid()) + ".srp")
-    {
-    }
+    explicit TScratchFile(const char* tag)
+        : Path(Folder() + "/corvane-fuzz-" + tag + "-" + std::to_string(getpid()) + ".srp")
+    {}
     ~TScratchFile() { std::remove(Path.c_str()); }
     TScratchFile(const TScratchFile&) = delete;
     TScratchFile& operator=(const TScratchFile&) = delete;
