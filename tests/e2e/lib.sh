@@ -51,3 +51,21 @@ close_and_expect_success() {
     exit 1
   fi
 }
+
+# Appends four control points on the demo terrain's map (321 x 241 pixels, centred in the plan-view
+# frame at (8, 48)): the smallest path that Generate makes a flight of.
+click_four_points() {
+  local point
+  for point in "60 60" "260 50" "270 190" "70 200"; do
+    set -- $point
+    click_at $((8 + $1)) $((48 + $2))
+    sleep 0.2
+  done
+}
+
+# Presses Return on the message box that is open, if one is; true when there was one.
+dismiss_message_box() {
+  [ -n "$(xdotool search --onlyvisible --name "^(Error|Warning|Information)$" 2>/dev/null || true)" ] || return 1
+  xdotool key Return
+  sleep 0.5
+}

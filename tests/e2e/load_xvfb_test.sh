@@ -63,12 +63,7 @@ dialog_shot() {
 }
 
 start_dialog
-# The demo terrain's map is 321 x 241 pixels, centred in the plan-view frame at (8, 48).
-for point in "60 60" "260 50" "270 190" "70 200"; do
-  set -- $point
-  click_at $((8 + $1)) $((48 + $2))
-  sleep 0.2
-done
+click_four_points
 click_at $((336 + 40)) $((240 + 12)) # Generate
 sleep 0.5
 save_as "$out/before.srp"
@@ -92,11 +87,9 @@ for name in "${broken[@]}"; do
   screenshot "$out/$name-box.png"
   xdotool key Return
   sleep 0.5
-  if [ -n "$(xdotool search --onlyvisible --name "^(Error|Warning|Information)$" 2>/dev/null || true)" ]; then
+  if dismiss_message_box; then
     echo "FAILED: $name: a second message box"
     failed=$((failed + 1))
-    xdotool key Return
-    sleep 0.5
   fi
   dialog_shot "$out/$name-after.png"
   differing=$(compare -metric AE "$out/before.png" "$out/$name-after.png" null: 2>&1 || true)
@@ -114,11 +107,9 @@ for name in "${broken[@]}"; do
 done
 
 load_from "$out/scripts/sound.srp"
-if [ -n "$(xdotool search --onlyvisible --name "^(Error|Warning|Information)$" 2>/dev/null || true)" ]; then
+if dismiss_message_box; then
   echo "FAILED: the sound script shows a message box"
   failed=$((failed + 1))
-  xdotool key Return
-  sleep 0.5
 fi
 dialog_shot "$out/sound-after.png"
 differing=$(compare -metric AE "$out/before.png" "$out/sound-after.png" null: 2>&1 || true)

@@ -12,12 +12,7 @@ mkdir -p "$out"
 script="$out/typed speed.srp"
 
 start_dialog
-# The demo terrain's map is 321 x 241 pixels, centred in the plan-view frame at (8, 48).
-for point in "60 60" "260 50" "270 190" "70 200"; do
-  set -- $point
-  click_at $((8 + $1)) $((48 + $2))
-  sleep 0.2
-done
+click_four_points
 
 # Speed: Path Parameters at (336, 96), the box at (88, 78) in it, 81 x 21.
 click_at $((336 + 88 + 30)) $((96 + 78 + 10))
