@@ -1,23 +1,11 @@
 #include "flight/plan_mapping.h"
 
-#include <algorithm>
-#include <cmath>
+#include "util/fitted_size.h"
 
 TPlanSize PlanSizeOf(int32_t gridWidth, int32_t gridDepth)
 {
-    TPlanSize size;
-    if (gridWidth > gridDepth) {
-        size.Width = PlanViewSide;
-        size.Height = static_cast<int>(std::nearbyint((static_cast<double>(gridDepth) / gridWidth) * PlanViewSide));
-    } else {
-        size.Height = PlanViewSide;
-        size.Width = gridDepth > 0
-                         ? static_cast<int>(std::nearbyint((static_cast<double>(gridWidth) / gridDepth) * PlanViewSide))
-                         : PlanViewSide;
-    }
-    size.Width = std::max(size.Width, 1);
-    size.Height = std::max(size.Height, 1);
-    return size;
+    const TFittedSize fitted = FitLongerSide(gridWidth, gridDepth, PlanViewSide);
+    return {fitted.Width, fitted.Height};
 }
 
 TPlanMapping::TPlanMapping(TPlanSize size, double worldMinX, double worldMaxX, double worldMinZ, double worldMaxZ)

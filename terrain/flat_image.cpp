@@ -11,6 +11,7 @@
 
 #include "terrain/height_ramp.h"
 #include "util/alloc_seam.h"
+#include "util/fitted_size.h"
 #include "util/huge_page_mapping.h"
 
 namespace {
@@ -153,21 +154,8 @@ void TFlatImage::SetGridSize(QPoint gridSize)
 
     const int cx = x() + width() / 2;
     const int cy = y() + height() / 2;
-    int newWidth;
-    int newHeight;
-    if (gridSize.x() > gridSize.y()) {
-        newWidth = FFixSide;
-        newHeight = static_cast<int>(std::nearbyint((static_cast<double>(gridSize.y()) / gridSize.x()) * FFixSide));
-    } else {
-        newHeight = FFixSide;
-        newWidth = gridSize.y() > 0
-                       ? static_cast<int>(std::nearbyint((static_cast<double>(gridSize.x()) / gridSize.y()) * FFixSide))
-                       : FFixSide;
-    }
-    // A grid so elongated that its shorter side rounds to nothing still shows a line of pixels.
-    newWidth = std::max(newWidth, 1);
-    newHeight = std::max(newHeight, 1);
-    setGeometry(cx - newWidth / 2, cy - newHeight / 2, newWidth, newHeight);
+    const TFittedSize fitted = FitLongerSide(gridSize.x(), gridSize.y(), FFixSide);
+    setGeometry(cx - fitted.Width / 2, cy - fitted.Height / 2, fitted.Width, fitted.Height);
 }
 
 bool TFlatImage::Sampled() const
