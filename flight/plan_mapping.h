@@ -4,18 +4,19 @@
 
 #include <cstdint>
 
+#include "util/fitted_size.h"
+
 // The plan view's longer side in pixels: the width of the frame the dialog fits the map into.
 inline constexpr int PlanViewSide = 321;
 
-struct TPlanSize {
-    int Width = 0;
-    int Height = 0;
-};
+using TPlanSize = TFittedSize;
 
-// The size the dialog gives its plan view for a grid of gridWidth x gridDepth cells: the longer side
-// PlanViewSide pixels, the other in the grid's proportion rounded to the nearest integer (halves to
-// even), at least 1.
-TPlanSize PlanSizeOf(int32_t gridWidth, int32_t gridDepth);
+// The size the dialog gives its plan view for a grid of gridWidth x gridDepth cells (FitLongerSide to
+// PlanViewSide pixels).
+inline TPlanSize PlanSizeOf(int32_t gridWidth, int32_t gridDepth)
+{
+    return FitLongerSide(gridWidth, gridDepth, PlanViewSide);
+}
 
 // Plan-view pixels to world X and Z: X := (px / W) * (WorldMaxX - WorldMinX) + WorldMinX, Z likewise,
 // in double, unclamped.

@@ -9,7 +9,7 @@ struct TFittedSize {
     int Height = 0;
 };
 
-// The longer side of a gridWidth x gridDepth grid (the width when they are equal) becomes `side`
-// pixels and the other side follows the grid's proportion, rounded to the nearest integer (halves to
+// The longer side of a gridWidth x gridDepth grid becomes `side` pixels (both sides, for a square
+// grid) and the other side follows the grid's proportion, rounded to the nearest integer (halves to
 // even); either side is at least 1, so that a grid too elongated for a pixel still shows a line.
 TFittedSize FitLongerSide(int32_t gridWidth, int32_t gridDepth, int side);

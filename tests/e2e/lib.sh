@@ -69,3 +69,34 @@ dismiss_message_box() {
   xdotool key Return
   sleep 0.5
 }
+
+# The first visible window whose name matches $1, waited for up to 15 s; empty if none.
+find_window() {
+  local found=""
+  for _ in $(seq 1 150); do
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+    [ -n "$found" ] && break
+    sleep 0.1
+  done
+  echo "$found"
+}
+
+# Presses a command button (left and top of it in the dialog) and types a file name into the file
+# dialog it opens, whose title matches $3; Return accepts it.
+file_dialog() {
+  local left=$1 top=$2 title=$3 file=$4
+  click_at $((left + 40)) $((top + 12))
+  if [ -z "$(find_window "$title")" ]; then
+    echo "FAILED: the $title dialog did not appear"
+    kill "$HOST_PID" 2>/dev/null || true
+    exit 1
+  fi
+  sleep 0.5
+  xdotool key ctrl+a
+  xdotool type --delay 10 "$file"
+  xdotool key Return
+  sleep 0.8
+}
+# Save Script and Load Script.
+save_as() { file_dialog 432 272 "^Save" "$1"; }
+load_from() { file_dialog 336 272 "^Open" "$1"; }

@@ -27,35 +27,6 @@ sound | sed 's/^View Points4=.*/View Points4=1:2:abc/' >"$out/scripts/view-not-a
 sound | sed 's/^ControlPointCount=.*/ControlPointCount=33/' >"$out/scripts/count-33.srp"
 sound | sed 's/^ControlPointCount=.*/ControlPointCount=-1/' >"$out/scripts/count-below-0.srp"
 
-# The first visible window whose name matches $1, waited for up to 10 s; empty if none.
-find_window() {
-  local found=""
-  for _ in $(seq 1 100); do
-    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-    [ -n "$found" ] && break
-    sleep 0.1
-  done
-  echo "$found"
-}
-
-# Presses a command button and types a file name into the file dialog it opens.
-file_dialog() {
-  local left=$1 top=$2 title=$3 file=$4
-  click_at $((left + 40)) $((top + 12))
-  if [ -z "$(find_window "$title")" ]; then
-    echo "FAILED: the $title dialog did not appear"
-    kill "$HOST_PID" 2>/dev/null || true
-    exit 1
-  fi
-  sleep 0.5
-  xdotool key ctrl+a
-  xdotool type --delay 10 "$file"
-  xdotool key Return
-  sleep 0.8
-}
-save_as() { file_dialog 432 272 "^Save" "$1"; }
-load_from() { file_dialog 336 272 "^Open" "$1"; }
-
 # The dialog's client area into $1.
 dialog_shot() {
   screenshot "$out/screen.png"

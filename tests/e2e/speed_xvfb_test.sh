@@ -33,22 +33,7 @@ screenshot "$out/typed.png"
 
 click_at $((336 + 40)) $((240 + 12))  # Generate
 sleep 0.5
-click_at $((432 + 40)) $((272 + 12))  # Save Script
-files=""
-for _ in $(seq 1 150); do
-  files=$(xdotool search --onlyvisible --name "^Save" 2>/dev/null | head -n 1 || true)
-  [ -n "$files" ] && break
-  sleep 0.1
-done
-if [ -z "$files" ]; then
-  echo "FAILED: the save dialog did not appear"
-  kill "$HOST_PID" 2>/dev/null || true
-  exit 1
-fi
-sleep 0.5
-xdotool key ctrl+a
-xdotool type --delay 20 "$script"
-xdotool key Return
+save_as "$script"
 for _ in $(seq 1 150); do
   [ -s "$script" ] && break
   sleep 0.1

@@ -22,9 +22,9 @@ public:
     void Write(const uint8_t* data, size_t size) const
     {
         FILE* f = std::fopen(Path.c_str(), "wb");
-        const bool written = f && (size == 0 || std::fwrite(data, 1, size, f) == size);
-        if (f && std::fclose(f) != 0) return Abort();
-        if (!written) Abort();
+        if (!f) Abort();
+        const bool written = size == 0 || std::fwrite(data, 1, size, f) == size;
+        if (std::fclose(f) != 0 || !written) Abort();
     }
 
     const std::string Path;
