@@ -61,7 +61,10 @@ QPushButton* MakeButton(const QString& caption, QWidget* parent, int left, int t
 {
     auto* button = new QPushButton(caption, parent);
     button->setGeometry(left, top, width, height);
-    button->setAutoDefault(true);  // Enter presses the button that has the focus, and only that one
+    // No button is ever the dialog's default: with auto-default buttons Qt makes one the default when
+    // the dialog is shown (and again whenever a button loses the focus), which frames it and lets
+    // Enter in a field press it. Enter on a focused button is handled by the dialog instead.
+    button->setAutoDefault(false);
     button->setDefault(false);
     return button;
 }
@@ -256,9 +259,9 @@ void TCreatePath::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // A focused button takes Enter itself; one that reaches the dialog comes from a field and
-        // presses nothing. QDialog would press its default button, which Qt chooses when the dialog
-        // is shown (the first button after the focus, Save Script) although none is set.
+        // Enter presses the button that has the focus, and only that one; in a field it presses nothing.
+        auto* button = qobject_cast<QPushButton*>(focusWidget());
+        if (button && button->isEnabled()) button->click();
         event->accept();
         return;
     }

@@ -166,6 +166,20 @@ TEST_F(DialogFixture, EscapeDoesNothingAndEnterPressesOnlyTheFocusedButton)
     EXPECT_EQ(finished.count(), 1);
 }
 
+// Qt frames its default button; the dialog has none, at show time or once a button has lost the focus.
+TEST_F(DialogFixture, NoButtonIsEverTheDefault)
+{
+    dialog.Generate->setEnabled(true);
+    dialog.Save->setEnabled(true);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    for (QWidget* focus : {static_cast<QWidget*>(dialog.Save), static_cast<QWidget*>(dialog.Speed->lineEdit())}) {
+        focus->setFocus();
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            EXPECT_FALSE(button->isDefault()) << button->text().toStdString();
+    }
+}
+
 TEST_F(DialogFixture, EnterInAParameterFieldPressesNoButton)
 {
     // Every command enabled, as after a generation: Qt makes the first button after the focus at
