@@ -7,7 +7,7 @@
 #
 # Usage: host_startup.sh TERRAIN_HOST [SIZE [RUNS]]   (SIZE 8193, RUNS 3 by default)
 # The raster, SIZE x SIZE Float32 GeoTIFF, is generated into a temporary folder under /tmp and
-# removed afterwards. Without a display the measurement runs inside xvfb-run.
+# removed afterwards. Without a display the measurement runs in an X server of its own.
 set -euo pipefail
 
 host=${1:?usage: host_startup.sh TERRAIN_HOST [SIZE [RUNS]]}
@@ -15,7 +15,7 @@ size=${2:-8193}
 runs=${3:-3}
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${HOST_STARTUP_IN_XVFB:-}" ]; then
-  HOST_STARTUP_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  HOST_STARTUP_IN_XVFB=1 exec bash "$(dirname "$0")/../tests/support/with-xvfb.sh" "$0" "$@"
 fi
 
 work=$(mktemp -d /tmp/host-startup-XXXXXX)

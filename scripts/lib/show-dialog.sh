@@ -7,7 +7,6 @@ shift 2
 # The same steps as the real-display tests.
 source "$(dirname "$0")/../../tests/e2e/lib.sh"
 start_dialog "$@"
-sleep 0.5
 screenshot "$shot"
 echo "show-dialog: screenshot saved to $shot"
 close_and_expect_success

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # terrain-host on its demo terrain in a real X server: the dialog appears, its plan view shows the
 # colour map, and closing it ends the host with exit code 0.
-# Usage (inside xvfb-run): dialog_xvfb_test.sh TERRAIN_HOST OUTPUT_DIR
+# Usage (inside an X server, see tests/support/with-xvfb.sh): dialog_xvfb_test.sh TERRAIN_HOST OUTPUT_DIR
 set -euo pipefail
 HOST=$1 out=$2
 source "$(dirname "$0")/lib.sh"

@@ -4,7 +4,7 @@
 # error box must appear, and once it is closed the dialog must be pixel-identical to before and a
 # save must give the same bytes as before. A sound script loaded last changes the dialog and saves
 # its own path.
-# Usage (inside xvfb-run): load_xvfb_test.sh TERRAIN_HOST OUTPUT_DIR
+# Usage (inside an X server, see tests/support/with-xvfb.sh): load_xvfb_test.sh TERRAIN_HOST OUTPUT_DIR
 set -euo pipefail
 HOST=$1 out=$2
 source "$(dirname "$0")/lib.sh"
@@ -40,10 +40,11 @@ sleep 0.5
 save_as "$out/before.srp"
 # The picture to compare with: after a Load Script left with Escape, so that the focus is the same.
 click_at $((336 + 40)) $((272 + 12))
-[ -n "$(find_window "^Open")" ] || { echo "FAILED: the open dialog did not appear"; exit 1; }
-sleep 0.5
+open_window=$(find_window "^Open")
+[ -n "$open_window" ] || { echo "FAILED: the open dialog did not appear"; exit 1; }
+wait_until "the open dialog to take the keyboard focus" focused_on "$open_window"
 xdotool key Escape
-sleep 0.5
+wait_until "the open dialog to close" window_gone "^Open"
 dialog_shot "$out/before.png"
 
 failed=0 passed=0
@@ -57,7 +58,7 @@ for name in "${broken[@]}"; do
   fi
   screenshot "$out/$name-box.png"
   xdotool key Return
-  sleep 0.5
+  wait_until "the error box of $name to close" window_gone "^Error$"
   if dismiss_message_box; then
     echo "FAILED: $name: a second message box"
     failed=$((failed + 1))

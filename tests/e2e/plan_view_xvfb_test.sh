@@ -2,7 +2,7 @@
 # The plan-view editor in a real X server: four points clicked on the demo terrain, two view points
 # pulled aside with the right button and one control point dragged with the left. The screenshot
 # must show the inverted squares and lines of the overlay and both generated curves.
-# Usage (inside xvfb-run): plan_view_xvfb_test.sh TERRAIN_HOST OUTPUT_DIR
+# Usage (inside an X server, see tests/support/with-xvfb.sh): plan_view_xvfb_test.sh TERRAIN_HOST OUTPUT_DIR
 set -euo pipefail
 HOST=$1 out=$2
 source "$(dirname "$0")/lib.sh"

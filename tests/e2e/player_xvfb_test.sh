@@ -2,9 +2,10 @@
 # The player window in a real X server: it opens on a script over the demo terrain, shows a rendered
 # view, and space (play) and the right arrow key (next frame) change the frame it shows, which its
 # title names.
-# Usage (inside xvfb-run): player_xvfb_test.sh TERRAIN_HOST OUTPUT_DIR
+# Usage (inside an X server, see tests/support/with-xvfb.sh): player_xvfb_test.sh TERRAIN_HOST OUTPUT_DIR
 set -euo pipefail
 HOST=$1 out=$2
+source "$(dirname "$0")/lib.sh"
 mkdir -p "$out"
 
 script="$out/flight.srp"
@@ -16,23 +17,27 @@ script="$out/flight.srp"
 } >"$script"
 
 "$HOST" play "$script" --window --size 480x270 &
-pid=$!
+HOST_PID=$!
 window=""
-for _ in $(seq 1 150); do
-  window=$(xdotool search --name "flight.srp - frame" 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-if [ -z "$window" ]; then
-  echo "FAILED: the player window did not appear"
-  kill "$pid" 2>/dev/null || true
-  exit 1
-fi
+player_found() {
+  window=$(xdotool search --onlyvisible --name "flight.srp - frame" 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ]
+}
+wait_until "the player window to appear" player_found
 frame() { xdotool getwindowname "$window" | sed -nE 's/.* - frame ([0-9]+) - .*/\1/p'; }
+frame_is() { [ "$(frame)" = "$1" ]; }
+frame_beyond() { local now; now=$(frame); [ -n "$now" ] && [ "$now" -gt "$1" ]; }
+# The frame shown has stayed the same for half a second.
+frame_still() {
+  local before
+  before=$(frame)
+  sleep 0.5
+  [ "$(frame)" = "$before" ]
+}
 failed=0
-sleep 1
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
-import -window root "$out/player.png"
+wait_until "the player window to take the keyboard focus" focused_on "$window"
+screenshot "$out/player.png"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 first=$(frame)
 [ "$first" = "0" ] || { echo "FAILED: the window opened at frame '$first', not 0"; failed=1; }
@@ -43,27 +48,25 @@ echo "view: $colours colours"
 [ "$colours" -ge 200 ] || { echo "FAILED: the view shows only $colours colours"; failed=1; }
 
 xdotool key Right
-sleep 0.5
+wait_until "the right arrow key to show frame 1" frame_is 1
 stepped=$(frame)
-[ "$stepped" = "1" ] || { echo "FAILED: the right arrow key gave frame '$stepped', not 1"; failed=1; }
 
 xdotool key space
-sleep 1
+wait_until "space to play on beyond frame 1" frame_beyond 1
 playing=$(frame)
-echo "frames: $first, then $stepped after Right, $playing a second after space"
-[ -n "$playing" ] && [ "$playing" -gt 1 ] || { echo "FAILED: space did not play (frame '$playing')"; failed=1; }
+echo "frames: $first, then $stepped after Right, $playing after space"
 xdotool key space
-sleep 0.3
+wait_until "space again to pause" frame_still
 paused=$(frame)
-sleep 0.5
-[ "$(frame)" = "$paused" ] || { echo "FAILED: space again did not pause"; failed=1; }
-xdotool key Left
-sleep 0.3
-[ "$(frame)" = "$((paused - 1))" ] || { echo "FAILED: the left arrow key did not step back from $paused"; failed=1; }
+if [ "$paused" -gt 0 ]; then
+  xdotool key Left
+  wait_until "the left arrow key to step back from frame $paused" frame_is $((paused - 1))
+fi
 
 xdotool key Escape
+wait_until "terrain-host to end after Escape" host_ended
 status=0
-wait "$pid" || status=$?
+wait "$HOST_PID" || status=$?
 [ "$status" -eq 0 ] || { echo "FAILED: terrain-host ended with exit code $status"; failed=1; }
 [ "$failed" -eq 0 ] || exit 1
 echo "1 passed, 0 failed"

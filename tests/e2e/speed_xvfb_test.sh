@@ -3,7 +3,7 @@
 # so "fast" gives 50 frames per span (only "Fast" gives 20). Four points clicked on the demo
 # terrain, "fast" typed, Enter (which presses no button), Tab, Generate, Save Script through the
 # file dialog; the saved file must hold Speed=fast and the 50 frames of the one span.
-# Usage (inside xvfb-run): speed_xvfb_test.sh TERRAIN_HOST OUTPUT_DIR
+# Usage (inside an X server, see tests/support/with-xvfb.sh): speed_xvfb_test.sh TERRAIN_HOST OUTPUT_DIR
 set -euo pipefail
 HOST=$1 out=$2
 source "$(dirname "$0")/lib.sh"
@@ -16,28 +16,22 @@ click_four_points
 
 # Speed: Path Parameters at (336, 96), the box at (88, 78) in it, 81 x 21.
 click_at $((336 + 88 + 30)) $((96 + 78 + 10))
-sleep 0.2
+settle
 xdotool key ctrl+a
 xdotool type --delay 50 "fast"
 # Enter in the box presses no button (Save Script is enabled by now), then the focus leaves.
 xdotool key Return
-sleep 0.5
+settle
 if xdotool search --onlyvisible --name "^Save" >/dev/null 2>&1; then
   echo "FAILED: Enter in the Speed box opened the save dialog"
   kill "$HOST_PID" 2>/dev/null || true
   exit 1
 fi
 xdotool key Tab
-sleep 0.2
 screenshot "$out/typed.png"
 
 click_at $((336 + 40)) $((240 + 12))  # Generate
-sleep 0.5
 save_as "$script"
-for _ in $(seq 1 150); do
-  [ -s "$script" ] && break
-  sleep 0.1
-done
 screenshot "$out/saved.png"
 
 failed=0

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # terrain-host on a GeoTIFF in a real X server: the dialog's plan view shows that raster's colour map,
 # west to the left and north at the top, also when the file stores its rows from the south edge up.
-# Usage (inside xvfb-run): geotiff_xvfb_test.sh TERRAIN_HOST OUTPUT_DIR
+# Usage (inside an X server, see tests/support/with-xvfb.sh): geotiff_xvfb_test.sh TERRAIN_HOST OUTPUT_DIR
 set -euo pipefail
 HOST=$1 out=$2
 source "$(dirname "$0")/../e2e/lib.sh"

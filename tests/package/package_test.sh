@@ -5,10 +5,10 @@
 # header and run against the installed plug-in, and the installed terrain-host finding and running
 # the installed plug-in by itself, quietly. The same checks of paths cover `cmake --install`, whose
 # binaries keep their debug information.
-# Usage: package_test.sh BUILD_DIR SOURCE_DIR OUTPUT_DIR VERSION PLUGIN_DIR C_COMPILER
+# Usage: package_test.sh BUILD_DIR SOURCE_DIR OUTPUT_DIR VERSION PLUGIN_DIR C_COMPILER HOLD_FREE_DISPLAY
 # (CMAKE and CPACK in the environment name those programs; by default the ones on the PATH.)
 set -euo pipefail
-build=$1 source=$2 out=$3 version=$4 plugin_dir=$5 cc=$6
+build=$1 source=$2 out=$3 version=$4 plugin_dir=$5 cc=$6 hold_free_display=$7
 cmake=${CMAKE:-cmake} cpack=${CPACK:-cpack}
 rm -rf "$out"
 mkdir -p "$out"
@@ -65,9 +65,8 @@ done
 
 # The C host test, built against the installed header, on the installed plug-in.
 "$cc" -std=c11 -Wall -Wextra -Werror -I "$root/usr/include" "$source/tests/plugin/c_host.c" -ldl -o "$out/c_host"
-for mode in exports nodisplay; do
-  check "c_host $mode on the installed plug-in" "$out/c_host" "$mode" "$plugin"
-done
+check "c_host exports on the installed plug-in" "$out/c_host" exports "$plugin"
+check "c_host nodisplay on the installed plug-in" "$hold_free_display" CORVANE_FREE_DISPLAY "$out/c_host" nodisplay "$plugin"
 
 # The installed host finds the installed plug-in relative to itself and runs it; on success it prints
 # only what was asked for.

@@ -312,13 +312,16 @@ static void test_no_display(const char *path)
     CHECK(result == 0, "no display: 0, got %d", result);
     CHECK(strstr(text, "no usable display") != NULL, "one clear line on stderr");
     CHECK(host.heights_calls == 0, "no heights fetched without a display");
-    setenv("DISPLAY", ":987654", 1); /* a display that is not there */
+    /* A display number that has no server, held free for this test by the command that runs it. */
+    const char *absent = getenv("CORVANE_FREE_DISPLAY");
+    CHECK(absent != NULL && absent[0] == ':', "CORVANE_FREE_DISPLAY names a display that has no server");
+    if (absent == NULL) return;
+    char absent_reason[64];
+    snprintf(absent_reason, sizeof absent_reason, "cannot open X display '%s'", absent);
+    setenv("DISPLAY", absent, 1);
     result = run_captured(text, sizeof text);
-    CHECK(result == 0 && strstr(text, "cannot open X display ':987654'") != NULL, "a wrong display: 0 and the reason");
+    CHECK(result == 0 && strstr(text, absent_reason) != NULL, "a wrong display: 0 and the reason");
 
-    /* Every way of choosing a platform that cannot start here (no X server, no compositor, no
-     * frame buffer or graphics device, no such plug-in): one line and 0, and Qt never aborts us.
-     * NULL leaves a variable unset. */
     struct {
         const char *platform, *session, *wayland, *display, *reason;
     } cases[] = {
@@ -332,17 +335,17 @@ static void test_no_display(const char *path)
         {"Offscreen-typo", NULL, NULL, NULL, "'Offscreen-typo'"},
         /* Qt takes a platform's name in any case: so does the check. */
         {"XCB", NULL, NULL, NULL, "DISPLAY is not set"},
-        {"Xcb:nograb", NULL, NULL, ":987654", "cannot open X display ':987654'"},
+        {"Xcb:nograb", NULL, NULL, absent, absent_reason},
         {"Wayland", NULL, NULL, NULL, "ayland"},
         {"LinuxFB", NULL, NULL, NULL, "/dev/fb0"},
         {"EGLFS", NULL, NULL, NULL, "EGLFS"},
-        {"wayland;xcb", NULL, NULL, ":987654", "cannot open X display ':987654'"},
+        {"wayland;xcb", NULL, NULL, absent, absent_reason},
         {";;", NULL, NULL, NULL, "DISPLAY is not set"},
         {NULL, "wayland", "corvane-no-compositor", NULL, "ayland"},
-        {NULL, "wayland", NULL, ":987654", "cannot open X display ':987654'"},
+        {NULL, "wayland", NULL, absent, absent_reason},
         {NULL, "x11", NULL, NULL, "DISPLAY is not set"},
         {NULL, NULL, "corvane-no-compositor", NULL, "DISPLAY is not set"},
-        {"", "tty", NULL, ":987654", "cannot open X display"},
+        {"", "tty", NULL, absent, "cannot open X display"},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         if (cases[i].platform) setenv("QT_QPA_PLATFORM", cases[i].platform, 1); else unsetenv("QT_QPA_PLATFORM");

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs on a Wayland compositor of its own (weston, headless): a run starts Qt on Wayland when the
 # session says so, when QT_QPA_PLATFORM asks for it, and when Wayland is the only display there is.
-# Usage: wayland_platform_test.sh C_HOST TESTING.kpl
+# Usage: wayland_platform_test.sh C_HOST TESTING.kpl, under hold-free-display CORVANE_FREE_DISPLAY (an X
+# display that is not there)
 set -euo pipefail
 c_host=$1 plugin=$2
 if ! command -v weston >/dev/null; then
@@ -36,9 +37,9 @@ run_case() {
   fi
 }
 run_case "the session is Wayland" -QT_QPA_PLATFORM -DISPLAY XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY="$socket"
-run_case "the session is Wayland, an X display is there too" -QT_QPA_PLATFORM DISPLAY=:987654 \
+run_case "the session is Wayland, an X display is there too" -QT_QPA_PLATFORM DISPLAY="$CORVANE_FREE_DISPLAY" \
   XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY="$socket"
 run_case "QT_QPA_PLATFORM names it" QT_QPA_PLATFORM=wayland -DISPLAY -XDG_SESSION_TYPE WAYLAND_DISPLAY="$socket"
 run_case "only Wayland answers" -QT_QPA_PLATFORM -DISPLAY -XDG_SESSION_TYPE WAYLAND_DISPLAY="$socket"
-run_case "X named first but not there" "QT_QPA_PLATFORM=xcb;wayland" DISPLAY=:987654 WAYLAND_DISPLAY="$socket"
+run_case "X named first but not there" "QT_QPA_PLATFORM=xcb;wayland" DISPLAY="$CORVANE_FREE_DISPLAY" WAYLAND_DISPLAY="$socket"
 exit $failed

@@ -14,6 +14,11 @@ int main(int argc, char** argv)
         runtimeDir.emplace();
         qputenv("XDG_RUNTIME_DIR", runtimeDir->path().toLocal8Bit());
     }
+    // Qt's file dialog keeps its history in QtProject.conf of the configuration folder: each test
+    // program gets a folder of its own, so that neither the user's settings nor a test running beside
+    // it changes where a file dialog opens.
+    QTemporaryDir configDir;
+    qputenv("XDG_CONFIG_HOME", configDir.path().toLocal8Bit());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
