@@ -12,8 +12,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "display/display_check.h"
 #include "host/host_error.h"
-#include "plugin/display_check.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <filesystem>
 #include <optional>
 
+#include "display/display_check.h"
 #include "host/host_error.h"
 #include "host/host_ground.h"
 #include "host/plan_inset.h"
 #include "host/render_worker.h"
-#include "plugin/display_check.h"
 
 // The rendered view: shows the latest frame and asks for a new one at its own size when resized.
 class TPlayerView : public QWidget {

@@ -1,4 +1,4 @@
-#include "plugin/display_check.h"
+#include "display/display_check.h"
 
 #include <QDir>
 #include <QJsonArray>
