@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "display/display_check.h"
-#include "host/host_error.h"
+#include "host/dem/host_error.h"
 
 namespace {
 
