@@ -13,9 +13,9 @@
 #include <ogr_spatialref.h>
 #include <vector>
 
+#include "host/dem/georeference.h"
 #include "host/dem/host_error.h"
 #include "host/dem/load_progress.h"
-#include "host/dem/world_mapping.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "host/dem/asc_terrain.h"
 #include "host/dem/float_scan.h"
 #include "host/dem/gdal_terrain.h"
+#include "host/dem/georeference.h"
 #include "host/dem/host_error.h"
 #include "host/dem/load_progress.h"
 #include "host/dem/square_cells.h"
 #include "host/dem/void_fill.h"
-#include "host/dem/world_mapping.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/dem/world_mapping.h"
+#include "host/dem/georeference.h"
 
 #include <algorithm>
 #include <cmath>
