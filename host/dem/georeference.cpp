@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cpl_conv.h>
+#include <ogr_spatialref.h>
 
 #include "host/dem/host_error.h"
 
@@ -27,6 +29,47 @@ TMetresPerUnit GeographicScale(const TRasterGeoreference& georeference, double l
 
 }  // namespace
 
+void SetUnitsFromSrs(TRasterGeoreference& georeference, const OGRSpatialReference& srs)
+{
+    char* wkt = nullptr;
+    if (srs.exportToWkt(&wkt) == OGRERR_NONE && wkt != nullptr) georeference.SpatialReferenceWkt = wkt;
+    CPLFree(wkt);
+    if (srs.IsGeographic()) {
+        georeference.Units = TRasterGeoreference::TUnits::Geographic;
+        georeference.RadiansPerUnit = srs.GetAngularUnits(nullptr);
+        OGRErr error = OGRERR_NONE;
+        georeference.SemiMajorAxis = srs.GetSemiMajor(&error);
+        georeference.InverseFlattening = srs.GetInvFlattening(&error);
+    } else {
+        georeference.Units = TRasterGeoreference::TUnits::Linear;
+        georeference.MetresPerUnit = srs.IsProjected() ? srs.GetLinearUnits(nullptr) : 1.0;
+    }
+}
+
+bool IsRotated(const TRasterGeoreference& georeference)
+{
+    const auto& t = georeference.Transform;
+    return georeference.Units != TRasterGeoreference::TUnits::None && (t[2] != 0 || t[4] != 0);
+}
+
+TOrientation NorthUp(TRasterGeoreference& georeference, int width, int height)
+{
+    TOrientation orientation;
+    if (georeference.Units == TRasterGeoreference::TUnits::None || IsRotated(georeference)) return orientation;
+    auto& t = georeference.Transform;
+    if (t[1] < 0) {
+        orientation.FlipColumns = true;
+        t[0] += width * t[1];
+        t[1] = -t[1];
+    }
+    if (t[5] > 0) {
+        orientation.FlipRows = true;
+        t[3] += height * t[5];
+        t[5] = -t[5];
+    }
+    return orientation;
+}
+
 TGroundScale GroundScaleAtCentre(const TRasterGeoreference& georeference, int height)
 {
     const auto& t = georeference.Transform;
@@ -40,6 +83,20 @@ TGroundScale GroundScaleAtCentre(const TRasterGeoreference& georeference, int he
     }
     }
     return {1, 1};
+}
+
+TGroundCellSize GroundCellSize(const TRasterGeoreference& georeference, int height)
+{
+    const TGroundScale scale = GroundScaleAtCentre(georeference, height);
+    return {std::abs(georeference.Transform[1]) * scale.X, std::abs(georeference.Transform[5]) * scale.Y};
+}
+
+bool CellsNeedSquaring(const TRasterGeoreference& georeference, int height)
+{
+    if (georeference.Units == TRasterGeoreference::TUnits::None || IsRotated(georeference)) return false;
+    if (georeference.Units == TRasterGeoreference::TUnits::Geographic) return true;
+    const TGroundCellSize cell = GroundCellSize(georeference, height);
+    return std::max(cell.X, cell.Y) > std::min(cell.X, cell.Y) * (1 + UnequalCellTolerance);
 }
 
 void SetWorldExtents(THostTerrain& terrain, const TRasterGeoreference& georeference, int sourceWidth, int sourceHeight,
@@ -78,12 +135,10 @@ void SetWorldExtents(THostTerrain& terrain, const TRasterGeoreference& georefere
     terrain.WorldMinZ = -top;
     terrain.WorldMaxZ = -bottom;
     // Cells served as they are keep their exact size, so that square cells have equal sides.
-    const TGroundScale scale = GroundScaleAtCentre(georeference, sourceHeight);
+    const TGroundCellSize cell = GroundCellSize(georeference, sourceHeight);
     const bool ownCells = georeference.Units != TRasterGeoreference::TUnits::None;
-    terrain.CellSizeX =
-        ownCells && terrain.Width == sourceWidth ? std::abs(t[1]) * scale.X : std::abs(right - left) / terrain.Width;
-    terrain.CellSizeZ =
-        ownCells && terrain.Depth == sourceHeight ? std::abs(t[5]) * scale.Y : std::abs(bottom - top) / terrain.Depth;
+    terrain.CellSizeX = ownCells && terrain.Width == sourceWidth ? cell.X : std::abs(right - left) / terrain.Width;
+    terrain.CellSizeZ = ownCells && terrain.Depth == sourceHeight ? cell.Y : std::abs(bottom - top) / terrain.Depth;
 }
 
 void PlaceOrigin(THostTerrain& terrain, TOriginRule rule)

@@ -153,22 +153,10 @@ int ReportProgress(double fraction, const char*, void* progress)
 
 }  // namespace
 
-bool CellsNeedSquaring(const TRasterGeoreference& georeference, int height)
-{
-    if (georeference.Units == TRasterGeoreference::TUnits::None || IsRotated(georeference)) return false;
-    if (georeference.Units == TRasterGeoreference::TUnits::Geographic) return true;
-    const TGroundScale scale = GroundScaleAtCentre(georeference, height);
-    const double x = std::abs(georeference.Transform[1]) * scale.X;
-    const double y = std::abs(georeference.Transform[5]) * scale.Y;
-    return std::max(x, y) > std::min(x, y) * (1 + UnequalCellTolerance);
-}
-
 TSquareCellGrid SquareCellGrid(const TRasterGeoreference& georeference, int width, int height, const std::string& name)
 {
-    const TGroundScale scale = GroundScaleAtCentre(georeference, height);
-    const double groundX = std::abs(georeference.Transform[1]) * scale.X;
-    const double groundY = std::abs(georeference.Transform[5]) * scale.Y;
-    const double groundSpacing = std::sqrt(groundX * groundY);
+    const TGroundCellSize ground = GroundCellSize(georeference, height);
+    const double groundSpacing = std::sqrt(ground.X * ground.Y);
 
     const TBounds bounds = SourceBounds(georeference, width, height);
     TBounds target = bounds;

@@ -13,18 +13,11 @@
 
 #include <string>
 
-#include "host/dem/raster_source.h"
+#include "host/dem/georeference.h"
 
 class GDALDataset;
 class GDALRasterBand;
 class TLoadProgress;
-
-// Cell sizes that differ by more than this fraction (of the smaller) are warped.
-constexpr double UnequalCellTolerance = 0.01;
-
-// True when the cells of `georeference` (a north-up, unrotated raster of `height` rows) are not
-// square on the ground: a geographic raster, or cell sizes that differ by more than 1 %.
-bool CellsNeedSquaring(const TRasterGeoreference& georeference, int height);
 
 // The grid of square cells a raster of width x height cells is warped onto: its size and its place
 // (linear units, metres in the local projection, and its WKT). Throws THostError naming `name` when

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/dem/georeference.h"
 #include "host/dem/host_terrain.h"
 #include "host/dem/raster_source.h"
 
@@ -11,12 +12,6 @@
 enum class TNoDataRule {
     Fill,    // GDAL's no-data filling: inverse-distance interpolation from the edges of each void
     Lowest,  // the lowest valid elevation
-};
-
-// Where the world coordinates start.
-enum class TOriginRule {
-    Local,   // relative to the north-west corner rounded to a whole kilometre when a bound exceeds 100 km
-    Native,  // the file's own coordinates
 };
 
 // How a raster is served; the defaults are what a user gets without options.
@@ -27,9 +22,6 @@ struct TTerrainChoices {
     TNoDataRule NoData = TNoDataRule::Fill;
     TOriginRule Origin = TOriginRule::Local;
 };
-
-// A bound beyond this (in metres) moves the world coordinates to a local origin.
-constexpr double LocalOriginThreshold = 100000.0;
 
 // Reads `source` whole at the served size (longer side at most MaxSize cells; area average when
 // smaller), fills its no-data cells and places its world coordinates. Throws THostError for a grid too
