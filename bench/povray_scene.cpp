@@ -14,7 +14,7 @@
 #include <string>
 
 #include "flight/script_frames.h"
-#include "host/demo_terrain.h"
+#include "host/dem/demo_terrain.h"
 
 namespace {
 

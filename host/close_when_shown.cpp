@@ -12,8 +12,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "host/host_error.h"
-#include "plugin/display_check.h"
+#include "display/display_check.h"
+#include "host/dem/host_error.h"
 
 namespace {
 

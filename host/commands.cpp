@@ -1,11 +1,11 @@
 #include "host/commands.h"
 
-#include "host/check_command.h"
-#include "host/export_command.h"
-#include "host/lift_command.h"
-#include "host/play_command.h"
-#include "host/retime_command.h"
-#include "host/template_command.h"
+#include "host/player/play_command.h"
+#include "host/tools/check_command.h"
+#include "host/tools/export_command.h"
+#include "host/tools/lift_command.h"
+#include "host/tools/retime_command.h"
+#include "host/tools/template_command.h"
 
 const std::vector<TCommand>& Commands()
 {

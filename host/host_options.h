@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/terrain_options.h"
+#include "host/dem/terrain_options.h"
 
 struct THostOptions {
     TTerrainOptions Terrain;

@@ -9,10 +9,10 @@
 
 #include "host/close_when_shown.h"
 #include "host/commands.h"
-#include "host/host_error.h"
+#include "host/dem/host_error.h"
+#include "host/dem/terrain_options.h"
 #include "host/host_options.h"
 #include "host/plugin_loader.h"
-#include "host/terrain_options.h"
 
 #ifndef TERRAIN_HOST_VERSION
 #define TERRAIN_HOST_VERSION "0"

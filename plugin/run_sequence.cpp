@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "dialog/makepath.h"
-#include "plugin/display_check.h"
+#include "display/display_check.h"
 #include "plugin/process_state.h"
 #include "plugin/terrain_extent_of.h"
 #include "terrain/flat_image.h"

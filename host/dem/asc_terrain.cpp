@@ -1,0 +1,209 @@
+#include "host/dem/asc_terrain.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <ogr_spatialref.h>
+#include <sstream>
+
+#include "host/dem/host_error.h"
+
+namespace {
+
+std::string Lower(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower;
+}
+
+// from_chars takes no leading plus sign; grids written by some tools have one.
+std::string_view WithoutPlus(std::string_view token)
+{
+    return token.size() > 1 && token[0] == '+' ? token.substr(1) : token;
+}
+
+bool ParseDouble(std::string_view token, double& value)
+{
+    token = WithoutPlus(token);
+    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+    return error == std::errc() && end == token.data() + token.size() && std::isfinite(value);
+}
+
+bool ParseFloat(std::string_view token, float& value)
+{
+    token = WithoutPlus(token);
+    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+    return error == std::errc() && end == token.data() + token.size();
+}
+
+const char* const HeaderKeywords[] = {"ncols",     "nrows",    "xllcorner", "xllcenter", "yllcorner",
+                                      "yllcenter", "cellsize", "dx",        "dy",        "nodata_value"};
+
+bool IsHeaderKeyword(const std::string& lower)
+{
+    return std::find_if(std::begin(HeaderKeywords), std::end(HeaderKeywords),
+                        [&](const char* keyword) { return lower == keyword; }) != std::end(HeaderKeywords);
+}
+
+}  // namespace
+
+bool IsAsciiGridName(const std::string& path)
+{
+    return Lower(std::filesystem::path(path).extension().string()) == ".asc";
+}
+
+TAscRasterSource::TAscRasterSource(const std::string& path) : FPath(path)
+{
+    FFile.open(path, std::ios::binary);
+    if (!FFile) throw THostError(path + ": cannot open the file (" + std::strerror(errno) + ")");
+    ReadHeader();
+    ReadProjection();
+}
+
+void TAscRasterSource::Fail(const std::string& problem) const
+{
+    FailAt(FLineNumber, problem);
+}
+
+void TAscRasterSource::FailAt(long line, const std::string& problem) const
+{
+    throw THostError(line > 0 ? FPath + ":" + std::to_string(line) + ": " + problem : FPath + ": " + problem);
+}
+
+bool TAscRasterSource::NextLine()
+{
+    FPosition = 0;
+    if (!std::getline(FFile, FLine)) {
+        FLine.clear();
+        return false;
+    }
+    ++FLineNumber;
+    return true;
+}
+
+bool TAscRasterSource::NextToken(std::string_view& token)
+{
+    for (;;) {
+        while (FPosition < FLine.size() && std::isspace(static_cast<unsigned char>(FLine[FPosition]))) ++FPosition;
+        if (FPosition < FLine.size()) break;
+        if (!NextLine()) return false;
+    }
+    const size_t start = FPosition;
+    while (FPosition < FLine.size() && !std::isspace(static_cast<unsigned char>(FLine[FPosition]))) ++FPosition;
+    token = std::string_view(FLine).substr(start, FPosition - start);
+    return true;
+}
+
+void TAscRasterSource::ReadHeader()
+{
+    std::map<std::string, double> values;
+    std::map<std::string, long> lines;  // where each keyword was given
+    std::string_view token;
+    for (;;) {
+        if (!NextToken(token)) Fail(values.empty() ? "the file is empty" : "the file ends before the grid values");
+        const std::string keyword = Lower(token);
+        if (!IsHeaderKeyword(keyword)) {
+            double number;
+            if (!ParseDouble(token, number)) Fail("unknown header keyword '" + std::string(token) + "'");
+            // The first grid value: scan it again as data.
+            FPosition -= token.size();
+            break;
+        }
+        const std::string name(token);  // as written, for messages; `token` ends with its line
+        const long keywordLine = FLineNumber;
+        std::string_view valueToken;
+        if (!NextToken(valueToken) || FLineNumber != keywordLine) FailAt(keywordLine, "'" + name + "' has no value");
+        double value;
+        if (!ParseDouble(valueToken, value))
+            Fail("the value of '" + name + "' is not a number: '" + std::string(valueToken) + "'");
+        if (values.count(keyword)) Fail("'" + name + "' is given twice");
+        values[keyword] = value;
+        lines[keyword] = keywordLine;
+    }
+
+    auto require = [&](const char* keyword) {
+        if (!values.count(keyword)) Fail(std::string("the header has no '") + keyword + "'");
+        return values[keyword];
+    };
+    auto positiveCount = [&](const char* keyword) {
+        const double value = require(keyword);
+        if (value < 1 || value != std::floor(value) || value > std::numeric_limits<int>::max())
+            FailAt(lines[keyword], std::string("'") + keyword + "' must be a whole number of at least 1");
+        return int(value);
+    };
+    FColumns = positiveCount("ncols");
+    FRows = positiveCount("nrows");
+
+    double dx, dy;
+    long cellLine;
+    if (values.count("cellsize")) {
+        dx = dy = values["cellsize"];
+        cellLine = lines["cellsize"];
+    } else if (values.count("dx") || values.count("dy")) {
+        dx = require("dx");
+        dy = require("dy");
+        cellLine = std::max(lines["dx"], lines["dy"]);
+    } else {
+        Fail("the header has no 'cellsize' (nor 'dx' and 'dy')");
+    }
+    if (dx <= 0 || dy <= 0) FailAt(cellLine, "the cell size must be greater than 0");
+
+    const bool xCentre = values.count("xllcenter") > 0, yCentre = values.count("yllcenter") > 0;
+    if (!xCentre && !values.count("xllcorner")) Fail("the header has no 'xllcorner' or 'xllcenter'");
+    if (!yCentre && !values.count("yllcorner")) Fail("the header has no 'yllcorner' or 'yllcenter'");
+    const double left = xCentre ? values["xllcenter"] - dx / 2 : values["xllcorner"];
+    const double bottom = yCentre ? values["yllcenter"] - dy / 2 : values["yllcorner"];
+
+    if (values.count("nodata_value")) {
+        FHasNoData = true;
+        FNoData = float(values["nodata_value"]);
+    }
+    FGeoreference.Units = TRasterGeoreference::TUnits::Linear;
+    FGeoreference.Transform = {left, dx, 0, bottom + FRows * dy, 0, -dy};
+}
+
+void TAscRasterSource::ReadProjection()
+{
+    std::filesystem::path projection = FPath;
+    projection.replace_extension(".prj");
+    if (!std::filesystem::exists(projection)) projection.replace_extension(".PRJ");
+    std::ifstream file(projection);
+    if (!file) return;
+    std::stringstream text;
+    text << file.rdbuf();
+    OGRSpatialReference srs;
+    if (srs.SetFromUserInput(text.str().c_str()) != OGRERR_NONE)
+        throw THostError(projection.string() + ": not a spatial reference GDAL can read");
+    SetUnitsFromSrs(FGeoreference, srs);
+}
+
+void TAscRasterSource::ReadRows(int first, int count, float* cells)
+{
+    (void)first;
+    const long long columns = FColumns;
+    const long long total = columns * FRows;
+    std::string_view token;
+    for (long long i = 0; i < columns * count; ++i) {
+        if (!NextToken(token)) {
+            std::ostringstream problem;
+            problem << "the grid ends after " << FValuesRead << " of its " << total << " values (" << FColumns << " x "
+                    << FRows << ")";
+            Fail(problem.str());
+        }
+        float value;
+        if (!ParseFloat(token, value)) Fail("'" + std::string(token) + "' is not a number");
+        ++FValuesRead;
+        cells[i] =
+            (FHasNoData && value == FNoData) || !std::isfinite(value) ? std::numeric_limits<float>::quiet_NaN() : value;
+    }
+    if (FValuesRead == total && NextToken(token))
+        Fail("more values than ncols x nrows (" + std::to_string(FColumns) + " x " + std::to_string(FRows) + ")");
+}

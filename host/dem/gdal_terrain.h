@@ -1,0 +1,55 @@
+// Any single-band raster GDAL opens (GeoTIFF, SRTM .hgt, ...), read through GDAL north up and west
+// left, and warped onto square cells when its cells are not square on the ground.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/dem/raster_source.h"
+
+class GDALDataset;
+class GDALRasterBand;
+class TSquareCellWarp;
+
+class TGdalRasterSource : public TRasterSource {
+public:
+    // band: 1-based, or 0 for "the only band" (a file with several bands then asks for --band).
+    // keepCells: serve the file's cells as they are, square on the ground or not.
+    // Throws THostError naming the file and the reason when it cannot be opened or has no such band.
+    TGdalRasterSource(const std::string& path, int band, bool keepCells);
+    // The same over a dataset already open (a raster in memory), which this source then owns; `name`
+    // names it in messages.
+    TGdalRasterSource(GDALDataset* dataset, const std::string& name, int band, bool keepCells);
+    ~TGdalRasterSource() override;
+    int Width() const override { return FWidth; }
+    int Height() const override { return FHeight; }
+    const TRasterGeoreference& Georeference() const override { return FGeoreference; }
+    const std::string& Name() const override { return FPath; }
+    // True when the cells served are the warped square cells.
+    bool Warped() const { return FWarp != nullptr; }
+    // Reads through GDAL as Float32, rows from the north edge and columns from the west edge;
+    // no-data values and non-finite values come back as NaN, scale and offset of the band applied.
+    void ReadRows(int first, int count, float* cells) override;
+    // A warped raster is warped straight into `cells`, on every core; others are read by rows.
+    bool ReadAll(float* cells, TLoadProgress& progress) override;
+
+private:
+    void Open(int band, bool keepCells);
+
+    std::string FPath;
+    GDALDataset* FDataset = nullptr;
+    GDALRasterBand* FBand = nullptr;  // the band read: the file's, or the warped one
+    std::unique_ptr<TSquareCellWarp> FWarp;
+    int FWidth = 0;
+    int FHeight = 0;
+    TOrientation FOrientation;
+    bool FHasNoData = false;
+    double FNoData = 0;
+    double FScale = 1;
+    double FOffset = 0;
+    TRasterGeoreference FGeoreference;
+};
+
+// A GDAL dataset in memory holding every row of `source` (Float32, no-data cells NaN) with its
+// transform and spatial reference: for warping a raster read by our own reader. The caller owns it.
+GDALDataset* CopyToGdalMemory(TRasterSource& source);

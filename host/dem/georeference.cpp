@@ -1,0 +1,156 @@
+#include "host/dem/georeference.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cpl_conv.h>
+#include <ogr_spatialref.h>
+
+#include "host/dem/host_error.h"
+
+namespace {
+
+struct TMetresPerUnit {
+    double X;
+    double Y;
+};
+
+// Metres per angle unit along a parallel (X) and a meridian (Y) at latitude `latitude` (radians).
+TMetresPerUnit GeographicScale(const TRasterGeoreference& georeference, double latitude)
+{
+    const double a = georeference.SemiMajorAxis;
+    const double f = georeference.InverseFlattening > 0 ? 1.0 / georeference.InverseFlattening : 0.0;
+    const double e2 = f * (2.0 - f);
+    const double s = std::sin(latitude);
+    const double w = 1.0 - e2 * s * s;
+    const double primeVertical = a / std::sqrt(w);
+    const double meridian = a * (1.0 - e2) / (w * std::sqrt(w));
+    return {primeVertical * std::cos(latitude) * georeference.RadiansPerUnit, meridian * georeference.RadiansPerUnit};
+}
+
+}  // namespace
+
+void SetUnitsFromSrs(TRasterGeoreference& georeference, const OGRSpatialReference& srs)
+{
+    char* wkt = nullptr;
+    if (srs.exportToWkt(&wkt) == OGRERR_NONE && wkt != nullptr) georeference.SpatialReferenceWkt = wkt;
+    CPLFree(wkt);
+    if (srs.IsGeographic()) {
+        georeference.Units = TRasterGeoreference::TUnits::Geographic;
+        georeference.RadiansPerUnit = srs.GetAngularUnits(nullptr);
+        OGRErr error = OGRERR_NONE;
+        georeference.SemiMajorAxis = srs.GetSemiMajor(&error);
+        georeference.InverseFlattening = srs.GetInvFlattening(&error);
+    } else {
+        georeference.Units = TRasterGeoreference::TUnits::Linear;
+        georeference.MetresPerUnit = srs.IsProjected() ? srs.GetLinearUnits(nullptr) : 1.0;
+    }
+}
+
+bool IsRotated(const TRasterGeoreference& georeference)
+{
+    const auto& t = georeference.Transform;
+    return georeference.Units != TRasterGeoreference::TUnits::None && (t[2] != 0 || t[4] != 0);
+}
+
+TOrientation NorthUp(TRasterGeoreference& georeference, int width, int height)
+{
+    TOrientation orientation;
+    if (georeference.Units == TRasterGeoreference::TUnits::None || IsRotated(georeference)) return orientation;
+    auto& t = georeference.Transform;
+    if (t[1] < 0) {
+        orientation.FlipColumns = true;
+        t[0] += width * t[1];
+        t[1] = -t[1];
+    }
+    if (t[5] > 0) {
+        orientation.FlipRows = true;
+        t[3] += height * t[5];
+        t[5] = -t[5];
+    }
+    return orientation;
+}
+
+TGroundScale GroundScaleAtCentre(const TRasterGeoreference& georeference, int height)
+{
+    const auto& t = georeference.Transform;
+    switch (georeference.Units) {
+    case TRasterGeoreference::TUnits::None: return {1, 1};
+    case TRasterGeoreference::TUnits::Linear: return {georeference.MetresPerUnit, georeference.MetresPerUnit};
+    case TRasterGeoreference::TUnits::Geographic: {
+        const double centreLatitude = (t[3] + height * t[5] / 2) * georeference.RadiansPerUnit;
+        const TMetresPerUnit scale = GeographicScale(georeference, centreLatitude);
+        return {scale.X, scale.Y};
+    }
+    }
+    return {1, 1};
+}
+
+TGroundCellSize GroundCellSize(const TRasterGeoreference& georeference, int height)
+{
+    const TGroundScale scale = GroundScaleAtCentre(georeference, height);
+    return {std::abs(georeference.Transform[1]) * scale.X, std::abs(georeference.Transform[5]) * scale.Y};
+}
+
+bool CellsNeedSquaring(const TRasterGeoreference& georeference, int height)
+{
+    if (georeference.Units == TRasterGeoreference::TUnits::None || IsRotated(georeference)) return false;
+    if (georeference.Units == TRasterGeoreference::TUnits::Geographic) return true;
+    const TGroundCellSize cell = GroundCellSize(georeference, height);
+    return std::max(cell.X, cell.Y) > std::min(cell.X, cell.Y) * (1 + UnequalCellTolerance);
+}
+
+void SetWorldExtents(THostTerrain& terrain, const TRasterGeoreference& georeference, int sourceWidth, int sourceHeight,
+                     const std::string& name)
+{
+    const auto& t = georeference.Transform;
+    if (IsRotated(georeference))
+        throw THostError(name + ": the raster is rotated or sheared in its geotransform; "
+                                "only north-up rasters can be mapped onto the plan view");
+
+    // Map coordinates of the left, right, top and bottom edges, in metres, Y as northing.
+    double left = 0, right = sourceWidth, top = 0, bottom = -double(sourceHeight);
+    switch (georeference.Units) {
+    case TRasterGeoreference::TUnits::None: break;
+    case TRasterGeoreference::TUnits::Linear: {
+        const double k = georeference.MetresPerUnit;
+        left = t[0] * k;
+        right = (t[0] + sourceWidth * t[1]) * k;
+        top = t[3] * k;
+        bottom = (t[3] + sourceHeight * t[5]) * k;
+        terrain.MetresPerMapUnit = k;
+        terrain.SpatialReferenceWkt = georeference.SpatialReferenceWkt;
+        break;
+    }
+    case TRasterGeoreference::TUnits::Geographic: {
+        const TGroundScale scale = GroundScaleAtCentre(georeference, sourceHeight);
+        left = -sourceWidth * t[1] / 2 * scale.X;
+        right = -left;
+        top = -sourceHeight * t[5] / 2 * scale.Y;
+        bottom = -top;
+        break;
+    }
+    }
+    terrain.WorldMinX = left;
+    terrain.WorldMaxX = right;
+    terrain.WorldMinZ = -top;
+    terrain.WorldMaxZ = -bottom;
+    // Cells served as they are keep their exact size, so that square cells have equal sides.
+    const TGroundCellSize cell = GroundCellSize(georeference, sourceHeight);
+    const bool ownCells = georeference.Units != TRasterGeoreference::TUnits::None;
+    terrain.CellSizeX = ownCells && terrain.Width == sourceWidth ? cell.X : std::abs(right - left) / terrain.Width;
+    terrain.CellSizeZ = ownCells && terrain.Depth == sourceHeight ? cell.Y : std::abs(bottom - top) / terrain.Depth;
+}
+
+void PlaceOrigin(THostTerrain& terrain, TOriginRule rule)
+{
+    const double largest = std::max({std::abs(terrain.WorldMinX), std::abs(terrain.WorldMaxX),
+                                     std::abs(terrain.WorldMinZ), std::abs(terrain.WorldMaxZ)});
+    if (rule == TOriginRule::Native || !(largest > LocalOriginThreshold)) return;
+    // Whole kilometres: subtracting them is exact, and the origin reads well when printed.
+    terrain.OriginX = std::round(terrain.WorldMinX / 1000) * 1000;
+    terrain.OriginZ = std::round(terrain.WorldMinZ / 1000) * 1000;
+    terrain.WorldMinX -= terrain.OriginX;
+    terrain.WorldMaxX -= terrain.OriginX;
+    terrain.WorldMinZ -= terrain.OriginZ;
+    terrain.WorldMaxZ -= terrain.OriginZ;
+}

@@ -1,0 +1,52 @@
+#include "host/player/render_worker.h"
+
+#include <QMetaObject>
+
+#include "host/player/frame_files.h"
+
+TRenderWorker::TRenderWorker(const TPlayScene& scene, double fov, QObject* receiver,
+                             std::function<void(int, QImage)> deliver)
+    : FScene(scene), FFov(fov), FReceiver(receiver), FDeliver(std::move(deliver)), FThread([this] { Serve(); })
+{}
+
+TRenderWorker::~TRenderWorker()
+{
+    {
+        std::lock_guard lock(FMutex);
+        FStopping = true;
+    }
+    FWake.notify_all();
+    FThread.join();
+}
+
+void TRenderWorker::Request(int index, const TScriptFrame& frame, int width, int height)
+{
+    {
+        std::lock_guard lock(FMutex);
+        FPending = {index, frame, std::max(1, width), std::max(1, height)};
+        FHasPending = true;
+    }
+    FWake.notify_all();
+}
+
+void TRenderWorker::Serve()
+{
+    TWorkerPool pool;
+    TFrameImage image;
+    for (;;) {
+        TRequest request;
+        {
+            std::unique_lock lock(FMutex);
+            FWake.wait(lock, [&] { return FStopping || FHasPending; });
+            if (FStopping) return;
+            request = FPending;
+            FHasPending = false;
+        }
+        FScene.Renderer().Render(CameraOf(request.Frame, FFov, request.Width, request.Height), false, pool, image);
+        QImage picture = ColourImage(image);
+        // Queued to the receiver's thread; dropped when the receiver is gone by then.
+        QMetaObject::invokeMethod(
+            FReceiver, [deliver = FDeliver, index = request.Index, picture] { deliver(index, picture); },
+            Qt::QueuedConnection);
+    }
+}

@@ -1,0 +1,91 @@
+#include "host/tools/lift_command.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "flight/export_text.h"
+#include "flight/flight_error.h"
+#include "flight/lift.h"
+#include "flight/script_frames.h"
+#include "host/dem/flight_tools.h"
+#include "host/dem/host_ground.h"
+
+namespace {
+
+std::string LiftUsage()
+{
+    return "Usage: terrain-host lift SCRIPT --min-clearance M --out NEW.srp [--terrain FILE|demo]\n"
+           "\n"
+           "Raises the camera wherever it is less than M above the ground, and only there, as a smooth\n"
+           "lift: the height added over each run of low frames rises and falls over the frames around\n"
+           "it, with no kink in the height profile. Targets below the ground are raised onto it; an\n"
+           "unset target height (Y -1, a level look) stays. All other heights stay as they are, and\n"
+           "check --min-clearance M then passes. NEW.srp holds the same [Path Parameters] and the new\n"
+           "[Path Data], so the dialog loads it unchanged; a generation in the dialog makes the old\n"
+           "heights again. Give the terrain options the script was made on.\n"
+           "\n"
+           "Options:\n"
+           "  --min-clearance M   the least height of the camera above the ground\n"
+           "  --out FILE          the new script (written whole or not at all; may be SCRIPT itself)\n" +
+           FlightTerrainUsage();
+}
+
+std::string RunText(const TFrameRun& run)
+{
+    return run.First == run.Last ? std::to_string(run.First)
+                                 : std::to_string(run.First) + "-" + std::to_string(run.Last);
+}
+
+}  // namespace
+
+int RunLiftCommand(const std::vector<std::string>& arguments)
+{
+    TArgumentReader reader(arguments);
+    TTerrainOptions terrainOptions;
+    std::string script, out;
+    std::optional<double> minimum;
+    while (reader.Next()) {
+        const std::string& option = reader.Name();
+        if (!reader.IsOption())
+            TakeScriptArgument(script, option);
+        else if (ReadTerrainOption(reader, terrainOptions))
+            continue;
+        else if (option == "--min-clearance")
+            minimum = reader.Number();
+        else if (option == "--out")
+            out = reader.Value();
+        else if (option == "--help" || option == "-h") {
+            reader.NoValue();
+            std::fputs(LiftUsage().c_str(), stdout);
+            return 0;
+        } else
+            reader.Unknown();
+    }
+    RequireScript("lift", script);
+    if (!minimum) throw THostError("lift needs --min-clearance M (see --help)");
+    if (out.empty()) throw THostError("lift needs --out NEW.srp (see --help)");
+    CheckTerrainOptions(terrainOptions);
+
+    const std::string bytes = ReadFlightScript(script);
+    const std::vector<TScriptFrame> frames = WithHostErrors([&] { return ReadPathData(bytes, script); });
+    const TScriptPath path = ReadFlightPath(bytes, script);
+    const THostTerrain terrain = LoadChosenTerrain(terrainOptions);
+    const TGround ground(GroundGridOf(terrain));
+    const TLift lift = [&] {
+        try {
+            return LiftFlight(frames, ground, *minimum);
+        } catch (const TFlightError& error) {
+            throw THostError(script + ": " + error.what());
+        }
+    }();
+    WriteToolOutput(out, WriteScript(path, lift.Frames, bytes));
+
+    if (lift.Stretches.empty())
+        std::printf("%s: every camera keeps %s above the ground; no frame lifted\n", out.c_str(),
+                    NineDigits(*minimum).c_str());
+    for (const TLiftedStretch& stretch : lift.Stretches)
+        std::printf("%s: frames %s lifted by %s, eased over frames %s\n", out.c_str(), RunText(stretch.Low).c_str(),
+                    FixedDigits(stretch.Added, 3).c_str(), RunText(stretch.Changed).c_str());
+    if (lift.TargetsRaised > 0) std::printf("%s: %d targets raised onto the ground\n", out.c_str(), lift.TargetsRaised);
+    return 0;
+}

@@ -1,0 +1,77 @@
+// The player window's state without a window: stepping, seeking, playing round, and the clearance
+// caption.
+#include "host/player/playback.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<TScriptFrame> Frames(int count)
+{
+    std::vector<TScriptFrame> frames;
+    for (int i = 0; i < count; ++i) frames.push_back({float(i), 100, 0, float(i + 1), 100, 0});
+    return frames;
+}
+
+TEST(Playback, StepsAndSeeksStayWithinTheFrames)
+{
+    TPlayback playback(Frames(5), 40);
+    const struct {
+        const char* Name;
+        int Delta;    // a step, or
+        int Seek;     // a seek when Delta is 0
+        int Current;  // afterwards
+    } steps[] = {
+        {"back from the first", -1, 0, 0}, {"on", 1, 0, 1},     {"three on", 3, 0, 4},
+        {"past the last", 1, 0, 4},        {"seek 2", 0, 2, 2}, {"seek below", 0, -7, 0},
+        {"seek above", 0, 99, 4},
+    };
+    for (const auto& s : steps) {
+        if (s.Delta != 0)
+            playback.Step(s.Delta);
+        else
+            playback.Seek(s.Seek);
+        EXPECT_EQ(playback.Current(), s.Current) << s.Name;
+        EXPECT_EQ(playback.CurrentNumber(), 40 + s.Current) << s.Name;
+    }
+}
+
+TEST(Playback, PlayingGoesRoundAndPausedStays)
+{
+    TPlayback playback(Frames(3), 0);
+    playback.Tick();
+    EXPECT_EQ(playback.Current(), 0) << "paused";
+    playback.TogglePlaying();
+    ASSERT_TRUE(playback.Playing());
+    int seen[5];
+    for (int& frame : seen) {
+        playback.Tick();
+        frame = playback.Current();
+    }
+    EXPECT_EQ(std::vector<int>(seen, seen + 5), (std::vector<int>{1, 2, 0, 1, 2}));
+    playback.TogglePlaying();
+    playback.Tick();
+    EXPECT_EQ(playback.Current(), 2);
+
+    TPlayback single(Frames(1), 0);
+    single.TogglePlaying();
+    EXPECT_FALSE(single.Playing()) << "one frame has nothing to play";
+}
+
+TEST(Playback, ClearanceAboveTheGroundOrOutsideTheGrid)
+{
+    // 2 x 1 cells over X 0..200, Z 0..100: centres at X 50 (10 m) and 150 (30 m).
+    const std::vector<float> heights{10, 30};
+    const TGround ground(TGroundGrid{heights.data(), 2, 1, 0, 200, 0, 100});
+    const struct {
+        TScriptFrame Frame;
+        const char* Text;
+    } cases[] = {
+        {{100, 120.25f, 50, 0, 0, 0}, "100.2 above the ground"},  // ground 20 between the centres
+        {{150, 25, 50, 0, 0, 0}, "5.0 below the ground"},
+        {{250, 100, 50, 0, 0, 0}, "outside the grid"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ClearanceText(ground, c.Frame), c.Text);
+}
+
+}  // namespace
