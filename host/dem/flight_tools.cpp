@@ -6,15 +6,26 @@
 #include <limits>
 
 #include "flight/script_frames.h"
+#include "host/dem/interruption.h"
+#include "host/dem/run_inputs.h"
 #include "util/file_bytes.h"
 #include "util/ini_file.h"
 
 std::vector<TScriptFrame> ReadFlightFrames(const std::string& path)
 {
-    return WithHostErrors([&] { return ReadScriptFrames(path); });
+    auto frames = WithHostErrors([&] { return ReadScriptFrames(path); });
+    NoteRunInput(path, "the script");
+    return frames;
 }
 
 std::string ReadFlightScript(const std::string& path)
+{
+    std::string bytes = ReadScriptToUpdate(path);
+    NoteRunInput(path, "the script");
+    return bytes;
+}
+
+std::string ReadScriptToUpdate(const std::string& path)
 {
     return WithHostErrors([&] { return ReadScriptBytes(path); });
 }
@@ -44,9 +55,13 @@ void WriteToolOutput(const std::string& path, std::string_view bytes)
             throw THostError(std::string("cannot write to standard output: ") + std::strerror(errno));
         return;
     }
+    if (const auto role = InputRoleOf(path))
+        throw THostError(path + ": cannot write the output: it is " + *role + ", an input of this run");
     // Whatever size an output had before: only the script reader keeps a limit.
     if (const auto failure = ReplaceFile(path, bytes, std::numeric_limits<size_t>::max()))
         throw THostError(path + ": cannot write the output: " + *failure);
+    // An interruption from here on finds the output written.
+    SetInterruptionNote(nullptr);
 }
 
 void TakeScriptArgument(std::string& script, const std::string& argument)

@@ -13,11 +13,17 @@
 #include "host/dem/host_error.h"
 #include "host/dem/terrain_options.h"
 
-// The frames of the script at `path`. Throws THostError naming the file and the entry.
+// The frames of the script at `path`, noted as an input of the run. Throws THostError naming the file
+// and the entry.
 std::vector<TScriptFrame> ReadFlightFrames(const std::string& path);
 
-// The bytes of the script at `path`, read safely. Throws THostError naming the file.
+// The bytes of the script at `path`, read safely and noted as an input of the run. Throws THostError
+// naming the file.
 std::string ReadFlightScript(const std::string& path);
+
+// The same for a script that the command's output replaces, keeping its other sections: read as an
+// input is, but free to be written.
+std::string ReadScriptToUpdate(const std::string& path);
 
 // The [Path Parameters] of a script's bytes. Throws THostError naming the file, and the entry that
 // failed, when there are none or they do not read.
@@ -27,7 +33,8 @@ TScriptPath ReadFlightPath(std::string_view bytes, const std::string& fileName);
 TPlanMapping PlanMappingOf(const THostTerrain& terrain);
 
 // Writes `bytes` whole to `path` (a temporary file beside it, synced, renamed over it), or to
-// standard output when `path` is empty or "-". Throws THostError naming the file.
+// standard output when `path` is empty or "-". Throws THostError naming the file, also when `path` is
+// one of the run's inputs (host/dem/run_inputs.h).
 void WriteToolOutput(const std::string& path, std::string_view bytes);
 
 // A positional SCRIPT argument: throws THostError when a second one is given.

@@ -26,7 +26,7 @@ std::string LiftUsage()
            "\n"
            "Options:\n"
            "  --min-clearance M   the least height of the camera above the ground\n"
-           "  --out FILE          the new script (written whole or not at all; may be SCRIPT itself)\n" +
+           "  --out FILE          the new script (written whole or not at all; not SCRIPT itself)\n" +
            FlightTerrainUsage();
 }
 

@@ -23,7 +23,7 @@ std::string RetimeUsage()
            "the dialog loads it unchanged. Give the terrain options the script was made on.\n"
            "\n"
            "Options:\n"
-           "  --out FILE          the new script (written whole or not at all; may be SCRIPT itself)\n"
+           "  --out FILE          the new script (written whole or not at all; not SCRIPT itself)\n"
            "  --frames N          frames of the new flight, 1 to 721 (default: as many as SCRIPT has)\n" +
            FlightTerrainUsage();
 }

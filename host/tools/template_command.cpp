@@ -61,7 +61,7 @@ std::string OldBytesOf(const std::string& path)
 {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return "";
-    return ReadFlightScript(path);
+    return ReadScriptToUpdate(path);
 }
 
 }  // namespace
