@@ -42,8 +42,15 @@ void TRenderWorker::Serve()
             request = FPending;
             FHasPending = false;
         }
-        FScene.Renderer().Render(CameraOf(request.Frame, FFov, request.Width, request.Height), false, pool, image);
-        QImage picture = ColourImage(image);
+        QImage picture;
+        try {
+            FScene.Renderer().Render(CameraOf(request.Frame, FFov, request.Width, request.Height), false, pool, image);
+            picture = ColourImage(image);
+        } catch (const std::exception&) {
+            // No memory for a view of this size: the window keeps the last one it has.
+            image = TFrameImage();
+            continue;
+        }
         // Queued to the receiver's thread; dropped when the receiver is gone by then.
         QMetaObject::invokeMethod(
             FReceiver, [deliver = FDeliver, index = request.Index, picture] { deliver(index, picture); },
