@@ -9,6 +9,7 @@
 #include "flight/export_text.h"
 #include "flight/script_frames.h"
 #include "flight/script_template.h"
+#include "flight/speeds.h"
 #include "host/flight_tools.h"
 #include "terrain/terrain_grid.h"
 
@@ -24,7 +25,9 @@ std::string TemplateUsage()
            "\n"
            "Writes a script to start from in the dialog, which has no control for the path type: the\n"
            "path type, for a panorama one point at plan-view pixel X, Z (X to the right, Z down, from the\n"
-           "plan view's top-left corner), and the settings Height H, MinHeight 0 and Speed Moderate.\n"
+           "plan view's top-left corner), and the settings Height H, MinHeight 0 and Speed " +
+           std::string(DefaultSpeed.Name) +
+           ".\n"
            "Load it with Load Script and press Generate: an OutPanorama turns the camera on the spot\n"
            "above the point in 122 frames, 2 x H above the ground. Give the terrain options of the\n"
            "dialog's run, whose plan view the point lies on. Saving into an existing FILE keeps its other\n"
