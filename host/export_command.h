@@ -4,4 +4,7 @@
 #include <string>
 #include <vector>
 
+// The host's one line on the command: the formats it writes.
+std::string ExportSummary();
+
 int RunExportCommand(const std::vector<std::string>& arguments);
