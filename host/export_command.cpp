@@ -23,8 +23,6 @@ struct TExportFormat {
 
 namespace {
 
-constexpr int DefaultFps = 30;
-
 // The width of the usage text's paragraph, which the formats' texts are poured into.
 constexpr size_t UsageWidth = 92;
 
@@ -87,7 +85,24 @@ const TExportFormat& FormatNamed(const std::string& name)
     throw THostError("--format needs " + FormatList() + ", not '" + name + "'");
 }
 
-}  // namespace
+const TCommandLine<TExportOptions>& ExportCommandLine()
+{
+    using TRow = TOptionRow<TExportOptions>;
+    static const TCommandLine<TExportOptions> line{
+        Joined<TExportOptions>({
+            {TRow{"--format", "F", FormatList(),
+                  [](TArgumentReader& reader, TExportOptions& options) {
+                      options.Format = &FormatNamed(reader.Value());
+                  }},
+             TRow{"--fps", "N", "frames per second for the times of csv and json (default 30)",
+                  WholeNumberInto(&TExportOptions::Fps)},
+             TRow{"--out", "FILE", "write FILE (whole or not at all) instead of standard output",
+                  ValueInto(&TExportOptions::Out)}},
+            PartRows(&TExportOptions::Terrain, TerrainOptionRows()),
+        }),
+        ScriptArgument(&TExportOptions::Script)};
+    return line;
+}
 
 std::string ExportUsage()
 {
@@ -108,10 +123,19 @@ std::string ExportUsage()
                    UsageWidth) +
            "\n"
            "Options:\n" +
-           UsageLine("--format F", FormatList()) +
-           "  --fps N             frames per second for the times of csv and json (default 30)\n"
-           "  --out FILE          write FILE (whole or not at all) instead of standard output\n" +
-           FlightTerrainUsage();
+           OptionsUsage(ExportCommandLine());
+}
+
+}  // namespace
+
+TExportOptions ParseExportOptions(const std::vector<std::string>& arguments)
+{
+    TExportOptions options = ParseCommandLine(ExportCommandLine(), arguments);
+    if (options.Help) return options;
+    RequireScript("export", options.Script);
+    if (!options.Format) throw THostError("export needs --format " + FormatList() + " (see --help)");
+    CheckTerrainOptions(options.Terrain);
+    return options;
 }
 
 std::string ExportSummary()
@@ -124,36 +148,11 @@ std::string ExportSummary()
 
 int RunExportCommand(const std::vector<std::string>& arguments)
 {
-    TArgumentReader reader(arguments);
-    TTerrainOptions terrainOptions;
-    std::string script, out;
-    const TExportFormat* format = nullptr;
-    int fps = DefaultFps;
-    while (reader.Next()) {
-        const std::string& option = reader.Name();
-        if (!reader.IsOption())
-            TakeScriptArgument(script, option);
-        else if (ReadTerrainOption(reader, terrainOptions))
-            continue;
-        else if (option == "--format")
-            format = &FormatNamed(reader.Value());
-        else if (option == "--fps")
-            fps = reader.Integer(1);
-        else if (option == "--out")
-            out = reader.Value();
-        else if (option == "--help" || option == "-h") {
-            reader.NoValue();
-            std::fputs(ExportUsage().c_str(), stdout);
-            return 0;
-        } else
-            reader.Unknown();
-    }
-    RequireScript("export", script);
-    if (!format) throw THostError("export needs --format " + FormatList() + " (see --help)");
-    CheckTerrainOptions(terrainOptions);
-
-    const std::vector<TScriptFrame> frames = ReadFlightFrames(script);
-    const THostTerrain terrain = LoadChosenTerrain(terrainOptions);
-    WriteToolOutput(out, format->Write({frames, fps, terrain, TerrainSourceName(terrainOptions)}));
+    const TExportOptions options = ParseExportOptions(arguments);
+    if (options.Help) return ShowUsage(ExportUsage());
+    const std::vector<TScriptFrame> frames = ReadFlightFrames(options.Script);
+    const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    WriteToolOutput(options.Out,
+                    options.Format->Write({frames, options.Fps, terrain, TerrainSourceName(options.Terrain)}));
     return 0;
 }
