@@ -12,6 +12,7 @@
 #include "dialog/path_model.h"
 #include "dialog/plan_canvas.h"
 #include "flight/bspline.h"
+#include "flight/speeds.h"
 #include "terrain/terrain_grid.h"
 #include "util/rounding.h"
 

@@ -16,6 +16,7 @@
 #include "dialog/pointer_events.h"
 #include "dialog/qt_ui_prompts.h"
 #include "dialog/spin_edit.h"
+#include "flight/speeds.h"
 #include "terrain/flat_image.h"
 
 namespace {
@@ -143,8 +144,8 @@ void TCreatePath::CreateControls()
     // a prefix when the box loses the focus), and a typed text is never added to the list.
     Speed->setCompleter(nullptr);
     Speed->setInsertPolicy(QComboBox::NoInsert);
-    Speed->addItems({"Very Slow", "Slow", "Moderate", "Fast", "Very Fast"});
-    Speed->setCurrentIndex(2);
+    for (const TSpeed& speed : Speeds) Speed->addItem(speed.Name);
+    Speed->setCurrentIndex(Speed->findText(DefaultSpeed.Name));
     Speed->setToolTip("Set flight speed");
 
     Generate = MakeButton("Generate", this, 336, 240, 81, 25);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "flight/bspline.h"
+#include "flight/speeds.h"
 
 namespace {
 

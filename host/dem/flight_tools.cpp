@@ -59,8 +59,3 @@ void RequireScript(const std::string& command, const std::string& script)
 {
     if (script.empty()) throw THostError(command + " needs a script (see --help)");
 }
-
-std::string FlightTerrainUsage()
-{
-    return TerrainOptionsUsage() + "  --help              show this text\n";
-}
