@@ -8,9 +8,9 @@
 
 #include "bench_terrain.h"
 #include "dialog/makepath.h"
+#include "grid/height_ramp.h"
 #include "plugin/run_sequence.h"
 #include "terrain/flat_image.h"
-#include "terrain/height_ramp.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "terrain/height_ramp.h"
+#include "grid/height_ramp.h"
 
 QImage PlanImage(const THostTerrain& terrain, int longSide)
 {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "terrain/height_ramp.h"
+#include "grid/height_ramp.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "terrain/height_ramp.h"
+#include "grid/height_ramp.h"
 #include "util/alloc_seam.h"
 #include "util/fitted_size.h"
 #include "util/huge_page_mapping.h"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # No folder includes a header of a folder above it, nor of another folder of its own layer. The
 # layers, lower to higher:
-#   util; terrain, chart; flight, render; dialog; plugin; host
+#   util; grid; terrain, chart; flight, render; dialog; plugin; host
+# grid (the terrain as numbers) has a layer of its own above util, whose rounding and colours it uses.
 # The build enforces the same (a target sees only the headers of the targets it links); this check
 # also covers headers that no source of their folder includes, and includes by a path from the file's
 # own folder ("../dialog/x.h"), which the compiler finds whatever the include path.
@@ -9,7 +10,7 @@
 #   include_layers_test.sh SOURCE_ROOT
 set -euo pipefail
 root=$1
-declare -A layer=([util]=0 [terrain]=1 [chart]=1 [flight]=2 [render]=2 [dialog]=3 [plugin]=4 [host]=5)
+declare -A layer=([util]=0 [grid]=1 [terrain]=2 [chart]=2 [flight]=3 [render]=3 [dialog]=4 [plugin]=5 [host]=6)
 
 failures=0
 for folder in "${!layer[@]}"; do
