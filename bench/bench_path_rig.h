@@ -26,8 +26,7 @@ struct TBenchPathRig {
     TPathModel Model;
 
     explicit TBenchPathRig(int gridSide)
-        : Terrain(BenchTerrain(gridSide)), Grid(Terrain.Extent, Terrain.Heights.data()),
-          Model(Grid, Controls, Image, Graph, Prompts)
+        : Terrain(BenchTerrain(gridSide)), Grid(Terrain.View()), Model(Grid, Controls, Image, Graph, Prompts)
     {
         Grid.SetPlanSize(PlanSide, PlanSide);
         QImage map(PlanSide, PlanSide, QImage::Format_RGB32);

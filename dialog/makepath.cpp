@@ -81,9 +81,8 @@ TSpinEdit* MakeSpinEdit(QWidget* parent, int left, int top, int width, int heigh
 }
 }  // namespace
 
-TCreatePath::TCreatePath(const TTerrainExtent& extent, const float* heightGrid, std::unique_ptr<TUiPrompts> prompts,
-                         QWidget* parent)
-    : QDialog(parent), Extent(extent), Terrain(Extent, heightGrid), Prompts(std::move(prompts))
+TCreatePath::TCreatePath(const TGridView& grid, std::unique_ptr<TUiPrompts> prompts, QWidget* parent)
+    : QDialog(parent), Terrain(grid), Prompts(std::move(prompts))
 {
     if (!Prompts) Prompts = std::make_unique<TQtUiPrompts>(this);
     PathModel = std::make_unique<TPathModel>(Terrain, *this, Plan, Graph, *Prompts);

@@ -64,7 +64,7 @@ void TPathModel::RebuildProfile(bool Full)
     // The terrain fills the lower half; one more elevation range above it holds the heights.
     //    A flat terrain has no range: its chart puts the terrain at the bottom and the default
     //    height of a point (Height above the terrain, at least MinHeight) in the middle instead.
-    const TTerrainExtent& info = Terrain.Extent();
+    const TGridView& info = Terrain.Grid();
     const double low = info.MinElevation;
     double high = low + 2.0 * (info.MaxElevation - low);
     if (!(high > low)) {

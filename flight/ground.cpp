@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-TGround::TGround(const TGroundGrid& grid) : FGrid(grid) {}
+TGround::TGround(const TGridView& grid) : FGrid(grid) {}
 
 std::optional<double> TGround::CellPosition(double world, double minEdge, double maxEdge, int32_t cells)
 {

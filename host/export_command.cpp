@@ -41,12 +41,6 @@ TFormat FormatNamed(const std::string& name)
     throw THostError("--format needs csv, json, chan or geojson, not '" + name + "'");
 }
 
-TExportMap MapOf(const THostTerrain& terrain)
-{
-    return TExportMap{terrain.OriginX,   terrain.OriginZ,   terrain.WorldMinX,          terrain.WorldMaxX,
-                      terrain.WorldMinZ, terrain.WorldMaxZ, terrain.SpatialReferenceWkt};
-}
-
 std::string GeoJsonOf(const std::vector<TScriptFrame>& frames, const THostTerrain& terrain, const std::string& source)
 {
     std::vector<TWorldPosition> camera, target;
@@ -92,11 +86,12 @@ int RunExportCommand(const std::vector<std::string>& arguments)
     const std::vector<TScriptFrame> frames = ReadFlightFrames(script);
     const THostTerrain terrain = LoadChosenTerrain(terrainOptions);
     const std::string source = TerrainSourceName(terrainOptions);
+    const TExportMap map{terrain.OriginX, terrain.OriginZ, terrain.GridView(), terrain.SpatialReferenceWkt};
     std::string text;
     switch (format) {
-    case TFormat::Csv: text = ExportCsv(frames, fps, MapOf(terrain)); break;
-    case TFormat::Json: text = ExportJson(frames, fps, MapOf(terrain)); break;
-    case TFormat::Chan: text = ExportChan(frames, MapOf(terrain)); break;
+    case TFormat::Csv: text = ExportCsv(frames, fps, map); break;
+    case TFormat::Json: text = ExportJson(frames, fps, map); break;
+    case TFormat::Chan: text = ExportChan(frames, map); break;
     case TFormat::GeoJson: text = GeoJsonOf(frames, terrain, source); break;
     case TFormat::None: break;
     }

@@ -5,10 +5,10 @@
 
 #include "flight/export_text.h"
 #include "flight/flight_error.h"
+#include "flight/ground.h"
 #include "flight/lift.h"
 #include "flight/script_frames.h"
 #include "host/flight_tools.h"
-#include "host/host_ground.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ int RunLiftCommand(const std::vector<std::string>& arguments)
     const std::vector<TScriptFrame> frames = WithHostErrors([&] { return ReadPathData(bytes, script); });
     const TScriptPath path = ReadFlightPath(bytes, script);
     const THostTerrain terrain = LoadChosenTerrain(terrainOptions);
-    const TGround ground(GroundGridOf(terrain));
+    const TGround ground(terrain.GridView());
     const TLift lift = [&] {
         try {
             return LiftFlight(frames, ground, *minimum);

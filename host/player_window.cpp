@@ -14,7 +14,6 @@
 #include <optional>
 
 #include "host/host_error.h"
-#include "host/host_ground.h"
 #include "host/plan_inset.h"
 #include "host/render_worker.h"
 #include "plugin/display_check.h"
@@ -59,7 +58,7 @@ private:
 TPlayerWindow::TPlayerWindow(const THostTerrain& terrain, const TPlayOptions& options, std::vector<TScriptFrame> frames,
                              int firstNumber)
     : FPlayback(std::move(frames), firstNumber), FScriptName(std::filesystem::path(options.Script).filename().string()),
-      FGround(GroundGridOf(terrain)), FScene(terrain)
+      FGround(terrain.GridView()), FScene(terrain)
 {
     FView = new TPlayerView(QSize(options.Width, options.Height), [this] { RequestRender(); });
     FPlay = new QPushButton("Play");

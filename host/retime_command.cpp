@@ -72,7 +72,7 @@ int RunRetimeCommand(const std::vector<std::string>& arguments)
     WriteToolOutput(out, WriteScript(path, frames, bytes));
 
     // What the user gets, in the figures check reports.
-    const TGround none(TGroundGrid{});
+    const TGround none(TGridView{});
     const TFlightCheck before = CheckFlight(oldFrames, none);
     const TFlightCheck after = CheckFlight(frames, none);
     std::printf("%s: %s at a step of %s", out.c_str(), FrameCount(frameCount).c_str(),

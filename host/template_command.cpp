@@ -117,9 +117,7 @@ int RunTemplateCommand(const std::vector<std::string>& arguments)
         z = static_cast<float>(at->Z);
         // The heights a point gets in the dialog: the elevation of the cell under its pixel (the nearest
         // cell, not the interpolated ground the flight tools measure clearance against) plus the height.
-        const TTerrainExtent extent{terrain.Width,     terrain.Depth,     terrain.MinElevation, terrain.MaxElevation,
-                                    terrain.WorldMinX, terrain.WorldMinZ, terrain.WorldMaxX,    terrain.WorldMaxZ};
-        TTerrainGrid grid(extent, terrain.Heights.get());
+        TTerrainGrid grid(terrain.GridView());
         grid.SetPlanSize(size.Width, size.Height);
         y = static_cast<float>(grid.HeightUnder(x, z) + height);
     }

@@ -5,9 +5,7 @@
 
 #include "util/rounding.h"
 
-TTerrainGrid::TTerrainGrid(const TTerrainExtent& extent, const float* heightGrid)
-    : TerrainExtent(extent), HeightGrid(heightGrid)
-{}
+TTerrainGrid::TTerrainGrid(const TGridView& grid) : FGrid(grid) {}
 
 void TTerrainGrid::SetPlanSize(int width, int height)
 {
@@ -30,17 +28,17 @@ bool CellCoordinate(double p, int size, int32_t cells, int64_t& out)
 TGridCell TTerrainGrid::PlanToCell(double px, double pz) const
 {
     TGridCell cell{0, 0, 0, false};
-    if (!CellCoordinate(px, PlanW, TerrainExtent.Width, cell.Column)) return cell;
-    if (!CellCoordinate(pz, PlanH, TerrainExtent.Depth, cell.Row)) return cell;
+    if (!CellCoordinate(px, PlanW, FGrid.Width, cell.Column)) return cell;
+    if (!CellCoordinate(pz, PlanH, FGrid.Depth, cell.Row)) return cell;
     // 64-bit so that cells far outside the grid cannot wrap around into it.
-    cell.Index = cell.Row * TerrainExtent.Width + cell.Column;
+    cell.Index = cell.Row * FGrid.Width + cell.Column;
     cell.Representable = true;
     return cell;
 }
 
 TWorldXZ TTerrainGrid::PlanToWorld(double px, double pz) const
 {
-    const TTerrainExtent& t = TerrainExtent;
+    const TGridView& t = FGrid;
     return {(px / PlanW) * (t.WorldMaxX - t.WorldMinX) + t.WorldMinX,
             (pz / PlanH) * (t.WorldMaxZ - t.WorldMinZ) + t.WorldMinZ};
 }
@@ -49,12 +47,12 @@ double TTerrainGrid::HeightUnder(double px, double pz) const
 {
     // A grid with no rows or no columns has no cell at all (two negative sizes would otherwise
     // multiply into a positive count).
-    if (HeightGrid == nullptr || TerrainExtent.Width <= 0 || TerrainExtent.Depth <= 0) return 0.0;
+    if (FGrid.Heights == nullptr || FGrid.Width <= 0 || FGrid.Depth <= 0) return 0.0;
     const TGridCell cell = PlanToCell(px, pz);
-    const int64_t count = static_cast<int64_t>(TerrainExtent.Width) * TerrainExtent.Depth;
+    const int64_t count = static_cast<int64_t>(FGrid.Width) * FGrid.Depth;
     if (!cell.Representable || cell.Index < 0 || cell.Index >= count) return 0.0;
     // A cell that holds no number (a void of the host's raster, an infinity) has no elevation either:
     // it would carry into the point heights, the frames and the script, which could not be read back.
-    const float elevation = HeightGrid[cell.Index];
+    const float elevation = FGrid.Heights[cell.Index];
     return std::isfinite(elevation) ? elevation : 0.0;
 }

@@ -3,18 +3,7 @@
 
 #include <cstdint>
 
-// What the terrain views need of the host's terrain description: the grid's size, its elevation
-// range and its world extents.
-struct TTerrainExtent {
-    int32_t Width = 0;          // grid columns, along X (cells)
-    int32_t Depth = 0;          // grid rows, along Z (cells)
-    double MinElevation = 0.0;  // lowest elevation (elevation units)
-    double MaxElevation = 0.0;  // highest elevation (elevation units)
-    double WorldMinX = 0.0;     // world X of the grid's left edge
-    double WorldMinZ = 0.0;     // world Z of the grid's top edge
-    double WorldMaxX = 0.0;     // world X of the grid's right edge
-    double WorldMaxZ = 0.0;     // world Z of the grid's bottom edge
-};
+#include "grid/grid_view.h"
 
 struct TGridCell {
     int64_t Column;
@@ -28,17 +17,16 @@ struct TWorldXZ {
     double Z;
 };
 
-// A view of the terrain of one run. It owns nothing: its owner keeps the extent and HeightGrid, and
-// the plan size follows the present size of PathBox.
+// The terrain of one run under the plan view. The grid's owner keeps its heights, and the plan size
+// follows the present size of PathBox.
 class TTerrainGrid {
 public:
-    TTerrainGrid(const TTerrainExtent& extent, const float* heightGrid);
+    explicit TTerrainGrid(const TGridView& grid);
 
     void SetPlanSize(int width, int height);
     int PlanWidth() const { return PlanW; }
     int PlanHeight() const { return PlanH; }
-    const TTerrainExtent& Extent() const { return TerrainExtent; }
-    const float* Heights() const { return HeightGrid; }
+    const TGridView& Grid() const { return FGrid; }
 
     // column := Round((px / W) * Width), row := Round((pz / H) * Depth); not clamped.
     TGridCell PlanToCell(double px, double pz) const;
@@ -49,8 +37,7 @@ public:
     double HeightUnder(double px, double pz) const;
 
 private:
-    const TTerrainExtent& TerrainExtent;
-    const float* HeightGrid;
+    TGridView FGrid;
     int PlanW = 0;
     int PlanH = 0;
 };

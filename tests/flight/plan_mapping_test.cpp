@@ -27,14 +27,14 @@ TEST(PlanMapping, PlanSizeIsTheDialogsFitOfTheMap)
 
 TEST(PlanMapping, WorldPositionsAreTheDialogsToTheLastBit)
 {
-    TTerrainExtent info;
+    TGridView info;
     info.Width = 513;
     info.Depth = 385;
     info.WorldMinX = -1234.5;
     info.WorldMaxX = 15390.25;
     info.WorldMinZ = -4000000.0;
     info.WorldMaxZ = -3988450.0;
-    TTerrainGrid grid(info, nullptr);
+    TTerrainGrid grid(info);
     const TPlanSize size = PlanSizeOf(info.Width, info.Depth);
     grid.SetPlanSize(size.Width, size.Height);
     const TPlanMapping mapping(size, info.WorldMinX, info.WorldMaxX, info.WorldMinZ, info.WorldMaxZ);

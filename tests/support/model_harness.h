@@ -30,8 +30,7 @@ template <typename TCanvas> struct ModelHarness {
 
     // The model is not created yet (FormCreate), so that a test may make its creation fail.
     ModelHarness(TestTerrain terrain, int planWidth, int planHeight, const QImage& map = QImage())
-        : Terrain(std::move(terrain)), Grid(Terrain.Info, Terrain.Heights.data()),
-          Model(Grid, Controls, Canvas, Graph, Prompts)
+        : Terrain(std::move(terrain)), Grid(Terrain.View()), Model(Grid, Controls, Canvas, Graph, Prompts)
     {
         Grid.SetPlanSize(planWidth, planHeight);
         if constexpr (std::is_same_v<TCanvas, TPlanImage>) {
@@ -47,6 +46,15 @@ template <typename TCanvas> struct ModelHarness {
                 Model.PathBoxPaint();
             };
         }
+    }
+
+    // After a test has changed Terrain's extents or elevation range: the model reads the terrain as
+    // it is now, under the same plan view.
+    void TerrainChanged()
+    {
+        const int planWidth = Grid.PlanWidth(), planHeight = Grid.PlanHeight();
+        Grid = TTerrainGrid(Terrain.View());
+        Grid.SetPlanSize(planWidth, planHeight);
     }
 
     // Pairs 1.. from the two lists, as a loaded script sets them: the count follows the camera's

@@ -13,7 +13,7 @@ namespace {
 // two pixels a cell, so odd pixels fall on half cells.
 struct GridFixture {
     TestTerrain T = TestTerrain::Ramp(11, 3, 1.0f, -500.0, 200.0, 1500.0, 1200.0);
-    TTerrainGrid Grid{T.Info, T.Heights.data()};
+    TTerrainGrid Grid{T.View()};
     GridFixture() { Grid.SetPlanSize(22, 6); }
 };
 
@@ -96,15 +96,18 @@ TEST(TerrainGrid, EmptyPlanViewOrGridReadsNothing)
 
     // Two negative sizes must not multiply into a grid of six cells.
     float six[6] = {1, 2, 3, 4, 5, 6};
-    TTerrainExtent info = f.T.Info;
+    TGridView info = f.T.View();
     info.Width = -2;
     info.Depth = -3;
-    TTerrainGrid negative(info, six);
+    info.Heights = six;
+    TTerrainGrid negative(info);
     negative.SetPlanSize(22, 6);
     EXPECT_EQ(negative.HeightUnder(0, 0), 0.0);
     EXPECT_EQ(negative.HeightUnder(-10, -3), 0.0);
 
-    TTerrainGrid noHeights(f.T.Info, nullptr);
+    TGridView none = f.T.View();
+    none.Heights = nullptr;
+    TTerrainGrid noHeights(none);
     noHeights.SetPlanSize(22, 6);
     EXPECT_EQ(noHeights.HeightUnder(0, 0), 0.0);
 }
