@@ -104,15 +104,15 @@ void TCreatePath::CreateControls()
     setAutoFillBackground(true);
 
     PathGroup = new QFrame(this);
-    PathGroup->setGeometry(8, 8, 321, 321);
+    PathGroup->setGeometry(8, 8, PlanViewSide, PlanViewSide);
     PathGroup->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
     FlatImage = new TFlatImage(this);
-    FlatImage->setGeometry(8, 8, 321, 321);
+    FlatImage->setGeometry(8, 8, PlanViewSide, PlanViewSide);
 
     PathBox = new TPathBox(Plan, this);
-    PathBox->setGeometry(8, 8, 321, 321);
-    Terrain.SetPlanSize(321, 321);
+    PathBox->setGeometry(8, 8, PlanViewSide, PlanViewSide);
+    Terrain.SetPlanSize(PlanViewSide, PlanViewSide);
 
     const QFont regular = DialogFont(false);
 

@@ -10,7 +10,7 @@
 #include "dialog/path_model.h"
 #include "dialog/plan_image.h"
 #include "dialog/ui_prompts.h"
-#include "terrain/terrain_grid.h"
+#include "grid/plan_mapping.h"
 
 class QComboBox;
 class QFrame;
@@ -94,7 +94,7 @@ private:
     // Runs a handler of the model; an error it raises ends the handler with the error's message.
     template <typename Handler> void Guarded(Handler&& handler);
 
-    TTerrainGrid Terrain;
+    TPlanMapping Terrain;
     TPlanImage Plan;
     TXYGraph Graph;
     std::unique_ptr<TUiPrompts> Prompts;

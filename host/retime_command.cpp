@@ -8,6 +8,7 @@
 #include "flight/ground.h"
 #include "flight/retime.h"
 #include "flight/script_frames.h"
+#include "grid/plan_mapping.h"
 #include "host/flight_tools.h"
 
 namespace {
@@ -68,7 +69,7 @@ int RunRetimeCommand(const std::vector<std::string>& arguments)
     if (frameCount == 0) frameCount = static_cast<int>(std::min<size_t>(oldFrames.size(), FrameCapacity));
 
     const THostTerrain terrain = LoadChosenTerrain(terrainOptions);
-    const std::vector<TScriptFrame> frames = RetimeFlight(path, PlanMappingOf(terrain), frameCount);
+    const std::vector<TScriptFrame> frames = RetimeFlight(path, TPlanMapping(terrain.GridView()), frameCount);
     WriteToolOutput(out, WriteScript(path, frames, bytes));
 
     // What the user gets, in the figures check reports.

@@ -10,8 +10,8 @@
 
 #include "chart/xy_graph.h"
 #include "dialog/path_model.h"
+#include "grid/plan_mapping.h"
 #include "support/model_harness.h"
-#include "terrain/terrain_grid.h"
 
 namespace {
 struct Xz {

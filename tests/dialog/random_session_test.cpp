@@ -286,7 +286,7 @@ private:
     // Loads a saved file into a fresh model and compares it with what was saved.
     std::string LoadsBack(const TSavedPath& expected)
     {
-        TTerrainGrid grid(Terrain.View());
+        TPlanMapping grid(Terrain.View());
         grid.SetPlanSize(Dialog->PathBox->width(), Dialog->PathBox->height());
         FakeControls controls;
         RecordingCanvas canvas;

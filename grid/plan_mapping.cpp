@@ -1,16 +1,17 @@
-#include "terrain/terrain_grid.h"
+#include "grid/plan_mapping.h"
 
 #include <cmath>
 #include <limits>
 
 #include "util/rounding.h"
 
-TTerrainGrid::TTerrainGrid(const TGridView& grid) : FGrid(grid) {}
+TPlanMapping::TPlanMapping(const TGridView& grid) : TPlanMapping(grid, PlanSizeOf(grid.Width, grid.Depth)) {}
 
-void TTerrainGrid::SetPlanSize(int width, int height)
+TPlanMapping::TPlanMapping(const TGridView& grid, TPlanSize size) : FGrid(grid), FSize(size) {}
+
+void TPlanMapping::SetPlanSize(int width, int height)
 {
-    PlanW = width;
-    PlanH = height;
+    FSize = {width, height};
 }
 
 namespace {
@@ -25,25 +26,32 @@ bool CellCoordinate(double p, int size, int32_t cells, int64_t& out)
 }
 }  // namespace
 
-TGridCell TTerrainGrid::PlanToCell(double px, double pz) const
+TGridCell TPlanMapping::PlanToCell(double px, double pz) const
 {
     TGridCell cell{0, 0, 0, false};
-    if (!CellCoordinate(px, PlanW, FGrid.Width, cell.Column)) return cell;
-    if (!CellCoordinate(pz, PlanH, FGrid.Depth, cell.Row)) return cell;
+    if (!CellCoordinate(px, FSize.Width, FGrid.Width, cell.Column)) return cell;
+    if (!CellCoordinate(pz, FSize.Height, FGrid.Depth, cell.Row)) return cell;
     // 64-bit so that cells far outside the grid cannot wrap around into it.
     cell.Index = cell.Row * FGrid.Width + cell.Column;
     cell.Representable = true;
     return cell;
 }
 
-TWorldXZ TTerrainGrid::PlanToWorld(double px, double pz) const
+TWorldXZ TPlanMapping::PlanToWorld(double px, double pz) const
 {
     const TGridView& t = FGrid;
-    return {(px / PlanW) * (t.WorldMaxX - t.WorldMinX) + t.WorldMinX,
-            (pz / PlanH) * (t.WorldMaxZ - t.WorldMinZ) + t.WorldMinZ};
+    return {(px / FSize.Width) * (t.WorldMaxX - t.WorldMinX) + t.WorldMinX,
+            (pz / FSize.Height) * (t.WorldMaxZ - t.WorldMinZ) + t.WorldMinZ};
 }
 
-double TTerrainGrid::HeightUnder(double px, double pz) const
+TPlanXZ TPlanMapping::WorldToPlan(double x, double z) const
+{
+    const TGridView& t = FGrid;
+    return {(x - t.WorldMinX) / (t.WorldMaxX - t.WorldMinX) * FSize.Width,
+            (z - t.WorldMinZ) / (t.WorldMaxZ - t.WorldMinZ) * FSize.Height};
+}
+
+double TPlanMapping::HeightUnder(double px, double pz) const
 {
     // A grid with no rows or no columns has no cell at all (two negative sizes would otherwise
     // multiply into a positive count).
