@@ -5,7 +5,7 @@
 
 #include "flight/clearance.h"
 #include "flight/export_text.h"
-#include "flight/ground.h"
+#include "grid/ground.h"
 #include "host/flight_tools.h"
 
 namespace {

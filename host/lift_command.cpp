@@ -5,9 +5,9 @@
 
 #include "flight/export_text.h"
 #include "flight/flight_error.h"
-#include "flight/ground.h"
 #include "flight/lift.h"
 #include "flight/script_frames.h"
+#include "grid/ground.h"
 #include "host/flight_tools.h"
 
 namespace {

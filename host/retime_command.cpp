@@ -5,9 +5,9 @@
 
 #include "flight/clearance.h"
 #include "flight/export_text.h"
-#include "flight/ground.h"
 #include "flight/retime.h"
 #include "flight/script_frames.h"
+#include "grid/ground.h"
 #include "grid/plan_mapping.h"
 #include "host/flight_tools.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cone_terrain.h"
-#include "flight/ground.h"
+#include "grid/ground.h"
 
 namespace {
 

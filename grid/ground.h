@@ -1,4 +1,5 @@
-// The ground surface of a height grid, one definition for every flight tool and the renderer.
+// The ground surface of a height grid, one definition for every flight tool; the renderer's ray
+// caster meets the same surface.
 //
 // Cell (column i, row j) has its elevation at its centre, world X = WorldMinX + (i + 0.5) * (WorldMaxX -
 // WorldMinX) / Width and Z = WorldMinZ + (j + 0.5) * (WorldMaxZ - WorldMinZ) / Depth. Between centres

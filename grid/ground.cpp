@@ -1,4 +1,4 @@
-#include "flight/ground.h"
+#include "grid/ground.h"
 
 #include <algorithm>
 #include <cmath>
