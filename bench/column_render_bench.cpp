@@ -46,7 +46,7 @@ void BM_ColumnRenderFrame(benchmark::State& state)
         heights = ShapeHeights(side);
         made = side;
     }
-    const TTerrainView view{side, side, heights.data(), 0, Extent, 0, Extent, 120, 1080};
+    const TGridView view{side, side, heights.data(), 0, Extent, 0, Extent, 120, 1080};
     const THeightField field(view);
     const int width = 640, height = 360;
     const double cell = Extent / side;

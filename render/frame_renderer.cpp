@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "terrain/height_ramp.h"
+#include "grid/height_ramp.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ TColour Mix(const TColour& a, const TColour& b, double t)
 
 TFrameRenderer::TFrameRenderer(const THeightField& field) : FField(field)
 {
-    const TTerrainView& view = field.View();
+    const TGridView& view = field.View();
     const double low = std::clamp(std::nearbyint(view.MinElevation), -2147483648.0, 2147483646.0);
     const double high = std::clamp(std::nearbyint(view.MaxElevation), low + 1, 2147483647.0);
     // One entry per whole elevation; a range wider than the ramp's own table is sampled more coarsely.

@@ -37,7 +37,7 @@ double FirstRoot(double c0, double c1, double c2, double limit)
 
 }  // namespace
 
-THeightField::THeightField(const TTerrainView& view) : FView(view)
+THeightField::THeightField(const TGridView& view) : FView(view)
 {
     FCellX = (view.WorldMaxX - view.WorldMinX) / view.Width;
     FCellZ = (view.WorldMaxZ - view.WorldMinZ) / view.Depth;

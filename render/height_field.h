@@ -10,18 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-// A grid of elevations with its world bounds; owns nothing.
-struct TTerrainView {
-    int32_t Width = 0;               // columns, along world X
-    int32_t Depth = 0;               // rows, along world Z; row 0 at WorldMinZ
-    const float* Heights = nullptr;  // Width x Depth, row-major
-    double WorldMinX = 0;            // world X of the grid's west edge
-    double WorldMaxX = 0;            // ... east edge
-    double WorldMinZ = 0;            // world Z of the grid's north edge (row 0)
-    double WorldMaxZ = 0;            // ... south edge
-    double MinElevation = 0;
-    double MaxElevation = 0;
-};
+#include "grid/grid_view.h"
 
 struct TVector3 {
     double X = 0;
@@ -40,9 +29,9 @@ struct TGroundHit {
 class THeightField {
 public:
     // Builds the pyramid: about 1.34 floats per cell. The view's heights must outlive the field.
-    explicit THeightField(const TTerrainView& view);
+    explicit THeightField(const TGridView& view);
 
-    const TTerrainView& View() const { return FView; }
+    const TGridView& View() const { return FView; }
 
     // The ground's elevation at a world position; false outside the grid's edges.
     bool GroundAt(double x, double z, double& elevation) const;
@@ -79,7 +68,7 @@ private:
     double CastPatch(int32_t level, int32_t column, int32_t row, const double origin[3], const double direction[3],
                      double t0, double t1) const;
 
-    TTerrainView FView;
+    TGridView FView;
     double FCellX = 1;     // world units per column
     double FCellZ = 1;     // world units per row
     double FCellSize = 1;  // the smaller of the two, unsigned

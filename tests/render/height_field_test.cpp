@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "cone_terrain.h"
-#include "flight/ground.h"
+#include "grid/ground.h"
 
 namespace {
 
 // A rough little terrain with a few sharp spikes: what a skipping traversal would step over.
 struct TBumpyTerrain {
     std::vector<float> Heights;
-    TTerrainView View;
+    TGridView View;
     TBumpyTerrain(int width, int depth, double minX, double maxX, double minZ, double maxZ)
     {
         std::mt19937 random(7);
@@ -36,7 +36,7 @@ TEST(HeightField, GroundFollowsTheFlightToolsConvention)
          {std::tuple{37, 21, -500.0, 130.0}, std::tuple{1, 5, 0.0, 50.0}, std::tuple{6, 1, 10.0, 0.0}}) {
         const TBumpyTerrain terrain(width, depth, -100, 270, minZ, maxZ);
         const THeightField field(terrain.View);
-        const TGround ground(TGroundGrid{terrain.Heights.data(), width, depth, -100, 270, minZ, maxZ});
+        const TGround ground(TGridView{width, depth, terrain.Heights.data(), -100, 270, minZ, maxZ});
         std::mt19937 random(3);
         std::uniform_real_distribution<double> x(-120, 290), z(std::min(minZ, maxZ) - 20, std::max(minZ, maxZ) + 20);
         for (int i = 0; i < 3000; ++i) {

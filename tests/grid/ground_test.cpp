@@ -1,4 +1,4 @@
-#include "flight/ground.h"
+#include "grid/ground.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ namespace {
 //   row 1: 30 60 100
 struct TSmallGround {
     std::vector<float> Heights{10, 20, 40, 30, 60, 100};
-    TGround Ground{TGroundGrid{Heights.data(), 3, 2, 0.0, 300.0, 1000.0, 1200.0}};
+    TGround Ground{TGridView{3, 2, Heights.data(), 0.0, 300.0, 1000.0, 1200.0}};
 };
 
 struct TGroundCase {
@@ -69,7 +69,7 @@ TEST(Ground, BoundsRunningTheOtherWay)
 {
     // Z decreasing down the rows (a south-up raster): row 0 still lies along WorldMinZ.
     std::vector<float> heights{10, 20, 40, 30, 60, 100};
-    const TGround ground(TGroundGrid{heights.data(), 3, 2, 0.0, 300.0, 1200.0, 1000.0});
+    const TGround ground(TGridView{3, 2, heights.data(), 0.0, 300.0, 1200.0, 1000.0});
     EXPECT_NEAR(*ground.HeightAt(150, 1150), 20.0, 1e-9);
     EXPECT_NEAR(*ground.HeightAt(150, 1050), 60.0, 1e-9);
     EXPECT_FALSE(ground.HeightAt(150, 1201));
@@ -78,12 +78,12 @@ TEST(Ground, BoundsRunningTheOtherWay)
 TEST(Ground, OneCellAndNoCells)
 {
     const float one = 7.5f;
-    const TGround single(TGroundGrid{&one, 1, 1, -10, 10, -10, 10});
+    const TGround single(TGridView{1, 1, &one, -10, 10, -10, 10});
     EXPECT_EQ(single.HeightAt(-10, 10), 7.5);
     EXPECT_EQ(single.HeightAt(3, -4), 7.5);
     EXPECT_FALSE(single.HeightAt(11, 0));
 
-    const TGround none(TGroundGrid{nullptr, 0, 0, 0, 1, 0, 1});
+    const TGround none(TGridView{0, 0, nullptr, 0, 1, 0, 1});
     EXPECT_FALSE(none.HeightAt(0.5, 0.5));
     EXPECT_FALSE(none.Contains(0.5, 0.5));
 }
@@ -91,7 +91,7 @@ TEST(Ground, OneCellAndNoCells)
 TEST(Ground, ACellWithoutANumberGivesNoGroundAroundIt)
 {
     std::vector<float> heights{10, std::numeric_limits<float>::quiet_NaN(), 40, 30, 60, 100};
-    const TGround ground(TGroundGrid{heights.data(), 3, 2, 0.0, 300.0, 1000.0, 1200.0});
+    const TGround ground(TGridView{3, 2, heights.data(), 0.0, 300.0, 1000.0, 1200.0});
     EXPECT_FALSE(ground.HeightAt(100, 1100));
     EXPECT_TRUE(ground.Contains(100, 1100));
 }
