@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "grid/height_ramp.h"
 
@@ -99,9 +100,9 @@ void TFrameRenderer::Render(const TPinholeCamera& camera, bool withDepth, TWorke
     image.Depth.resize(withDepth ? pixels : 0);
 
     const TVector3& position = camera.Position();
-    double ground = 0;
-    if (FField.GroundAt(position.X, position.Z, ground) && position.Y < ground) {
-        std::fill(image.Argb.begin(), image.Argb.end(), GroundColour(ground));
+    const std::optional<double> ground = FField.Ground().HeightAt(position.X, position.Z);
+    if (ground && position.Y < *ground) {
+        std::fill(image.Argb.begin(), image.Argb.end(), GroundColour(*ground));
         std::fill(image.Depth.begin(), image.Depth.end(), uint16_t(0));
         return;
     }

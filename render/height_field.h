@@ -1,9 +1,9 @@
 // The terrain as the renderer sees it: a continuous surface over a grid of elevations, with a pyramid
 // of maximum heights that lets a ray skip every block of ground it passes above.
 //
-// The surface is the ground of every tool: each cell's elevation stands at the cell's centre, the
-// ground is bilinear between the four surrounding centres, takes the nearest hull value between the
-// outermost centres and the grid's edge, and there is no ground outside the grid's edges.
+// The surface is the ground of every tool (grid/ground.h): each cell's elevation stands at the cell's
+// centre, the ground is bilinear between the four surrounding centres, takes the nearest hull value
+// between the outermost centres and the grid's edge, and there is no ground outside the grid's edges.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "grid/grid_view.h"
+#include "grid/ground.h"
 
 struct TVector3 {
     double X = 0;
@@ -33,8 +34,8 @@ public:
 
     const TGridView& View() const { return FView; }
 
-    // The ground's elevation at a world position; false outside the grid's edges.
-    bool GroundAt(double x, double z, double& elevation) const;
+    // The ground the ray caster meets, for lookups at a world position.
+    const TGround& Ground() const { return FGround; }
 
     // The first point where a ray from `origin` along the unit vector `direction` meets the ground,
     // within `maxDistance`. A ray that starts below the ground meets it at distance 0; the grid's edge
@@ -69,6 +70,7 @@ private:
                      double t0, double t1) const;
 
     TGridView FView;
+    TGround FGround;
     double FCellX = 1;     // world units per column
     double FCellZ = 1;     // world units per row
     double FCellSize = 1;  // the smaller of the two, unsigned

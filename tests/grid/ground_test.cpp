@@ -1,8 +1,11 @@
 #include "grid/ground.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -86,6 +89,44 @@ TEST(Ground, OneCellAndNoCells)
     const TGround none(TGridView{0, 0, nullptr, 0, 1, 0, 1});
     EXPECT_FALSE(none.HeightAt(0.5, 0.5));
     EXPECT_FALSE(none.Contains(0.5, 0.5));
+}
+
+// Rough little grids of odd sizes (a single column, a single row) and one with Z running south to
+// north, at random points in and around them: the ground is the interpolation between the four
+// centres around the point in its weighted form, (h00 (1 - s) + h10 s) (1 - r) + (h01 (1 - s) + h11 s) r,
+// clamped to the centres' hull, and there is none outside the edges.
+TEST(Ground, RandomPointsFollowTheWeightedFormOfTheInterpolation)
+{
+    constexpr double MinX = -100, MaxX = 270;
+    for (const auto& [width, depth, minZ, maxZ] :
+         {std::tuple{37, 21, -500.0, 130.0}, std::tuple{1, 5, 0.0, 50.0}, std::tuple{6, 1, 10.0, 0.0}}) {
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> elevation(0, 60);
+        std::vector<float> heights(size_t(width) * depth);
+        for (float& h : heights) h = elevation(random);
+        for (int spike = 0; spike < 6; ++spike) heights[random() % heights.size()] = 400;
+        const TGround ground(TGridView{width, depth, heights.data(), MinX, MaxX, minZ, maxZ});
+        const auto at = [&](int i, int j) {
+            return double(heights[size_t(std::clamp(j, 0, depth - 1)) * width + size_t(std::clamp(i, 0, width - 1))]);
+        };
+
+        std::uniform_real_distribution<double> x(-120, 290), z(std::min(minZ, maxZ) - 20, std::max(minZ, maxZ) + 20);
+        for (int k = 0; k < 3000; ++k) {
+            const double px = x(random), pz = z(random);
+            SCOPED_TRACE(testing::Message() << width << " x " << depth << " at " << px << ", " << pz);
+            const bool inside = px >= MinX && px <= MaxX && pz >= std::min(minZ, maxZ) && pz <= std::max(minZ, maxZ);
+            const std::optional<double> height = ground.HeightAt(px, pz);
+            ASSERT_EQ(height.has_value(), inside);
+            if (!inside) continue;
+            const double u = std::clamp((px - MinX) / ((MaxX - MinX) / width) - 0.5, 0.0, width - 1.0);
+            const double v = std::clamp((pz - minZ) / ((maxZ - minZ) / depth) - 0.5, 0.0, depth - 1.0);
+            const int i = int(std::floor(u)), j = int(std::floor(v));
+            const double s = u - i, r = v - j;
+            const double expected =
+                (at(i, j) * (1 - s) + at(i + 1, j) * s) * (1 - r) + (at(i, j + 1) * (1 - s) + at(i + 1, j + 1) * s) * r;
+            ASSERT_NEAR(*height, expected, 1e-9);
+        }
+    }
 }
 
 TEST(Ground, ACellWithoutANumberGivesNoGroundAroundIt)
