@@ -58,8 +58,13 @@ void InstallInterruptionHandlers()
     sigaddset(&action.sa_mask, SIGTERM);
     // Calls of the libraries under us go on as if nothing came; the run looks for the signal itself.
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        // A signal ignored from the start stays ignored, as for a job a shell started in the
+        // background.
+        struct sigaction before {};
+        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        ::sigaction(signal, &action, nullptr);
+    }
     // A write beyond the file-size limit (ulimit -f) fails with "File too large", which the run reports,
     // rather than ending it with its temporaries left behind.
     std::signal(SIGXFSZ, SIG_IGN);

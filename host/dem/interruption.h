@@ -8,7 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-// Installs the handlers of SIGINT and SIGTERM (and ignores SIGXFSZ, so that a write beyond the
+// Installs the handlers of SIGINT and SIGTERM, unless the signal was ignored when the host started
+// (and ignores SIGXFSZ, so that a write beyond the
 // file-size limit fails instead of ending the process); the note of an ending at once is "nothing
 // was written".
 void InstallInterruptionHandlers();

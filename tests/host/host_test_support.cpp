@@ -103,6 +103,9 @@ TBackgroundHost::TBackgroundHost(const std::vector<std::string>& arguments, cons
                                 Quoted(FOutputs.File("out")) + " 2>" + Quoted(FOutputs.File("err")) + " </dev/null";
     FPid = ::fork();
     if (FPid == 0) {
+        // The run is to be signalled, even where the tests run as a job that ignores SIGINT.
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGTERM, SIG_DFL);
         ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }

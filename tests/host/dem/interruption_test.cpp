@@ -30,6 +30,9 @@ template <typename Work> TChild InChild(const TTempDir& dir, Work work)
     const std::string err = dir.File("child.err");
     const pid_t child = ::fork();
     if (child == 0) {
+        // As a host started from a terminal has them, even where the tests run as a job that ignores SIGINT.
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGTERM, SIG_DFL);
         const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(fd, 2);
         ::_exit(work());
@@ -88,6 +91,20 @@ TEST(Interruption, ADeferringRunSeesTheSignalBetweenItsSteps)
         pollfd wake{InterruptionFd(), POLLIN, 0};
         if (::poll(&wake, 1, 0) != 1) return 12;
         return 0;
+    });
+    EXPECT_EQ(child.ExitCode, 0);
+    EXPECT_EQ(child.Err, "");
+}
+
+TEST(Interruption, ASignalIgnoredFromTheStartStaysIgnored)
+{
+    TTempDir dir;
+    // A job a shell started in the background ignores SIGINT; Ctrl-C at the terminal is not for it.
+    const TChild child = InChild(dir, [] {
+        ::signal(SIGINT, SIG_IGN);
+        InstallInterruptionHandlers();
+        ::raise(SIGINT);
+        return InterruptingSignal() == 0 ? 0 : 10;
     });
     EXPECT_EQ(child.ExitCode, 0);
     EXPECT_EQ(child.Err, "");
