@@ -229,7 +229,8 @@ void TVideoEncoder::Await(bool forInput)
     if (forInput) watched[count++] = {FInput, POLLOUT, 0};
     if (FErrors >= 0) watched[count++] = {FErrors, POLLIN, 0};
     if (InterruptionFd() >= 0) watched[count++] = {InterruptionFd(), POLLIN, 0};
-    (void)::poll(watched, count, PollMilliseconds);
+    // Once ffmpeg has closed its messages it is ending: look again soon for its exit.
+    (void)::poll(watched, count, forInput || FErrors >= 0 ? PollMilliseconds : 10);
     ThrowIfInterrupted();
     ReadMessages();
 
