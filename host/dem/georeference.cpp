@@ -136,6 +136,14 @@ void CheckGeoreference(const TRasterGeoreference& georeference, int width, int h
         throw THostError(name + ": its cells are " + Number(cell.X) + " x " + Number(cell.Y) +
                          " m on the ground; a cell must measure from " + Number(MinGroundCellSize) + " to " +
                          Number(MaxGroundCellSize) + " m");
+    // Coordinates so large that a row or a column of cells spans no more than rounding of them (those
+    // beyond a single's range SetWorldExtents refuses as such).
+    const double largest = std::max(std::abs(t[0]), std::abs(t[3]));
+    const double across = (t[0] + width * t[1]) - t[0], down = (t[3] + height * t[5]) - t[3];
+    if (largest <= FLT_MAX && (!(std::abs(across - width * t[1]) <= 1e-6 * std::abs(width * t[1])) ||
+                               !(std::abs(down - height * t[5]) <= 1e-6 * std::abs(height * t[5]))))
+        throw THostError(name + ": its coordinates, up to " + Number(largest) + ", are too large for its cells of " +
+                         Number(std::abs(t[1])) + " x " + Number(std::abs(t[5])) + " to be told apart");
 }
 
 void SetWorldExtents(THostTerrain& terrain, const TRasterGeoreference& georeference, int sourceWidth, int sourceHeight,

@@ -62,6 +62,8 @@ TEST(TerrainLimits, GeoreferencesThatAreNotFiniteOrGiveAbsurdCellsAreRefused)
          "overflow.vrt: its world bounds are not finite numbers within a single's range"},
         {"beyond-single.vrt", VrtOver("tile.tif", "1e39,10,0,0,0,-10"),
          "beyond-single.vrt: its world bounds are not finite numbers within a single's range"},
+        {"absorbed.vrt", VrtOver("tile.tif", "0,10,0,1e34,0,-41"),
+         "absorbed.vrt: its coordinates, up to 1e+34, are too large for its cells of 10 x 41 to be told apart"},
         {"poles.vrt", VrtOver("tile.tif", "10,1,0,95,0,-1", "EPSG:4326"),
          "poles.vrt: its latitudes reach 95 degrees, beyond the poles"},
         {"huge-cells.asc", "", "huge-cells.asc: its cells are 1e+300 x 1e+300 m on the ground"},
