@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "flight/script_frames.h"
+#include "flight/script_timing.h"
 #include "util/file_bytes.h"
 #include "util/ini_file.h"
 
@@ -29,6 +30,16 @@ TScriptPath ReadFlightPath(std::string_view bytes, const std::string& fileName)
         throw THostError(fileName + ": " + (error.Entry.empty() ? "" : error.Entry + ": ") + error.Message);
     }
     return *read.Path;
+}
+
+int ScriptFramesPerSecond(std::optional<int> given, std::string_view bytes, const std::string& fileName)
+{
+    if (given) return *given;
+    try {
+        return RecordedFramesPerSecond(bytes, fileName).value_or(DefaultFramesPerSecond);
+    } catch (const TFlightError& error) {
+        throw THostError(std::string(error.what()) + " (give --fps N)");
+    }
 }
 
 TPlanMapping PlanMappingOf(const THostTerrain& terrain)

@@ -2,6 +2,7 @@
 // host's errors, outputs written whole, and what their command lines have in common.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,11 @@ std::string ReadFlightScript(const std::string& path);
 // The [Path Parameters] of a script's bytes. Throws THostError naming the file, and the entry that
 // failed, when there are none or they do not read.
 TScriptPath ReadFlightPath(std::string_view bytes, const std::string& fileName);
+
+// The frame rate for a script's times and video: `given` when the user gave one, else the rate the
+// script records, else DefaultFramesPerSecond. Throws THostError naming the file and the entry when the
+// recorded rate does not read.
+int ScriptFramesPerSecond(std::optional<int> given, std::string_view bytes, const std::string& fileName);
 
 // The dialog's plan view of the served terrain: its size and the mapping of its pixels to world X, Z.
 TPlanMapping PlanMappingOf(const THostTerrain& terrain);

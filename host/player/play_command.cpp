@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "flight/script_frames.h"
 #include "host/dem/flight_tools.h"
 #include "host/dem/host_error.h"
 #include "host/player/contact_sheet.h"
@@ -131,8 +132,14 @@ int RunPlayCommand(const std::vector<std::string>& arguments)
         std::fputs(PlayUsage().c_str(), stdout);
         return 0;
     }
+    const std::string bytes = ReadFlightScript(options.Script);
     int firstNumber = 0;
-    const std::vector<TScriptFrame> frames = ChosenFrames(options, ReadFlightFrames(options.Script), firstNumber);
+    const std::vector<TScriptFrame> frames =
+        ChosenFrames(options, WithHostErrors([&] { return ReadPathData(bytes, options.Script); }), firstNumber);
     if (options.Window) return RunPlayerWindow(options, frames, firstNumber);
-    return PlayToFiles(options, frames, firstNumber);
+    TPlayOptions timed = options;
+    if (!options.Video.empty())
+        timed.Fps =
+            ScriptFramesPerSecond(options.FpsGiven ? std::optional(options.Fps) : std::nullopt, bytes, options.Script);
+    return PlayToFiles(timed, frames, firstNumber);
 }

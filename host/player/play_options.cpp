@@ -66,6 +66,7 @@ TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments)
             options.Video = reader.Value();
         else if (option == "--fps") {
             options.Fps = reader.Integer(1);
+            options.FpsGiven = true;
             if (options.Fps > 1000) throw THostError("--fps needs a whole number of 1 to 1000");
         } else if (option == "--window")
             reader.NoValue(), options.Window = true;
@@ -110,7 +111,8 @@ std::string PlayUsage()
            "                      camera in world units, rounded and at most 65535; 0 where the view\n"
            "                      meets no ground\n"
            "  --video FILE.mp4    also encode the frames into FILE.mp4 through ffmpeg\n"
-           "  --fps N             the video's frames per second (default 30)\n"
+           "  --fps N             the video's frames per second (default: the rate the script\n"
+           "                      records, else 30)\n"
            "  --window            a player window: space plays and pauses, the arrow keys step\n"
            "  --help              show this text\n"
            "\n"

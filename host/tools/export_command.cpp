@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "flight/frame_export.h"
+#include "flight/script_frames.h"
 #include "host/dem/flight_tools.h"
 #include "host/dem/geo_transform.h"
 
@@ -94,7 +95,9 @@ const TCommandLine<TExportOptions>& ExportCommandLine()
                   [](TArgumentReader& reader, TExportOptions& options) {
                       options.Format = &FormatNamed(reader.Value());
                   }},
-             TRow{"--fps", "N", "frames per second for the times of csv and json (default 30)",
+             TRow{"--fps", "N",
+                  "frames per second for the times of csv and json (default: the rate\n"
+                  "the script records, else 30)",
                   WholeNumberInto(&TExportOptions::Fps)},
              TRow{"--out", "FILE", "write FILE (whole or not at all) instead of standard output",
                   ValueInto(&TExportOptions::Out)}},
@@ -150,9 +153,11 @@ int RunExportCommand(const std::vector<std::string>& arguments)
 {
     const TExportOptions options = ParseExportOptions(arguments);
     if (options.Help) return ShowUsage(ExportUsage());
-    const std::vector<TScriptFrame> frames = ReadFlightFrames(options.Script);
+    const std::string bytes = ReadFlightScript(options.Script);
+    const std::vector<TScriptFrame> frames = WithHostErrors([&] { return ReadPathData(bytes, options.Script); });
+    const int fps = ScriptFramesPerSecond(options.Fps, bytes, options.Script);
     const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
-    WriteToolOutput(options.Out,
-                    options.Format->Write({frames, options.Fps, terrain, TerrainSourceName(options.Terrain)}));
+    const std::string source = TerrainSourceName(options.Terrain);
+    WriteToolOutput(options.Out, options.Format->Write({frames, fps, terrain, source}));
     return 0;
 }

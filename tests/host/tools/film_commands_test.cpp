@@ -1,11 +1,13 @@
-// lift's look and terrain following, as terrain-host processes on the demo terrain (15390 x 11550 m,
-// elevations 120 to 1450).
+// retime to a speed or a length in seconds, the frame rate it records for export, and lift's look and
+// terrain following, as terrain-host processes on the demo terrain (15390 x 11550 m, elevations 120
+// to 1450).
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "flight/script_frames.h"
+#include "flight/script_timing.h"
 #include "flight_command_support.h"
 #include "host_test_support.h"
 #include "support/flight_measures.h"
@@ -21,19 +23,50 @@ std::vector<std::string> With(std::vector<std::string> arguments, const std::vec
     return arguments;
 }
 
+// The line of `text` that starts with `start`, without its end; empty when there is none.
+std::string LineStarting(const std::string& text, const std::string& start)
+{
+    const size_t at = text.find("\n" + start);
+    const size_t begin = text.rfind(start, 0) == 0 ? 0 : at == std::string::npos ? std::string::npos : at + 1;
+    if (begin == std::string::npos) return "";
+    return text.substr(begin, text.find('\n', begin) - begin);
+}
+
 struct TRefusal {
     const char* Command;
     std::vector<std::string> Options;
     const char* Message;
 };
 
-// Values of lift's options that make no flight: one line naming the option and the values it takes,
-// exit code 1, and no output.
-TEST(FilmCommands, LiftRefusesValuesThatMakeNoFlight)
+// Values of retime's and lift's options that make no flight: one line naming the option and the
+// values it takes, exit code 1, and no output.
+TEST(FilmCommands, RetimeAndLiftRefuseValuesThatMakeNoFlight)
 {
     TTempDir dir;
     WriteText(dir.File("f.srp"), BunchedFlight());
     const TRefusal refusals[] = {
+        {"retime", {"--speed", "0"}, "--speed needs a number above 0 and at most 1000000, not '0'"},
+        {"retime", {"--speed", "-5"}, "--speed needs a number above 0 and at most 1000000, not '-5'"},
+        {"retime", {"--speed", "fast"}, "--speed needs a number above 0 and at most 1000000, not 'fast'"},
+        {"retime", {"--duration", "0"}, "--duration needs a number above 0 and at most 1000000, not '0'"},
+        {"retime", {"--speed", "10", "--ease", "-1"}, "--ease needs a number from 0 to 3600, not '-1'"},
+        {"retime", {"--speed", "10", "--fps", "0"}, "--fps needs a whole number from 1 to 1000, not '0'"},
+        {"retime", {"--speed", "10", "--fps", "1001"}, "--fps needs a whole number from 1 to 1000, not '1001'"},
+        {"retime", {"--speed", "10", "--duration", "5"}, "retime takes --speed M/S or --duration SECONDS, not both"},
+        {"retime", {"--speed", "10", "--frames", "100"}, "--frames goes without --speed and --duration"},
+        {"retime", {"--fps", "24"}, "--fps needs --speed M/S or --duration SECONDS"},
+        {"retime", {"--ease", "2"}, "--ease needs --speed M/S or --duration SECONDS"},
+        {"retime", {"--duration", "10", "--ease", "6"}, "--ease 6 needs a --duration of at least 12 seconds"},
+        {"retime",
+         {"--speed", "0.001"},
+         "frames at 30 a second, more than the 1000000 a script may hold: choose a higher --speed or a lower --fps"},
+        {"retime",
+         {"--duration", "100000", "--fps", "24"},
+         "more than the 1000000 a script may hold: choose a shorter --duration or a lower --fps"},
+        {"retime",
+         {"--speed", "1000", "--ease", "100"},
+         "--ease 100 at --speed 1000 needs a flight of at least 100000 (50000 for each ease), and the camera's "
+         "curve of "},
         {"lift", {"--min-clearance", "-5"}, "--min-clearance needs a number from 0 to 20000, not '-5'"},
         {"lift", {"--min-clearance", "20001"}, "--min-clearance needs a number from 0 to 20000, not '20001'"},
         {"lift", {"--terrain-follow", "-1"}, "--terrain-follow needs a number from 0 to 20000, not '-1'"},
@@ -57,6 +90,63 @@ TEST(FilmCommands, LiftRefusesValuesThatMakeNoFlight)
         ExpectOneErrorLine(RunHost(With({r.Command, dir.File("f.srp"), "--out", out}, r.Options)), r.Message, what);
         EXPECT_FALSE(Exists(out)) << what;
     }
+}
+
+// At 50 a second the bunched flight's curve of about 15 km takes some 7000 frames at 24 a second,
+// far beyond the dialog's 721; the rate is recorded for export and the next retime.
+TEST(FilmCommands, RetimeFliesTheWholeCurveAtTheSpeedAndRecordsTheRate)
+{
+    TTempDir dir;
+    WriteText(dir.File("f.srp"), BunchedFlight());
+    THostRun run = RunHost(
+        {"retime", dir.File("f.srp"), "--out", dir.File("r.srp"), "--speed", "50", "--fps", "24", "--ease", "2"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(Contains(run.Out, " frames at 24 a second, ")) << run.Out;
+    EXPECT_TRUE(Contains(run.Out, " along the camera's curve at 50.0")) << run.Out;
+    EXPECT_TRUE(Contains(run.Out, ", eased over 2 seconds at either end")) << run.Out;
+
+    const std::string bytes = ReadBytes(dir.File("r.srp"));
+    EXPECT_EQ(RecordedFramesPerSecond(bytes, "r.srp"), 24);
+    EXPECT_EQ(ParametersOf(bytes), ParametersOf(BunchedFlight())) << "the dialog loads it unchanged";
+    EXPECT_TRUE(Contains(bytes, "[Notes]\nkept=1\n")) << "other sections are kept";
+    const std::vector<TScriptFrame> frames = ReadScriptFrames(dir.File("r.srp"));
+    ASSERT_GT(frames.size(), 5000u);
+    const std::vector<double> steps = CameraSteps(frames);
+    for (size_t m = 2 * 24; m + 2 * 24 < steps.size(); ++m)
+        ASSERT_NEAR(steps[m], 50.0 / 24, 0.01 * 50 / 24) << "frame " << m + 1;
+    EXPECT_LT(steps.front(), 0.01 * 50 / 24) << "from rest";
+    EXPECT_LT(steps.back(), 0.01 * 50 / 24) << "to rest";
+    for (const TScriptFrame& f : frames) ASSERT_GE(f.CameraY, 1000.0f) << "MinHeight";
+
+    // The times of the export are the recorded rate's, unless told otherwise.
+    run = RunHost({"export", dir.File("r.srp"), "--format", "csv"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(LineStarting(run.Out, "24,").substr(0, 5), "24,1,") << run.Out.substr(0, 400);
+    run = RunHost({"export", dir.File("r.srp"), "--format", "csv", "--fps", "30"});
+    EXPECT_EQ(LineStarting(run.Out, "30,").substr(0, 5), "30,1,");
+    run = RunHost({"export", dir.File("r.srp"), "--format", "json"});
+    EXPECT_TRUE(Contains(run.Out, "\"fps\": 24")) << run.Out.substr(0, 400);
+
+    // A second retime keeps the recorded rate: 60 seconds at 24 a second.
+    run = RunHost({"retime", dir.File("r.srp"), "--out", dir.File("s.srp"), "--duration", "60"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(ReadScriptFrames(dir.File("s.srp")).size(), 1440u);
+    EXPECT_EQ(RecordedFramesPerSecond(ReadBytes(dir.File("s.srp")), "s.srp"), 24);
+}
+
+TEST(FilmCommands, ARecordedRateThatDoesNotReadIsNamedUnlessARateIsGiven)
+{
+    TTempDir dir;
+    WriteText(dir.File("f.srp"),
+              "[Playback]\nFramesPerSecond=2x4\n" +
+                  ScriptText({{1000, 5000, 1000, 1100, 5000, 1000}, {1100, 5000, 1000, 1200, 5000, 1000}}));
+    ExpectOneErrorLine(RunHost({"export", dir.File("f.srp"), "--format", "csv", "--out", dir.File("f.csv")}),
+                       "f.srp: [Playback] FramesPerSecond: '2x4' is not a whole number of 1 to 1000 (give --fps N)",
+                       "a malformed rate");
+    EXPECT_FALSE(Exists(dir.File("f.csv")));
+    const THostRun run = RunHost({"export", dir.File("f.srp"), "--format", "csv", "--fps", "10"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(Contains(run.Out, "\n1,0.1,")) << run.Out;
 }
 
 // A level flight at 700 m across the demo terrain's ridges, looking ahead and down: lifted, or
