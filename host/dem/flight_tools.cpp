@@ -7,6 +7,7 @@
 
 #include "flight/script_frames.h"
 #include "flight/script_timing.h"
+#include "host/dem/host_ground.h"
 #include "util/file_bytes.h"
 #include "util/ini_file.h"
 
@@ -40,6 +41,23 @@ int ScriptFramesPerSecond(std::optional<int> given, std::string_view bytes, cons
     } catch (const TFlightError& error) {
         throw THostError(std::string(error.what()) + " (give --fps N)");
     }
+}
+
+TFlightWarnings FlightWarningsOver(const std::vector<TScriptFrame>& frames, const THostTerrain& terrain)
+{
+    return FlightWarningsOf(CheckFlight(frames, TGround(GroundGridOf(terrain))));
+}
+
+void PrintFlightWarnings(const TFlightWarnings& warnings, const std::string& terrainName, int firstNumber)
+{
+    for (const std::string& line : WarningLines(warnings, terrainName, firstNumber))
+        std::fprintf(stderr, "terrain-host: warning: %s\n", line.c_str());
+}
+
+std::string SummaryWarnings(const TFlightWarnings& warnings)
+{
+    const std::string counts = WarningCounts(warnings);
+    return counts.empty() ? "" : "; warnings: " + counts;
 }
 
 TPlanMapping PlanMappingOf(const THostTerrain& terrain)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "flight/flight_error.h"
+#include "flight/flight_warnings.h"
 #include "flight/path_records.h"
 #include "flight/plan_mapping.h"
 #include "flight/script_codec.h"
@@ -29,6 +30,15 @@ TScriptPath ReadFlightPath(std::string_view bytes, const std::string& fileName);
 // script records, else DefaultFramesPerSecond. Throws THostError naming the file and the entry when the
 // recorded rate does not read.
 int ScriptFramesPerSecond(std::optional<int> given, std::string_view bytes, const std::string& fileName);
+
+// What is wrong with the frames over the served terrain (FlightWarningsOf its check).
+TFlightWarnings FlightWarningsOver(const std::vector<TScriptFrame>& frames, const THostTerrain& terrain);
+
+// Writes each warning to stderr, "terrain-host: warning: ...", frames numbered from `firstNumber`.
+void PrintFlightWarnings(const TFlightWarnings& warnings, const std::string& terrainName, int firstNumber = 0);
+
+// What a command's summary line adds for the warnings: "; warnings: " and their counts, or nothing.
+std::string SummaryWarnings(const TFlightWarnings& warnings);
 
 // The dialog's plan view of the served terrain: its size and the mapping of its pixels to world X, Z.
 TPlanMapping PlanMappingOf(const THostTerrain& terrain);

@@ -77,6 +77,8 @@ int PlayToFiles(const TPlayOptions& options, const std::vector<TScriptFrame>& fr
     if (!options.Video.empty()) CheckWritableFile(options.Video);
     PrepareOutputFolder(options.OutDir);
     const auto application = OffscreenApplication();
+    const TFlightWarnings warnings = FlightWarningsOver(frames, terrain);
+    PrintFlightWarnings(warnings, TerrainSourceName(options.Terrain), firstNumber);
 
     const TPlayScene scene(terrain);
     TWorkerPool pool;
@@ -118,7 +120,8 @@ int PlayToFiles(const TPlayOptions& options, const std::vector<TScriptFrame>& fr
                           std::to_string(options.Width) + "x" + std::to_string(options.Height) + " into " +
                           options.OutDir + (options.Depth ? " with depth" : "") + ", sheet " + sheetPath;
     if (video) summary += ", video " + options.Video;
-    summary += " in " + Decimal(seconds, 2) + " s (" + Decimal(frames.size() / seconds, 1) + " frames/s)\n";
+    summary += " in " + Decimal(seconds, 2) + " s (" + Decimal(frames.size() / seconds, 1) + " frames/s)" +
+               SummaryWarnings(warnings) + "\n";
     std::fputs(summary.c_str(), stdout);
     return 0;
 }

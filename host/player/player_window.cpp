@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "display/display_check.h"
+#include "host/dem/flight_tools.h"
 #include "host/dem/host_error.h"
 #include "host/dem/host_ground.h"
 #include "host/player/plan_inset.h"
@@ -177,6 +178,7 @@ int RunPlayerWindow(const TPlayOptions& options, const std::vector<TScriptFrame>
     const TPlatformChoice choice = ChoosePlatform();
     if (!choice.Usable()) throw THostError("--window needs a display: " + choice.Why);
     const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    PrintFlightWarnings(FlightWarningsOver(frames, terrain), TerrainSourceName(options.Terrain), firstNumber);
     std::string platform = choice.Platform;
     static char name[] = "terrain-host";
     static char option[] = "-platform";

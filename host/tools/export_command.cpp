@@ -159,5 +159,6 @@ int RunExportCommand(const std::vector<std::string>& arguments)
     const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
     const std::string source = TerrainSourceName(options.Terrain);
     WriteToolOutput(options.Out, options.Format->Write({frames, fps, terrain, source}));
+    PrintFlightWarnings(FlightWarningsOver(frames, terrain), source);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "flight/script_frames.h"
 #include "flight/script_timing.h"
 #include "host/dem/flight_tools.h"
+#include "host/dem/host_ground.h"
 
 namespace {
 
@@ -169,6 +170,11 @@ int RunRetimeCommand(const std::vector<std::string>& arguments)
     }
     WriteToolOutput(out, newBytes);
 
+    // The script's own frames tell whether it was made on this terrain; the new ones, where they go.
+    const TGround ground(GroundGridOf(terrain));
+    const TFlightWarnings warnings = FlightWarningsOf(CheckFlight(oldFrames, ground), CheckFlight(frames, ground));
+    PrintFlightWarnings(warnings, TerrainSourceName(options.Terrain));
+
     // What the user gets, in the figures check reports.
     const TGround none(TGroundGrid{});
     const TFlightCheck was = CheckFlight(oldFrames, none);
@@ -178,6 +184,6 @@ int RunRetimeCommand(const std::vector<std::string>& arguments)
     if (oldFrames.size() >= 2)
         std::printf(" (the script's %d frames stepped %s to %s)", static_cast<int>(oldFrames.size()),
                     FixedDigits(was.SmallestStep, 3).c_str(), FixedDigits(was.LargestStep, 3).c_str());
-    std::printf("\n");
+    std::printf("%s\n", SummaryWarnings(warnings).c_str());
     return 0;
 }

@@ -1,4 +1,5 @@
-// terrain-host play with a script's recorded frame rate.
+// terrain-host play with a script's recorded frame rate, and its warnings when the script's cameras
+// lie off the terrain or under its ground: on stderr, counted in the summary, the exit code 0.
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -6,6 +7,11 @@
 #include "host_test_support.h"
 
 namespace {
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
 
 // `count` frames flying east from X `firstX` at height `y` along Z 10000 of the demo terrain (15390 x
 // 11550 m, elevations 120 to 1450), looking ahead and down; `before` precedes the sections.
@@ -18,6 +24,31 @@ std::string Script(int count, double firstX, double y, const std::string& before
         text << "FRAME-" << m << "=" << x << ":" << y << ":10000:" << x + 3000 << ":900:4000:0:0:0\n";
     }
     return text.str();
+}
+
+TEST(PlayTimingAndWarnings, CamerasOffTheTerrainOrUnderItAreToldAndCounted)
+{
+    TTempDir dir;
+    // Frames 0-5 west of the terrain (X below 0), 6-7 on it at 1500 m.
+    WriteText(dir.File("off.srp"), Script(8, -360, 1500));
+    THostRun run = RunHost({"play", dir.File("off.srp"), "--out", dir.File("out"), "--size", "32x18"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "terrain-host: warning: 6 of 8 cameras lie outside demo terrain: is this the terrain the "
+                       "script was made on? (give the terrain options it was made on)\n");
+    EXPECT_TRUE(Contains(run.Out, "; warnings: 6 of 8 cameras outside the terrain\n")) << run.Out;
+
+    // At 0 m every camera is under the ground; --frames numbers them as the script does.
+    WriteText(dir.File("low.srp"), Script(6, 2000, 0));
+    run = RunHost({"play", dir.File("low.srp"), "--out", dir.File("out"), "--size", "32x18", "--frames", "2-4"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "terrain-host: warning: 3 frames with the camera under the ground: 2-4\n");
+    EXPECT_TRUE(Contains(run.Out, "; warnings: 3 frames with the camera under the ground\n")) << run.Out;
+
+    WriteText(dir.File("fine.srp"), Script(3, 2000, 1500));
+    run = RunHost({"play", dir.File("fine.srp"), "--out", dir.File("out"), "--size", "32x18"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    EXPECT_FALSE(Contains(run.Out, "warnings")) << run.Out;
 }
 
 TEST(PlayTimingAndWarnings, TheVideoTakesTheRecordedRateUnlessTold)

@@ -1,6 +1,6 @@
-// retime to a speed or a length in seconds, the frame rate it records for export, and lift's look and
-// terrain following, as terrain-host processes on the demo terrain (15390 x 11550 m, elevations 120
-// to 1450).
+// retime to a speed or a length in seconds, the frame rate it records for export, lift's look and
+// terrain following, and the warnings of a script played over ground it was not made on, as
+// terrain-host processes on the demo terrain (15390 x 11550 m, elevations 120 to 1450).
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -147,6 +147,60 @@ TEST(FilmCommands, ARecordedRateThatDoesNotReadIsNamedUnlessARateIsGiven)
     const THostRun run = RunHost({"export", dir.File("f.srp"), "--format", "csv", "--fps", "10"});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_TRUE(Contains(run.Out, "\n1,0.1,")) << run.Out;
+}
+
+// A script whose cameras lie far off the demo terrain (UTM coordinates of another one) and another
+// whose frames 1-2 and 4 fly under the ground: export and retime say so on stderr, as check lists
+// the frames, and still succeed.
+TEST(FilmCommands, ExportAndRetimeWarnOfAnotherTerrainAndOfFramesUnderTheGround)
+{
+    TTempDir dir;
+    WriteText(dir.File("utm.srp"), ScriptText({{744927, 1500, 4059270, 745027, 1400, 4059270},
+                                               {745027, 1500, 4059270, 745127, 1400, 4059270},
+                                               {745127, 1500, 4059270, 745227, 1400, 4059270}}));
+    THostRun run = RunHost({"export", dir.File("utm.srp"), "--format", "csv", "--out", dir.File("utm.csv")});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "terrain-host: warning: 3 of 3 cameras lie outside demo terrain: is this the terrain the "
+                       "script was made on? (give the terrain options it was made on)\n");
+
+    WriteText(dir.File("low.srp"), ScriptText({{1000, 5000, 1000, 1100, 5000, 1000},
+                                               {1100, 0, 1000, 1200, 5000, 1000},
+                                               {1200, 0, 1000, 1300, 0, 1000},
+                                               {1300, 5000, 1000, 1400, 5000, 1000},
+                                               {1400, 10, 1000, 1500, 5000, 1000}}));
+    run = RunHost({"export", dir.File("low.srp"), "--format", "csv", "--out", dir.File("low.csv")});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "terrain-host: warning: 3 frames with the camera under the ground: 1-2, 4\n");
+    EXPECT_TRUE(Contains(RunHost({"check", dir.File("low.srp")}).Out, "Camera below the ground: 1-2, 4\n"));
+
+    // Retime: the script's own frames lie off this terrain, and its new frames (MinHeight 0, points
+    // at 100) fly under the ground; the summary counts both.
+    std::string other = BunchedFlight();
+    other.replace(other.find("MinHeight=1000"), 14, "MinHeight=0");
+    for (const char* point :
+         {"20:900:20", "25:900:22", "30:950:25", "150:1200:100", "300:1000:200", "305:900:205", "310:900:210"}) {
+        std::string low = point;
+        low.replace(low.find(':') + 1, low.rfind(':') - low.find(':') - 1, "100");
+        other.replace(other.find(std::string("=") + point), std::string(point).size() + 1, "=" + low);
+    }
+    for (size_t at = other.find(":0:1000:"); at != std::string::npos; at = other.find(":0:1000:", at + 1))
+        other.replace(at, 8, ":0:-90000:");
+    WriteText(dir.File("other.srp"), other);
+    run = RunHost({"retime", dir.File("other.srp"), "--out", dir.File("r.srp"), "--speed", "200"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(Contains(run.Err, "terrain-host: warning: 60 of 60 cameras lie outside demo terrain: is this the "
+                                  "terrain the script was made on?"))
+        << run.Err;
+    EXPECT_TRUE(Contains(run.Err, "\nterrain-host: warning: ")) << "a second line, for the frames under the ground";
+    EXPECT_TRUE(Contains(run.Out, "; warnings: 60 of 60 cameras outside the terrain, ")) << run.Out;
+    EXPECT_TRUE(Contains(run.Out, " with the camera under the ground\n")) << run.Out;
+
+    // A flight made here and flown above the ground: nothing to say.
+    run = RunHost({"retime", dir.File("r.srp"), "--out", dir.File("s.srp")});
+    EXPECT_FALSE(Contains(run.Err, "outside demo terrain")) << run.Err;
+    WriteText(dir.File("high.srp"), ScriptText({{1000, 5000, 1000, 1100, 5000, 1000}}));
+    run = RunHost({"export", dir.File("high.srp"), "--format", "csv"});
+    EXPECT_EQ(run.Err, "");
 }
 
 // A level flight at 700 m across the demo terrain's ridges, looking ahead and down: lifted, or
