@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "flight/path_records.h"
-#include "flight/plan_mapping.h"
 #include "flight/script_codec.h"
 #include "flight/speed_profile.h"
+#include "grid/plan_mapping.h"
 #include "util/file_bytes.h"
 
 // The most frames a timed flight may have. A frame's line is at most 152 bytes (six numbers of 21

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "flight/ground.h"
 #include "flight/path_records.h"
+#include "grid/ground.h"
 
 // A climb or descent of one in two (26.6 degrees), as the lift's eases climb.
 inline constexpr double DefaultFollowGrade = 0.5;

@@ -7,7 +7,7 @@
 
 #include "flight/script_frames.h"
 #include "flight/script_timing.h"
-#include "host/dem/host_ground.h"
+#include "grid/ground.h"
 #include "util/file_bytes.h"
 #include "util/ini_file.h"
 
@@ -45,7 +45,7 @@ int ScriptFramesPerSecond(std::optional<int> given, std::string_view bytes, cons
 
 TFlightWarnings FlightWarningsOver(const std::vector<TScriptFrame>& frames, const THostTerrain& terrain)
 {
-    return FlightWarningsOf(CheckFlight(frames, TGround(GroundGridOf(terrain))));
+    return FlightWarningsOf(CheckFlight(frames, TGround(terrain.GridView())));
 }
 
 void PrintFlightWarnings(const TFlightWarnings& warnings, const std::string& terrainName, int firstNumber)
@@ -58,12 +58,6 @@ std::string SummaryWarnings(const TFlightWarnings& warnings)
 {
     const std::string counts = WarningCounts(warnings);
     return counts.empty() ? "" : "; warnings: " + counts;
-}
-
-TPlanMapping PlanMappingOf(const THostTerrain& terrain)
-{
-    return TPlanMapping(PlanSizeOf(terrain.Width, terrain.Depth), terrain.WorldMinX, terrain.WorldMaxX,
-                        terrain.WorldMinZ, terrain.WorldMaxZ);
 }
 
 void WriteToolOutput(const std::string& path, std::string_view bytes)

@@ -10,7 +10,6 @@
 #include "flight/flight_error.h"
 #include "flight/flight_warnings.h"
 #include "flight/path_records.h"
-#include "flight/plan_mapping.h"
 #include "flight/script_codec.h"
 #include "host/dem/host_error.h"
 #include "host/dem/option_table.h"
@@ -39,9 +38,6 @@ void PrintFlightWarnings(const TFlightWarnings& warnings, const std::string& ter
 
 // What a command's summary line adds for the warnings: "; warnings: " and their counts, or nothing.
 std::string SummaryWarnings(const TFlightWarnings& warnings);
-
-// The dialog's plan view of the served terrain: its size and the mapping of its pixels to world X, Z.
-TPlanMapping PlanMappingOf(const THostTerrain& terrain);
 
 // Writes `bytes` whole to `path` (a temporary file beside it, synced, renamed over it), or to
 // standard output when `path` is empty or "-". Throws THostError naming the file.

@@ -16,7 +16,6 @@
 #include "display/display_check.h"
 #include "host/dem/flight_tools.h"
 #include "host/dem/host_error.h"
-#include "host/dem/host_ground.h"
 #include "host/player/plan_inset.h"
 #include "host/player/render_worker.h"
 
@@ -60,7 +59,7 @@ private:
 TPlayerWindow::TPlayerWindow(const THostTerrain& terrain, const TPlayOptions& options, std::vector<TScriptFrame> frames,
                              int firstNumber)
     : FPlayback(std::move(frames), firstNumber), FScriptName(std::filesystem::path(options.Script).filename().string()),
-      FGround(GroundGridOf(terrain)), FScene(terrain)
+      FGround(terrain.GridView()), FScene(terrain)
 {
     FView = new TPlayerView(QSize(options.Width, options.Height), [this] { RequestRender(); });
     FPlay = new QPushButton("Play");

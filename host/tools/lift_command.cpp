@@ -8,8 +8,8 @@
 #include "flight/lift.h"
 #include "flight/script_frames.h"
 #include "flight/terrain_follow.h"
+#include "grid/ground.h"
 #include "host/dem/flight_tools.h"
-#include "host/dem/host_ground.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ int RunLiftCommand(const std::vector<std::string>& arguments)
     const std::vector<TScriptFrame> frames = WithHostErrors([&] { return ReadPathData(bytes, script); });
     const TScriptPath path = ReadFlightPath(bytes, script);
     const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
-    const TGround ground(GroundGridOf(terrain));
+    const TGround ground(terrain.GridView());
     const auto named = [&](auto&& work) {
         try {
             return work();

@@ -6,12 +6,12 @@
 
 #include "flight/clearance.h"
 #include "flight/export_text.h"
-#include "flight/ground.h"
 #include "flight/retime.h"
 #include "flight/script_frames.h"
 #include "flight/script_timing.h"
+#include "grid/ground.h"
+#include "grid/plan_mapping.h"
 #include "host/dem/flight_tools.h"
-#include "host/dem/host_ground.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ int RunRetimeCommand(const std::vector<std::string>& arguments)
     const int fps = options.Timed() ? ScriptFramesPerSecond(options.Fps, bytes, script) : 0;
 
     const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
-    const TPlanMapping mapping = PlanMappingOf(terrain);
+    const TPlanMapping mapping(terrain.GridView());
     std::vector<TScriptFrame> frames;
     std::string newBytes;
     std::string timing;
@@ -171,12 +171,12 @@ int RunRetimeCommand(const std::vector<std::string>& arguments)
     WriteToolOutput(out, newBytes);
 
     // The script's own frames tell whether it was made on this terrain; the new ones, where they go.
-    const TGround ground(GroundGridOf(terrain));
+    const TGround ground(terrain.GridView());
     const TFlightWarnings warnings = FlightWarningsOf(CheckFlight(oldFrames, ground), CheckFlight(frames, ground));
     PrintFlightWarnings(warnings, TerrainSourceName(options.Terrain));
 
     // What the user gets, in the figures check reports.
-    const TGround none(TGroundGrid{});
+    const TGround none(TGridView{});
     const TFlightCheck was = CheckFlight(oldFrames, none);
     const TFlightCheck now = CheckFlight(frames, none);
     std::printf("%s: %s%s", out.c_str(), FrameCount(static_cast<long long>(frames.size())).c_str(),

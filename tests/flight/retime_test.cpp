@@ -20,7 +20,7 @@ std::vector<TScriptFrame> GeneratedFrames(const TPathModel& model)
 // The largest deviation of a step from the mean step, as a share of the mean.
 double StepSpread(const std::vector<TScriptFrame>& frames)
 {
-    const TFlightCheck check = CheckFlight(frames, TGround(TGroundGrid{}));
+    const TFlightCheck check = CheckFlight(frames, TGround(TGridView{}));
     return std::max(check.LargestStep - check.MeanStep, check.MeanStep - check.SmallestStep) / check.MeanStep;
 }
 
@@ -243,8 +243,9 @@ TEST_F(TRetimeTest, ATimedFlightPairsTheTargetOneFrameAheadAndEndsAtTheCurvesEnd
     const auto end = [&](float TPathPoint::*c) {
         return (double(BunchedCamera[n - 3].*c) + 4.0 * BunchedCamera[n - 2].*c + BunchedCamera[n - 1].*c) / 6;
     };
-    EXPECT_NEAR(frames.back().TargetX, Mapping().WorldX(end(&TPathPoint::X)), 1e-2);
-    EXPECT_NEAR(frames.back().TargetZ, Mapping().WorldZ(end(&TPathPoint::Z)), 1e-2);
+    const TWorldXZ curveEnd = Mapping().PlanToWorld(end(&TPathPoint::X), end(&TPathPoint::Z));
+    EXPECT_NEAR(frames.back().TargetX, curveEnd.X, 1e-2);
+    EXPECT_NEAR(frames.back().TargetZ, curveEnd.Z, 1e-2);
 }
 
 // The timed script, with more frames than the dialog's buffer holds and its rate recorded, loads in

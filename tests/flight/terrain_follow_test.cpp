@@ -17,11 +17,11 @@ namespace {
 // centre's X.
 struct TRowGround {
     std::vector<float> Heights;
-    TGround Ground{TGroundGrid{}};
+    TGround Ground{TGridView{}};
     explicit TRowGround(const std::function<double(double)>& height)
     {
         for (int i = 0; i < 300; ++i) Heights.push_back(static_cast<float>(height(10.0 * i + 5)));
-        Ground = TGround(TGroundGrid{Heights.data(), 300, 1, 0.0, 3000.0, 0.0, 100.0});
+        Ground = TGround(TGridView{300, 1, Heights.data(), 0.0, 3000.0, 0.0, 100.0});
     }
 };
 
