@@ -68,6 +68,8 @@ std::unique_ptr<QGuiApplication> OffscreenApplication()
 
 int PlayToFiles(const TPlayOptions& options, const std::vector<TScriptFrame>& frames, int firstNumber)
 {
+    if (!options.Video.empty() && VideoContainerOf(options.Video).empty())
+        throw THostError("--video needs a file name ending in " + VideoExtensions() + ", not '" + options.Video + "'");
     if (!options.Video.empty() && FindFfmpeg().empty())
         throw THostError("--video needs ffmpeg, which is not installed (Debian package ffmpeg)");
     const auto start = std::chrono::steady_clock::now();
@@ -81,7 +83,7 @@ int PlayToFiles(const TPlayOptions& options, const std::vector<TScriptFrame>& fr
     TWorkerPool pool;
     TContactSheet sheet(int(frames.size()), options.Width, options.Height);
     std::optional<TVideoEncoder> video;
-    if (!options.Video.empty()) video.emplace(options.Video, options.Width, options.Height, options.Fps);
+    if (!options.Video.empty()) video.emplace(options.Video, options.Width, options.Height, options.Fps, options.Crf);
     TPlayProgress progress(int(frames.size()), stderr);
 
     std::deque<std::future<void>> writing;

@@ -19,6 +19,7 @@ struct TPlayOptions {
     bool Depth = false;
     std::string Video;  // empty: no video
     int Fps = 30;
+    int Crf = 18;  // the video's constant quality: 0 lossless to 51
     bool Window = false;
     bool Help = false;
 };
