@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTimer>
+#include <cmath>
 #include <filesystem>
 
 #include "host/dem/host_error.h"
@@ -154,6 +155,15 @@ void TPlayerWindow::ShowFlight(const std::string& name, std::vector<TScriptFrame
     ShowFrame();
 }
 
+QSize TPlayerWindow::SizeForWidth(int width) const
+{
+    const QSize window = sizeHint(), view = FView->sizeHint();
+    const int viewWidth = std::max(1, view.width() + width - window.width());
+    const int viewHeight =
+        int(std::lround(double(viewWidth) * FSettings.FrameSize.height() / std::max(1, FSettings.FrameSize.width())));
+    return {width, std::max(minimumSizeHint().height(), window.height() - view.height() + viewHeight)};
+}
+
 void TPlayerWindow::SetPlaying(bool playing)
 {
     if (playing != FPlayback.Playing()) FPlayback.TogglePlaying();
@@ -173,6 +183,11 @@ void TPlayerWindow::SetNote(const QString& note)
 {
     FNote->setText(note);
     FNote->setVisible(!note.isEmpty());
+}
+
+QString TPlayerWindow::Note() const
+{
+    return FNote->text();
 }
 
 void TPlayerWindow::SeekTo(int index)

@@ -47,8 +47,12 @@ public:
     void SetPlaying(bool playing);
     // A line under the plan, as for a script that could not be read; empty for none.
     void SetNote(const QString& note);
+    QString Note() const;
 
     const TPlayback& Playback() const { return FPlayback; }
+    // The window's size at `width` that gives the view the frames' ratio (as far as the column beside
+    // it allows).
+    QSize SizeForWidth(int width) const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

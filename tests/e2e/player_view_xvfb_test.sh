@@ -7,70 +7,23 @@
 set -euo pipefail
 HOST=$1 out=$2
 source "$(dirname "$0")/lib.sh"
-mkdir -p "$out"
 
-script="$out/flight.srp"
-{
-  printf '[Path Parameters]\nPathType=Flight\n[Path Data]\n'
-  for m in $(seq 0 60); do
-    printf 'FRAME-%d=%d:1500:10000:%d:900:4000:0:0:0\n' "$m" $((2000 + 60 * m)) $((5000 + 60 * m))
-  done
-} >"$script"
-
-"$HOST" play "$script" --window --size 400x300 &
-HOST_PID=$!
-window=""
-player_found() {
-  window=$(xdotool search --onlyvisible --name "flight.srp - frame" 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ]
-}
-wait_until "the player window to appear" player_found
-frame() { xdotool getwindowname "$window" | sed -nE 's/.* - frame ([0-9]+) - .*/\1/p'; }
+play_flight_in_window 61 --size 400x300
 frame_is_not() { [ "$(frame)" != "$1" ]; }
 failed=0
 fail() { echo "FAILED: $*"; failed=1; }
 
-# The colours of a line of the screenshot $1, one "#RRGGBB" a pixel: a row (W x 1 at X, Y) or a
-# column (1 x H).
-line_colours() {
-  convert "$1" -crop "$2x$3+$4+$5" +repage -depth 8 txt:- | awk 'NR > 1 { print $3 }'
-}
-
-# From pixel START of a line of colours on stdin: the view is the stretch around it that is not the
-# window's background BG, its bars the black at its two ends. Prints "viewStart viewEnd imageStart
-# imageEnd", indices along the line.
-view_along() {
-  awk -v start="$1" -v bg="$2" '
-    { c[NR - 1] = $1 }
-    END {
-      a = start; while (a > 0 && c[a - 1] != bg) a--
-      b = start; while ((b + 1) in c && c[b + 1] != bg) b++
-      i = a; while (i < b && c[i] == "#000000") i++
-      j = b; while (j > i && c[j] == "#000000") j--
-      print a, b, i, j
-    }'
-}
-
-# Measures the view in a window of $1 x $2: sets IMAGE_LEFT, IMAGE_TOP, IMAGE_WIDTH, IMAGE_HEIGHT (on
-# the screen) and the bars' sizes BAR_LEFT, BAR_RIGHT, BAR_TOP, BAR_BOTTOM.
+# Measures the view in a window of $1 x $2 (see measure_frame in lib.sh).
 measure_view() {
-  xdotool windowsize "$window" "$1" "$2"
+  xdotool windowsize "$PLAYER" "$1" "$2"
   wait_until "the window to take the size $1 x $2" window_sized "$1" "$2"
   screenshot "$out/view-$1x$2.png"
-  local shot=$out/view-$1x$2.png bg row column
-  bg=$(line_colours "$shot" 1 1 $((X + 2)) $((Y + 2)))
-  # A row through the middle of the view (the controls are below it), from inside its left edge.
-  row=$((Y + ($2 - 40) / 2))
-  read -r va vb ia ib < <(line_colours "$shot" "$1" 1 "$X" "$row" | view_along 20 "$bg")
-  column=$((X + (ia + ib) / 2))
-  read -r vc vd ja jb < <(line_colours "$shot" 1 "$2" "$column" "$Y" | view_along $((row - Y)) "$bg")
-  IMAGE_LEFT=$((X + ia)) IMAGE_TOP=$((Y + ja)) IMAGE_WIDTH=$((ib - ia + 1)) IMAGE_HEIGHT=$((jb - ja + 1))
-  BAR_LEFT=$((ia - va)) BAR_RIGHT=$((vb - ib)) BAR_TOP=$((ja - vc)) BAR_BOTTOM=$((vd - jb))
+  measure_frame "$out/view-$1x$2.png" "$X" "$Y" "$1" "$2"
   echo "window $1x$2: frame ${IMAGE_WIDTH}x$IMAGE_HEIGHT at $IMAGE_LEFT,$IMAGE_TOP;" \
     "bars left $BAR_LEFT, right $BAR_RIGHT, top $BAR_TOP, bottom $BAR_BOTTOM"
 }
 window_sized() {
-  eval "$(xdotool getwindowgeometry --shell "$window")"
+  eval "$(xdotool getwindowgeometry --shell "$PLAYER")"
   [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ]
 }
 
@@ -84,14 +37,10 @@ check_view() {
     fail "$name: bars of $BAR_LEFT and $BAR_RIGHT beside the frame"
   [ $((BAR_TOP - BAR_BOTTOM)) -le 1 ] && [ $((BAR_BOTTOM - BAR_TOP)) -le 1 ] ||
     fail "$name: bars of $BAR_TOP and $BAR_BOTTOM above and below the frame"
-  "$HOST" play "$script" --out "$out/$name" --size "${width}x$height" --frames 0-0 >/dev/null
-  convert "$out/view-$2.png" -crop "${width}x$height+$IMAGE_LEFT+$IMAGE_TOP" +repage "$out/$name-shown.png"
-  local differ
-  differ=$(compare -metric AE "$out/$name-shown.png" "$out/$name/frame-0000.png" null: 2>&1 || true)
-  [ "$differ" = 0 ] || fail "$name: $differ pixels of the shown frame differ from play --out's frame 0"
+  shows_frame_of "$out/view-$2.png" "$SCRIPT" 0 "$out/$name" || fail "$name: not the paused frame"
 }
 
-eval "$(xdotool getwindowgeometry --shell "$window")"
+eval "$(xdotool getwindowgeometry --shell "$PLAYER")"
 measure_view 1000 420
 check_view wide 1000x420
 [ "$BAR_LEFT" -ge 50 ] && [ "$BAR_TOP" -eq 0 ] || fail "wide: the bars are not beside the frame"
@@ -130,8 +79,8 @@ for target in 45 12 60 31; do
   [ $((now - target)) -le 1 ] && [ $((target - now)) -le 1 ] || fail "a click at frame $target's place went to $now"
 done
 
-xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
-wait_until "the player window to take the keyboard focus" focused_on "$window"
+xdotool windowactivate --sync "$PLAYER" >/dev/null 2>&1 || xdotool windowfocus --sync "$PLAYER"
+wait_until "the player window to take the keyboard focus" focused_on "$PLAYER"
 xdotool key Escape
 wait_until "terrain-host to end after Escape" host_ended
 status=0

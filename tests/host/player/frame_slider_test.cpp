@@ -9,17 +9,9 @@
 #include <QStyleOptionSlider>
 #include <gtest/gtest.h>
 
-namespace {
+#include "offscreen_application.h"
 
-void NeedApplication()
-{
-    if (QApplication::instance() != nullptr) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "tests_host_player";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // for the rest of the tests' process
-}
+namespace {
 
 class TProbedSlider : public TFrameSlider {
 public:
@@ -48,7 +40,7 @@ public:
 
 TEST(FrameSlider, ClickGoesToTheFrameUnderThePointer)
 {
-    NeedApplication();
+    NeedOffscreenApplication();
     for (const int width : {150, 413, 1200}) {
         TProbedSlider slider;
         slider.setRange(0, 60);
@@ -66,7 +58,7 @@ TEST(FrameSlider, ClickGoesToTheFrameUnderThePointer)
 
 TEST(FrameSlider, PressOnTheHandleLeavesItThere)
 {
-    NeedApplication();
+    NeedOffscreenApplication();
     TProbedSlider slider;
     slider.setRange(0, 720);
     slider.resize(500, 22);
