@@ -1,8 +1,7 @@
 #include "host/host_options.h"
 
-#include <algorithm>
-
 #include "host/commands.h"
+#include "host/dem/option_table.h"
 #include "host/plugin_loader.h"
 
 THostOptions ParseHostOptions(const std::vector<std::string>& arguments)
@@ -56,11 +55,7 @@ std::string HostUsage()
              "  --version           show the version and exit\n";
     if (!Commands().empty()) {
         usage += "\nCommands (terrain-host COMMAND --help for each):\n";
-        for (const TCommand& command : Commands()) {
-            std::string name = std::string("  ") + command.Name;
-            name.resize(std::max<size_t>(name.size() + 2, 22), ' ');
-            usage += name + command.Summary + "\n";
-        }
+        for (const TCommand& command : Commands()) usage += UsageLine(command.Name, command.Summary);
     }
     usage += "\n"
              "Rasters are served north up and west left. World X runs east from the raster's west\n"

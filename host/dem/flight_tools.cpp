@@ -31,12 +31,6 @@ TScriptPath ReadFlightPath(std::string_view bytes, const std::string& fileName)
     return *read.Path;
 }
 
-TPlanMapping PlanMappingOf(const THostTerrain& terrain)
-{
-    return TPlanMapping(PlanSizeOf(terrain.Width, terrain.Depth), terrain.WorldMinX, terrain.WorldMaxX,
-                        terrain.WorldMinZ, terrain.WorldMaxZ);
-}
-
 void WriteToolOutput(const std::string& path, std::string_view bytes)
 {
     if (path.empty() || path == "-") {
@@ -58,9 +52,4 @@ void TakeScriptArgument(std::string& script, const std::string& argument)
 void RequireScript(const std::string& command, const std::string& script)
 {
     if (script.empty()) throw THostError(command + " needs a script (see --help)");
-}
-
-std::string FlightTerrainUsage()
-{
-    return TerrainOptionsUsage() + "  --help              show this text\n";
 }

@@ -11,7 +11,6 @@
 #include <filesystem>
 
 #include "host/dem/host_error.h"
-#include "host/dem/host_ground.h"
 #include "host/player/frame_slider.h"
 #include "host/player/plan_inset.h"
 #include "host/player/render_worker.h"
@@ -79,8 +78,7 @@ QSize PreferredViewSize(QSize frame)
 }  // namespace
 
 TPlayerWindow::TPlayerWindow(const THostTerrain& terrain, const TPlayScene& scene, const TPlayerSettings& settings)
-    : FTerrain(terrain), FSettings(settings), FPlayback({}, 0), FGround(GroundGridOf(terrain)),
-      FResolution(settings.Fps)
+    : FTerrain(terrain), FSettings(settings), FPlayback({}, 0), FGround(terrain.GridView()), FResolution(settings.Fps)
 {
     FView = new TPlayerView(settings.FrameSize, PreferredViewSize(settings.FrameSize), [this] { RequestRender(); });
     FPlay = new QPushButton("Play");

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "flight/ground.h"
 #include "flight/path_records.h"
+#include "grid/ground.h"
 #include "host/player/play_options.h"
 #include "host/player/play_scene.h"
 #include "host/player/playback.h"

@@ -4,4 +4,23 @@
 #include <string>
 #include <vector>
 
+#include "host/dem/terrain_options.h"
+
+struct TExportFormat;
+
+struct TExportOptions {
+    std::string Script;
+    TTerrainOptions Terrain;
+    const TExportFormat* Format = nullptr;  // nullptr: none given
+    int Fps = 30;                           // frames per second for the times of the formats that have them
+    std::string Out;                        // empty (or "-"): standard output
+    bool Help = false;
+};
+
+// Throws THostError for unknown options, malformed or missing values, a missing script or format.
+TExportOptions ParseExportOptions(const std::vector<std::string>& arguments);
+
+// The host's one line on the command: the formats it writes.
+std::string ExportSummary();
+
 int RunExportCommand(const std::vector<std::string>& arguments);

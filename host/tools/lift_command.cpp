@@ -7,10 +7,24 @@
 #include "flight/flight_error.h"
 #include "flight/lift.h"
 #include "flight/script_frames.h"
+#include "grid/ground.h"
 #include "host/dem/flight_tools.h"
-#include "host/dem/host_ground.h"
 
 namespace {
+
+const TCommandLine<TLiftOptions>& LiftCommandLine()
+{
+    using TRow = TOptionRow<TLiftOptions>;
+    static const TCommandLine<TLiftOptions> line{
+        Joined<TLiftOptions>({
+            {TRow{"--min-clearance", "M", "the least height of the camera above the ground",
+                  NumberInto(&TLiftOptions::MinClearance)},
+             NewScriptRow(&TLiftOptions::Out)},
+            PartRows(&TLiftOptions::Terrain, TerrainOptionRows()),
+        }),
+        ScriptArgument(&TLiftOptions::Script)};
+    return line;
+}
 
 std::string LiftUsage()
 {
@@ -24,10 +38,8 @@ std::string LiftUsage()
            "[Path Data], so the dialog loads it unchanged; a generation in the dialog makes the old\n"
            "heights again. Give the terrain options the script was made on.\n"
            "\n"
-           "Options:\n"
-           "  --min-clearance M   the least height of the camera above the ground\n"
-           "  --out FILE          the new script (written whole or not at all; may be SCRIPT itself)\n" +
-           FlightTerrainUsage();
+           "Options:\n" +
+           OptionsUsage(LiftCommandLine());
 }
 
 std::string RunText(const TFrameRun& run)
@@ -38,39 +50,31 @@ std::string RunText(const TFrameRun& run)
 
 }  // namespace
 
+TLiftOptions ParseLiftOptions(const std::vector<std::string>& arguments)
+{
+    TLiftOptions options = ParseCommandLine(LiftCommandLine(), arguments);
+    if (options.Help) return options;
+    RequireScript("lift", options.Script);
+    if (!options.MinClearance) throw THostError("lift needs --min-clearance M (see --help)");
+    if (options.Out.empty()) throw THostError("lift needs --out NEW.srp (see --help)");
+    CheckTerrainOptions(options.Terrain);
+    return options;
+}
+
 int RunLiftCommand(const std::vector<std::string>& arguments)
 {
-    TArgumentReader reader(arguments);
-    TTerrainOptions terrainOptions;
-    std::string script, out;
-    std::optional<double> minimum;
-    while (reader.Next()) {
-        const std::string& option = reader.Name();
-        if (!reader.IsOption())
-            TakeScriptArgument(script, option);
-        else if (ReadTerrainOption(reader, terrainOptions))
-            continue;
-        else if (option == "--min-clearance")
-            minimum = reader.Number();
-        else if (option == "--out")
-            out = reader.Value();
-        else if (option == "--help" || option == "-h") {
-            reader.NoValue();
-            std::fputs(LiftUsage().c_str(), stdout);
-            return 0;
-        } else
-            reader.Unknown();
-    }
-    RequireScript("lift", script);
-    if (!minimum) throw THostError("lift needs --min-clearance M (see --help)");
-    if (out.empty()) throw THostError("lift needs --out NEW.srp (see --help)");
-    CheckTerrainOptions(terrainOptions);
+    const TLiftOptions options = ParseLiftOptions(arguments);
+    if (options.Help) return ShowUsage(LiftUsage());
+    const std::string& script = options.Script;
+    const std::string& out = options.Out;
+    const std::optional<double>& minimum = options.MinClearance;
+    const TTerrainOptions& terrainOptions = options.Terrain;
 
     const std::string bytes = ReadFlightScript(script);
     const std::vector<TScriptFrame> frames = WithHostErrors([&] { return ReadPathData(bytes, script); });
     const TScriptPath path = ReadFlightPath(bytes, script);
     const THostTerrain terrain = LoadChosenTerrain(terrainOptions);
-    const TGround ground(GroundGridOf(terrain));
+    const TGround ground(terrain.GridView());
     const TLift lift = [&] {
         try {
             return LiftFlight(frames, ground, *minimum);

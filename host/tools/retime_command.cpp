@@ -5,12 +5,32 @@
 
 #include "flight/clearance.h"
 #include "flight/export_text.h"
-#include "flight/ground.h"
 #include "flight/retime.h"
 #include "flight/script_frames.h"
+#include "grid/ground.h"
+#include "grid/plan_mapping.h"
 #include "host/dem/flight_tools.h"
 
 namespace {
+
+const TCommandLine<TRetimeOptions>& RetimeCommandLine()
+{
+    using TRow = TOptionRow<TRetimeOptions>;
+    static const TCommandLine<TRetimeOptions> line{
+        Joined<TRetimeOptions>({
+            {NewScriptRow(&TRetimeOptions::Out),
+             TRow{"--frames", "N", "frames of the new flight, 1 to 721 (default: as many as SCRIPT has)",
+                  [](TArgumentReader& reader, TRetimeOptions& options) {
+                      options.FrameCount = reader.Integer(1);
+                      if (options.FrameCount > FrameCapacity)
+                          throw THostError("--frames needs a whole number from 1 to " + std::to_string(FrameCapacity) +
+                                           ", not " + std::to_string(options.FrameCount));
+                  }}},
+            PartRows(&TRetimeOptions::Terrain, TerrainOptionRows()),
+        }),
+        ScriptArgument(&TRetimeOptions::Script)};
+    return line;
+}
 
 std::string RetimeUsage()
 {
@@ -22,57 +42,44 @@ std::string RetimeUsage()
            "script's MinHeight. NEW.srp holds the same [Path Parameters] and the new [Path Data], so\n"
            "the dialog loads it unchanged. Give the terrain options the script was made on.\n"
            "\n"
-           "Options:\n"
-           "  --out FILE          the new script (written whole or not at all; may be SCRIPT itself)\n"
-           "  --frames N          frames of the new flight, 1 to 721 (default: as many as SCRIPT has)\n" +
-           FlightTerrainUsage();
+           "Options:\n" +
+           OptionsUsage(RetimeCommandLine());
 }
 
 }  // namespace
 
+TRetimeOptions ParseRetimeOptions(const std::vector<std::string>& arguments)
+{
+    TRetimeOptions options = ParseCommandLine(RetimeCommandLine(), arguments);
+    if (options.Help) return options;
+    RequireScript("retime", options.Script);
+    if (options.Out.empty()) throw THostError("retime needs --out NEW.srp (see --help)");
+    CheckTerrainOptions(options.Terrain);
+    return options;
+}
+
 int RunRetimeCommand(const std::vector<std::string>& arguments)
 {
-    TArgumentReader reader(arguments);
-    TTerrainOptions terrainOptions;
-    std::string script, out;
-    int frameCount = 0;
-    while (reader.Next()) {
-        const std::string& option = reader.Name();
-        if (!reader.IsOption())
-            TakeScriptArgument(script, option);
-        else if (ReadTerrainOption(reader, terrainOptions))
-            continue;
-        else if (option == "--out")
-            out = reader.Value();
-        else if (option == "--frames") {
-            frameCount = reader.Integer(1);
-            if (frameCount > FrameCapacity)
-                throw THostError("--frames needs a whole number from 1 to " + std::to_string(FrameCapacity) + ", not " +
-                                 std::to_string(frameCount));
-        } else if (option == "--help" || option == "-h") {
-            reader.NoValue();
-            std::fputs(RetimeUsage().c_str(), stdout);
-            return 0;
-        } else
-            reader.Unknown();
-    }
-    RequireScript("retime", script);
-    if (out.empty()) throw THostError("retime needs --out NEW.srp (see --help)");
-    CheckTerrainOptions(terrainOptions);
+    const TRetimeOptions options = ParseRetimeOptions(arguments);
+    if (options.Help) return ShowUsage(RetimeUsage());
+    const std::string& script = options.Script;
+    const std::string& out = options.Out;
+    const TTerrainOptions& terrainOptions = options.Terrain;
 
     const std::string bytes = ReadFlightScript(script);
     const TScriptPath path = ReadFlightPath(bytes, script);
     if (const std::string refusal = RetimeRefusal(path); !refusal.empty())
         throw THostError(script + ": cannot be retimed: " + refusal);
     const std::vector<TScriptFrame> oldFrames = WithHostErrors([&] { return ReadPathData(bytes, script); });
-    if (frameCount == 0) frameCount = static_cast<int>(std::min<size_t>(oldFrames.size(), FrameCapacity));
+    const int frameCount = options.FrameCount > 0 ? options.FrameCount
+                                                  : static_cast<int>(std::min<size_t>(oldFrames.size(), FrameCapacity));
 
     const THostTerrain terrain = LoadChosenTerrain(terrainOptions);
-    const std::vector<TScriptFrame> frames = RetimeFlight(path, PlanMappingOf(terrain), frameCount);
+    const std::vector<TScriptFrame> frames = RetimeFlight(path, TPlanMapping(terrain.GridView()), frameCount);
     WriteToolOutput(out, WriteScript(path, frames, bytes));
 
     // What the user gets, in the figures check reports.
-    const TGround none(TGroundGrid{});
+    const TGround none(TGridView{});
     const TFlightCheck before = CheckFlight(oldFrames, none);
     const TFlightCheck after = CheckFlight(frames, none);
     std::printf("%s: %s at a step of %s", out.c_str(), FrameCount(frameCount).c_str(),
