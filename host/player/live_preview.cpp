@@ -5,15 +5,30 @@
 #include <QWindow>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "host/dem/flight_tools.h"
 #include "host/player/player_window.h"
 #include "host/player/script_watch.h"
 #include "host/player/view_layout.h"
 
+namespace {
+
+// The renderer's pyramid over the terrain; none when memory runs out, which the first script to show
+// then says.
+std::unique_ptr<TPlayScene> BuildScene(const THostTerrain& terrain)
+{
+    try {
+        return std::make_unique<TPlayScene>(terrain);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
 TLivePreview::TLivePreview(const THostTerrain& terrain, const std::string& folder)
-    : FTerrain(terrain),
-      FBuilding(std::async(std::launch::async, [&terrain] { return std::make_unique<TPlayScene>(terrain); })),
+    : FTerrain(terrain), FBuilding(std::async(std::launch::async, BuildScene, std::cref(terrain))),
       FWatch(new TScriptWatch(
           folder, [this](const std::string& path) { Show(path); }, this))
 {}
@@ -26,29 +41,32 @@ TLivePreview::~TLivePreview()
 
 void TLivePreview::Show(const std::string& path)
 {
-    std::vector<TScriptFrame> frames;
+    // Called from the event loop, which must not see an exception: every failure is reported.
     try {
-        frames = ReadFlightFrames(path);
+        // A partial or broken file throws here, and the flight shown before stays.
+        std::vector<TScriptFrame> frames = ReadFlightFrames(path);
+        if (!FScene && FBuilding.valid()) FScene = FBuilding.get();
+        if (!FScene) return Report("not enough memory to render the terrain for the preview");
+        const bool shown = FWindow && FWindow->isVisible();
+        if (!FWindow) {
+            TPlayerSettings settings;
+            settings.Program = "terrain-host preview";
+            FWindow = std::make_unique<TPlayerWindow>(FTerrain, *FScene, settings);
+            // The dialog keeps the keyboard: the preview is looked at, and clicked when wanted.
+            FWindow->setAttribute(Qt::WA_ShowWithoutActivating);
+        }
+        FWindow->ShowFlight(std::filesystem::path(path).filename().string(), std::move(frames), 0);
+        FWindow->SetNote(QString());
+        if (!shown) {
+            PlaceBesideTheDialog();
+            FWindow->show();
+        }
+        FWindow->SetPlaying(true);
+    } catch (const std::bad_alloc&) {
+        Report("not enough memory for the preview");
     } catch (const std::exception& error) {
-        // A partial or broken file: said, and the flight shown before stays.
-        return Report(error.what());
+        Report(error.what());
     }
-    if (!FScene) FScene = FBuilding.get();
-    const bool shown = FWindow && FWindow->isVisible();
-    if (!FWindow) {
-        TPlayerSettings settings;
-        settings.Program = "terrain-host preview";
-        FWindow = std::make_unique<TPlayerWindow>(FTerrain, *FScene, settings);
-        // The dialog keeps the keyboard: the preview is looked at, and clicked when wanted.
-        FWindow->setAttribute(Qt::WA_ShowWithoutActivating);
-    }
-    FWindow->ShowFlight(std::filesystem::path(path).filename().string(), std::move(frames), 0);
-    FWindow->SetNote(QString());
-    if (!shown) {
-        PlaceBesideTheDialog();
-        FWindow->show();
-    }
-    FWindow->SetPlaying(true);
 }
 
 void TLivePreview::Report(const std::string& reason)

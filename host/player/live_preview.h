@@ -27,7 +27,7 @@ public:
     // Shows the script at `path`, or reports why it cannot.
     void Show(const std::string& path);
     // The player window; none before the first script was shown.
-    const TPlayerWindow* Window() const { return FWindow.get(); }
+    TPlayerWindow* Window() const { return FWindow.get(); }
 
 private:
     void Report(const std::string& reason);

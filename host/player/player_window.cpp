@@ -272,6 +272,12 @@ void TPlayerWindow::keyPressEvent(QKeyEvent* event)
     }
 }
 
+void TPlayerWindow::hideEvent(QHideEvent* event)
+{
+    if (FPlayback.Playing()) SetPlaying(false);
+    QWidget::hideEvent(event);
+}
+
 int RunPlayerWindow(const TPlayOptions& options, const std::vector<TScriptFrame>& frames, int firstNumber)
 {
     const auto application = StartWindowApplication("--window");

@@ -56,6 +56,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A window put away (the preview's, closed until the next save) stops playing and rendering.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void ShowFrame();

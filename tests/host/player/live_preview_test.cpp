@@ -1,6 +1,7 @@
 // The live preview on Qt's offscreen platform over the demo terrain: a saved script opens the player
 // window playing it; a broken or partial one is reported and leaves the flight shown; a later script
-// takes its place; and scripts saved into the watched folder reach it through the event loop.
+// takes its place, also after the window was closed; and scripts saved into the watched folder reach
+// it through the event loop.
 #include "host/player/live_preview.h"
 
 #include <QEventLoop>
@@ -67,9 +68,13 @@ TEST(LivePreview, ShowsEachScriptAndKeepsTheFlightThroughBrokenOnes)
     EXPECT_TRUE(preview.Window()->Note().startsWith("Not shown: ")) << preview.Window()->Note().toStdString();
     EXPECT_TRUE(preview.Window()->Note().contains("gone.srp"));
 
-    // The next good one takes its place, from its first frame, the note gone.
+    // Closed, it stops; the next good one opens it again, playing from its first frame, the note gone.
+    preview.Window()->close();
+    EXPECT_FALSE(preview.Window()->Playback().Playing());
     WriteText(dir.File("second.srp"), Flight(25, 4000));
     preview.Show(dir.File("second.srp"));
+    EXPECT_TRUE(preview.Window()->isVisible());
+    EXPECT_TRUE(preview.Window()->Playback().Playing());
     EXPECT_EQ(preview.Window()->Playback().Count(), 25);
     EXPECT_EQ(preview.Window()->Playback().Frame(0).CameraX, 4000);
     EXPECT_EQ(Title(preview), "second.srp - frame 0 - terrain-host preview");
