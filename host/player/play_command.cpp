@@ -69,6 +69,8 @@ std::unique_ptr<QGuiApplication> OffscreenApplication()
 
 int PlayToFiles(const TPlayOptions& options, const std::vector<TScriptFrame>& frames, int firstNumber)
 {
+    if (!options.Video.empty() && VideoContainerOf(options.Video).empty())
+        throw THostError("--video needs a file name ending in " + VideoExtensions() + ", not '" + options.Video + "'");
     if (!options.Video.empty() && FindFfmpeg().empty())
         throw THostError("--video needs ffmpeg, which is not installed (Debian package ffmpeg)");
     const auto start = std::chrono::steady_clock::now();
@@ -84,7 +86,7 @@ int PlayToFiles(const TPlayOptions& options, const std::vector<TScriptFrame>& fr
     TWorkerPool pool;
     TContactSheet sheet(int(frames.size()), options.Width, options.Height);
     std::optional<TVideoEncoder> video;
-    if (!options.Video.empty()) video.emplace(options.Video, options.Width, options.Height, options.Fps);
+    if (!options.Video.empty()) video.emplace(options.Video, options.Width, options.Height, options.Fps, options.Crf);
     TPlayProgress progress(int(frames.size()), stderr);
 
     std::deque<std::future<void>> writing;
@@ -139,10 +141,11 @@ int RunPlayCommand(const std::vector<std::string>& arguments)
     int firstNumber = 0;
     const std::vector<TScriptFrame> frames =
         ChosenFrames(options, WithHostErrors([&] { return ReadPathData(bytes, options.Script); }), firstNumber);
-    if (options.Window) return RunPlayerWindow(options, frames, firstNumber);
+    // The video and the window play at the rate given, else at the one the script records.
     TPlayOptions timed = options;
-    if (!options.Video.empty())
+    if (!options.Video.empty() || options.Window)
         timed.Fps =
             ScriptFramesPerSecond(options.FpsGiven ? std::optional(options.Fps) : std::nullopt, bytes, options.Script);
+    if (options.Window) return RunPlayerWindow(timed, frames, firstNumber);
     return PlayToFiles(timed, frames, firstNumber);
 }

@@ -18,8 +18,9 @@ struct TPlayOptions {
     bool FramesGiven = false;
     bool Depth = false;
     std::string Video;      // empty: no video
-    int Fps = 30;           // the video's rate: --fps, else the rate the script records, else 30
+    int Fps = 30;           // the video's and the window's rate: --fps, else the rate the script records, else 30
     bool FpsGiven = false;  // --fps was given
+    int Crf = 18;           // the video's constant quality: 0 lossless to 51
     bool Window = false;
     bool Help = false;
 };

@@ -77,6 +77,11 @@ TEST(PlayTimingAndWarnings, TheVideoTakesTheRecordedRateUnlessTold)
     EXPECT_EQ(run.Err, "terrain-host: " + dir.File("bad.srp") +
                            ": [Playback] FramesPerSecond: '0' is not a whole number of 1 to 1000 (give --fps N)\n");
     EXPECT_FALSE(std::filesystem::exists(dir.File("bad")));
+    // The window plays at the recorded rate too: it reads it before it looks for a display.
+    run = RunHost({"play", dir.File("bad.srp"), "--window"}, {"DISPLAY=", "QT_QPA_PLATFORM=xcb"});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, "terrain-host: " + dir.File("bad.srp") +
+                           ": [Playback] FramesPerSecond: '0' is not a whole number of 1 to 1000 (give --fps N)\n");
 }
 
 }  // namespace
