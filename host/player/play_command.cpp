@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "flight/script_frames.h"
 #include "host/dem/flight_tools.h"
 #include "host/dem/host_error.h"
 #include "host/dem/interruption.h"
@@ -101,6 +102,8 @@ std::string InterruptedText(int signal, int rendered, int total, const TPlayOpti
 
 int PlayToFiles(const TPlayOptions& options, const std::vector<TScriptFrame>& frames, int firstNumber)
 {
+    if (!options.Video.empty() && VideoContainerOf(options.Video).empty())
+        throw THostError("--video needs a file name ending in " + VideoExtensions() + ", not '" + options.Video + "'");
     if (!options.Video.empty() && FindFfmpeg().empty())
         throw THostError("--video needs ffmpeg, which is not installed (Debian package ffmpeg)");
     const auto start = std::chrono::steady_clock::now();
@@ -110,6 +113,8 @@ int PlayToFiles(const TPlayOptions& options, const std::vector<TScriptFrame>& fr
     RefuseInputsAsOutputs(options, total, firstNumber);
     if (!options.Video.empty()) CheckWritableFile(options.Video);
     const auto application = OffscreenApplication();
+    const TFlightWarnings warnings = FlightWarningsOver(frames, terrain);
+    PrintFlightWarnings(warnings, TerrainSourceName(options.Terrain), firstNumber);
 
     const TPlayScene scene(terrain);
     TWorkerPool pool;
@@ -125,7 +130,8 @@ int PlayToFiles(const TPlayOptions& options, const std::vector<TScriptFrame>& fr
         TOutputFolder folder(options.OutDir);
         TContactSheet sheet(total, options.Width, options.Height);
         std::optional<TVideoEncoder> video;
-        if (!options.Video.empty()) video.emplace(options.Video, options.Width, options.Height, options.Fps);
+        if (!options.Video.empty())
+            video.emplace(options.Video, options.Width, options.Height, options.Fps, options.Crf);
         TPlayProgress progress(total, stderr);
         {
             // After the folder: leaving early waits for the writes before the folder removes their files.
@@ -162,7 +168,8 @@ int PlayToFiles(const TPlayOptions& options, const std::vector<TScriptFrame>& fr
                           std::to_string(options.Width) + "x" + std::to_string(options.Height) + " into " +
                           options.OutDir + (options.Depth ? " with depth" : "") + ", sheet " + sheetPath;
     if (!options.Video.empty()) summary += ", video " + options.Video;
-    summary += " in " + Decimal(seconds, 2) + " s (" + Decimal(frames.size() / seconds, 1) + " frames/s)\n";
+    summary += " in " + Decimal(seconds, 2) + " s (" + Decimal(frames.size() / seconds, 1) + " frames/s)" +
+               SummaryWarnings(warnings) + "\n";
     std::fputs(summary.c_str(), stdout);
     return 0;
 }
@@ -176,11 +183,18 @@ int RunPlayCommand(const std::vector<std::string>& arguments)
         std::fputs(PlayUsage().c_str(), stdout);
         return 0;
     }
+    const std::string bytes = ReadFlightScript(options.Script);
     int firstNumber = 0;
-    const std::vector<TScriptFrame> frames = ChosenFrames(options, ReadFlightFrames(options.Script), firstNumber);
+    const std::vector<TScriptFrame> frames =
+        ChosenFrames(options, WithHostErrors([&] { return ReadPathData(bytes, options.Script); }), firstNumber);
+    // The video and the window play at the rate given, else at the one the script records.
+    TPlayOptions timed = options;
+    if (!options.Video.empty() || options.Window)
+        timed.Fps =
+            ScriptFramesPerSecond(options.FpsGiven ? std::optional(options.Fps) : std::nullopt, bytes, options.Script);
     if (options.Window) {
         SetInterruptionNote(nullptr);  // the window writes nothing
-        return RunPlayerWindow(options, frames, firstNumber);
+        return RunPlayerWindow(timed, frames, firstNumber);
     }
-    return PlayToFiles(options, frames, firstNumber);
+    return PlayToFiles(timed, frames, firstNumber);
 }

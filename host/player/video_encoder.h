@@ -1,10 +1,11 @@
 // A video of the played frames through Debian's ffmpeg: raw RGB frames piped to its standard input.
-// The video goes into a temporary file made fresh beside the target, which ffmpeg gets as its
-// descriptor 3 (so it never opens a name someone could have planted there), and is renamed over the
-// target only when ffmpeg has succeeded and the temporary is still the file written; a failed or
-// interrupted run leaves no video. ffmpeg never outlives the run: it dies with the host and is killed
-// and waited for on every way out. One that takes no frame data and does no work for 10 s has
-// stopped, and the run fails saying so.
+// H.264 at a constant quality, its colours converted to YUV with the BT.709 matrix and tagged BT.709,
+// so that players show the colours the frames have. The video goes into a temporary file made fresh
+// beside the target, which ffmpeg gets as its descriptor 3 (so it never opens a name someone could
+// have planted there), and is renamed over the target only when ffmpeg has succeeded and the
+// temporary is still the file written; a failed or interrupted run leaves no video. ffmpeg never
+// outlives the run: it dies with the host and is killed and waited for on every way out. One that
+// takes no frame data and does no work for 10 s has stopped, and the run fails saying so.
 #pragma once
 
 #include <chrono>
@@ -18,11 +19,24 @@
 // The ffmpeg program on PATH, or empty.
 std::string FindFfmpeg();
 
+// ffmpeg's name of the container for a video file, by its extension (letter case aside): "mp4" for
+// .mp4 and .m4v, "mov" for .mov, "matroska" for .mkv; empty for any other name.
+std::string VideoContainerOf(const std::string& path);
+
+// The extensions VideoContainerOf knows, for messages: ".mp4, .m4v, .mov or .mkv".
+std::string VideoExtensions();
+
+// The constant-quality factor of H.264 (0 lossless to 51 worst); 18 looks like the frames themselves.
+constexpr int DefaultCrf = 18;
+constexpr int MaxCrf = 51;
+
 class TVideoEncoder {
 public:
-    // Makes the temporary and starts ffmpeg. Throws THostError when it is not installed or does not
-    // start. Must be made on the thread that lives longest (the main thread): ffmpeg dies with it.
-    TVideoEncoder(const std::string& path, int width, int height, int fps);
+    // Makes the temporary and starts ffmpeg, the container chosen by the extension of `path`. Throws
+    // THostError when it is not installed or does not start, or when the extension names no container
+    // it is known to write. Must be made on the thread that lives longest (the main thread): ffmpeg
+    // dies with it.
+    TVideoEncoder(const std::string& path, int width, int height, int fps, int crf = DefaultCrf);
     // Without PutInPlace: stops ffmpeg and removes the temporary file.
     ~TVideoEncoder();
     TVideoEncoder(const TVideoEncoder&) = delete;

@@ -104,9 +104,14 @@ TEST(PlayOutputs, AnOutputThatIsAnInputIsRefused)
     WriteText(script, FlightScript(3));
     fs::create_symlink(script, dir.File("link.mp4"));
     fs::create_hard_link(script, dir.File("hard.mp4"));
-    const std::string grid = dir.File("ground.asc");
+    // A script, and a terrain, with a video's name: what a slip of the command line gives.
+    const std::string named = dir.File("named.mp4");
+    WriteText(named, FlightScript(3));
+    const std::string grid = dir.File("ground.asc"), raster = dir.File("ground.mkv");
     WriteRaster(grid, "AAIGrid", SmallUtmRaster());
+    WriteRaster(raster, "GTiff", SmallUtmRaster());
     ASSERT_TRUE(fs::exists(dir.File("ground.prj")));
+    fs::create_symlink(dir.File("ground.prj"), dir.File("projection.mov"));
     fs::create_directories(dir.File("out"));
     const std::string framed = dir.File("out/frame-0000.png");
     WriteText(framed, FlightScript(2));
@@ -119,13 +124,13 @@ TEST(PlayOutputs, AnOutputThatIsAnInputIsRefused)
         std::vector<std::string> Options;
         std::string Victim;
     } cases[] = {
-        {"the script as the video", script, {"--video", script}, script},
+        {"the script as the video", named, {"--video", named}, named},
         {"a link to the script as the video", script, {"--video", dir.File("link.mp4")}, script},
         {"a hard link of the script as the video", script, {"--video", dir.File("hard.mp4")}, script},
-        {"the terrain as the video", script, {"--terrain", grid, "--video", grid}, grid},
-        {"the terrain's .prj as the video",
+        {"the terrain as the video", script, {"--terrain", raster, "--video", raster}, raster},
+        {"a link to the terrain's .prj as the video",
          script,
-         {"--terrain", grid, "--video", dir.File("ground.prj")},
+         {"--terrain", grid, "--video", dir.File("projection.mov")},
          dir.File("ground.prj")},
         {"the script as a frame", framed, {}, framed},
         {"the terrain as the sheet", script, {"--terrain", sheetTerrain}, sheetTerrain},
@@ -208,11 +213,12 @@ TEST(PlayOutputs, AnInterruptedRunSaysSoAndLeavesTheFolderAsItWas)
 {
     TTempDir dir;
     WriteText(dir.File("first.srp"), FlightScript(40));
-    WriteText(dir.File("second.srp"), FlightScript(700, 2500));
+    // Long enough to be caught while it writes, and over the terrain: no warning before the line.
+    WriteText(dir.File("second.srp"), FlightScript(150, 2500));
     const std::string out = dir.File("out"), pidFile = dir.File("wrap/ffmpeg.pid");
     WriteFakeFfmpeg(dir.File("wrap"), pidFile, "exec /usr/bin/ffmpeg \"$@\"");
     const auto arguments = [&](const char* script) {
-        std::vector<std::string> list = {"play", dir.File(script), "--out", out, "--size", "320x180", "--depth"};
+        std::vector<std::string> list = {"play", dir.File(script), "--out", out, "--size", "640x360", "--depth"};
         if (HaveFfmpeg()) list.insert(list.end(), {"--video", dir.File("flight.mp4")});
         return list;
     };
