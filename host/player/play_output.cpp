@@ -12,28 +12,6 @@
 
 namespace {
 
-// Closes a descriptor on every way out.
-class TClosing {
-public:
-    explicit TClosing(int fd) : FFd(fd) {}
-    ~TClosing()
-    {
-        if (FFd >= 0) ::close(FFd);
-    }
-    TClosing(const TClosing&) = delete;
-    TClosing& operator=(const TClosing&) = delete;
-    int Get() const { return FFd; }
-    int Release()
-    {
-        const int fd = FFd;
-        FFd = -1;
-        return fd;
-    }
-
-private:
-    int FFd;
-};
-
 void WriteAll(int fd, const char* data, size_t size)
 {
     while (size > 0) {
@@ -100,24 +78,33 @@ void TOutputFolder::Write(const std::string& name, const std::function<void(cons
     const std::string path = InFolder(FPath, name);
     TFreshFile file = CreateFreshFile(FFd, name, 0666);
     if (file.Fd < 0) throw THostError("cannot write " + path + ": " + std::strerror(errno));
-    TClosing fd(file.Fd);
+    const int fd = file.Fd;
     file.Fd = -1;
+    // The temporary goes on every way out but the last.
+    const auto abandon = [&] {
+        ::close(fd);
+        RemoveFreshFile(FFd, file);
+    };
     try {
         produce([&](const char* data, size_t size) {
             ThrowIfInterrupted();
-            WriteAll(fd.Get(), data, size);
+            WriteAll(fd, data, size);
         });
-        if (::fdatasync(fd.Get()) != 0) throw std::system_error(errno, std::generic_category());
-        if (::close(fd.Release()) != 0) throw std::system_error(errno, std::generic_category());
+        if (::fdatasync(fd) != 0) throw std::system_error(errno, std::generic_category());
     } catch (const std::system_error& error) {
-        RemoveFreshFile(FFd, file);
+        abandon();
         throw THostError("cannot write " + path + ": " + std::strerror(error.code().value()));
     } catch (const std::bad_alloc&) {
-        RemoveFreshFile(FFd, file);
+        abandon();
         throw THostError("cannot write " + path + ": not enough memory");
     } catch (...) {
-        RemoveFreshFile(FFd, file);
+        abandon();
         throw;
+    }
+    if (::close(fd) != 0) {
+        const int error = errno;
+        RemoveFreshFile(FFd, file);
+        throw THostError("cannot write " + path + ": " + std::strerror(error));
     }
     const std::lock_guard lock(FMutex);
     FWritten.push_back({name, file});
@@ -137,6 +124,9 @@ void TOutputFolder::PutInPlace()
     FWritten.clear();
     FMade = false;
     // The renames on the disk; a folder that cannot be synced keeps them all the same.
-    const TClosing synced(::open(FPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (synced.Get() >= 0) (void)::fsync(synced.Get());
+    const int synced = ::open(FPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (synced >= 0) {
+        (void)::fsync(synced);
+        ::close(synced);
+    }
 }

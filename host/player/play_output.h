@@ -30,8 +30,7 @@ public:
     // Removes what was written and not put in place, and the folder when the run made it and it is
     // empty again.
     ~TOutputFolder();
-    TOutputFolder(const TOutputFolder&) = delete;
-    TOutputFolder& operator=(const TOutputFolder&) = delete;
+    TOutputFolder(TOutputFolder&&) = delete;  // and with it every copy
 
     // Writes the file `name` under its temporary name, synced to disk: `produce` hands its bytes to
     // the sink it is given. Several threads may write at once. Throws THostError naming the file
