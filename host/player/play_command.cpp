@@ -66,18 +66,20 @@ std::unique_ptr<QGuiApplication> OffscreenApplication()
     return application;
 }
 
-int PlayToFiles(const TPlayOptions& options, const std::vector<TScriptFrame>& frames, int firstNumber)
+int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, int firstNumber)
 {
     if (!options.Video.empty() && FindFfmpeg().empty())
         throw THostError("--video needs ffmpeg, which is not installed (Debian package ffmpeg)");
     const auto start = std::chrono::steady_clock::now();
-    const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    Exaggerate(options.Exaggerate, terrain, frames);
+    const TRenderSettings settings = RenderSettingsFor(options, terrain);
     // Every output is checked before the first is made: a refused run leaves no empty folder behind.
     if (!options.Video.empty()) CheckWritableFile(options.Video);
     PrepareOutputFolder(options.OutDir);
     const auto application = OffscreenApplication();
 
-    const TPlayScene scene(terrain);
+    const TPlayScene scene(terrain, settings);
     TWorkerPool pool;
     TContactSheet sheet(int(frames.size()), options.Width, options.Height);
     std::optional<TVideoEncoder> video;
