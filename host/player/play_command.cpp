@@ -13,6 +13,7 @@
 #include "host/dem/flight_tools.h"
 #include "host/dem/host_error.h"
 #include "host/player/contact_sheet.h"
+#include "host/player/drape_loader.h"
 #include "host/player/frame_files.h"
 #include "host/player/play_options.h"
 #include "host/player/play_output.h"
@@ -73,7 +74,9 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
     const auto start = std::chrono::steady_clock::now();
     THostTerrain terrain = LoadChosenTerrain(options.Terrain);
     Exaggerate(options.Exaggerate, terrain, frames);
-    const TRenderSettings settings = RenderSettingsFor(options, terrain);
+    TRenderSettings settings = RenderSettingsFor(options, terrain);
+    const std::unique_ptr<TDrapeTexture> drape = options.Drape.empty() ? nullptr : LoadDrape(options.Drape, terrain);
+    settings.Drape = drape.get();
     // Every output is checked before the first is made: a refused run leaves no empty folder behind.
     if (!options.Video.empty()) CheckWritableFile(options.Video);
     PrepareOutputFolder(options.OutDir);
