@@ -13,9 +13,9 @@ constexpr double Infinity = std::numeric_limits<double>::infinity();
 
 // The sun's share of the light on ground facing it, and the sky's: the sky lights every slope that
 // faces up, a little more on the sun's side, so shadowed ground keeps its relief.
-constexpr double Direct = 0.58;
-constexpr double SkyLight = 0.36;
-constexpr double SkyTowardsSun = 0.06;
+constexpr double Direct = 0.75;
+constexpr double SkyLight = 0.28;
+constexpr double SkyTowardsSun = 0.05;
 
 constexpr TColour Horizon{206, 218, 230};
 constexpr TColour Zenith{86, 132, 200};

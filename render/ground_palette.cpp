@@ -16,7 +16,7 @@ double SmoothStep(double low, double high, double value)
 
 // The natural palette's zones, as fractions of the elevation range.
 constexpr TColour Meadow{104, 128, 66};
-constexpr TColour Forest{66, 92, 50};
+constexpr TColour Forest{78, 104, 56};
 constexpr TColour Alpine{128, 120, 84};
 constexpr TColour Rock{126, 118, 108};
 constexpr TColour Scree{150, 142, 130};
@@ -54,9 +54,9 @@ TColour TGroundPalette::Natural(double elevation, const TVector3& normal) const
     const double steepness = 1 - std::clamp(normal.Y, 0.0, 1.0);  // 0 flat, 0.29 at 45 degrees
     TColour colour = Mix(Meadow, Forest, SmoothStep(0.05, 0.35, height));
     colour = Mix(colour, Alpine, SmoothStep(0.45, 0.7, height));
-    // Bare rock where slopes pass about 30 degrees, paler scree higher up.
+    // Bare rock where slopes pass about 35 degrees, paler scree higher up.
     const TColour rock = Mix(Rock, Scree, SmoothStep(0.5, 0.9, height));
-    colour = Mix(colour, rock, SmoothStep(0.1, 0.28, steepness));
+    colour = Mix(colour, rock, SmoothStep(0.14, 0.32, steepness));
     // Snow above about four fifths of the range, except where it is too steep to lie.
     const double snow = SmoothStep(0.74, 0.86, height) * (1 - SmoothStep(0.3, 0.5, steepness));
     return Mix(colour, Snow, snow);

@@ -51,6 +51,8 @@ std::string Degrees(double value)
 TRenderSettings RenderSettingsFor(const TPlayOptions& options, const THostTerrain& terrain)
 {
     TRenderSettings settings = options.Render;
+    // The water stands at its elevation of the relief as it is exaggerated (the lowest stays put).
+    settings.WaterLevel = terrain.MinElevation + (settings.WaterLevel - terrain.MinElevation) * options.Exaggerate;
     if (!options.SunAtGiven) return settings;
     if (terrain.SpatialReferenceWkt.empty())
         throw THostError("--sun-at needs a terrain with a map projection, to know its latitude; give --sun AZ,ALT "

@@ -37,7 +37,7 @@ TPinholeCamera CameraOf(const TScriptFrame& frame, double fovDegrees, int width,
 // ground, relative to the relief, as it was. A target height of -1 (none) stays -1.
 void Exaggerate(double factor, THostTerrain& terrain, std::vector<TScriptFrame>& frames);
 
-// The render settings the options ask for on this terrain: --sun-at turned into the sun's azimuth
-// and altitude over the terrain's centre. Throws THostError for --sun-at on a terrain without a map
+// The render settings the options ask for on this (exaggerated) terrain: the water level exaggerated
+// with the heights, --sun-at turned into the sun's azimuth and altitude over the terrain's centre. Throws THostError for --sun-at on a terrain without a map
 // projection, or with the sun below the horizon then. The drape is left for the caller.
 TRenderSettings RenderSettingsFor(const TPlayOptions& options, const THostTerrain& terrain);
