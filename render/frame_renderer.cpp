@@ -17,6 +17,9 @@ constexpr double Direct = 0.75;
 constexpr double SkyLight = 0.28;
 constexpr double SkyTowardsSun = 0.05;
 
+// The sun's disc is about 0.0093 radians wide: shadow rays need not tell detail finer than that.
+constexpr double SunWidth = 0.0093;
+
 constexpr TColour Horizon{206, 218, 230};
 constexpr TColour Zenith{86, 132, 200};
 constexpr TColour DeepWater{28, 62, 82};
@@ -90,7 +93,7 @@ TColour TFrameRenderer::LitGround(const TGroundHit& hit, const TVector3& point, 
     if (sun > 0 && FSettings.Shadows) {
         // From just above the surface the ray saw, lifted along its true normal.
         const TVector3 origin = Along(point, hit.Normal, FShadowLift + 0.5 * footprint);
-        if (FField.Blocked(origin, FSun, Infinity, spread, footprint)) sun = 0;
+        if (FField.Blocked(origin, FSun, Infinity, std::max(spread, SunWidth), footprint)) sun = 0;
     }
     const double sky = SkyLight * (0.6 + 0.4 * normal.Y) + SkyTowardsSun * (1 + facing);
     return Scaled(albedo, sky + Direct * sun);
@@ -138,17 +141,40 @@ TColour TFrameRenderer::Trace(const TPinholeCamera& camera, const TVector3& dire
     return Hazed(LitGround(hit, Along(origin, direction, hit.Distance), footprint, spread), hit.Distance);
 }
 
-uint32_t TFrameRenderer::Shade(const TPinholeCamera& camera, int column, int row, uint16_t* depth) const
+TColour TFrameRenderer::Supersampled(const TPinholeCamera& camera, int column, int row, double& nearest) const
 {
     TColour sum;
-    double nearest = Infinity;
+    nearest = Infinity;
     for (const TSampleOffset& offset : FPattern) {
         double distance = -1;
         sum = Sum(sum, Trace(camera, camera.RayThrough(column + offset.X, row + offset.Y), distance));
         if (distance >= 0) nearest = std::min(nearest, distance);
     }
-    if (depth != nullptr) *depth = nearest == Infinity ? 0 : uint16_t(std::min(std::nearbyint(nearest), 65535.0));
-    return PackDithered(Scaled(sum, 1.0 / double(FPattern.size())), column, row);
+    if (nearest == Infinity) nearest = -1;
+    return Scaled(sum, 1.0 / double(FPattern.size()));
+}
+
+namespace {
+
+uint16_t DepthValue(double distance)
+{
+    return distance < 0 ? uint16_t(0) : uint16_t(std::min(std::nearbyint(distance), 65535.0));
+}
+
+bool Differs(const TColour& a, const TColour& b, double levels)
+{
+    return std::abs(a.Red - b.Red) > levels || std::abs(a.Green - b.Green) > levels ||
+           std::abs(a.Blue - b.Blue) > levels;
+}
+
+}  // namespace
+
+uint32_t TFrameRenderer::Shade(const TPinholeCamera& camera, int column, int row, uint16_t* depth) const
+{
+    double nearest = -1;
+    const TColour colour = Supersampled(camera, column, row, nearest);
+    if (depth != nullptr) *depth = DepthValue(nearest);
+    return PackDithered(colour, column, row);
 }
 
 void TFrameRenderer::Render(const TPinholeCamera& camera, bool withDepth, TWorkerPool& pool, TFrameImage& image) const
@@ -166,10 +192,46 @@ void TFrameRenderer::Render(const TPinholeCamera& camera, bool withDepth, TWorke
         std::fill(image.Depth.begin(), image.Depth.end(), uint16_t(0));
         return;
     }
-    pool.Run(image.Height, [&](int64_t row) {
-        uint32_t* colours = image.Argb.data() + size_t(row) * size_t(image.Width);
-        uint16_t* depths = withDepth ? image.Depth.data() + size_t(row) * size_t(image.Width) : nullptr;
-        for (int column = 0; column < image.Width; ++column)
-            colours[column] = Shade(camera, column, int(row), depths != nullptr ? depths + column : nullptr);
+    const int width = image.Width, height = image.Height;
+    if (FPattern.size() == 1) {
+        pool.Run(height, [&](int64_t row) {
+            for (int column = 0; column < width; ++column) {
+                const size_t at = size_t(row) * size_t(width) + size_t(column);
+                image.Argb[at] = Shade(camera, column, int(row), withDepth ? &image.Depth[at] : nullptr);
+            }
+        });
+        return;
+    }
+    // The centre rays first, then every pixel that differs from a neighbour takes all its samples.
+    std::vector<TColour> centre(pixels);
+    std::vector<float> distance(pixels);
+    pool.Run(height, [&](int64_t row) {
+        for (int column = 0; column < width; ++column) {
+            const size_t at = size_t(row) * size_t(width) + size_t(column);
+            double met = -1;
+            centre[at] = Trace(camera, camera.RayThrough(column + 0.5, row + 0.5), met);
+            distance[at] = float(met);
+        }
+    });
+    pool.Run(height, [&](int64_t row) {
+        for (int column = 0; column < width; ++column) {
+            const size_t at = size_t(row) * size_t(width) + size_t(column);
+            const TColour& here = centre[at];
+            const bool sky = distance[at] < 0;
+            bool edge = false;
+            for (const auto& [dx, dy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
+                const int x = column + dx, y = int(row) + dy;
+                if (x < 0 || y < 0 || x >= width || y >= height) continue;
+                const size_t there = size_t(y) * size_t(width) + size_t(x);
+                if ((distance[there] < 0) != sky || Differs(here, centre[there], ContrastLevels)) {
+                    edge = true;
+                    break;
+                }
+            }
+            double nearest = distance[at];
+            const TColour colour = edge ? Supersampled(camera, column, int(row), nearest) : here;
+            image.Argb[at] = PackDithered(colour, column, int(row));
+            if (withDepth) image.Depth[at] = DepthValue(nearest);
+        }
     });
 }

@@ -1,4 +1,4 @@
-// Renders a perspective view of the terrain: several rays a pixel on a fixed pattern, the ground
+// Renders a perspective view of the terrain: up to several rays a pixel on a fixed pattern, the ground
 // coloured by a palette or a drape and lit by a sun with the terrain's shadows and the sky's light,
 // optionally a water surface, haze with distance that fades into the sky's horizon, a sky gradient
 // above; each pixel dithered to 8 bits; and the depth pass. Every pixel is a function of the camera,
@@ -30,10 +30,16 @@ class TFrameRenderer {
 public:
     explicit TFrameRenderer(const THeightField& field, const TRenderSettings& settings = {});
 
-    // Renders into `image` (resized to the camera's size), with the depth pass when `withDepth`.
+    // Renders into `image` (resized to the camera's size), with the depth pass when `withDepth`. With
+    // more than one sample, a first pass casts one ray through each pixel's centre; the pixels whose
+    // colour differs from a neighbour's by more than ContrastLevels (edges, silhouettes, shadow
+    // borders, fine texture) then take the mean of all the pattern's rays, the others keep the centre's.
     void Render(const TPinholeCamera& camera, bool withDepth, TWorkerPool& pool, TFrameImage& image) const;
 
-    // The colour of one pixel, and its depth value.
+    // A difference in any channel, in 8-bit levels, that makes a pixel take all its samples.
+    static constexpr double ContrastLevels = 6.0;
+
+    // The colour of one pixel from all the pattern's rays, and its depth value.
     uint32_t Shade(const TPinholeCamera& camera, int column, int row, uint16_t* depth) const;
 
     // The palette's colour of an elevation on level ground, unlit: what a camera under the ground
@@ -45,6 +51,8 @@ public:
     const TRenderSettings& Settings() const { return FSettings; }
 
 private:
+    // All the pattern's rays of a pixel: their mean colour and the nearest distance (negative: none met).
+    TColour Supersampled(const TPinholeCamera& camera, int column, int row, double& nearest) const;
     // One ray's colour, and the distance to what it met (negative for the sky).
     TColour Trace(const TPinholeCamera& camera, const TVector3& direction, double& distance) const;
     TColour Sky(double directionY) const;
