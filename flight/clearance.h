@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "flight/ground.h"
 #include "flight/path_records.h"
+#include "grid/ground.h"
 
 struct TFrameClearance {
     std::optional<double> Camera;  // camera Y minus the ground under it; nothing outside the grid

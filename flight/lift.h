@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "flight/clearance.h"
-#include "flight/ground.h"
 #include "flight/path_records.h"
+#include "grid/ground.h"
 
 struct TLiftedStretch {
     TFrameRun Low;      // the frames below the minimum clearance (runs close together are one)

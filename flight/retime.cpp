@@ -30,13 +30,17 @@ public:
         const TPathPoint* camera = &FPath.ControlPoints[cameraSpan];
         const TPathPoint* view = &FPath.ViewPoints[cameraSpan];
         const TPathPoint* targetView = &FPath.ViewPoints[viewSpan];
+        const TWorldXZ cameraXZ =
+            FMapping.PlanToWorld(SpanValue(camera, &TPathPoint::X, t), SpanValue(camera, &TPathPoint::Z, t));
+        const TWorldXZ targetXZ = FMapping.PlanToWorld(SpanValue(targetView, &TPathPoint::X, targetT),
+                                                       SpanValue(targetView, &TPathPoint::Z, targetT));
         TScriptFrame frame;
-        frame.CameraX = static_cast<float>(FMapping.WorldX(SpanValue(camera, &TPathPoint::X, t)));
+        frame.CameraX = static_cast<float>(cameraXZ.X);
         frame.CameraY = static_cast<float>(CameraHeight(camera, t));
-        frame.CameraZ = static_cast<float>(FMapping.WorldZ(SpanValue(camera, &TPathPoint::Z, t)));
-        frame.TargetX = static_cast<float>(FMapping.WorldX(SpanValue(targetView, &TPathPoint::X, targetT)));
+        frame.CameraZ = static_cast<float>(cameraXZ.Z);
+        frame.TargetX = static_cast<float>(targetXZ.X);
         frame.TargetY = static_cast<float>(SpanValue(view, &TPathPoint::Y, t));
-        frame.TargetZ = static_cast<float>(FMapping.WorldZ(SpanValue(targetView, &TPathPoint::Z, targetT)));
+        frame.TargetZ = static_cast<float>(targetXZ.Z);
         return frame;
     }
 
@@ -45,9 +49,11 @@ public:
     {
         const auto [span, t] = SpanOf(u);
         const TPathPoint* camera = &FPath.ControlPoints[span];
-        x = FMapping.WorldX(SpanValue(camera, &TPathPoint::X, t));
+        const TWorldXZ world =
+            FMapping.PlanToWorld(SpanValue(camera, &TPathPoint::X, t), SpanValue(camera, &TPathPoint::Z, t));
+        x = world.X;
         y = CameraHeight(camera, t);
-        z = FMapping.WorldZ(SpanValue(camera, &TPathPoint::Z, t));
+        z = world.Z;
     }
 
     int Spans() const { return FSpans; }

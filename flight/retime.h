@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "flight/path_records.h"
-#include "flight/plan_mapping.h"
 #include "flight/script_codec.h"
+#include "grid/plan_mapping.h"
 
 // Why `path` cannot be retimed (a panorama, fewer than 4 points), or "" when it can.
 std::string RetimeRefusal(const TScriptPath& path);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "render/drape_texture.h"
 #include "render/sun.h"
@@ -51,7 +52,7 @@ TFrameRenderer::TFrameRenderer(const THeightField& field, const TRenderSettings&
       FPattern(SamplePattern(std::clamp(settings.Samples, 1, TRenderSettings::MaxSamples))),
       FSun(SunDirection(settings.SunAzimuth, settings.SunAltitude))
 {
-    const TTerrainView& view = field.View();
+    const TGridView& view = field.View();
     const double across = view.WorldMaxX - view.WorldMinX, down = view.WorldMaxZ - view.WorldMinZ;
     FHazeDistance = settings.Haze > 0 ? 1.5 * std::sqrt(across * across + down * down) / settings.Haze : Infinity;
     FShadowLift = 0.02 * std::min(std::abs(across / view.Width), std::abs(down / view.Depth));
@@ -122,7 +123,7 @@ TColour TFrameRenderer::Trace(const TPinholeCamera& camera, const TVector3& dire
     if (FSettings.Water && origin.Y > FSettings.WaterLevel && direction.Y < 0) {
         const double toWater = (FSettings.WaterLevel - origin.Y) / direction.Y;
         const TVector3 point = Along(origin, direction, toWater);
-        const TTerrainView& view = FField.View();
+        const TGridView& view = FField.View();
         const bool overGrid = point.X >= std::min(view.WorldMinX, view.WorldMaxX) &&
                               point.X <= std::max(view.WorldMinX, view.WorldMaxX) &&
                               point.Z >= std::min(view.WorldMinZ, view.WorldMaxZ) &&
@@ -186,9 +187,9 @@ void TFrameRenderer::Render(const TPinholeCamera& camera, bool withDepth, TWorke
     image.Depth.resize(withDepth ? pixels : 0);
 
     const TVector3& position = camera.Position();
-    double ground = 0;
-    if (FField.GroundAt(position.X, position.Z, ground) && position.Y < ground) {
-        std::fill(image.Argb.begin(), image.Argb.end(), GroundColour(ground));
+    const std::optional<double> ground = FField.Ground().HeightAt(position.X, position.Z);
+    if (ground && position.Y < *ground) {
+        std::fill(image.Argb.begin(), image.Argb.end(), GroundColour(*ground));
         std::fill(image.Depth.begin(), image.Depth.end(), uint16_t(0));
         return;
     }

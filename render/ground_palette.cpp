@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "terrain/height_ramp.h"
+#include "grid/height_ramp.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ constexpr TColour Grey{200, 200, 200};
 
 }  // namespace
 
-TGroundPalette::TGroundPalette(const TTerrainView& view, TGroundColours colours) : FColours(colours)
+TGroundPalette::TGroundPalette(const TGridView& view, TGroundColours colours) : FColours(colours)
 {
     const double low = std::clamp(std::nearbyint(view.MinElevation), -2147483648.0, 2147483646.0);
     const double high = std::clamp(std::nearbyint(view.MaxElevation), low + 1, 2147483647.0);

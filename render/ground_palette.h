@@ -13,7 +13,7 @@ class TGroundPalette {
 public:
     // Over the view's elevation range; the ramp's ends are rounded to whole elevations as the plan
     // view rounds them.
-    TGroundPalette(const TTerrainView& view, TGroundColours colours);
+    TGroundPalette(const TGridView& view, TGroundColours colours);
 
     // The colour at an elevation where the shading normal is `normal`.
     TColour At(double elevation, const TVector3& normal) const;

@@ -31,7 +31,7 @@ double FirstRoot(double c0, double c1, double c2, double limit)
 
 }  // namespace
 
-THeightField::THeightField(const TTerrainView& view) : FView(view)
+THeightField::THeightField(const TGridView& view) : FView(view), FGround(view)
 {
     FCellX = (view.WorldMaxX - view.WorldMinX) / view.Width;
     FCellZ = (view.WorldMaxZ - view.WorldMinZ) / view.Depth;
@@ -87,20 +87,6 @@ size_t THeightField::PyramidBytes() const
     return bytes;
 }
 
-bool THeightField::GroundAt(double x, double z, double& elevation) const
-{
-    const double u = (x - FView.WorldMinX) / FCellX - 0.5;
-    const double v = (z - FView.WorldMinZ) / FCellZ - 0.5;
-    if (!(u >= -0.5 && u <= FView.Width - 0.5 && v >= -0.5 && v <= FView.Depth - 0.5)) return false;
-    const double cu = std::clamp(u, 0.0, double(FView.Width - 1));
-    const double cv = std::clamp(v, 0.0, double(FView.Depth - 1));
-    const auto i = int32_t(std::floor(cu)), j = int32_t(std::floor(cv));
-    const double s = cu - i, r = cv - j;
-    const double h00 = Height(i, j), h10 = Height(i + 1, j), h01 = Height(i, j + 1), h11 = Height(i + 1, j + 1);
-    elevation = (h00 * (1 - s) + h10 * s) * (1 - r) + (h01 * (1 - s) + h11 * s) * r;
-    return true;
-}
-
 double THeightField::CastPatch(int32_t level, int32_t column, int32_t row, const double origin[3],
                                const double direction[3], double t0, double t1) const
 {
@@ -128,7 +114,7 @@ namespace {
 
 // The ray in grid coordinates: u = column, v = row, with each cell's centre at a whole number; the
 // direction per unit of world distance.
-void ToGrid(const TVector3& origin, const TVector3& direction, const TTerrainView& view, double cellX, double cellZ,
+void ToGrid(const TVector3& origin, const TVector3& direction, const TGridView& view, double cellX, double cellZ,
             double o[3], double d[3])
 {
     o[0] = (origin.X - view.WorldMinX) / cellX - 0.5;

@@ -31,12 +31,6 @@ TScriptPath ReadFlightPath(std::string_view bytes, const std::string& fileName)
     return *read.Path;
 }
 
-TPlanMapping PlanMappingOf(const THostTerrain& terrain)
-{
-    return TPlanMapping(PlanSizeOf(terrain.Width, terrain.Depth), terrain.WorldMinX, terrain.WorldMaxX,
-                        terrain.WorldMinZ, terrain.WorldMaxZ);
-}
-
 void WriteToolOutput(const std::string& path, std::string_view bytes)
 {
     if (path.empty() || path == "-") {

@@ -8,7 +8,6 @@
 
 #include "flight/flight_error.h"
 #include "flight/path_records.h"
-#include "flight/plan_mapping.h"
 #include "flight/script_codec.h"
 #include "host/dem/host_error.h"
 #include "host/dem/option_table.h"
@@ -23,9 +22,6 @@ std::string ReadFlightScript(const std::string& path);
 // The [Path Parameters] of a script's bytes. Throws THostError naming the file, and the entry that
 // failed, when there are none or they do not read.
 TScriptPath ReadFlightPath(std::string_view bytes, const std::string& fileName);
-
-// The dialog's plan view of the served terrain: its size and the mapping of its pixels to world X, Z.
-TPlanMapping PlanMappingOf(const THostTerrain& terrain);
 
 // Writes `bytes` whole to `path` (a temporary file beside it, synced, renamed over it), or to
 // standard output when `path` is empty or "-". Throws THostError naming the file.

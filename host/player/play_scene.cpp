@@ -7,14 +7,8 @@
 #include "host/dem/host_error.h"
 #include "render/sun.h"
 
-TTerrainView TPlayScene::ViewOf(const THostTerrain& terrain)
-{
-    return {terrain.Width,     terrain.Depth,     terrain.Heights.get(), terrain.WorldMinX,   terrain.WorldMaxX,
-            terrain.WorldMinZ, terrain.WorldMaxZ, terrain.MinElevation,  terrain.MaxElevation};
-}
-
 TPlayScene::TPlayScene(const THostTerrain& terrain, const TRenderSettings& settings)
-    : FField(ViewOf(terrain)), FRenderer(FField, settings)
+    : FField(terrain.GridView()), FRenderer(FField, settings)
 {}
 
 TPinholeCamera CameraOf(const TScriptFrame& frame, double fovDegrees, int width, int height)

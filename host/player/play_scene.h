@@ -15,14 +15,12 @@
 
 class TPlayScene {
 public:
-    // The terrain (and the settings' drape) must outlive the scene.
+    // The terrain (and the settings' drape) must outlive the scene, which holds only the pyramid: the
+    // grid is the terrain's.
     explicit TPlayScene(const THostTerrain& terrain, const TRenderSettings& settings = {});
 
     const THeightField& Field() const { return FField; }
     const TFrameRenderer& Renderer() const { return FRenderer; }
-
-    // Only the pyramid: the grid is the terrain's.
-    static TTerrainView ViewOf(const THostTerrain& terrain);
 
 private:
     THeightField FField;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "flight/ground.h"
 #include "flight/path_records.h"
+#include "grid/ground.h"
 
 class TPlayback {
 public:

@@ -15,7 +15,7 @@
 
 #include "display/display_check.h"
 #include "host/dem/host_error.h"
-#include "host/dem/host_ground.h"
+#include "host/player/drape_loader.h"
 #include "host/player/plan_inset.h"
 #include "host/player/render_worker.h"
 
@@ -59,7 +59,7 @@ private:
 TPlayerWindow::TPlayerWindow(const THostTerrain& terrain, const TPlayOptions& options, std::vector<TScriptFrame> frames,
                              int firstNumber)
     : FPlayback(std::move(frames), firstNumber), FScriptName(std::filesystem::path(options.Script).filename().string()),
-      FGround(GroundGridOf(terrain)), FScene(terrain)
+      FGround(terrain.GridView()), FScene(terrain, RenderSettingsFor(options, terrain))
 {
     FView = new TPlayerView(QSize(options.Width, options.Height), [this] { RequestRender(); });
     FPlay = new QPushButton("Play");
@@ -176,7 +176,14 @@ int RunPlayerWindow(const TPlayOptions& options, const std::vector<TScriptFrame>
     // Qt aborts the process when its platform cannot start: choose one that can, and name it to Qt.
     const TPlatformChoice choice = ChoosePlatform();
     if (!choice.Usable()) throw THostError("--window needs a display: " + choice.Why);
-    const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    // The look of the frames as `play --out` renders them: exaggerated, the sun placed, the drape read.
+    std::vector<TScriptFrame> played = frames;
+    Exaggerate(options.Exaggerate, terrain, played);
+    TPlayOptions look = options;
+    (void)RenderSettingsFor(look, terrain);  // refuses a bad --sun-at before the window opens
+    const std::unique_ptr<TDrapeTexture> drape = options.Drape.empty() ? nullptr : LoadDrape(options.Drape, terrain);
+    look.Render.Drape = drape.get();
     std::string platform = choice.Platform;
     static char name[] = "terrain-host";
     static char option[] = "-platform";
@@ -186,7 +193,7 @@ int RunPlayerWindow(const TPlayOptions& options, const std::vector<TScriptFrame>
     QApplication application(argc, argv);
     quiet.reset();
     std::setlocale(LC_NUMERIC, "C");
-    TPlayerWindow window(terrain, options, frames, firstNumber);
+    TPlayerWindow window(terrain, look, std::move(played), firstNumber);
     window.show();
     return application.exec() == 0 ? 0 : 1;
 }

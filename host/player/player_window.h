@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "flight/ground.h"
 #include "flight/path_records.h"
+#include "grid/ground.h"
 #include "host/player/play_options.h"
 #include "host/player/play_scene.h"
 #include "host/player/playback.h"

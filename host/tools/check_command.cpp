@@ -5,8 +5,8 @@
 
 #include "flight/clearance.h"
 #include "flight/export_text.h"
+#include "grid/ground.h"
 #include "host/dem/flight_tools.h"
-#include "host/dem/host_ground.h"
 
 namespace {
 
@@ -199,7 +199,7 @@ int RunCheckCommand(const std::vector<std::string>& arguments)
 
     const std::vector<TScriptFrame> frames = ReadFlightFrames(script);
     const THostTerrain terrain = LoadChosenTerrain(terrainOptions);
-    const TGround ground(GroundGridOf(terrain));
+    const TGround ground(terrain.GridView());
     const TFlightCheck check = CheckFlight(frames, ground);
     const std::vector<TFrameRun> lowRuns = minimum ? RunsBelow(check, *minimum) : std::vector<TFrameRun>{};
 

@@ -11,6 +11,7 @@ struct TExportInput {
     const std::vector<TScriptFrame>& Frames;
     int Fps;
     const THostTerrain& Terrain;
+    const TExportMap& Map;      // the terrain's world and origin, as the writers take them
     const std::string& Source;  // the terrain's name, for messages
 };
 
@@ -26,25 +27,19 @@ namespace {
 // The width of the usage text's paragraph, which the formats' texts are poured into.
 constexpr size_t UsageWidth = 92;
 
-TExportMap MapOf(const THostTerrain& terrain)
-{
-    return TExportMap{terrain.OriginX,   terrain.OriginZ,   terrain.WorldMinX,          terrain.WorldMaxX,
-                      terrain.WorldMinZ, terrain.WorldMaxZ, terrain.SpatialReferenceWkt};
-}
-
 std::string CsvText(const TExportInput& input)
 {
-    return ExportCsv(input.Frames, input.Fps, MapOf(input.Terrain));
+    return ExportCsv(input.Frames, input.Fps, input.Map);
 }
 
 std::string JsonText(const TExportInput& input)
 {
-    return ExportJson(input.Frames, input.Fps, MapOf(input.Terrain));
+    return ExportJson(input.Frames, input.Fps, input.Map);
 }
 
 std::string ChanText(const TExportInput& input)
 {
-    return ExportChan(input.Frames, MapOf(input.Terrain));
+    return ExportChan(input.Frames, input.Map);
 }
 
 std::string GeoJsonText(const TExportInput& input)
@@ -152,7 +147,8 @@ int RunExportCommand(const std::vector<std::string>& arguments)
     if (options.Help) return ShowUsage(ExportUsage());
     const std::vector<TScriptFrame> frames = ReadFlightFrames(options.Script);
     const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    const TExportMap map{terrain.OriginX, terrain.OriginZ, terrain.GridView(), terrain.SpatialReferenceWkt};
     WriteToolOutput(options.Out,
-                    options.Format->Write({frames, options.Fps, terrain, TerrainSourceName(options.Terrain)}));
+                    options.Format->Write({frames, options.Fps, terrain, map, TerrainSourceName(options.Terrain)}));
     return 0;
 }

@@ -7,8 +7,8 @@
 #include "flight/flight_error.h"
 #include "flight/lift.h"
 #include "flight/script_frames.h"
+#include "grid/ground.h"
 #include "host/dem/flight_tools.h"
-#include "host/dem/host_ground.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ int RunLiftCommand(const std::vector<std::string>& arguments)
     const std::vector<TScriptFrame> frames = WithHostErrors([&] { return ReadPathData(bytes, script); });
     const TScriptPath path = ReadFlightPath(bytes, script);
     const THostTerrain terrain = LoadChosenTerrain(terrainOptions);
-    const TGround ground(GroundGridOf(terrain));
+    const TGround ground(terrain.GridView());
     const TLift lift = [&] {
         try {
             return LiftFlight(frames, ground, *minimum);

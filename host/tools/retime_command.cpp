@@ -5,9 +5,10 @@
 
 #include "flight/clearance.h"
 #include "flight/export_text.h"
-#include "flight/ground.h"
 #include "flight/retime.h"
 #include "flight/script_frames.h"
+#include "grid/ground.h"
+#include "grid/plan_mapping.h"
 #include "host/dem/flight_tools.h"
 
 namespace {
@@ -74,11 +75,11 @@ int RunRetimeCommand(const std::vector<std::string>& arguments)
                                                   : static_cast<int>(std::min<size_t>(oldFrames.size(), FrameCapacity));
 
     const THostTerrain terrain = LoadChosenTerrain(terrainOptions);
-    const std::vector<TScriptFrame> frames = RetimeFlight(path, PlanMappingOf(terrain), frameCount);
+    const std::vector<TScriptFrame> frames = RetimeFlight(path, TPlanMapping(terrain.GridView()), frameCount);
     WriteToolOutput(out, WriteScript(path, frames, bytes));
 
     // What the user gets, in the figures check reports.
-    const TGround none(TGroundGrid{});
+    const TGround none(TGridView{});
     const TFlightCheck before = CheckFlight(oldFrames, none);
     const TFlightCheck after = CheckFlight(frames, none);
     std::printf("%s: %s at a step of %s", out.c_str(), FrameCount(frameCount).c_str(),

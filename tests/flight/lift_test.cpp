@@ -15,11 +15,11 @@ namespace {
 // and a bump of 160 under X 2500..2600.
 struct TRidge {
     std::vector<float> Heights;
-    TGround Ground{TGroundGrid{}};
+    TGround Ground{TGridView{}};
     TRidge()
     {
         for (int i = 0; i < 30; ++i) Heights.push_back(i == 8 || i == 9 ? 400.0f : i == 25 ? 160.0f : 100.0f);
-        Ground = TGround(TGroundGrid{Heights.data(), 30, 1, 0.0, 3000.0, 0.0, 100.0});
+        Ground = TGround(TGridView{30, 1, Heights.data(), 0.0, 3000.0, 0.0, 100.0});
     }
 };
 
@@ -113,7 +113,7 @@ TEST(Lift, RunsCloseTogetherBecomeOneStretchAndAFlightHighEnoughIsUntouched)
     // Two ridges 6 frames apart: their eases would meet, so the camera is held up between them.
     std::vector<float> heights(40, 100.0f);
     heights[10] = heights[13] = 400.0f;
-    const TGround ground(TGroundGrid{heights.data(), 40, 1, 0.0, 400.0, 0.0, 10.0});
+    const TGround ground(TGridView{40, 1, heights.data(), 0.0, 400.0, 0.0, 10.0});
     std::vector<TScriptFrame> frames;
     for (int m = 0; m < 40; ++m) frames.push_back({5.0f + 10 * m, 250, 5, 5.0f + 10 * m, 500, 5});
     const TLift lift = LiftFlight(frames, ground, 50);
@@ -132,7 +132,7 @@ TEST(Lift, ATargetWithoutAHeightKeepsIt)
 {
     // A panorama's frames: a low camera turning on the spot, its targets' Y unfilled (-1).
     std::vector<float> heights(10, 300.0f);
-    const TGround ground(TGroundGrid{heights.data(), 10, 1, 0.0, 100.0, 0.0, 10.0});
+    const TGround ground(TGridView{10, 1, heights.data(), 0.0, 100.0, 0.0, 10.0});
     std::vector<TScriptFrame> frames;
     for (int m = 0; m < 12; ++m) frames.push_back({50, 310, 5, 50 + 4.0f * (m % 3), -1, 5});
     const TLift lift = LiftFlight(frames, ground, 100);
@@ -147,7 +147,7 @@ TEST(Lift, ATargetWithoutAHeightKeepsIt)
 TEST(Lift, ALowRunAtEitherEndOfTheFlightAndFramesOffTheGrid)
 {
     std::vector<float> heights(10, 300.0f);
-    const TGround ground(TGroundGrid{heights.data(), 10, 1, 0.0, 100.0, 0.0, 10.0});
+    const TGround ground(TGridView{10, 1, heights.data(), 0.0, 100.0, 0.0, 10.0});
     std::vector<TScriptFrame> frames;
     for (int m = 0; m < 12; ++m) frames.push_back({-5.0f + 10 * m, 310, 5, 50, 400, 5});  // 0 and 11 off the grid
     const TLift lift = LiftFlight(frames, ground, 100);

@@ -18,7 +18,7 @@ std::vector<TScriptFrame> GeneratedFrames(const TPathModel& model)
 // The largest deviation of a step from the mean step, as a share of the mean.
 double StepSpread(const std::vector<TScriptFrame>& frames)
 {
-    const TFlightCheck check = CheckFlight(frames, TGround(TGroundGrid{}));
+    const TFlightCheck check = CheckFlight(frames, TGround(TGridView{}));
     return std::max(check.LargestStep - check.MeanStep, check.MeanStep - check.SmallestStep) / check.MeanStep;
 }
 

@@ -28,7 +28,7 @@ TEST(Shading, SmoothNormalRunsOnAcrossCellEdgesWhereTheFlatOneBreaks)
     // A coarse 6 x 5 grid of 100 m cells with a sharp change of slope at every centre.
     const std::vector<float> heights = {0,  40, 10,  70, 20, 90, 30,  5,  80, 15, 60, 0,   50, 120, 20,
                                         95, 10, 140, 10, 60, 30, 100, 45, 20, 70, 0,  110, 35, 80,  25};
-    const TTerrainView view{6, 5, heights.data(), 0, 600, 0, 500, 0, 140};
+    const TGridView view{6, 5, heights.data(), 0, 600, 0, 500, 0, 140};
     const THeightField field(view);
     int edges = 0;
     // Patches meet on the lines through the cell centres (x = 150, 250, ...; z = 150, 250, ...).
@@ -57,7 +57,7 @@ TEST(Shading, SmoothNormalOfAPlaneIsThePlanesNormal)
     std::vector<float> heights(9 * 7);
     for (int row = 0; row < 7; ++row)
         for (int column = 0; column < 9; ++column) heights[size_t(row) * 9 + column] = float(3 * column - 2 * row);
-    const TTerrainView view{9, 7, heights.data(), 0, 90, 0, 70, -12, 24};
+    const TGridView view{9, 7, heights.data(), 0, 90, 0, 70, -12, 24};
     const THeightField field(view);
     const double length = std::sqrt(0.3 * 0.3 + 0.2 * 0.2 + 1);
     for (const double x : {1.0, 33.0, 88.0})

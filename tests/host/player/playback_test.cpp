@@ -62,7 +62,7 @@ TEST(Playback, ClearanceAboveTheGroundOrOutsideTheGrid)
 {
     // 2 x 1 cells over X 0..200, Z 0..100: centres at X 50 (10 m) and 150 (30 m).
     const std::vector<float> heights{10, 30};
-    const TGround ground(TGroundGrid{heights.data(), 2, 1, 0, 200, 0, 100});
+    const TGround ground(TGridView{2, 1, heights.data(), 0, 200, 0, 100});
     const struct {
         TScriptFrame Frame;
         const char* Text;

@@ -362,7 +362,7 @@ TEST(FlightCommands, RetimeWritesEvenStepsAndKeepsTheParameters)
 
     const std::vector<TScriptFrame> frames = ReadScriptFrames(dir.File("r.srp"));
     ASSERT_EQ(frames.size(), 60u);
-    const TFlightCheck check = CheckFlight(frames, TGround(TGroundGrid{}));
+    const TFlightCheck check = CheckFlight(frames, TGround(TGridView{}));
     EXPECT_LT((check.LargestStep - check.SmallestStep) / check.MeanStep, 0.01);
     for (const TScriptFrame& f : frames) EXPECT_GE(f.CameraY, 1000.0f) << "MinHeight";
 
