@@ -159,6 +159,8 @@ THeightField::TContact THeightField::Traverse(const double o[3], const double d[
     if (!(tMin <= tMax)) return none;
 
     const int stepU = d[0] > 0 ? 1 : -1, stepV = d[2] > 0 ? 1 : -1;
+    // Reciprocals once, so that each step multiplies instead of dividing.
+    const double inverseU = d[0] != 0 ? 1 / d[0] : 0, inverseV = d[2] != 0 ? 1 / d[2] : 0;
     int32_t level = top;
     int32_t cu = 0, cv = 0;
     double t = tMin;
@@ -166,8 +168,12 @@ THeightField::TContact THeightField::Traverse(const double o[3], const double d[
         const TLevel& cells = FLevels[size_t(level)];
         const double size = double(int64_t(1) << level);
         const double uLow = cu * size - 1, vLow = cv * size - 1;
-        const double tOutU = d[0] > 0 ? (uLow + size - o[0]) / d[0] : d[0] < 0 ? (uLow - o[0]) / d[0] : Infinity;
-        const double tOutV = d[2] > 0 ? (vLow + size - o[2]) / d[2] : d[2] < 0 ? (vLow - o[2]) / d[2] : Infinity;
+        const double tOutU = d[0] > 0   ? (uLow + size - o[0]) * inverseU
+                             : d[0] < 0 ? (uLow - o[0]) * inverseU
+                                        : Infinity;
+        const double tOutV = d[2] > 0   ? (vLow + size - o[2]) * inverseV
+                             : d[2] < 0 ? (vLow - o[2]) * inverseV
+                                        : Infinity;
         const double tOut = std::max(t, std::min(std::min(tOutU, tOutV), tMax));
         const double yLow = std::min(o[1] + t * d[1], o[1] + tOut * d[1]);
         const bool above = yLow > cells.At(cu, cv);
