@@ -159,6 +159,38 @@ TEST(Shading, BlockedFindsTheConeBetweenAPointAndTheSun)
     EXPECT_FALSE(field.Blocked(east, fromEast, INFINITY, 1e-3, 2));
 }
 
+// Along the cone's slanted silhouette, one ray a pixel gives a hard step from sky to ground; with 4
+// the pixels the edge crosses take a blend of the two.
+TEST(Shading, SamplesBlendTheSilhouetteWithTheSky)
+{
+    const TConeTerrain cone;
+    const THeightField field(cone.View);
+    TWorkerPool pool(3);
+    const TPinholeCamera camera({TConeTerrain::PeakX - 2200, 250, TConeTerrain::PeakZ},
+                                {TConeTerrain::PeakX, 400, TConeTerrain::PeakZ}, 40, 320, 180);
+    TRenderSettings settings;
+    settings.Samples = 1;
+    TFrameImage one, four;
+    TFrameRenderer(field, settings).Render(camera, true, pool, one);
+    settings.Samples = 4;
+    TFrameRenderer(field, settings).Render(camera, true, pool, four);
+    int steps = 0, blends = 0;
+    for (int column = 0; column < camera.Width(); ++column)
+        for (int row = 1; row + 1 < camera.Height(); ++row) {
+            const size_t above = size_t(row - 1) * camera.Width() + column, at = above + camera.Width();
+            if (one.Depth[above] != 0 || one.Depth[at] == 0) continue;  // not the first ground pixel
+            ++steps;
+            const double sky = Brightness(four.Argb[above - camera.Width()]);
+            const double ground = Brightness(four.Argb[at + camera.Width()]);
+            for (const size_t pixel : {above, at}) {
+                const double seen = Brightness(four.Argb[pixel]);
+                if (seen > std::min(sky, ground) + 6 && seen < std::max(sky, ground) - 6) ++blends;
+            }
+        }
+    ASSERT_GT(steps, 100);
+    EXPECT_GT(blends, steps / 2) << "of " << steps << " silhouette pixels";
+}
+
 TEST(Shading, SamplePatternIsStratifiedWithTheCentreForOne)
 {
     const std::vector<TSampleOffset> one = SamplePattern(1);
