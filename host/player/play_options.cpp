@@ -133,6 +133,7 @@ TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments)
             options.Video = reader.Value();
         else if (option == "--fps") {
             options.Fps = reader.Integer(1);
+            options.FpsGiven = true;
             if (options.Fps > 1000) throw THostError("--fps needs a whole number of 1 to 1000");
         } else if (option == "--samples")
             ReadSamples(reader.Value(), options);
@@ -157,7 +158,10 @@ TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments)
         else if (option == "--haze")
             options.Render.Haze =
                 ReadFactor("--haze", reader.Value(), 0, true, 100, "a strength of 0 (none) to 100; 1 is the default");
-        else if (option == "--window")
+        else if (option == "--crf") {
+            options.Crf = reader.Integer(0);
+            if (options.Crf > 51) throw THostError("--crf needs a whole number of 0 (lossless) to 51");
+        } else if (option == "--window")
             reader.NoValue(), options.Window = true;
         else if (option == "--help" || option == "-h")
             reader.NoValue(), options.Help = true;
@@ -169,6 +173,7 @@ TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments)
     CheckTerrainOptions(options.Terrain);
     RequireScript("play", options.Script);
     if (options.Video.empty() && options.Fps != 30 && !options.Window) throw THostError("--fps needs --video FILE");
+    if (options.Video.empty() && options.Crf != 18) throw THostError("--crf needs --video FILE");
     if (!options.Window && options.OutDir.empty())
         throw THostError("play needs --out DIR for the frames, or --window (see --help)");
     if (options.Window && (options.Depth || !options.Video.empty() || !options.OutDir.empty()))
@@ -179,8 +184,9 @@ TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments)
 std::string PlayUsage()
 {
     return "Usage: terrain-host play SCRIPT [--terrain FILE|demo] --out DIR [--size WxH] [--fov DEG]\n"
-           "                        [--frames A-B] [--depth] [--video FILE.mp4 [--fps N]] [LOOK]\n"
-           "       terrain-host play SCRIPT [--terrain FILE|demo] --window [--fov DEG] [--frames A-B] [LOOK]\n"
+           "                        [--frames A-B] [--depth] [--video FILE.mp4 [--fps N] [--crf N]] [LOOK]\n"
+           "       terrain-host play SCRIPT [--terrain FILE|demo] --window [--size WxH] [--fov DEG]\n"
+           "                        [--frames A-B] [--fps N] [LOOK]\n"
            "  LOOK: [--samples N] [--sun AZ,ALT | --sun-at \"YYYY-MM-DD HH:MM\"] [--no-shadows]\n"
            "        [--colours ramp|natural|grey] [--drape IMAGE] [--water LEVEL] [--exaggerate F] [--haze F]\n"
            "\n"
@@ -204,8 +210,13 @@ std::string PlayUsage()
            "  --depth             beside each frame a 16-bit grey depth-NNNN.png: the distance from the\n"
            "                      camera in world units to the nearest ground (or water) any of the\n"
            "                      pixel's rays meets, rounded and at most 65535; 0 where none meets any\n"
-           "  --video FILE.mp4    also encode the frames into FILE.mp4 through ffmpeg\n"
-           "  --fps N             the video's frames per second (default 30)\n"
+           "  --video FILE.mp4    also encode the frames into FILE.mp4 through ffmpeg: H.264 in the\n"
+           "                      container its extension names (.mp4, .m4v, .mov or .mkv), colours\n"
+           "                      converted and tagged as BT.709\n"
+           "  --fps N             the video's frames per second, and the player window's (default: the\n"
+           "                      rate the script records, else 30)\n"
+           "  --crf N             the video's quality, 0 (lossless) to 51; lower is better and larger\n"
+           "                      (default 18, which looks like the frames themselves)\n"
            "  --samples N         rays per pixel, 1 to 64, on a fixed stratified pattern (default 4):\n"
            "                      one through each pixel's centre, and all N where a pixel differs\n"
            "                      from a neighbour (edges, ridges, shadow borders); 1: the centre only\n"
@@ -226,7 +237,10 @@ std::string PlayUsage()
            "                      cameras and targets with them (default 1)\n"
            "  --haze F            the haze's strength: 0 none, 1 the default (63 % of the colour at 1.5\n"
            "                      times the grid's diagonal), 2 twice as thick\n"
-           "  --window            a player window: space plays and pauses, the arrow keys step\n"
+           "  --window            a player window: space plays and pauses, the arrow keys step, a click\n"
+           "                      on the slider goes to that frame; the view keeps the ratio of --size\n"
+           "                      and, where the frames cannot be drawn at --fps, plays them at a lower\n"
+           "                      resolution (its title says so), the full frame when paused\n"
            "  --help              show this text\n"
            "\n"
            "Shows progress on stderr when it is a terminal. Exit code: 0, or 1 for an error.\n";
