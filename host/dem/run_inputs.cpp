@@ -37,16 +37,16 @@ void NoteRunInput(const std::string& path, const std::string& role)
     Inputs.push_back({status->st_dev, status->st_ino, role});
 }
 
-void NoteTerrainInputs(const std::string& path)
+void NoteRasterInputs(const std::string& path, const std::string& role)
 {
-    NoteRunInput(path, "the terrain");
-    const std::string sidecar = "a file of the terrain " + path;
+    NoteRunInput(path, role);
+    const std::string sidecar = "a file of " + role + " " + path;
     if (IsAsciiGridName(path)) {
         for (const char* extension : {".prj", ".PRJ"})
             NoteRunInput(std::filesystem::path(path).replace_extension(extension).string(), sidecar);
         return;
     }
-    // The terrain has been read by now, so GDAL opens it again without surprises.
+    // The raster has been read by now, so GDAL opens it again without surprises.
     GDALDataset* dataset = GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY);
     if (dataset == nullptr) return;
     char** files = dataset->GetFileList();

@@ -73,7 +73,7 @@ THostTerrain LoadChosenTerrain(const TTerrainOptions& options)
     CheckTerrainOptions(options);
     if (IsDemo(options)) return MakeDemoTerrain(options.MaxSize);
     THostTerrain terrain = LoadTerrainFile(options.TerrainFile, options);
-    NoteTerrainInputs(options.TerrainFile);
+    NoteRasterInputs(options.TerrainFile, "the terrain");
     return terrain;
 }
 

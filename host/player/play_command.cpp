@@ -14,6 +14,7 @@
 #include "host/dem/interruption.h"
 #include "host/dem/run_inputs.h"
 #include "host/player/contact_sheet.h"
+#include "host/player/drape_loader.h"
 #include "host/player/frame_files.h"
 #include "host/player/frame_writing.h"
 #include "host/player/play_memory.h"
@@ -100,7 +101,7 @@ std::string InterruptedText(int signal, int rendered, int total, const TPlayOpti
     return text + (options.Video.empty() ? " is as it was" : " and " + options.Video + " are as they were");
 }
 
-int PlayToFiles(const TPlayOptions& options, const std::vector<TScriptFrame>& frames, int firstNumber)
+int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, int firstNumber)
 {
     if (!options.Video.empty() && VideoContainerOf(options.Video).empty())
         throw THostError("--video needs a file name ending in " + VideoExtensions() + ", not '" + options.Video + "'");
@@ -108,7 +109,12 @@ int PlayToFiles(const TPlayOptions& options, const std::vector<TScriptFrame>& fr
         throw THostError("--video needs ffmpeg, which is not installed (Debian package ffmpeg)");
     const auto start = std::chrono::steady_clock::now();
     const int total = int(frames.size());
-    const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    Exaggerate(options.Exaggerate, terrain, frames);
+    TRenderSettings settings = RenderSettingsFor(options, terrain);
+    const std::unique_ptr<TDrapeTexture> drape = options.Drape.empty() ? nullptr : LoadDrape(options.Drape, terrain);
+    settings.Drape = drape.get();
+    if (drape) NoteRasterInputs(options.Drape, "the drape");
     // Every output is checked before the first is made: a refused run leaves no empty folder behind.
     RefuseInputsAsOutputs(options, total, firstNumber);
     if (!options.Video.empty()) CheckWritableFile(options.Video);
@@ -116,7 +122,7 @@ int PlayToFiles(const TPlayOptions& options, const std::vector<TScriptFrame>& fr
     const TFlightWarnings warnings = FlightWarningsOver(frames, terrain);
     PrintFlightWarnings(warnings, TerrainSourceName(options.Terrain), firstNumber);
 
-    const TPlayScene scene(terrain);
+    const TPlayScene scene(terrain, settings);
     TWorkerPool pool;
     const TPlayMemory memory =
         PlanPlayMemory(total, options.Width, options.Height, options.Depth, !options.Video.empty());

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "host/dem/terrain_options.h"
+#include "render/render_settings.h"
+#include "render/sun.h"
 
 struct TPlayOptions {
     std::string Script;
@@ -23,6 +25,13 @@ struct TPlayOptions {
     int Crf = 18;           // the video's constant quality: 0 lossless to 51
     bool Window = false;
     bool Help = false;
+
+    // How the frames look; Render.Drape is set once the drape is loaded.
+    TRenderSettings Render;
+    bool SunAtGiven = false;  // --sun-at: the sun at SunAt over the terrain's centre
+    TSolarTime SunAt;
+    std::string Drape;      // --drape IMAGE; empty: none
+    double Exaggerate = 1;  // heights scaled about the lowest elevation
 };
 
 // Throws THostError for unknown options and malformed or missing values.

@@ -112,6 +112,15 @@ TEST(PlayOutputs, AnOutputThatIsAnInputIsRefused)
     WriteRaster(raster, "GTiff", SmallUtmRaster());
     ASSERT_TRUE(fs::exists(dir.File("ground.prj")));
     fs::create_symlink(dir.File("ground.prj"), dir.File("projection.mov"));
+    // An image without a georeference, stretched over the whole grid.
+    const std::string drape = dir.File("drape.mkv");
+    TRasterSpec picture;
+    picture.Width = 4;
+    picture.Height = 2;
+    picture.Bands = 3;
+    picture.Values.assign(24, 200);
+    picture.HasTransform = false;
+    WriteRaster(drape, "GTiff", picture);
     fs::create_directories(dir.File("out"));
     const std::string framed = dir.File("out/frame-0000.png");
     WriteText(framed, FlightScript(2));
@@ -132,6 +141,7 @@ TEST(PlayOutputs, AnOutputThatIsAnInputIsRefused)
          script,
          {"--terrain", grid, "--video", dir.File("projection.mov")},
          dir.File("ground.prj")},
+        {"the drape as the video", script, {"--drape", drape, "--video", drape}, drape},
         {"the script as a frame", framed, {}, framed},
         {"the terrain as the sheet", script, {"--terrain", sheetTerrain}, sheetTerrain},
     };
