@@ -104,6 +104,30 @@ void TCreatePath::CreateControls()
     setFont(DialogFont(true));
     setAutoFillBackground(true);
 
+    CreatePlanView();
+
+    const QFont regular = DialogFont(false);
+
+    CreateLegend(regular);
+    CreatePathParameters(regular);
+    CreateCommandButtons(regular);
+
+    FlightGraph = new TXYGraphWidget(FGraph, this);
+    FlightGraph->setGeometry(0, 336, 513, 121);
+    FGraph.SetSize(513, 121);
+
+    for (QWidget* passive : {static_cast<QWidget*>(PathGroup), static_cast<QWidget*>(FlatImage),
+                             static_cast<QWidget*>(PathBox), static_cast<QWidget*>(FlightGraph)})
+        passive->setFocusPolicy(Qt::NoFocus);
+
+    QWidget* order[] = {Generate, ResetPath, Save, Load, Height, MinHeight, Speed, OkBtn};
+    for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+    ResetPath->setFocus();
+}
+
+// The plan view: the sunken frame, the height-map image and the paint surface over it.
+void TCreatePath::CreatePlanView()
+{
     PathGroup = new QFrame(this);
     PathGroup->setGeometry(8, 8, PlanViewSide, PlanViewSide);
     PathGroup->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -114,9 +138,10 @@ void TCreatePath::CreateControls()
     PathBox = new TPathBox(FPlan, this);
     PathBox->setGeometry(8, 8, PlanViewSide, PlanViewSide);
     FTerrain.SetPlanSize(PlanViewSide, PlanViewSide);
+}
 
-    const QFont regular = DialogFont(false);
-
+void TCreatePath::CreateLegend(const QFont& regular)
+{
     GroupBox1 = new QGroupBox("Legend", this);
     GroupBox1->setGeometry(336, 3, 177, 94);
     Shape1 = new TShape(ToQColor(CameraPathColour), GroupBox1);
@@ -127,7 +152,11 @@ void TCreatePath::CreateControls()
     Label6 = MakeLabel("Target path (on top).  Edit with right mouse button.", GroupBox1, 48, 56, 121, 26, true);
     Label5->setFont(regular);
     Label6->setFont(regular);
+}
 
+// The Height, Min. Height and Speed controls.
+void TCreatePath::CreatePathParameters(const QFont& regular)
+{
     GroupBox2 = new QGroupBox("Path Parameters", this);
     GroupBox2->setGeometry(336, 96, 177, 137);
     GroupBox2->setFont(regular);
@@ -146,7 +175,10 @@ void TCreatePath::CreateControls()
     for (const TSpeed& speed : Speeds) Speed->addItem(speed.Name);
     Speed->setCurrentIndex(Speed->findText(DefaultSpeed.Name));
     Speed->setToolTip("Set flight speed");
+}
 
+void TCreatePath::CreateCommandButtons(const QFont& regular)
+{
     Generate = MakeButton("Generate", this, 336, 240, 81, 25);
     Generate->setEnabled(false);
     Generate->setToolTip("Generates flight path script");
@@ -157,18 +189,6 @@ void TCreatePath::CreateControls()
     Save->setEnabled(false);
     OkBtn = MakeButton("Close", this, 336, 304, 177, 25);
     for (QPushButton* button : {Generate, ResetPath, Load, Save}) button->setFont(regular);
-
-    FlightGraph = new TXYGraphWidget(FGraph, this);
-    FlightGraph->setGeometry(0, 336, 513, 121);
-    FGraph.SetSize(513, 121);
-
-    for (QWidget* passive : {static_cast<QWidget*>(PathGroup), static_cast<QWidget*>(FlatImage),
-                             static_cast<QWidget*>(PathBox), static_cast<QWidget*>(FlightGraph)})
-        passive->setFocusPolicy(Qt::NoFocus);
-
-    QWidget* order[] = {Generate, ResetPath, Save, Load, Height, MinHeight, Speed, OkBtn};
-    for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
-    ResetPath->setFocus();
 }
 
 void TCreatePath::ConnectCommands()

@@ -13,6 +13,7 @@
 #include "grid/plan_mapping.h"
 
 class QComboBox;
+class QFont;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -90,6 +91,11 @@ protected:
 
 private:
     void CreateControls();
+    // The parts of CreateControls, in the order the controls are made (which is their stacking order).
+    void CreatePlanView();
+    void CreateLegend(const QFont& regular);
+    void CreatePathParameters(const QFont& regular);
+    void CreateCommandButtons(const QFont& regular);
     void ConnectCommands();
     // Runs a handler of the model; an error it raises ends the handler with the error's message.
     template <typename Handler> void Guarded(Handler&& handler);
