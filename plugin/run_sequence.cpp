@@ -94,21 +94,12 @@ bool EnsureApplication()
         std::fprintf(stderr, "corvane: no usable display (%s); the script generator cannot open\n", choice.Why.c_str());
         return false;
     }
-    // The platform chosen is named on the command line, which goes before every other choice of Qt's,
-    // so that Qt starts on exactly the one that was found to work.
-    // Qt keeps argc and argv for the life of the application: all static.
-    static std::string platform;
-    static char name[] = "corvane";
-    static char option[] = "-platform";
-    static char* argv[4] = {};
-    static int argc = 0;
-    platform = choice.Platform;
-    argv[0] = name;
-    argv[1] = option;
-    argv[2] = platform.data();
-    argc = 3;
+    // The platform chosen is named on the command line, so that Qt starts on exactly the one that was
+    // found to work.
+    const TQtCommandLine commandLine = QtCommandLineFor("corvane", choice.Platform);
     const TRuntimeFolderNoteDropped quiet;
-    new QApplication(argc, argv);  // kept for the life of the process, as the host may run us again
+    new QApplication(commandLine.Argc,
+                     commandLine.Argv);  // kept for the life of the process, as the host may run us again
     return true;
 }
 

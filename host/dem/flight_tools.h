@@ -2,11 +2,13 @@
 // host's errors, outputs written whole, and what their command lines have in common.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "flight/flight_error.h"
+#include "flight/flight_warnings.h"
 #include "flight/path_records.h"
 #include "flight/script_codec.h"
 #include "host/dem/host_error.h"
@@ -22,6 +24,20 @@ std::string ReadFlightScript(const std::string& path);
 // The [Path Parameters] of a script's bytes. Throws THostError naming the file, and the entry that
 // failed, when there are none or they do not read.
 TScriptPath ReadFlightPath(std::string_view bytes, const std::string& fileName);
+
+// The frame rate for a script's times and video: `given` when the user gave one, else the rate the
+// script records, else DefaultFramesPerSecond. Throws THostError naming the file and the entry when the
+// recorded rate does not read.
+int ScriptFramesPerSecond(std::optional<int> given, std::string_view bytes, const std::string& fileName);
+
+// What is wrong with the frames over the served terrain (FlightWarningsOf its check).
+TFlightWarnings FlightWarningsOver(const std::vector<TScriptFrame>& frames, const THostTerrain& terrain);
+
+// Writes each warning to stderr, "terrain-host: warning: ...", frames numbered from `firstNumber`.
+void PrintFlightWarnings(const TFlightWarnings& warnings, const std::string& terrainName, int firstNumber = 0);
+
+// What a command's summary line adds for the warnings: "; warnings: " and their counts, or nothing.
+std::string SummaryWarnings(const TFlightWarnings& warnings);
 
 // Writes `bytes` whole to `path` (a temporary file beside it, synced, renamed over it), or to
 // standard output when `path` is empty or "-". Throws THostError naming the file.

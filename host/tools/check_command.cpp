@@ -59,25 +59,6 @@ std::string TargetText(const TFrameClearance& frame)
     return frame.LevelLook ? std::string("level") : Metres(frame.Target);
 }
 
-std::string RunsText(const std::vector<TFrameRun>& runs)
-{
-    if (runs.empty()) return "none";
-    std::string out;
-    for (const TFrameRun& run : runs) {
-        if (!out.empty()) out += ", ";
-        out += std::to_string(run.First);
-        if (run.Last != run.First) out += "-" + std::to_string(run.Last);
-    }
-    return out;
-}
-
-int FramesIn(const std::vector<TFrameRun>& runs)
-{
-    int count = 0;
-    for (const TFrameRun& run : runs) count += run.Last - run.First + 1;
-    return count;
-}
-
 std::string Padded(const std::string& text, size_t width)
 {
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;

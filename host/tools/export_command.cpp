@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "flight/frame_export.h"
+#include "flight/script_frames.h"
 #include "host/dem/flight_tools.h"
 #include "host/dem/geo_transform.h"
 
@@ -89,7 +90,9 @@ const TCommandLine<TExportOptions>& ExportCommandLine()
                   [](TArgumentReader& reader, TExportOptions& options) {
                       options.Format = &FormatNamed(reader.Value());
                   }},
-             TRow{"--fps", "N", "frames per second for the times of csv and json (default 30)",
+             TRow{"--fps", "N",
+                  "frames per second for the times of csv and json (default: the rate\n"
+                  "the script records, else 30)",
                   WholeNumberInto(&TExportOptions::Fps)},
              TRow{"--out", "FILE", "write FILE (whole or not at all) instead of standard output",
                   ValueInto(&TExportOptions::Out)}},
@@ -145,10 +148,13 @@ int RunExportCommand(const std::vector<std::string>& arguments)
 {
     const TExportOptions options = ParseExportOptions(arguments);
     if (options.Help) return ShowUsage(ExportUsage());
-    const std::vector<TScriptFrame> frames = ReadFlightFrames(options.Script);
+    const std::string bytes = ReadFlightScript(options.Script);
+    const std::vector<TScriptFrame> frames = WithHostErrors([&] { return ReadPathData(bytes, options.Script); });
+    const int fps = ScriptFramesPerSecond(options.Fps, bytes, options.Script);
     const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    const std::string source = TerrainSourceName(options.Terrain);
     const TExportMap map{terrain.OriginX, terrain.OriginZ, terrain.GridView(), terrain.SpatialReferenceWkt};
-    WriteToolOutput(options.Out,
-                    options.Format->Write({frames, options.Fps, terrain, map, TerrainSourceName(options.Terrain)}));
+    WriteToolOutput(options.Out, options.Format->Write({frames, fps, terrain, map, source}));
+    PrintFlightWarnings(FlightWarningsOver(frames, terrain), source);
     return 0;
 }

@@ -1,6 +1,7 @@
 // terrain-host export: a script's frames for 3D suites and GIS tools.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,8 @@ struct TExportOptions {
     std::string Script;
     TTerrainOptions Terrain;
     const TExportFormat* Format = nullptr;  // nullptr: none given
-    int Fps = 30;                           // frames per second for the times of the formats that have them
-    std::string Out;                        // empty (or "-"): standard output
+    std::optional<int> Fps;  // frames per second for the times: the script's recorded rate or 30 when not given
+    std::string Out;         // empty (or "-"): standard output
     bool Help = false;
 };
 
