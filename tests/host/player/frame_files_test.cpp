@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "host/dem/host_error.h"
+#include "support/sanitized_build.h"
 
 namespace {
 
 TEST(FrameFiles, AFrameTooLargeToAllocateIsAnErrorNotACrash)
 {
+    if (SanitizedBuild) GTEST_SKIP() << "AddressSanitizer ends the process where the allocation would fail";
     TFrameImage image;
     image.Width = 1 << 20;
     image.Height = 1 << 20;  // 4 TiB of colours
