@@ -19,6 +19,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
@@ -176,6 +178,65 @@ TEST(FlightCommands, BadInputGivesOneLineNamingTheFileAndTheEntryAndNoOutput)
         WriteText(out, "old\n");
         ExpectOneErrorLine(RunHost({"export", script, "--format", "csv", "--out", out}), c.Message, c.What);
         EXPECT_EQ(ReadBytes(out), "old\n") << c.What;
+    }
+}
+
+// What the dialog refuses for its text or its path type, the tools refuse with a line that says why.
+TEST(FlightCommands, ScriptsTheDialogRefusesAreRefusedAsItRefusesThem)
+{
+    const std::string frames = "[Path Data]\nFRAME-0=1000:5000:1000:1100:5000:1000:0:0:0\n";
+    const std::string invalid = "the dialog refuses the script as \"Invalid Path\"";
+    const struct {
+        const char* What;
+        std::string Bytes;
+        std::string Message;  // after "x.srp: "
+    } cases[] = {
+        {"UTF-16 with its mark", "\xff\xfe[\0P\0a\0t\0h\0 \0D\0a\0t\0a\0]\0"s,
+         "The script is UTF-16 text: save it as UTF-8 and load it again"},
+        {"UTF-16 big-endian without a mark", "\0[\0P\0a\0t\0h\0 \0D\0a\0t\0a\0]"s,
+         "The script is UTF-16 text: save it as UTF-8 and load it again"},
+        {"a picture", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10"s,
+         "a binary file (it holds NUL bytes), not the text of a saved script"},
+        {"PathType in lower case", "[Path Parameters]\nPathType=flight\nControlPointCount=0\n" + frames,
+         "PathType: 'flight' is not Flight, OutPanorama or InPanorama (letter case counts): " + invalid},
+        {"PathType of the second block",
+         "[Path Parameters]\nPathType=Panorama\n[Path Parameters]\nPathType=Flight\n" + frames,
+         "PathType: 'Panorama' is not Flight, OutPanorama or InPanorama (letter case counts): " + invalid},
+        {"no PathType", "[Path Parameters]\nControlPointCount=0\n" + frames,
+         "PathType: missing from [Path Parameters]: " + invalid},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TTempDir dir;
+        const std::string script = dir.File("x.srp");
+        WriteText(script, c.Bytes);
+        const std::string message = script + ": " + c.Message;
+        ExpectOneErrorLine(RunHost({"check", script}), message, "check");
+        ExpectOneErrorLine(RunHost({"export", script, "--format", "csv", "--out", dir.File("x.csv")}), message,
+                           "export");
+        ExpectOneErrorLine(RunHost({"retime", script, "--out", dir.File("r.srp")}), message, "retime");
+        ExpectOneErrorLine(RunHost({"lift", script, "--min-clearance", "10", "--out", dir.File("l.srp")}), message,
+                           "lift");
+        EXPECT_FALSE(Exists(dir.File("x.csv")) || Exists(dir.File("r.srp")) || Exists(dir.File("l.srp")));
+        // The dialog refuses each of them too, with its own message where it has one.
+        const TScriptRead read = ReadScript(c.Bytes);
+        EXPECT_FALSE(read.Path);
+        if (c.Message.rfind("PathType", 0) == 0) {
+            EXPECT_EQ(read.Error.Message, "Invalid Path");
+        }
+    }
+
+    // What the dialog loads, the tools read: the type's key in any case and with blanks, the first of
+    // two entries, NUL bytes in a comment; a file of frames alone has no path type to check.
+    for (const std::string& bytes : {"[Path Parameters]\npathtype = Flight \nPathType=flight\n" + frames,
+                                     "[Path Parameters]\nPathType=OutPanorama\n; \0\0\n"s + frames, frames}) {
+        TTempDir dir;
+        WriteText(dir.File("x.srp"), bytes);
+        const THostRun run = RunHost({"check", dir.File("x.srp")});
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        if (bytes != frames) {
+            EXPECT_TRUE(ReadScript(bytes).Path) << "the dialog loads it";
+        }
     }
 }
 
