@@ -1,38 +1,18 @@
 #include "host/player/play_options.h"
 
-#include <charconv>
-
 #include "host/dem/flight_tools.h"
 #include "host/dem/host_error.h"
+#include "host/dem/view_options.h"
 
 namespace {
-
-// The largest frame side we render: beyond it a frame's buffers pass a gigabyte.
-constexpr int MaxSide = 16384;
-
-bool ReadWhole(const std::string& text, size_t begin, size_t end, int& value)
-{
-    const auto [stop, error] = std::from_chars(text.data() + begin, text.data() + end, value);
-    return error == std::errc() && stop == text.data() + end && begin < end;
-}
-
-void ReadSize(const std::string& text, TPlayOptions& options)
-{
-    const size_t x = text.find('x');
-    int width = 0, height = 0;
-    if (x == std::string::npos || !ReadWhole(text, 0, x, width) || !ReadWhole(text, x + 1, text.size(), height) ||
-        width < 1 || height < 1 || width > MaxSide || height > MaxSide)
-        throw THostError("--size needs WIDTHxHEIGHT, each 1 to " + std::to_string(MaxSide) + ", not '" + text + "'");
-    options.Width = width;
-    options.Height = height;
-}
 
 void ReadFrames(const std::string& text, TPlayOptions& options)
 {
     const size_t dash = text.find('-');
     int first = 0, last = 0;
-    if (dash == std::string::npos || !ReadWhole(text, 0, dash, first) ||
-        !ReadWhole(text, dash + 1, text.size(), last) || first < 0 || last < first)
+    const std::string_view whole = text;
+    if (dash == std::string::npos || !ReadWholeNumber(whole.substr(0, dash), first) ||
+        !ReadWholeNumber(whole.substr(dash + 1), last) || first < 0 || last < first)
         throw THostError("--frames needs A-B, two frame numbers with A <= B, not '" + text + "'");
     options.FirstFrame = first;
     options.LastFrame = last;
@@ -52,13 +32,13 @@ TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments)
             TakeScriptArgument(options.Script, option);
         else if (option == "--out")
             options.OutDir = reader.Value();
-        else if (option == "--size")
-            ReadSize(reader.Value(), options);
-        else if (option == "--fov") {
-            options.Fov = reader.Number();
-            if (!(options.Fov > 0 && options.Fov < 180))
-                throw THostError("--fov needs degrees between 0 and 180 (both excluded)");
-        } else if (option == "--frames")
+        else if (option == "--size") {
+            const TFrameSize size = ReadFrameSize(reader.Value());
+            options.Width = size.Width;
+            options.Height = size.Height;
+        } else if (option == "--fov")
+            options.Fov = ReadFieldOfView(reader);
+        else if (option == "--frames")
             ReadFrames(reader.Value(), options);
         else if (option == "--depth")
             reader.NoValue(), options.Depth = true;

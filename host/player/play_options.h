@@ -5,16 +5,17 @@
 #include <vector>
 
 #include "host/dem/terrain_options.h"
+#include "host/dem/view_options.h"
 
 struct TPlayOptions {
     std::string Script;
     TTerrainOptions Terrain;
     std::string OutDir;
-    int Width = 640;
-    int Height = 360;
-    double Fov = 60;     // horizontal field of view, degrees
-    int FirstFrame = 0;  // --frames A-B: script frame numbers, both included
-    int LastFrame = -1;  // -1: the script's last frame
+    int Width = DefaultFrameWidth;
+    int Height = DefaultFrameHeight;
+    double Fov = DefaultFieldOfView;  // horizontal field of view, degrees
+    int FirstFrame = 0;               // --frames A-B: script frame numbers, both included
+    int LastFrame = -1;               // -1: the script's last frame
     bool FramesGiven = false;
     bool Depth = false;
     std::string Video;  // empty: no video
