@@ -72,13 +72,14 @@ uint32_t TFrameRenderer::SkyColour(double directionY) const
     return Pack(Mix(Horizon, Zenith, std::sqrt(std::clamp(directionY, 0.0, 1.0))));
 }
 
-uint32_t TFrameRenderer::Shade(const TPinholeCamera& camera, int column, int row, uint16_t* depth) const
+uint32_t TFrameRenderer::Shade(const TPinholeCamera& camera, int column, int row, uint16_t* depth,
+                               uint16_t skyDepth) const
 {
     const TVector3 direction = camera.RayThrough(column, row);
     const TGroundHit hit =
         FField.Cast(camera.Position(), direction, std::numeric_limits<double>::infinity(), camera.PixelSpread());
     if (!hit.Hit) {
-        if (depth != nullptr) *depth = 0;
+        if (depth != nullptr) *depth = skyDepth;
         return SkyColour(direction.Y);
     }
     if (depth != nullptr) *depth = uint16_t(std::min(std::nearbyint(hit.Distance), 65535.0));
@@ -90,7 +91,8 @@ uint32_t TFrameRenderer::Shade(const TPinholeCamera& camera, int column, int row
     return Pack(Mix(lit, Horizon, haze));
 }
 
-void TFrameRenderer::Render(const TPinholeCamera& camera, bool withDepth, TWorkerPool& pool, TFrameImage& image) const
+void TFrameRenderer::Render(const TPinholeCamera& camera, bool withDepth, TWorkerPool& pool, TFrameImage& image,
+                            uint16_t skyDepth) const
 {
     image.Width = camera.Width();
     image.Height = camera.Height();
@@ -109,6 +111,6 @@ void TFrameRenderer::Render(const TPinholeCamera& camera, bool withDepth, TWorke
         uint32_t* colours = image.Argb.data() + size_t(row) * size_t(image.Width);
         uint16_t* depths = withDepth ? image.Depth.data() + size_t(row) * size_t(image.Width) : nullptr;
         for (int column = 0; column < image.Width; ++column)
-            colours[column] = Shade(camera, column, int(row), depths != nullptr ? depths + column : nullptr);
+            colours[column] = Shade(camera, column, int(row), depths != nullptr ? depths + column : nullptr, skyDepth);
     });
 }

@@ -16,7 +16,7 @@ struct TFrameImage {
     int Height = 0;
     std::vector<uint32_t> Argb;   // 0xffRRGGBB, row-major, row 0 at the top
     std::vector<uint16_t> Depth;  // distance from the camera in world units, rounded, at most 65535;
-                                  // 0 where the ray meets no ground. Empty unless asked for.
+                                  // the sky's depth where the ray meets no ground. Empty unless asked for.
 };
 
 class TFrameRenderer {
@@ -25,11 +25,13 @@ public:
     // to whole elevations as the plan view rounds them.
     explicit TFrameRenderer(const THeightField& field);
 
-    // Renders into `image` (resized to the camera's size), with the depth pass when `withDepth`.
-    void Render(const TPinholeCamera& camera, bool withDepth, TWorkerPool& pool, TFrameImage& image) const;
+    // Renders into `image` (resized to the camera's size), with the depth pass when `withDepth`; its
+    // pixels that meet no ground get `skyDepth` (0, or 65535 for compositors that take the sky as far).
+    void Render(const TPinholeCamera& camera, bool withDepth, TWorkerPool& pool, TFrameImage& image,
+                uint16_t skyDepth = 0) const;
 
-    // The colour of one pixel's ray, and its depth value.
-    uint32_t Shade(const TPinholeCamera& camera, int column, int row, uint16_t* depth) const;
+    // The colour of one pixel's ray, and its depth value (`skyDepth` when it meets no ground).
+    uint32_t Shade(const TPinholeCamera& camera, int column, int row, uint16_t* depth, uint16_t skyDepth = 0) const;
 
     // The ramp colour of an elevation, unshaded: what a camera under the ground sees everywhere.
     uint32_t GroundColour(double elevation) const;

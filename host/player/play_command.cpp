@@ -89,7 +89,7 @@ int PlayToFiles(const TPlayOptions& options, const std::vector<TScriptFrame>& fr
     for (size_t i = 0; i < frames.size(); ++i) {
         const int number = firstNumber + int(i);
         scene.Renderer().Render(CameraOf(frames[i], options.Fov, options.Width, options.Height), options.Depth, pool,
-                                image);
+                                image, options.DepthSky == TDepthSky::Far ? 65535 : 0);
         QImage colours = ColourImage(image);
         QImage depth = options.Depth ? DepthImage(image) : QImage();
         if (video) video->Write(image.Argb);

@@ -42,7 +42,12 @@ TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments)
             ReadFrames(reader.Value(), options);
         else if (option == "--depth")
             reader.NoValue(), options.Depth = true;
-        else if (option == "--video")
+        else if (option == "--depth-sky") {
+            const std::string sky = reader.Value();
+            if (sky != "zero" && sky != "far") throw THostError("--depth-sky takes zero or far, not '" + sky + "'");
+            options.DepthSky = sky == "far" ? TDepthSky::Far : TDepthSky::Zero;
+            options.DepthSkyGiven = true;
+        } else if (option == "--video")
             options.Video = reader.Value();
         else if (option == "--fps") {
             options.Fps = reader.Integer(1);
@@ -60,6 +65,7 @@ TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments)
     if (options.Video.empty() && options.Fps != 30 && !options.Window) throw THostError("--fps needs --video FILE");
     if (!options.Window && options.OutDir.empty())
         throw THostError("play needs --out DIR for the frames, or --window (see --help)");
+    if (options.DepthSkyGiven && !options.Depth) throw THostError("--depth-sky needs --depth");
     if (options.Window && (options.Depth || !options.Video.empty() || !options.OutDir.empty()))
         throw THostError("--window shows the frames; --out, --depth and --video write them: give one or the other");
     return options;
@@ -68,7 +74,7 @@ TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments)
 std::string PlayUsage()
 {
     return "Usage: terrain-host play SCRIPT [--terrain FILE|demo] --out DIR [--size WxH] [--fov DEG]\n"
-           "                        [--frames A-B] [--depth] [--video FILE.mp4 [--fps N]]\n"
+           "                        [--frames A-B] [--depth [--depth-sky zero|far]] [--video FILE.mp4 [--fps N]]\n"
            "       terrain-host play SCRIPT [--terrain FILE|demo] --window [--fov DEG] [--frames A-B]\n"
            "\n"
            "Renders every frame of a saved script (its [Path Data] entries) as a perspective view of the\n"
@@ -87,8 +93,9 @@ std::string PlayUsage()
            "  --fov DEG           the horizontal field of view in degrees (default 60)\n"
            "  --frames A-B        only the script's frames A to B, both included\n"
            "  --depth             beside each frame a 16-bit grey depth-NNNN.png: the distance from the\n"
-           "                      camera in world units, rounded and at most 65535; 0 where the view\n"
-           "                      meets no ground\n"
+           "                      camera in world units, rounded and at most 65535\n"
+           "  --depth-sky SKY     the depth where the view meets no ground: zero (default, 0) or far\n"
+           "                      (65535)\n"
            "  --video FILE.mp4    also encode the frames into FILE.mp4 through ffmpeg\n"
            "  --fps N             the video's frames per second (default 30)\n"
            "  --window            a player window: space plays and pauses, the arrow keys step\n"

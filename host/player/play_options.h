@@ -7,6 +7,12 @@
 #include "host/dem/terrain_options.h"
 #include "host/dem/view_options.h"
 
+// What the depth pass gives the sky, where the view meets no ground.
+enum class TDepthSky {
+    Zero,  // 0
+    Far,   // 65535, the farthest depth, as compositors that take the sky as far expect
+};
+
 struct TPlayOptions {
     std::string Script;
     TTerrainOptions Terrain;
@@ -18,6 +24,8 @@ struct TPlayOptions {
     int LastFrame = -1;               // -1: the script's last frame
     bool FramesGiven = false;
     bool Depth = false;
+    TDepthSky DepthSky = TDepthSky::Zero;
+    bool DepthSkyGiven = false;
     std::string Video;  // empty: no video
     int Fps = 30;
     bool Window = false;
