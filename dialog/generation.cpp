@@ -13,7 +13,7 @@
 #include "dialog/plan_canvas.h"
 #include "flight/bspline.h"
 #include "flight/speeds.h"
-#include "terrain/terrain_grid.h"
+#include "grid/plan_mapping.h"
 #include "util/rounding.h"
 
 // Out-of-range and NaN values from a loaded script become infinities and NaN in the stored singles.

@@ -82,9 +82,8 @@ TSpinEdit* MakeSpinEdit(QWidget* parent, int left, int top, int width, int heigh
 }
 }  // namespace
 
-TCreatePath::TCreatePath(const TTerrainExtent& extent, const float* heightGrid, std::unique_ptr<TUiPrompts> prompts,
-                         QWidget* parent)
-    : QDialog(parent), Extent(extent), Terrain(Extent, heightGrid), Prompts(std::move(prompts))
+TCreatePath::TCreatePath(const TGridView& grid, std::unique_ptr<TUiPrompts> prompts, QWidget* parent)
+    : QDialog(parent), Terrain(grid), Prompts(std::move(prompts))
 {
     if (!Prompts) Prompts = std::make_unique<TQtUiPrompts>(this);
     PathModel = std::make_unique<TPathModel>(Terrain, *this, Plan, Graph, *Prompts);
@@ -106,15 +105,15 @@ void TCreatePath::CreateControls()
     setAutoFillBackground(true);
 
     PathGroup = new QFrame(this);
-    PathGroup->setGeometry(8, 8, 321, 321);
+    PathGroup->setGeometry(8, 8, PlanViewSide, PlanViewSide);
     PathGroup->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
     FlatImage = new TFlatImage(this);
-    FlatImage->setGeometry(8, 8, 321, 321);
+    FlatImage->setGeometry(8, 8, PlanViewSide, PlanViewSide);
 
     PathBox = new TPathBox(Plan, this);
-    PathBox->setGeometry(8, 8, 321, 321);
-    Terrain.SetPlanSize(321, 321);
+    PathBox->setGeometry(8, 8, PlanViewSide, PlanViewSide);
+    Terrain.SetPlanSize(PlanViewSide, PlanViewSide);
 
     const QFont regular = DialogFont(false);
 

@@ -7,15 +7,13 @@
 #include <vector>
 
 #include "flight/path_records.h"
+#include "grid/grid_view.h"
 
 // Where the world coordinates lie in the coordinates written, and those in the terrain file's own.
 struct TExportMap {
-    double OriginX = 0;  // written X = world X + OriginX (metres east)
-    double OriginZ = 0;  // written Z = world Z + OriginZ (metres south, the negated northing)
-    double WorldMinX = 0;
-    double WorldMaxX = 0;
-    double WorldMinZ = 0;
-    double WorldMaxZ = 0;
+    double OriginX = 0;               // written X = world X + OriginX (metres east)
+    double OriginZ = 0;               // written Z = world Z + OriginZ (metres south, the negated northing)
+    TGridView Grid;                   // the terrain, for its world bounds
     std::string SpatialReferenceWkt;  // empty: no map behind the coordinates
     // The point of the terrain file's own coordinates that the written ones are relative to: file X =
     // written X + LocalOriginX, file Z = written Z + LocalOriginZ. 0 when the file's own are written.

@@ -2,13 +2,14 @@
 // host's errors, outputs written whole, and what their command lines have in common.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "flight/flight_error.h"
+#include "flight/flight_warnings.h"
 #include "flight/path_records.h"
-#include "flight/plan_mapping.h"
 #include "flight/script_codec.h"
 #include "host/dem/host_error.h"
 #include "host/dem/option_table.h"
@@ -24,8 +25,19 @@ std::string ReadFlightScript(const std::string& path);
 // failed, when there are none (naming UTF-16 text and binary files as such) or they do not read.
 TScriptPath ReadFlightPath(std::string_view bytes, const std::string& fileName);
 
-// The dialog's plan view of the served terrain: its size and the mapping of its pixels to world X, Z.
-TPlanMapping PlanMappingOf(const THostTerrain& terrain);
+// The frame rate for a script's times and video: `given` when the user gave one, else the rate the
+// script records, else DefaultFramesPerSecond. Throws THostError naming the file and the entry when the
+// recorded rate does not read.
+int ScriptFramesPerSecond(std::optional<int> given, std::string_view bytes, const std::string& fileName);
+
+// What is wrong with the frames over the served terrain (FlightWarningsOf its check).
+TFlightWarnings FlightWarningsOver(const std::vector<TScriptFrame>& frames, const THostTerrain& terrain);
+
+// Writes each warning to stderr, "terrain-host: warning: ...", frames numbered from `firstNumber`.
+void PrintFlightWarnings(const TFlightWarnings& warnings, const std::string& terrainName, int firstNumber = 0);
+
+// What a command's summary line adds for the warnings: "; warnings: " and their counts, or nothing.
+std::string SummaryWarnings(const TFlightWarnings& warnings);
 
 // Writes `bytes` whole to `path` (a temporary file beside it, synced, renamed over it), or to
 // standard output when `path` is empty or "-". Throws THostError naming the file.

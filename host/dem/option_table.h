@@ -45,13 +45,24 @@ template <typename T> auto ValueInto(std::string T::*field)
 {
     return [field](TArgumentReader& reader, T& options) { options.*field = reader.Value(); };
 }
-template <typename T> auto WholeNumberInto(int T::*field)
+template <typename T, typename TNumber> auto WholeNumberInto(TNumber T::*field)
 {
     return [field](TArgumentReader& reader, T& options) { options.*field = reader.Integer(); };
 }
 template <typename T, typename TNumber> auto NumberInto(TNumber T::*field)
 {
     return [field](TArgumentReader& reader, T& options) { options.*field = reader.Number(); };
+}
+// Readers of a number held to the values an option takes (TArgumentReader::IntegerWithin, NumberWithin).
+template <typename T, typename TNumber> auto WholeNumberWithinInto(TNumber T::*field, int lowest, int highest)
+{
+    return [field, lowest, highest](TArgumentReader& reader, T& options) {
+        options.*field = reader.IntegerWithin(lowest, highest);
+    };
+}
+template <typename T, typename TNumber> auto NumberWithinInto(TNumber T::*field, TNumberRange range)
+{
+    return [field, range](TArgumentReader& reader, T& options) { options.*field = reader.NumberWithin(range); };
 }
 template <typename T> auto FlagInto(bool T::*field)
 {

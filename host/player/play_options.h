@@ -26,8 +26,10 @@ struct TPlayOptions {
     bool Depth = false;
     TDepthSky DepthSky = TDepthSky::Zero;
     bool DepthSkyGiven = false;
-    std::string Video;  // empty: no video
-    int Fps = 30;
+    std::string Video;      // empty: no video
+    int Fps = 30;           // the video's and the window's rate: --fps, else the rate the script records, else 30
+    bool FpsGiven = false;  // --fps was given
+    int Crf = 18;           // the video's constant quality: 0 lossless to 51
     bool Window = false;
     bool Help = false;
 };

@@ -5,8 +5,8 @@
 
 #include "flight/clearance.h"
 #include "flight/export_text.h"
+#include "grid/ground.h"
 #include "host/dem/flight_tools.h"
-#include "host/dem/host_ground.h"
 
 namespace {
 
@@ -57,25 +57,6 @@ std::string Metres(const std::optional<double>& value)
 std::string TargetText(const TFrameClearance& frame)
 {
     return frame.LevelLook ? std::string("level") : Metres(frame.Target);
-}
-
-std::string RunsText(const std::vector<TFrameRun>& runs)
-{
-    if (runs.empty()) return "none";
-    std::string out;
-    for (const TFrameRun& run : runs) {
-        if (!out.empty()) out += ", ";
-        out += std::to_string(run.First);
-        if (run.Last != run.First) out += "-" + std::to_string(run.Last);
-    }
-    return out;
-}
-
-int FramesIn(const std::vector<TFrameRun>& runs)
-{
-    int count = 0;
-    for (const TFrameRun& run : runs) count += run.Last - run.First + 1;
-    return count;
 }
 
 std::string Padded(const std::string& text, size_t width)
@@ -199,7 +180,7 @@ int RunCheckCommand(const std::vector<std::string>& arguments)
 
     const std::vector<TScriptFrame> frames = ReadFlightFrames(script);
     const THostTerrain terrain = LoadChosenTerrain(terrainOptions);
-    const TGround ground(GroundGridOf(terrain));
+    const TGround ground(terrain.GridView());
     const TFlightCheck check = CheckFlight(frames, ground);
     const std::vector<TFrameRun> lowRuns = minimum ? RunsBelow(check, *minimum) : std::vector<TFrameRun>{};
 

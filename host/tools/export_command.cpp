@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "flight/frame_export.h"
+#include "flight/script_frames.h"
 #include "host/dem/flight_tools.h"
 #include "host/dem/geo_transform.h"
 #include "host/tools/export_origin.h"
@@ -10,9 +11,10 @@
 // What a format's writer is given.
 struct TExportInput {
     const std::vector<TScriptFrame>& Frames;
+    int Fps;
     const TExportOptions& Options;
-    const TExportMap& Map;  // the served world to the coordinates written
     const THostTerrain& Terrain;
+    const TExportMap& Map;      // the served world to the coordinates written
     const std::string& Source;  // the terrain's name, for messages
 };
 
@@ -39,12 +41,12 @@ constexpr size_t UsageWidth = 92;
 
 std::string CsvText(const TExportInput& input)
 {
-    return ExportCsv(input.Frames, input.Options.Fps, input.Map);
+    return ExportCsv(input.Frames, input.Fps, input.Map);
 }
 
 std::string JsonText(const TExportInput& input)
 {
-    return ExportJson(input.Frames, input.Options.Fps, input.Map);
+    return ExportJson(input.Frames, input.Fps, input.Map);
 }
 
 std::string ChanText(const TExportInput& input)
@@ -136,7 +138,9 @@ const TCommandLine<TExportOptions>& ExportCommandLine()
                   [](TArgumentReader& reader, TExportOptions& options) {
                       options.Size = ReadFrameSize(reader.Value());
                   }},
-             TRow{"--fps", "N", "frames per second for the times of csv and json (default 30)",
+             TRow{"--fps", "N",
+                  "frames per second for the times of csv and json (default: the rate\n"
+                  "the script records, else 30)",
                   WholeNumberInto(&TExportOptions::Fps)},
              TRow{"--out", "FILE", "write FILE (whole or not at all) instead of standard output",
                   ValueInto(&TExportOptions::Out)}},
@@ -208,12 +212,14 @@ int RunExportCommand(const std::vector<std::string>& arguments)
 {
     const TExportOptions options = ParseExportOptions(arguments);
     if (options.Help) return ShowUsage(ExportUsage());
-    const std::vector<TScriptFrame> frames = ReadFlightFrames(options.Script);
+    const std::string bytes = ReadFlightScript(options.Script);
+    const std::vector<TScriptFrame> frames = WithHostErrors([&] { return ReadPathData(bytes, options.Script); });
+    const int fps = ScriptFramesPerSecond(options.Fps, bytes, options.Script);
     const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
     const TExportFormat& format = *options.Format;
     const TExportMap map = ExportMapOf(terrain, options.Terrain.Origin, options.Origin.value_or(TOriginRule::Local));
     const std::string source = TerrainSourceName(options.Terrain);
-    const std::string text = format.Write({frames, options, map, terrain, source});
+    const std::string text = format.Write({frames, fps, options, terrain, map, source});
 
     std::string recordPath;
     if (format.Origin == TOriginKept::Beside && !options.Out.empty() && options.Out != "-") {
@@ -225,5 +231,6 @@ int RunExportCommand(const std::vector<std::string>& arguments)
         WriteToolOutput(options.Out, text);
     }
     if (format.Origin != TOriginKept::None) std::fputs(OriginNote(map, terrain, recordPath).c_str(), stderr);
+    PrintFlightWarnings(FlightWarningsOver(frames, terrain), source);
     return 0;
 }

@@ -15,12 +15,12 @@ struct TExportOptions {
     std::string Script;
     TTerrainOptions Terrain;  // its Origin (--script-origin) is how the run that made the script served it
     const TExportFormat* Format = nullptr;  // nullptr: none given
-    int Fps = 30;                           // frames per second for the times of the formats that have them
-    std::string Out;                        // empty (or "-"): standard output
-    std::optional<TOriginRule> Origin;      // the coordinates written (--origin); none given: local
-    std::optional<TUpAxis> Up;              // chan's vertical axis; none given: Z
-    std::optional<double> Fov;              // chan's horizontal field of view, degrees; none given: play's
-    std::optional<TFrameSize> Size;         // the picture whose sides turn it into chan's vertical one
+    std::optional<int> Fps;  // frames per second for the times: the script's recorded rate or 30 when not given
+    std::string Out;         // empty (or "-"): standard output
+    std::optional<TOriginRule> Origin;  // the coordinates written (--origin); none given: local
+    std::optional<TUpAxis> Up;          // chan's vertical axis; none given: Z
+    std::optional<double> Fov;          // chan's horizontal field of view, degrees; none given: play's
+    std::optional<TFrameSize> Size;     // the picture whose sides turn it into chan's vertical one
     bool Help = false;
 };
 

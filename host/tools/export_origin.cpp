@@ -19,10 +19,7 @@ TExportMap ExportMapOf(const THostTerrain& terrain, TOriginRule servedRule, TOri
     }
     return TExportMap{terrain.OriginX - local.X,
                       terrain.OriginZ - local.Z,
-                      terrain.WorldMinX,
-                      terrain.WorldMaxX,
-                      terrain.WorldMinZ,
-                      terrain.WorldMaxZ,
+                      terrain.GridView(),
                       terrain.SpatialReferenceWkt,
                       local.X,
                       local.Z};

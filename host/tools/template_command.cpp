@@ -10,8 +10,8 @@
 #include "flight/script_frames.h"
 #include "flight/script_template.h"
 #include "flight/speeds.h"
+#include "grid/plan_mapping.h"
 #include "host/dem/flight_tools.h"
-#include "terrain/terrain_grid.h"
 
 namespace {
 
@@ -118,8 +118,8 @@ int RunTemplateCommand(const std::vector<std::string>& arguments)
     float x = 0, z = 0, y = 0;
     if (panorama) {
         const THostTerrain terrain = LoadChosenTerrain(terrainOptions);
-        const TPlanMapping mapping = PlanMappingOf(terrain);
-        const TPlanSize size = mapping.Size();
+        const TPlanMapping mapping(terrain.GridView());
+        const TPlanSize size = mapping.PlanSize();
         if (!(at->X >= 0 && at->X <= size.Width && at->Z >= 0 && at->Z <= size.Height))
             throw THostError("--at " + NineDigits(at->X) + "," + NineDigits(at->Z) + " lies outside the plan view of " +
                              std::to_string(size.Width) + " x " + std::to_string(size.Height) + " pixels of " +
@@ -128,11 +128,7 @@ int RunTemplateCommand(const std::vector<std::string>& arguments)
         z = static_cast<float>(at->Z);
         // The heights a point gets in the dialog: the elevation of the cell under its pixel (the nearest
         // cell, not the interpolated ground the flight tools measure clearance against) plus the height.
-        const TTerrainExtent extent{terrain.Width,     terrain.Depth,     terrain.MinElevation, terrain.MaxElevation,
-                                    terrain.WorldMinX, terrain.WorldMinZ, terrain.WorldMaxX,    terrain.WorldMaxZ};
-        TTerrainGrid grid(extent, terrain.Heights.get());
-        grid.SetPlanSize(size.Width, size.Height);
-        y = static_cast<float>(grid.HeightUnder(x, z) + height);
+        y = static_cast<float>(mapping.HeightUnder(x, z) + height);
     }
     WriteToolOutput(options.Out, TemplateScript(*options.PathType, x, z, y, height, oldBytes));
     return 0;
