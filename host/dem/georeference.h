@@ -78,9 +78,21 @@ constexpr double UnequalCellTolerance = 0.01;
 // square on the ground: a geographic raster, or cell sizes that differ by more than 1 %.
 bool CellsNeedSquaring(const TRasterGeoreference& georeference, int height);
 
+// The sides of a cell on the ground, in metres: smaller ones cannot be told apart in the singles of
+// a script's frames, larger ones are no terrain of this planet.
+constexpr double MinGroundCellSize = 1e-3;
+constexpr double MaxGroundCellSize = 1e7;
+
+// Throws THostError, naming `name`, when the georeference of a width x height raster cannot place a
+// terrain: a geotransform that is not finite, cells on the ground of zero size or outside
+// MinGroundCellSize to MaxGroundCellSize metres, or latitudes beyond the poles. Rotated rasters are
+// refused by SetWorldExtents.
+void CheckGeoreference(const TRasterGeoreference& georeference, int width, int height, const std::string& name);
+
 // Sets the world extents and cell sizes of `terrain` (already Width x Depth at the served size) for a
 // source raster of sourceWidth x sourceHeight cells. Throws THostError, naming `name`, for a rotated
-// or sheared geotransform.
+// or sheared geotransform, or world bounds that are not finite numbers within a single's range (the
+// frames of a script hold them as singles).
 void SetWorldExtents(THostTerrain& terrain, const TRasterGeoreference& georeference, int sourceWidth, int sourceHeight,
                      const std::string& name);
 
