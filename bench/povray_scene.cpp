@@ -1,9 +1,10 @@
 // Writes the POV-Ray version of a play run, for the renderer's comparison with a real ray tracer:
 // the demo terrain as a 16-bit grey PNG height field at the same scale and place, and a scene that
 // renders the script's frames (one animation, so that one POV-Ray process renders them all) with the
-// same camera, size and field of view, one light from the same sun, no anti-aliasing.
+// same camera, size and field of view, one light from the same sun casting the terrain's shadows, and
+// either no anti-aliasing or every pixel supersampled with SAMPLES rays (a square number: 4 is 2 x 2).
 //
-// Usage: povray_scene SCRIPT FOLDER WIDTH HEIGHT FOV FIRST LAST
+// Usage: povray_scene SCRIPT FOLDER WIDTH HEIGHT FOV FIRST LAST [SAMPLES]
 // writes FOLDER/terrain.png, FOLDER/scene.pov and FOLDER/scene.ini (frames FIRST to LAST).
 #include <QGuiApplication>
 #include <QImage>
@@ -34,10 +35,12 @@ std::string Vector(double x, double y, double z)
 
 int main(int argc, char** argv)
 {
-    if (argc != 8) {
-        std::fprintf(stderr, "usage: povray_scene SCRIPT FOLDER WIDTH HEIGHT FOV FIRST LAST\n");
+    if (argc != 8 && argc != 9) {
+        std::fprintf(stderr, "usage: povray_scene SCRIPT FOLDER WIDTH HEIGHT FOV FIRST LAST [SAMPLES]\n");
         return 2;
     }
+    const int samples = argc == 9 ? std::atoi(argv[8]) : 1;
+    const int side = int(std::lround(std::sqrt(double(samples))));
     const std::string folder = argv[2];
     const int width = std::atoi(argv[3]), height = std::atoi(argv[4]);
     const double fov = std::atof(argv[5]);
@@ -93,8 +96,13 @@ int main(int argc, char** argv)
 
     std::ofstream ini(folder + "/scene.ini");
     ini << "Input_File_Name=scene.pov\nOutput_File_Type=N\nOutput_File_Name=pov-\n"
-        << "Width=" << width << "\nHeight=" << height << "\nAntialias=off\n"
-        << "Initial_Frame=" << first << "\nFinal_Frame=" << last << "\n"
+        << "Width=" << width << "\nHeight=" << height << "\n";
+    // Sampling method 1 with a threshold of 0 supersamples every pixel with depth x depth rays.
+    if (side > 1)
+        ini << "Antialias=on\nSampling_Method=1\nAntialias_Threshold=0.0\nAntialias_Depth=" << side << "\n";
+    else
+        ini << "Antialias=off\n";
+    ini << "Initial_Frame=" << first << "\nFinal_Frame=" << last << "\n"
         << "Display=off\nVerbose=off\n";
     return 0;
 }

@@ -1,6 +1,7 @@
 // terrain-host play as a process on the demo terrain: the frame files, the contact sheet, the depth
 // pass and the video, and the refused inputs with their one-line messages.
 #include <QImage>
+#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -200,6 +201,7 @@ TEST(PlayCommand, BadInputGivesOneLineNamingTheFileAndEntry)
     TTempDir dir;
     WriteText(dir.File("ok.srp"), FlightScript(2));
     WriteText(dir.File("plain.txt"), "not a folder");
+    WriteRaster(dir.File("far.tif"), "GTiff", SmallUtmRaster());
     const struct {
         const char* Name;
         const char* Script;  // nullptr: ok.srp
@@ -243,6 +245,30 @@ TEST(PlayCommand, BadInputGivesOneLineNamingTheFileAndEntry)
          {"--depth", "--depth-sky", "black"},
          "--depth-sky takes zero or far, not 'black'"},
         {"no out", nullptr, {"--no-out"}, "unknown option '--no-out'"},
+        {"no samples", nullptr, {"--samples", "0"}, "--samples needs a whole number of rays a pixel, 1 to 64"},
+        {"absurd samples", nullptr, {"--samples", "100000"}, "--samples needs a whole number of rays a pixel, 1 to 64"},
+        {"sun azimuth beyond a turn", nullptr, {"--sun", "400,10"}, "--sun needs AZIMUTH,ALTITUDE in degrees"},
+        {"sun under the horizon", nullptr, {"--sun", "90,-5"}, "altitude 0 to 90"},
+        {"sun without altitude", nullptr, {"--sun", "90"}, "--sun needs AZIMUTH,ALTITUDE in degrees"},
+        {"sun-at on no day", nullptr, {"--sun-at", "2023-02-29 10:00"}, "--sun-at needs \"YYYY-MM-DD HH:MM\""},
+        {"sun-at without a time", nullptr, {"--sun-at", "2024-06-21"}, "--sun-at needs \"YYYY-MM-DD HH:MM\""},
+        {"sun-at on the demo terrain",
+         nullptr,
+         {"--sun-at", "2024-06-21 09:00"},
+         "--sun-at needs a terrain with a map projection"},
+        {"sun and sun-at", nullptr, {"--sun", "90,10", "--sun-at", "2024-06-21 09:00"}, "give one of them"},
+        {"unknown colours", nullptr, {"--colours", "pink"}, "--colours needs ramp, natural or grey, not 'pink'"},
+        {"drape GDAL cannot read",
+         nullptr,
+         {"--drape", dir.File("plain.txt")},
+         "--drape " + dir.File("plain.txt") + ": not an image GDAL can read"},
+        {"drape beside the terrain",
+         nullptr,
+         {"--drape", dir.File("far.tif")},
+         "--drape " + dir.File("far.tif") + ": does not overlap the terrain"},
+        {"no exaggeration", nullptr, {"--exaggerate", "0"}, "--exaggerate needs a factor above 0 and at most 100"},
+        {"negative haze", nullptr, {"--haze", "-1"}, "--haze needs a strength of 0 (none) to 100"},
+        {"water not a number", nullptr, {"--water", "high"}, "--water needs the water's elevation"},
     };
     for (const auto& c : cases) {
         const std::string script = c.Script ? dir.File("bad.srp") : dir.File("ok.srp");
@@ -263,6 +289,36 @@ TEST(PlayCommand, BadInputGivesOneLineNamingTheFileAndEntry)
     }
 }
 
+// The sun placed by the date on a projected terrain: a frame by day, a refusal by night.
+TEST(PlayCommand, SunAtPlacesTheSunOverAProjectedTerrain)
+{
+    TTempDir dir;
+    TRasterSpec spec;
+    spec.Width = spec.Height = 40;
+    for (int row = 0; row < 40; ++row)
+        for (int column = 0; column < 40; ++column)
+            spec.Values.push_back(float(100 + 20 * std::sin(column * 0.3) * std::cos(row * 0.2) + 3 * row));
+    spec.GeoTransform = {500000, 30, 0, 4000000, 0, -30};
+    spec.Srs = "EPSG:32633";
+    WriteRaster(dir.File("utm.tif"), "GTiff", spec);
+    // Over the middle of the grid, at 300 m, looking east.
+    WriteText(dir.File("flight.srp"), "[Path Data]\nFRAME-0=300:300:600:1000:150:600:0:0:0\n");
+    const std::vector<std::string> common = {"play", dir.File("flight.srp"), "--terrain", dir.File("utm.tif"), "--size",
+                                             "64x36"};
+    std::vector<std::string> day = common;
+    day.insert(day.end(), {"--out", dir.File("day"), "--sun-at", "2024-06-21 09:30"});
+    const THostRun byDay = RunHost(day);
+    EXPECT_EQ(byDay.ExitCode, 0) << byDay.Err;
+    EXPECT_TRUE(fs::exists(dir.File("day/frame-0000.png")));
+    std::vector<std::string> night = common;
+    night.insert(night.end(), {"--out", dir.File("night"), "--sun-at", "2024-06-21 23:30"});
+    const THostRun byNight = RunHost(night);
+    EXPECT_EQ(byNight.ExitCode, 1);
+    EXPECT_TRUE(Contains(byNight.Err, "--sun-at: the sun is below the horizon")) << byNight.Err;
+    EXPECT_EQ(std::count(byNight.Err.begin(), byNight.Err.end(), '\n'), 1) << byNight.Err;
+    EXPECT_FALSE(fs::exists(dir.File("night")));
+}
+
 TEST(PlayCommand, WindowWithoutADisplayIsOneLine)
 {
     TTempDir dir;
@@ -278,8 +334,10 @@ TEST(PlayCommand, HelpHasTheUsualLayout)
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Out.rfind("Usage: terrain-host play SCRIPT", 0), 0u) << run.Out;
     EXPECT_TRUE(Contains(run.Out, "\nOptions:\n"));
-    for (const char* option : {"--terrain", "--out", "--size", "--fov", "--frames", "--depth", "--depth-sky", "--video",
-                               "--fps", "--crf", "--window"})
+    for (const char* option :
+         {"--terrain",    "--out",     "--size",  "--fov",    "--frames",     "--depth", "--depth-sky",
+          "--video",      "--fps",     "--crf",   "--window", "--samples",    "--sun",   "--sun-at",
+          "--no-shadows", "--colours", "--drape", "--water",  "--exaggerate", "--haze"})
         EXPECT_TRUE(Contains(run.Out, std::string("  ") + option)) << option;
     EXPECT_TRUE(Contains(RunHost({"--help"}).Out, "  play "));
 }
