@@ -31,6 +31,36 @@ std::string Vector(double x, double y, double z)
     return "<" + Number(x) + ", " + Number(y) + ", " + Number(-z) + ">";
 }
 
+// The terrain as a 16-bit grey image: heights as 0 .. 65535 over the served range; POV-Ray reads them
+// as y = value / 65535.
+void WriteHeightImage(const THostTerrain& terrain, const std::string& path)
+{
+    const double low = terrain.MinElevation, range = terrain.MaxElevation - terrain.MinElevation;
+    QImage image(terrain.Width, terrain.Depth, QImage::Format_Grayscale16);
+    for (int row = 0; row < terrain.Depth; ++row) {
+        auto* line = reinterpret_cast<uint16_t*>(image.scanLine(row));
+        for (int column = 0; column < terrain.Width; ++column)
+            line[column] = uint16_t(
+                std::lround((terrain.Heights.get()[size_t(row) * terrain.Width + column] - low) / range * 65535));
+    }
+    image.save(QString::fromStdString(path));
+}
+
+// The camera and target of every frame, as the arrays the scene's camera reads by frame number.
+void WritePathArrays(std::ostream& scene, const std::vector<TScriptFrame>& frames)
+{
+    scene << "#declare Cameras = array[" << frames.size() << "] {\n";
+    for (size_t i = 0; i < frames.size(); ++i)
+        scene << "  " << Vector(frames[i].CameraX, frames[i].CameraY, frames[i].CameraZ)
+              << (i + 1 < frames.size() ? ",\n" : "\n");
+    scene << "}\n#declare Targets = array[" << frames.size() << "] {\n";
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const double y = frames[i].TargetY == -1.0f ? frames[i].CameraY : frames[i].TargetY;
+        scene << "  " << Vector(frames[i].TargetX, y, frames[i].TargetZ) << (i + 1 < frames.size() ? ",\n" : "\n");
+    }
+    scene << "}\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -48,16 +78,8 @@ int main(int argc, char** argv)
     const std::vector<TScriptFrame> frames = ReadScriptFrames(argv[1]);
     const THostTerrain terrain = MakeDemoTerrain(0);
 
-    // Heights as 0 .. 65535 over the served range; POV-Ray reads them as y = value / 65535.
     const double low = terrain.MinElevation, range = terrain.MaxElevation - terrain.MinElevation;
-    QImage image(terrain.Width, terrain.Depth, QImage::Format_Grayscale16);
-    for (int row = 0; row < terrain.Depth; ++row) {
-        auto* line = reinterpret_cast<uint16_t*>(image.scanLine(row));
-        for (int column = 0; column < terrain.Width; ++column)
-            line[column] = uint16_t(
-                std::lround((terrain.Heights.get()[size_t(row) * terrain.Width + column] - low) / range * 65535));
-    }
-    image.save(QString::fromStdString(folder + "/terrain.png"));
+    WriteHeightImage(terrain, folder + "/terrain.png");
 
     // POV-Ray puts image column c at x = c / (w - 1) and row r (0 at the top) at z = (h - 1 - r) / (h - 1);
     // our cell centres lie at X = WorldMinX + (c + 0.5) * cell and Z = WorldMinZ + (r + 0.5) * cell.
@@ -68,16 +90,7 @@ int main(int argc, char** argv)
 
     std::ofstream scene(folder + "/scene.pov");
     scene << "#version 3.7;\nglobal_settings { assumed_gamma 1.0 }\n";
-    scene << "#declare Cameras = array[" << frames.size() << "] {\n";
-    for (size_t i = 0; i < frames.size(); ++i)
-        scene << "  " << Vector(frames[i].CameraX, frames[i].CameraY, frames[i].CameraZ)
-              << (i + 1 < frames.size() ? ",\n" : "\n");
-    scene << "}\n#declare Targets = array[" << frames.size() << "] {\n";
-    for (size_t i = 0; i < frames.size(); ++i) {
-        const double y = frames[i].TargetY == -1.0f ? frames[i].CameraY : frames[i].TargetY;
-        scene << "  " << Vector(frames[i].TargetX, y, frames[i].TargetZ) << (i + 1 < frames.size() ? ",\n" : "\n");
-    }
-    scene << "}\n";
+    WritePathArrays(scene, frames);
     scene << "camera { perspective location Cameras[frame_number] look_at Targets[frame_number]\n"
              "  right x * "
           << Number(double(width) / height) << " up y angle " << Number(fov) << " }\n";

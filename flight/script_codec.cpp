@@ -40,17 +40,17 @@ public:
     explicit TParameters(const TIniDocument& ini)
     {
         for (auto& [key, value] : ini.SectionEntries(ParametersSection))
-            Values.emplace(LowerAscii(key), std::move(value));
+            FValues.emplace(LowerAscii(key), std::move(value));
     }
 
     std::string Read(std::string_view key, std::string_view fallback) const
     {
-        const auto found = Values.find(LowerAscii(key));
-        return found == Values.end() ? std::string(fallback) : found->second;
+        const auto found = FValues.find(LowerAscii(key));
+        return found == FValues.end() ? std::string(fallback) : found->second;
     }
 
 private:
-    std::unordered_map<std::string, std::string> Values;
+    std::unordered_map<std::string, std::string> FValues;
 };
 
 // A UTF-16 text: its byte-order mark, or an ASCII character and a NUL in either order at the start.

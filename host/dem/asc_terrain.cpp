@@ -129,10 +129,15 @@ bool TAscRasterSource::NextToken(std::string_view& token)
     return true;
 }
 
-void TAscRasterSource::ReadHeader()
+struct TAscRasterSource::THeaderKeywords {
+    std::map<std::string, double> Values;  // by keyword in lower case
+    std::map<std::string, long> Lines;     // where each keyword was given
+};
+
+TAscRasterSource::THeaderKeywords TAscRasterSource::ReadHeaderKeywords()
 {
-    std::map<std::string, double> values;
-    std::map<std::string, long> lines;  // where each keyword was given
+    THeaderKeywords header;
+    std::map<std::string, double>& values = header.Values;
     std::string_view token;
     for (;;) {
         if (!NextToken(token)) Fail(values.empty() ? "the file is empty" : "the file ends before the grid values");
@@ -155,8 +160,17 @@ void TAscRasterSource::ReadHeader()
             Fail("the value of '" + name + "' is not a number: '" + std::string(valueToken) + "'");
         if (values.count(keyword)) Fail("'" + name + "' is given twice");
         values[keyword] = value;
-        lines[keyword] = keywordLine;
+        header.Lines[keyword] = keywordLine;
     }
+    return header;
+}
+
+// The grid's size, cell size, lower left corner and no-data value, from the header's keywords.
+void TAscRasterSource::ReadHeader()
+{
+    THeaderKeywords header = ReadHeaderKeywords();
+    std::map<std::string, double>& values = header.Values;
+    std::map<std::string, long>& lines = header.Lines;
 
     auto require = [&](const char* keyword) {
         if (!values.count(keyword)) Fail(std::string("the header has no '") + keyword + "'");

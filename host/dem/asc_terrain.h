@@ -39,6 +39,9 @@ private:
     bool NextToken(std::string_view& token);
     [[noreturn]] void Fail(const std::string& problem) const;  // at the current line
     [[noreturn]] void FailAt(long line, const std::string& problem) const;
+    struct THeaderKeywords;
+    // The header's keywords and values, up to the first grid value (which is scanned again as data).
+    THeaderKeywords ReadHeaderKeywords();
     void ReadHeader();
     void ReadProjection();
 
