@@ -88,6 +88,14 @@ std::optional<TScriptError> ReadPoint(const TParameters& parameters, const std::
 
 }  // namespace
 
+std::optional<std::string> NotScriptText(std::string_view bytes)
+{
+    if (LooksLikeUtf16(bytes)) return Utf16ScriptMessage;
+    if (bytes.find('\0') != std::string_view::npos)
+        return "a binary file (it holds NUL bytes), not the text of a saved script";
+    return std::nullopt;
+}
+
 std::string QuotedPiece(std::string_view piece)
 {
     // Cut after whole characters: a UTF-8 lead byte takes its continuation bytes with it.
@@ -142,7 +150,7 @@ TScriptRead ReadScript(std::string_view bytes)
 
     const auto pathType = PathTypeOf(parameters.Read("PathType", ""));
     if (!pathType) {
-        if (LooksLikeUtf16(bytes)) return Failure("", "The script is UTF-16 text: save it as UTF-8 and load it again");
+        if (LooksLikeUtf16(bytes)) return Failure("", Utf16ScriptMessage);
         return Failure("PathType", "Invalid Path");
     }
     path.PathType = *pathType;

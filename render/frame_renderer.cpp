@@ -157,9 +157,9 @@ TColour TFrameRenderer::Supersampled(const TPinholeCamera& camera, int column, i
 
 namespace {
 
-uint16_t DepthValue(double distance)
+uint16_t DepthValue(double distance, uint16_t sky)
 {
-    return distance < 0 ? uint16_t(0) : uint16_t(std::min(std::nearbyint(distance), 65535.0));
+    return distance < 0 ? sky : uint16_t(std::min(std::nearbyint(distance), 65535.0));
 }
 
 bool Differs(const TColour& a, const TColour& b, double levels)
@@ -174,7 +174,7 @@ uint32_t TFrameRenderer::Shade(const TPinholeCamera& camera, int column, int row
 {
     double nearest = -1;
     const TColour colour = Supersampled(camera, column, row, nearest);
-    if (depth != nullptr) *depth = DepthValue(nearest);
+    if (depth != nullptr) *depth = DepthValue(nearest, FSettings.SkyDepth);
     return PackDithered(colour, column, row);
 }
 
@@ -232,7 +232,7 @@ void TFrameRenderer::Render(const TPinholeCamera& camera, bool withDepth, TWorke
             double nearest = distance[at];
             const TColour colour = edge ? Supersampled(camera, column, int(row), nearest) : here;
             image.Argb[at] = PackDithered(colour, column, int(row));
-            if (withDepth) image.Depth[at] = DepthValue(nearest);
+            if (withDepth) image.Depth[at] = DepthValue(nearest, FSettings.SkyDepth);
         }
     });
 }

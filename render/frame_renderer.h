@@ -22,8 +22,8 @@ struct TFrameImage {
     int Height = 0;
     std::vector<uint32_t> Argb;   // 0xffRRGGBB, row-major, row 0 at the top
     std::vector<uint16_t> Depth;  // distance from the camera in world units to the nearest ground (or
-                                  // water) any of the pixel's rays met, rounded, at most 65535; 0 where
-                                  // none met any. Empty unless asked for.
+                                  // water) any of the pixel's rays met, rounded, at most 65535; the
+                                  // settings' SkyDepth where none met any. Empty unless asked for.
 };
 
 class TFrameRenderer {

@@ -127,17 +127,16 @@ void ToGrid(const TVector3& origin, const TVector3& direction, const TGridView& 
 
 }  // namespace
 
-THeightField::TContact THeightField::Traverse(const double o[3], const double d[3], double maxDistance, double spread,
-                                              double footprint) const
+bool THeightField::Clip(const double o[3], const double d[3], double maxDistance, double& tMin, double& tMax) const
 {
-    TContact none;
-    // Clip to the grid's edges and to below the highest ground.
-    double tMin = 0, tMax = maxDistance;
+    // The grid's edges.
+    tMin = 0;
+    tMax = maxDistance;
     const double low[2] = {-0.5, -0.5}, high[2] = {FView.Width - 0.5, FView.Depth - 0.5};
     for (int axis = 0; axis < 2; ++axis) {
         const int k = axis == 0 ? 0 : 2;
         if (d[k] == 0) {
-            if (o[k] < low[axis] || o[k] > high[axis]) return none;
+            if (o[k] < low[axis] || o[k] > high[axis]) return false;
             continue;
         }
         double ta = (low[axis] - o[k]) / d[k], tb = (high[axis] - o[k]) / d[k];
@@ -145,10 +144,10 @@ THeightField::TContact THeightField::Traverse(const double o[3], const double d[
         tMin = std::max(tMin, ta);
         tMax = std::min(tMax, tb);
     }
-    const int32_t top = int32_t(FLevels.size()) - 1;
-    const double highest = FLevels[size_t(top)].At(0, 0);
+    // Below the highest ground.
+    const double highest = FLevels.back().At(0, 0);
     if (d[1] == 0) {
-        if (o[1] > highest) return none;
+        if (o[1] > highest) return false;
     } else {
         const double t = (highest - o[1]) / d[1];
         if (d[1] > 0)
@@ -156,7 +155,43 @@ THeightField::TContact THeightField::Traverse(const double o[3], const double d[
         else
             tMin = std::max(tMin, t);
     }
-    if (!(tMin <= tMax)) return none;
+    return tMin <= tMax;
+}
+
+void THeightField::Descend(int32_t& level, int32_t& cu, int32_t& cv, double u, double v, double uMid, double vMid,
+                           const double d[3]) const
+{
+    // Into the child the ray is in; ties go the way the ray travels.
+    --level;
+    const TLevel& children = FLevels[size_t(level)];
+    cu = std::min(2 * cu + ((u > uMid || (u == uMid && d[0] > 0)) ? 1 : 0), children.Columns - 1);
+    cv = std::min(2 * cv + ((v > vMid || (v == vMid && d[2] > 0)) ? 1 : 0), children.Rows - 1);
+}
+
+bool THeightField::StepTo(int32_t& level, int32_t& cu, int32_t& cv, int32_t nu, int32_t nv) const
+{
+    // Up to the largest block whose edge the ray has just crossed: it starts fresh there.
+    const int32_t top = int32_t(FLevels.size()) - 1;
+    while (level < top && ((nu >> 1) != (cu >> 1) || (nv >> 1) != (cv >> 1))) {
+        ++level;
+        nu >>= 1;
+        nv >>= 1;
+        cu >>= 1;
+        cv >>= 1;
+    }
+    cu = nu;
+    cv = nv;
+    const TLevel& next = FLevels[size_t(level)];
+    return cu >= 0 && cv >= 0 && cu < next.Columns && cv < next.Rows;
+}
+
+THeightField::TContact THeightField::Traverse(const double o[3], const double d[3], double maxDistance, double spread,
+                                              double footprint) const
+{
+    TContact none;
+    double tMin = 0, tMax = 0;
+    if (!Clip(o, d, maxDistance, tMin, tMax)) return none;
+    const int32_t top = int32_t(FLevels.size()) - 1;
 
     const int stepU = d[0] > 0 ? 1 : -1, stepV = d[2] > 0 ? 1 : -1;
     // Reciprocals once, so that each step multiplies instead of dividing.
@@ -180,14 +215,7 @@ THeightField::TContact THeightField::Traverse(const double o[3], const double d[
         // A cell no wider than the ray's footprint there is as fine as the ray can tell apart.
         const bool fineEnough = level == 0 || size * FCellSize <= footprint + t * spread;
         if (!above && !fineEnough) {
-            // Into the child the ray is in at t; ties go the way the ray travels.
-            --level;
-            const double half = size / 2;
-            const double u = o[0] + t * d[0], v = o[2] + t * d[2];
-            const double uMid = uLow + half, vMid = vLow + half;
-            const TLevel& children = FLevels[size_t(level)];
-            cu = std::min(2 * cu + ((u > uMid || (u == uMid && d[0] > 0)) ? 1 : 0), children.Columns - 1);
-            cv = std::min(2 * cv + ((v > vMid || (v == vMid && d[2] > 0)) ? 1 : 0), children.Rows - 1);
+            Descend(level, cu, cv, o[0] + t * d[0], o[2] + t * d[2], uLow + size / 2, vLow + size / 2, d);
             continue;
         }
         if (!above) {
@@ -195,23 +223,9 @@ THeightField::TContact THeightField::Traverse(const double o[3], const double d[
             if (contact >= 0) return {contact, level, cu, cv};
         }
         if (tOut >= tMax) return none;
-        // On to the neighbour the ray enters, one level up when it leaves the parent too.
-        int32_t nu = cu, nv = cv;
-        if (tOutU <= tOutV) nu += stepU;
-        if (tOutV <= tOutU) nv += stepV;
+        // On to the neighbour the ray enters.
         t = tOut;
-        // Up to the largest block whose edge the ray has just crossed: it starts fresh there.
-        while (level < top && ((nu >> 1) != (cu >> 1) || (nv >> 1) != (cv >> 1))) {
-            ++level;
-            nu >>= 1;
-            nv >>= 1;
-            cu >>= 1;
-            cv >>= 1;
-        }
-        cu = nu;
-        cv = nv;
-        const TLevel& next = FLevels[size_t(level)];
-        if (cu < 0 || cv < 0 || cu >= next.Columns || cv >= next.Rows) return none;
+        if (!StepTo(level, cu, cv, tOutU <= tOutV ? cu + stepU : cu, tOutV <= tOutU ? cv + stepV : cv)) return none;
     }
 }
 

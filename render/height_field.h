@@ -81,6 +81,15 @@ private:
     };
     TContact Traverse(const double origin[3], const double direction[3], double maxDistance, double spread,
                       double footprint) const;
+    // The stretch [tMin, tMax] of the ray (in grid coordinates) over the grid and below its highest
+    // ground; false when there is none.
+    bool Clip(const double origin[3], const double direction[3], double maxDistance, double& tMin, double& tMax) const;
+    // From block (cu, cv) of `level` into its child where the ray is, at (u, v) of the grid.
+    void Descend(int32_t& level, int32_t& cu, int32_t& cv, double u, double v, double uMid, double vMid,
+                 const double direction[3]) const;
+    // To the neighbouring block (nu, nv) of `level`, one level up for every parent whose edge the ray
+    // crossed; false when the ray leaves the grid.
+    bool StepTo(int32_t& level, int32_t& cu, int32_t& cv, int32_t nu, int32_t nv) const;
     // The slope (per grid unit) at post (column, row) of a level whose posts are `size` apart, by
     // central differences, one-sided at the grid's rim.
     void PostSlope(int32_t column, int32_t row, int32_t size, double& slopeU, double& slopeV) const;

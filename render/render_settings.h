@@ -2,6 +2,8 @@
 // haze, a water surface and a drape. The defaults are the ones `play` uses without options.
 #pragma once
 
+#include <cstdint>
+
 class TDrapeTexture;
 
 enum class TGroundColours {
@@ -22,4 +24,7 @@ struct TRenderSettings {
     bool Water = false;  // a flat water surface at WaterLevel
     double WaterLevel = 0;
     const TDrapeTexture* Drape = nullptr;  // an image laid over the ground instead of the colours
+    // The depth pass's value where no ray of a pixel meets ground: 0, or 65535 (the farthest) for
+    // compositors that take the sky as far away.
+    uint16_t SkyDepth = 0;
 };

@@ -193,14 +193,22 @@ void SetWorldExtents(THostTerrain& terrain, const TRasterGeoreference& georefere
     terrain.CellSizeZ = ownCells && terrain.Depth == sourceHeight ? cell.Y : std::abs(bottom - top) / terrain.Depth;
 }
 
+TLocalOrigin LocalOriginOf(double minX, double maxX, double minZ, double maxZ)
+{
+    const double largest = std::max({std::abs(minX), std::abs(maxX), std::abs(minZ), std::abs(maxZ)});
+    if (!(largest > LocalOriginThreshold)) return {};
+    // Whole kilometres: subtracting them is exact, and the origin reads well when printed.
+    return {std::round(minX / 1000) * 1000, std::round(minZ / 1000) * 1000};
+}
+
 void PlaceOrigin(THostTerrain& terrain, TOriginRule rule)
 {
-    const double largest = std::max({std::abs(terrain.WorldMinX), std::abs(terrain.WorldMaxX),
-                                     std::abs(terrain.WorldMinZ), std::abs(terrain.WorldMaxZ)});
-    if (rule == TOriginRule::Native || !(largest > LocalOriginThreshold)) return;
-    // Whole kilometres: subtracting them is exact, and the origin reads well when printed.
-    terrain.OriginX = std::round(terrain.WorldMinX / 1000) * 1000;
-    terrain.OriginZ = std::round(terrain.WorldMinZ / 1000) * 1000;
+    if (rule == TOriginRule::Native) return;
+    const TLocalOrigin origin =
+        LocalOriginOf(terrain.WorldMinX, terrain.WorldMaxX, terrain.WorldMinZ, terrain.WorldMaxZ);
+    if (origin.X == 0 && origin.Z == 0) return;
+    terrain.OriginX = origin.X;
+    terrain.OriginZ = origin.Z;
     terrain.WorldMinX -= terrain.OriginX;
     terrain.WorldMaxX -= terrain.OriginX;
     terrain.WorldMinZ -= terrain.OriginZ;

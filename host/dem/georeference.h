@@ -105,6 +105,15 @@ enum class TOriginRule {
 // A bound beyond this (in metres) moves the world coordinates to a local origin.
 constexpr double LocalOriginThreshold = 100000.0;
 
+// The local origin of a terrain whose file coordinates (metres) span minX..maxX and minZ..maxZ: the
+// north-west corner (minX, minZ) rounded to the nearest whole kilometre when a bound exceeds
+// LocalOriginThreshold in magnitude, else (0, 0).
+struct TLocalOrigin {
+    double X = 0;
+    double Z = 0;
+};
+TLocalOrigin LocalOriginOf(double minX, double maxX, double minZ, double maxZ);
+
 // With TOriginRule::Local and a world bound beyond LocalOriginThreshold in magnitude, moves the world
 // coordinates to the origin at the north-west corner (WorldMinX, WorldMinZ) rounded to the nearest
 // whole kilometre and records it in OriginX and OriginZ; otherwise leaves the terrain as it is.

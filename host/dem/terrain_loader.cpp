@@ -34,7 +34,10 @@ bool FillNoData(THostTerrain& terrain, TGridStats stats, TNoDataRule rule, const
     if (stats.Missing == count) return false;
     float* cells = terrain.Heights.get();
     if (stats.Missing > 0) {
-        if (rule == TNoDataRule::Fill) {
+        // Outside the data nothing is invented: a flat floor, which the map shows as the lowest ground.
+        if (rule == TNoDataRule::FillInside)
+            terrain.FlooredCells = FloorEdgeVoids(cells, terrain.Width, terrain.Depth, stats.Lowest);
+        if (rule != TNoDataRule::Lowest && terrain.FlooredCells < stats.Missing) {
             terrain.VoidsInterpolated = true;
             FillVoids(cells, terrain.Width, terrain.Depth, name);
             // Interpolated cells stay within the valid range; the scan confirms it and finds any
@@ -44,7 +47,7 @@ bool FillNoData(THostTerrain& terrain, TGridStats stats, TNoDataRule rule, const
             if (filled.Missing > 0) FillWithLowest(cells, count, filled.Lowest);
             stats.Lowest = std::min(stats.Lowest, filled.Lowest);
             stats.Highest = std::max(stats.Highest, filled.Highest);
-        } else {
+        } else if (rule == TNoDataRule::Lowest) {
             FillWithLowest(cells, count, stats.Lowest);
         }
     }

@@ -5,27 +5,14 @@
 
 #include "host/dem/flight_tools.h"
 #include "host/dem/host_error.h"
+#include "host/dem/view_options.h"
 
 namespace {
 
-// The largest frame side we render: beyond it a frame's buffers pass a gigabyte.
-constexpr int MaxSide = 16384;
-
+// Whether text[begin, end) is a whole number, into value.
 bool ReadWhole(const std::string& text, size_t begin, size_t end, int& value)
 {
-    const auto [stop, error] = std::from_chars(text.data() + begin, text.data() + end, value);
-    return error == std::errc() && stop == text.data() + end && begin < end;
-}
-
-void ReadSize(const std::string& text, TPlayOptions& options)
-{
-    const size_t x = text.find('x');
-    int width = 0, height = 0;
-    if (x == std::string::npos || !ReadWhole(text, 0, x, width) || !ReadWhole(text, x + 1, text.size(), height) ||
-        width < 1 || height < 1 || width > MaxSide || height > MaxSide)
-        throw THostError("--size needs WIDTHxHEIGHT, each 1 to " + std::to_string(MaxSide) + ", not '" + text + "'");
-    options.Width = width;
-    options.Height = height;
+    return ReadWholeNumber(std::string_view(text).substr(begin, end - begin), value);
 }
 
 void ReadFrames(const std::string& text, TPlayOptions& options)
@@ -119,17 +106,22 @@ TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments)
             TakeScriptArgument(options.Script, option);
         else if (option == "--out")
             options.OutDir = reader.Value();
-        else if (option == "--size")
-            ReadSize(reader.Value(), options);
-        else if (option == "--fov") {
-            options.Fov = reader.Number();
-            if (!(options.Fov > 0 && options.Fov < 180))
-                throw THostError("--fov needs degrees between 0 and 180 (both excluded)");
-        } else if (option == "--frames")
+        else if (option == "--size") {
+            const TFrameSize size = ReadFrameSize(reader.Value());
+            options.Width = size.Width;
+            options.Height = size.Height;
+        } else if (option == "--fov")
+            options.Fov = ReadFieldOfView(reader);
+        else if (option == "--frames")
             ReadFrames(reader.Value(), options);
         else if (option == "--depth")
             reader.NoValue(), options.Depth = true;
-        else if (option == "--video")
+        else if (option == "--depth-sky") {
+            const std::string sky = reader.Value();
+            if (sky != "zero" && sky != "far") throw THostError("--depth-sky takes zero or far, not '" + sky + "'");
+            options.Render.SkyDepth = sky == "far" ? 65535 : 0;
+            options.DepthSkyGiven = true;
+        } else if (option == "--video")
             options.Video = reader.Value();
         else if (option == "--fps") {
             options.Fps = reader.Integer(1);
@@ -176,6 +168,7 @@ TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments)
     if (options.Video.empty() && options.Crf != 18) throw THostError("--crf needs --video FILE");
     if (!options.Window && options.OutDir.empty())
         throw THostError("play needs --out DIR for the frames, or --window (see --help)");
+    if (options.DepthSkyGiven && !options.Depth) throw THostError("--depth-sky needs --depth");
     if (options.Window && (options.Depth || !options.Video.empty() || !options.OutDir.empty()))
         throw THostError("--window shows the frames; --out, --depth and --video write them: give one or the other");
     return options;
@@ -184,7 +177,8 @@ TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments)
 std::string PlayUsage()
 {
     return "Usage: terrain-host play SCRIPT [--terrain FILE|demo] --out DIR [--size WxH] [--fov DEG]\n"
-           "                        [--frames A-B] [--depth] [--video FILE.mp4 [--fps N] [--crf N]] [LOOK]\n"
+           "                        [--frames A-B] [--depth [--depth-sky zero|far]]\n"
+           "                        [--video FILE.mp4 [--fps N] [--crf N]] [LOOK]\n"
            "       terrain-host play SCRIPT [--terrain FILE|demo] --window [--size WxH] [--fov DEG]\n"
            "                        [--frames A-B] [--fps N] [LOOK]\n"
            "  LOOK: [--samples N] [--sun AZ,ALT | --sun-at \"YYYY-MM-DD HH:MM\"] [--no-shadows]\n"
@@ -209,7 +203,9 @@ std::string PlayUsage()
            "  --frames A-B        only the script's frames A to B, both included\n"
            "  --depth             beside each frame a 16-bit grey depth-NNNN.png: the distance from the\n"
            "                      camera in world units to the nearest ground (or water) any of the\n"
-           "                      pixel's rays meets, rounded and at most 65535; 0 where none meets any\n"
+           "                      pixel's rays meets, rounded and at most 65535\n"
+           "  --depth-sky SKY     the depth where no ray meets ground: zero (default, 0) or far\n"
+           "                      (65535)\n"
            "  --video FILE.mp4    also encode the frames into FILE.mp4 through ffmpeg: H.264 in the\n"
            "                      container its extension names (.mp4, .m4v, .mov or .mkv), colours\n"
            "                      converted and tagged as BT.709\n"

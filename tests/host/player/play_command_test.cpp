@@ -102,6 +102,30 @@ TEST(PlayCommand, DepthPassIsSixteenBitGreyWithZeroForSky)
     // The ground at the bottom lies within the terrain's extent and beyond the camera's height above it.
     EXPECT_GT(at(32, 35), 300);
     EXPECT_LT(at(32, 35), 20000);
+
+    // --depth-sky far: the sky at 65535, the ground's depths and the colours as they were.
+    const std::string colours = ReadBytes(dir.File("out/frame-0001.png"));
+    const THostRun far = RunHost({"play", dir.File("flight.srp"), "--out", dir.File("far"), "--size", "64x36",
+                                  "--depth", "--depth-sky", "far", "--frames", "1-1"});
+    ASSERT_EQ(far.ExitCode, 0) << far.Err;
+    EXPECT_EQ(ReadBytes(dir.File("far/frame-0001.png")), colours);
+    const QImage farDepth(QString::fromStdString(dir.File("far/depth-0001.png")));
+    ASSERT_EQ(farDepth.format(), QImage::Format_Grayscale16);
+    int sky = 0;
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const uint16_t zero = at(x, y), farther = reinterpret_cast<const uint16_t*>(farDepth.constScanLine(y))[x];
+            EXPECT_EQ(farther, zero == 0 ? 65535 : zero) << x << ", " << y;
+            sky += zero == 0;
+        }
+    EXPECT_GT(sky, 0);
+    EXPECT_LT(sky, 64 * 36);
+    // zero, named, is the default.
+    ASSERT_EQ(RunHost({"play", dir.File("flight.srp"), "--out", dir.File("zero"), "--size", "64x36", "--depth",
+                       "--depth-sky", "zero", "--frames", "1-1"})
+                  .ExitCode,
+              0);
+    EXPECT_EQ(ReadBytes(dir.File("zero/depth-0001.png")), ReadBytes(dir.File("out/depth-0001.png")));
 }
 
 TEST(PlayCommand, VideoThroughFfmpegOrNoneAtAll)
@@ -189,6 +213,15 @@ TEST(PlayCommand, BadInputGivesOneLineNamingTheFileAndEntry)
         {"crf out of range", nullptr, {"--video", dir.File("v.mp4"), "--crf", "52"}, "--crf needs a whole number"},
         {"crf without a video", nullptr, {"--crf", "20"}, "--crf needs --video FILE"},
         {"bad size", nullptr, {"--size", "640"}, "--size needs WIDTHxHEIGHT"},
+        {"PathType in lower case",
+         "[Path Parameters]\nPathType=flight\n[Path Data]\nFRAME-0=1:2:3:4:5:6:0:0:0\n",
+         {},
+         ": PathType: 'flight' is not Flight, OutPanorama or InPanorama (letter case counts)"},
+        {"depth sky without depth", nullptr, {"--depth-sky", "far"}, "--depth-sky needs --depth"},
+        {"depth sky of another name",
+         nullptr,
+         {"--depth", "--depth-sky", "black"},
+         "--depth-sky takes zero or far, not 'black'"},
         {"no out", nullptr, {"--no-out"}, "unknown option '--no-out'"},
         {"no samples", nullptr, {"--samples", "0"}, "--samples needs a whole number of rays a pixel, 1 to 64"},
         {"absurd samples", nullptr, {"--samples", "100000"}, "--samples needs a whole number of rays a pixel, 1 to 64"},
@@ -279,9 +312,10 @@ TEST(PlayCommand, HelpHasTheUsualLayout)
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Out.rfind("Usage: terrain-host play SCRIPT", 0), 0u) << run.Out;
     EXPECT_TRUE(Contains(run.Out, "\nOptions:\n"));
-    for (const char* option : {"--terrain", "--out", "--size", "--fov", "--frames", "--depth", "--video", "--fps",
-                               "--crf", "--window", "--samples", "--sun", "--sun-at", "--no-shadows", "--colours",
-                               "--drape", "--water", "--exaggerate", "--haze"})
+    for (const char* option :
+         {"--terrain",    "--out",     "--size",  "--fov",    "--frames",     "--depth", "--depth-sky",
+          "--video",      "--fps",     "--crf",   "--window", "--samples",    "--sun",   "--sun-at",
+          "--no-shadows", "--colours", "--drape", "--water",  "--exaggerate", "--haze"})
         EXPECT_TRUE(Contains(run.Out, std::string("  ") + option)) << option;
     EXPECT_TRUE(Contains(RunHost({"--help"}).Out, "  play "));
 }
