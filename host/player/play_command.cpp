@@ -87,7 +87,7 @@ void RenderFrame(const TPlayScene& scene, const TScriptFrame& frame, const TPlay
                                 image);
     } catch (const std::bad_alloc&) {
         throw THostError(NoMemoryFor(options.Depth ? "a frame and its depth" : "a frame", options.Width, options.Height,
-                                     options.Depth ? 6 : 4));
+                                     (options.Depth ? 6 : 4) + scene.Renderer().WorkingBytesPerPixel()));
     }
 }
 
@@ -124,8 +124,8 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
 
     const TPlayScene scene(terrain, settings);
     TWorkerPool pool;
-    const TPlayMemory memory =
-        PlanPlayMemory(total, options.Width, options.Height, options.Depth, !options.Video.empty());
+    const TPlayMemory memory = PlanPlayMemory(total, options.Width, options.Height, options.Depth,
+                                              !options.Video.empty(), scene.Renderer().WorkingBytesPerPixel());
     CheckPlayMemory(memory, MemoryRoom(), options.Width, options.Height, options.Depth);
 
     // From here the run has files of its own to clean up: a signal stops it between two steps.

@@ -62,11 +62,12 @@ void BoundByLimit(TMemoryRoom& room, int resource, uint64_t used, const char* wh
 
 }  // namespace
 
-TPlayMemory PlanPlayMemory(int frameCount, int width, int height, bool depth, bool video)
+TPlayMemory PlanPlayMemory(int frameCount, int width, int height, bool depth, bool video, uint64_t renderBytesPerPixel)
 {
     TPlayMemory memory;
     const uint64_t pixels = uint64_t(width) * uint64_t(height);
     memory.FrameBytes = pixels * (depth ? 6 : 4);
+    memory.RenderBytes = pixels * renderBytesPerPixel;
     memory.FramesAtOnce =
         int(std::clamp<uint64_t>(FramesBudget / std::max<uint64_t>(1, memory.FrameBytes), 1, MostFramesAtOnce));
     const TSheetLayout sheet = LayOutSheet(frameCount, width, height);
@@ -111,5 +112,5 @@ void CheckPlayMemory(const TPlayMemory& memory, const TMemoryRoom& room, int wid
     throw THostError("frames of " + std::to_string(width) + "x" + std::to_string(height) +
                      (depth ? " with depth" : "") + " need " + MemoryText(memory.Total()) + " of memory (" +
                      std::to_string(memory.FramesAtOnce) + (memory.FramesAtOnce == 1 ? " frame" : " frames") +
-                     " at once, the contact sheet and the file streams), but " + bound);
+                     " at once, the renderer's own, the contact sheet and the file streams), but " + bound);
 }

@@ -23,7 +23,8 @@ TEST(PlayMemory, FewerFramesAtOnceAsTheyGrow)
         {8192, 8192, true, 2}, {16384, 16384, false, 1}, {16384, 16384, true, 1},
     };
     for (const auto& c : cases) {
-        const TPlayMemory memory = PlanPlayMemory(721, c.Width, c.Height, c.Depth, true);
+        const TPlayMemory memory = PlanPlayMemory(721, c.Width, c.Height, c.Depth, true, 16);
+        EXPECT_EQ(memory.RenderBytes, uint64_t(c.Width) * uint64_t(c.Height) * 16);
         EXPECT_EQ(memory.FramesAtOnce, c.FramesAtOnce) << c.Width << "x" << c.Height;
         EXPECT_EQ(memory.FrameBytes, uint64_t(c.Width) * uint64_t(c.Height) * (c.Depth ? 6 : 4));
         EXPECT_LE(uint64_t(memory.FramesAtOnce - 1) * memory.FrameBytes, uint64_t(1) << 30)
@@ -45,8 +46,8 @@ TEST(PlayMemory, ARunLargerThanItsRoomIsRefusedWithBothFigures)
         ADD_FAILURE() << "refused";
     } catch (const THostError& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "frames of 16384x16384 with depth need 1.6 GiB of memory (1 frame at once, the contact sheet and "
-                  "the file streams), but the address-space limit (ulimit -v) leaves only 1.1 GiB");
+                  "frames of 16384x16384 with depth need 1.6 GiB of memory (1 frame at once, the renderer's own, the "
+                  "contact sheet and the file streams), but the address-space limit (ulimit -v) leaves only 1.1 GiB");
     }
     room.Bytes = memory.Total();
     EXPECT_NO_THROW(CheckPlayMemory(memory, room, 16384, 16384, true));
