@@ -75,12 +75,14 @@ struct fake_host {
     int last_count;
     int leave_heights_unwritten; /* GetHeights writes nothing */
     void (*during_heights)(struct fake_host *host); /* runs inside GetHeights, before it writes */
+    void (*during_info)(struct fake_host *host);    /* runs inside GetTerrainInfo, before it writes */
 };
 
 static void KELM_CALL get_terrain_info(void *context, TTerrainInfo *info)
 {
     struct fake_host *host = context;
     ++host->info_calls;
+    if (host->during_info) host->during_info(host);
     memcpy(info, &host->info, sizeof *info);
 }
 
@@ -157,6 +159,17 @@ static void test_exports(const char *path)
     kind = 0;
     describe(name, &kind);
     CHECK(kind == 2 && strcmp(name, "Animation script creator") == 0, "DescribePlugin after InitPlugin");
+}
+
+/* A host that hands over a new table from inside GetTerrainInfo, one without GetHeights. */
+static void init_without_heights(struct fake_host *host)
+{
+    host->during_info = NULL;
+    THostServices services;
+    memset(&services, 0, sizeof services);
+    services.GetTerrainInfo = get_terrain_info;
+    services.GetTerrainInfoContext = host;
+    init(&services);
 }
 
 static void test_runs(const char *path)
@@ -296,6 +309,22 @@ static void test_runs(const char *path)
           "an unwritten height buffer reads as zero elevations (blue)");
     host.leave_heights_unwritten = 0;
     host.heights = NULL;
+
+    /* InitPlugin called from inside a run's GetTerrainInfo with a table lacking GetHeights: the run
+     * goes on with the table it started with; the next run takes the new one and refuses it. */
+    set_grid(&host, 7, 5, 0.0, 999.0);
+    host.during_info = init_without_heights;
+    int heights_before_init = host.heights_calls;
+    result = run_captured(text, sizeof text);
+    CHECK(result == 1 && host.heights_calls == heights_before_init + 1 && strstr(text, "dialog shown") != NULL,
+          "a run keeps the services it started with, got %d", result);
+    result = run_captured(text, sizeof text);
+    CHECK(result == 0 && host.heights_calls == heights_before_init + 1 &&
+              strstr(text, "corvane: the host has not handed over its services (InitPlugin)") != NULL,
+          "the next run refuses the table without GetHeights, got %d: %s", result, text);
+    init_with(&host);
+    result = run_captured(text, sizeof text);
+    CHECK(result == 1 && strstr(text, "dialog shown") != NULL, "a full table again: the dialog opens");
 }
 
 static void test_no_display(const char *path)
