@@ -17,8 +17,10 @@
 #include "display/display_check.h"
 #include "plugin/process_state.h"
 #include "plugin/terrain_extent_of.h"
+#include "plugin/thread_limit.h"
 #include "terrain/flat_image.h"
 #include "util/alloc_seam.h"
+#include "util/row_sharing.h"
 
 TRunHooks& RunHooks()
 {
@@ -164,6 +166,13 @@ int32_t RunSequence(const THostServices& services, TTerrainInfo& terrainInfo)
     // From here on, what our code and Qt change of the host's process (its locale above all) is given
     // back on every way out, and before each call into the host.
     TProcessStateKeeper keeper;
+    // Before the display is probed, which takes a thread too.
+    const TThreadLimit threads;
+    if (threads.NoneStart()) {
+        std::fprintf(stderr, "corvane: the system starts no thread (a limit on processes or threads, or no room for "
+                             "a thread's stack); the script generator cannot open\n");
+        return 0;
+    }
     if (!EnsureApplication()) return 0;
     if (RunHooks().ApplicationReady) RunHooks().ApplicationReady();
     if (auto refusal = TerrainRefusal(terrainInfo)) {
@@ -187,7 +196,9 @@ int32_t RunSequence(const THostServices& services, TTerrainInfo& terrainInfo)
         // The dialog lives in this block: leaving it destroys the dialog, on every way out.
         TCreatePath dialog(TerrainExtentOf(terrainInfo), heightGrid.get());
         if (dialog.ReadyForEditing()) {
-            if (!ShowTerrainMap(dialog, terrainInfo, heightGrid.get())) {
+            const bool mapShown = ShowTerrainMap(dialog, terrainInfo, heightGrid.get());
+            ReleaseRowWorkers();  // the map was the run's last work for them: they hold no thread through it
+            if (!mapShown) {
                 // The map cannot be had at any size: as when the height buffer cannot.
                 ShowRunMessage("Unable to allocate memory", QMessageBox::NoIcon);
                 return 0;

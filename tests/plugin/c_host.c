@@ -7,12 +7,14 @@
  *                                    the host's locale, signal handlers and environment survive runs
  *   c_host locale-host TESTING.kpl   the host itself chose a decimal comma, the environment says "C"
  *   c_host threads  TESTING.kpl   runs from another thread and from inside a run are refused
+ *   c_host nothreads TESTING.kpl  runs while the system starts no thread, or only a few at a time
  *   c_host platform TESTING.kpl NAME [VAR=value | -VAR]...
  *                                 under that environment, a run starts Qt on platform NAME
  *
  * Prints "N passed, M failed" and exits non-zero when a check failed. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
 #include <locale.h>
 #include <pthread.h>
 #include <signal.h>
@@ -64,6 +66,65 @@ static void load(const char *path)
         fprintf(stdout, "missing export in %s\n", path);
         exit(2);
     }
+}
+
+/* Thread creation under a limit on threads, as a limit on processes or threads leaves it: defined in
+ * this program, which exports it, it stands in for the C library's in every library of the process,
+ * Qt's included. While thread_limit is not negative, a thread starts only while fewer than that many
+ * started here are still running; every other creation fails with EAGAIN. */
+typedef int (*create_proc)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
+static long thread_limit = -1;
+static long threads_running;
+static long threads_refused;
+static pthread_key_t running_key;
+static pthread_once_t running_key_once = PTHREAD_ONCE_INIT;
+
+struct counted_start {
+    void *(*start)(void *);
+    void *arg;
+};
+
+/* Runs when a counted thread ends, by returning or by pthread_exit. */
+static void thread_ended(void *unused)
+{
+    (void)unused;
+    __atomic_fetch_sub(&threads_running, 1, __ATOMIC_SEQ_CST);
+}
+
+static void make_running_key(void) { pthread_key_create(&running_key, thread_ended); }
+
+static void *start_counted(void *record)
+{
+    struct counted_start start = *(struct counted_start *)record;
+    free(record);
+    pthread_setspecific(running_key, &running_key);
+    return start.start(start.arg);
+}
+
+__attribute__((visibility("default"))) int pthread_create(pthread_t *thread, const pthread_attr_t *attr,
+                                                      void *(*start)(void *), void *arg)
+{
+    create_proc real = (create_proc)dlsym(RTLD_NEXT, "pthread_create");
+    if (!real) return EAGAIN;
+    const long limit = __atomic_load_n(&thread_limit, __ATOMIC_SEQ_CST);
+    if (limit < 0) return real(thread, attr, start, arg);
+    pthread_once(&running_key_once, make_running_key);
+    if (__atomic_add_fetch(&threads_running, 1, __ATOMIC_SEQ_CST) > limit) {
+        __atomic_fetch_sub(&threads_running, 1, __ATOMIC_SEQ_CST);
+        __atomic_fetch_add(&threads_refused, 1, __ATOMIC_SEQ_CST);
+        return EAGAIN;
+    }
+    struct counted_start *record = malloc(sizeof *record);
+    if (record) {
+        record->start = start;
+        record->arg = arg;
+    }
+    const int code = record ? real(thread, attr, start_counted, record) : EAGAIN;
+    if (code != 0) {
+        free(record);
+        __atomic_fetch_sub(&threads_running, 1, __ATOMIC_SEQ_CST);
+    }
+    return code;
 }
 
 /* The fake host's terrain and its call counts. */
@@ -442,6 +503,58 @@ static void test_no_display(const char *path)
     unlink(wayland_socket);
 }
 
+static void *do_nothing(void *unused) { return unused; }
+
+/* Runs while the system starts no thread, or only a few: with none, one line and 0; with a few, the
+ * map is coloured and scaled on the threads there are, the host's own among them, and the dialog
+ * opens as ever. */
+static void test_no_threads(const char *path)
+{
+    load(path);
+    static struct fake_host host;
+    static char text[65536];
+    init_with(&host);
+    setenv("CORVANE_TEST_AUTOCLOSE", "1", 1);
+    __atomic_store_n(&thread_limit, 0, __ATOMIC_SEQ_CST);
+    pthread_t thread;
+    CHECK(pthread_create(&thread, NULL, do_nothing, NULL) == EAGAIN, "no thread starts in this process");
+
+    set_grid(&host, 7, 5, 0.0, 999.0);
+    int result = run_captured(text, sizeof text);
+    CHECK(result == 0 && strcmp(text, "corvane: the system starts no thread (a limit on processes or threads, or no "
+                                      "room for a thread's stack); the script generator cannot open\n") == 0 &&
+              host.heights_calls == 0,
+          "no thread: one line and 0, no heights fetched, got %d: %s", result, text);
+
+    /* Small and large grids, each with the first and last cells of (i % 1000) on the ramp 0 .. 999. */
+    struct {
+        int width, depth;
+        long threads;
+        const char *map;
+    } cases[] = {
+        {7, 5, 1, "map bitmap 7x5 image 8,54 321x229 pathbox 8,54 321x229 first #0000ff last #0e1bff"},
+        {1025, 1025, 1, "map bitmap 1025x1025 image 8,8 321x321 pathbox 8,8 321x321 first #0000ff last #d4ec8e"},
+        {4097, 1000, 1, "map bitmap 4097x1000 image 8,129 321x78 pathbox 8,129 321x78 first #0000ff last #ff0000"},
+        {20000, 10, 1, "map bitmap 20000x10 image 8,168 321x1 pathbox 8,168 321x1 first #0000ff last #ff0000"},
+        {1025, 1025, 2, "map bitmap 1025x1025 image 8,8 321x321 pathbox 8,8 321x321 first #0000ff last #d4ec8e"},
+        {4097, 1000, 4, "map bitmap 4097x1000 image 8,129 321x78 pathbox 8,129 321x78 first #0000ff last #ff0000"},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        set_grid(&host, cases[i].width, cases[i].depth, 0.0, 999.0);
+        __atomic_store_n(&thread_limit, cases[i].threads, __ATOMIC_SEQ_CST);
+        long refused_before = threads_refused;
+        result = run_captured(text, sizeof text);
+        CHECK(result == 1 && strstr(text, "dialog shown: points 0") != NULL && strstr(text, cases[i].map) != NULL,
+              "case %zu (%d x %d, %ld threads): the dialog opens over its map, got %d: %s", i, cases[i].width,
+              cases[i].depth, cases[i].threads, result, text);
+        CHECK(threads_refused > refused_before, "case %zu: the run was refused threads", i);
+    }
+    __atomic_store_n(&thread_limit, -1, __ATOMIC_SEQ_CST);
+    set_grid(&host, 1025, 1025, 0.0, 999.0);
+    result = run_captured(text, sizeof text);
+    CHECK(result == 1 && strstr(text, "dialog shown: points 0") != NULL, "without a limit again, the dialog opens");
+}
+
 /* A run under the given environment starts Qt on the platform expected (under a real X server or a
  * Wayland compositor of the test's). */
 static void test_platform(const char *path, const char *expected)
@@ -735,7 +848,7 @@ int main(int argc, char **argv)
         return failed ? 1 : 0;
     }
     if (argc != 3) {
-        fprintf(stdout, "usage: c_host exports|runs|nodisplay|locale-env|locale-host|threads PLUGIN\n");
+        fprintf(stdout, "usage: c_host exports|runs|nodisplay|locale-env|locale-host|threads|nothreads PLUGIN\n");
         return 2;
     }
     if (strcmp(argv[1], "exports") == 0)
@@ -746,6 +859,8 @@ int main(int argc, char **argv)
         test_no_display(argv[2]);
     else if (strcmp(argv[1], "threads") == 0)
         test_wrong_places(argv[2]);
+    else if (strcmp(argv[1], "nothreads") == 0)
+        test_no_threads(argv[2]);
     else if (strcmp(argv[1], "locale-env") == 0)
         test_host_state(argv[2], 0);
     else if (strcmp(argv[1], "locale-host") == 0)
