@@ -97,20 +97,34 @@ bool EnsureApplication()
         return false;
     }
     // The platform chosen is named on the command line, which goes before every other choice of Qt's,
-    // so that Qt starts on exactly the one that was found to work.
+    // so that Qt starts on exactly the one that was found to work. Behind it a fallback: should Qt's
+    // own connection fail although the display answered the check a moment ago, Qt would otherwise
+    // end the host's process.
     // Qt keeps argc and argv for the life of the application: all static.
     static std::string platform;
     static char name[] = "corvane";
     static char option[] = "-platform";
     static char* argv[4] = {};
     static int argc = 0;
-    platform = choice.Platform;
+    platform = choice.QtPlatforms();
     argv[0] = name;
     argv[1] = option;
     argv[2] = platform.data();
     argc = 3;
     const TRuntimeFolderNoteDropped quiet;
-    new QApplication(argc, argv);  // kept for the life of the process, as the host may run us again
+    HoldQtMessages();
+    auto* application = new QApplication(argc, argv);  // kept for the life of the process, as the host may run us again
+    const bool refused = choice.TookUnwantedFallback(QGuiApplication::platformName().toStdString());
+    EndHoldingQtMessages(refused);
+    if (refused) {
+        // Not a display anyone sees: this run ends, and the next one tries the display again.
+        delete application;
+        std::fprintf(stderr,
+                     "corvane: no usable display (Qt's own connection on '%s' failed, though the display had answered "
+                     "a moment before); the script generator cannot open\n",
+                     choice.Platform.c_str());
+        return false;
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
  *   c_host locale-host TESTING.kpl   the host itself chose a decimal comma, the environment says "C"
  *   c_host threads  TESTING.kpl   runs from another thread and from inside a run are refused
  *   c_host nothreads TESTING.kpl  runs while the system starts no thread, or only a few at a time
+ *   c_host xonce TESTING.kpl      an X display that answers the display check, then refuses Qt
  *   c_host platform TESTING.kpl NAME [VAR=value | -VAR]...
  *                                 under that environment, a run starts Qt on platform NAME
  *
@@ -16,6 +17,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <locale.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
@@ -24,6 +26,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -829,6 +832,177 @@ static void test_host_state(const char *path, int host_chooses_comma)
     printf("the host printed %s before the runs and %s after them\n", printed, host_number());
 }
 
+/* --- A display that answers once ---------------------------------------------------------------- */
+
+/* An X display that takes its first client only: its socket relays that one connection to the real
+ * X server of DISPLAY and is closed as soon as it has taken it, so every later connection is refused,
+ * as under a load where the display check gets through and Qt's own connection a moment later does not. */
+struct one_shot_display {
+    char name[32];
+    int listener;
+    int real_number;
+    int accepted; /* the first client came */
+    pthread_t relay;
+};
+
+static int connect_x_socket(int number)
+{
+    struct sockaddr_un address = {.sun_family = AF_UNIX};
+    snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%d", number);
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd >= 0 && connect(fd, (struct sockaddr *)&address, sizeof address) != 0) {
+        close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+static void *relay_first_client(void *record)
+{
+    struct one_shot_display *display = record;
+    int client = accept(display->listener, NULL, NULL);
+    /* The door closes behind the first client. */
+    close(__atomic_exchange_n(&display->listener, -1, __ATOMIC_SEQ_CST));
+    __atomic_store_n(&display->accepted, client >= 0, __ATOMIC_SEQ_CST);
+    int server = client >= 0 ? connect_x_socket(display->real_number) : -1;
+    char buffer[65536];
+    while (client >= 0 && server >= 0) {
+        struct pollfd ends[2] = {{.fd = client, .events = POLLIN}, {.fd = server, .events = POLLIN}};
+        if (poll(ends, 2, -1) <= 0) break;
+        int from = (ends[0].revents & (POLLIN | POLLHUP)) ? 0 : 1;
+        ssize_t n = read(ends[from].fd, buffer, sizeof buffer);
+        if (n <= 0 || write(ends[1 - from].fd, buffer, (size_t)n) != n) break;
+    }
+    if (client >= 0) close(client);
+    if (server >= 0) close(server);
+    return NULL;
+}
+
+/* Opens a one-shot display in front of the X server that DISPLAY names, with that server's cookie. */
+static int open_one_shot_display(struct one_shot_display *display)
+{
+    const char *real = getenv("DISPLAY");
+    if (!real || real[0] != ':') return 0;
+    display->real_number = atoi(real + 1);
+    display->listener = -1;
+    display->accepted = 0;
+    for (int number = 5100 + (int)(getpid() % 400); number < 5600 && display->listener < 0; ++number) {
+        char file[64];
+        snprintf(file, sizeof file, "/tmp/.X11-unix/X%d", number);
+        if (access(file, F_OK) == 0) continue;
+        struct sockaddr_un address = {.sun_family = AF_UNIX};
+        int length = snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "/tmp/.X11-unix/X%d", number);
+        display->listener = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (bind(display->listener, (struct sockaddr *)&address,
+                 (socklen_t)(offsetof(struct sockaddr_un, sun_path) + 1 + length)) != 0 ||
+            listen(display->listener, 8) != 0) {
+            close(display->listener);
+            display->listener = -1;
+            continue;
+        }
+        snprintf(display->name, sizeof display->name, ":%d", number);
+    }
+    if (display->listener < 0) return 0;
+    char command[512];
+    snprintf(command, sizeof command,
+             "cookie=$(xauth list '%s' | awk 'NR == 1 { print $3 }') && [ -n \"$cookie\" ] && "
+             "xauth add '%s' MIT-MAGIC-COOKIE-1 \"$cookie\"",
+             real, display->name);
+    if (system(command) != 0) return 0;
+    return pthread_create(&display->relay, NULL, relay_first_client, display) == 0;
+}
+
+/* Ends the display's relay; a display that no client reached is closed first. */
+static void close_one_shot_display(struct one_shot_display *display)
+{
+    int listener = __atomic_load_n(&display->listener, __ATOMIC_SEQ_CST);
+    if (listener >= 0) shutdown(listener, SHUT_RDWR);
+    pthread_join(display->relay, NULL);
+}
+
+static struct fake_host once_host;
+static char once_text[65536];
+
+/* A run on a display that answers once, under QT_QPA_PLATFORM (NULL: unset). */
+static int run_on_one_shot_display(const char *platform, int *accepted)
+{
+    struct one_shot_display display;
+    const char *real = getenv("DISPLAY");
+    char real_display[32];
+    snprintf(real_display, sizeof real_display, "%s", real ? real : "");
+    if (!open_one_shot_display(&display)) {
+        CHECK(0, "a display that answers once in front of '%s'", real_display);
+        return -1;
+    }
+    setenv("DISPLAY", display.name, 1);
+    if (platform) setenv("QT_QPA_PLATFORM", platform, 1); else unsetenv("QT_QPA_PLATFORM");
+    int result = run_captured(once_text, sizeof once_text);
+    close_one_shot_display(&display);
+    *accepted = display.accepted;
+    setenv("DISPLAY", real_display, 1);
+    return result;
+}
+
+static void test_display_once(const char *path)
+{
+    setenv("CORVANE_TEST_AUTOCLOSE", "1", 1);
+    unsetenv("XDG_SESSION_TYPE");
+    unsetenv("WAYLAND_DISPLAY");
+    CHECK(getenv("DISPLAY") != NULL, "DISPLAY names the test's X server");
+    int accepted = 0;
+
+    /* A list that names the offscreen platform after xcb asks for it: the run goes on there. In a
+     * process of its own, as the application it creates stays for the life of the process. */
+    fflush(stdout);
+    pid_t child = fork();
+    if (child == 0) {
+        load(path);
+        set_grid(&once_host, 7, 5, 0.0, 999.0);
+        init_with(&once_host);
+        int result = run_on_one_shot_display("xcb;offscreen", &accepted);
+        CHECK(accepted && result == 1 && strstr(once_text, "corvane-test: platform offscreen\n") != NULL &&
+                  strstr(once_text, "dialog shown") != NULL,
+              "xcb;offscreen: the run goes on offscreen, got %d: %s", result, once_text);
+        printf("xcb;offscreen: %d passed, %d failed\n", passed, failed);
+        fflush(stdout);
+        _exit(failed ? 1 : 0);
+    }
+    int status = 0;
+    CHECK(child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0,
+          "the run on xcb;offscreen, in a process of its own, passed (status %d)", status);
+
+    load(path);
+    set_grid(&once_host, 7, 5, 0.0, 999.0);
+    init_with(&once_host);
+    static struct process_state before;
+    take_state(&before);
+    /* The display answers the check, then refuses Qt: one line, 0, no heights fetched, nothing of the
+     * process changed; with the platform named and without. */
+    const char *platforms[] = {"xcb", NULL};
+    for (size_t i = 0; i < sizeof platforms / sizeof platforms[0]; ++i) {
+        int heights_before = once_host.heights_calls;
+        int result = run_on_one_shot_display(platforms[i], &accepted);
+        CHECK(accepted, "case %zu: the display check got through", i);
+        CHECK(result == 0 &&
+                  strstr(once_text, "corvane: no usable display (Qt's own connection on 'xcb' failed") == once_text &&
+                  strchr(once_text, '\n') == once_text + strlen(once_text) - 1 &&
+                  once_host.heights_calls == heights_before,
+              "case %zu: a display that refuses Qt after the check ends the run with one line and 0, got %d: %s", i,
+              result, once_text);
+        if (platforms[i]) unsetenv("QT_QPA_PLATFORM");
+        check_state_kept(&before, "after a run that Qt could not connect");
+    }
+
+    /* The next run reaches the display again. */
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    int result = run_captured(once_text, sizeof once_text);
+    CHECK(result == 1 && strstr(once_text, "corvane-test: platform xcb\n") != NULL &&
+              strstr(once_text, "dialog shown") != NULL,
+          "the next run opens the dialog on the X server, got %d: %s", result, once_text);
+    unsetenv("QT_QPA_PLATFORM");
+    check_state_kept(&before, "after the next run");
+}
+
 int main(int argc, char **argv)
 {
     if (argc >= 4 && strcmp(argv[1], "platform") == 0) {
@@ -848,7 +1022,7 @@ int main(int argc, char **argv)
         return failed ? 1 : 0;
     }
     if (argc != 3) {
-        fprintf(stdout, "usage: c_host exports|runs|nodisplay|locale-env|locale-host|threads|nothreads PLUGIN\n");
+        fprintf(stdout, "usage: c_host exports|runs|nodisplay|locale-env|locale-host|threads|nothreads|xonce PLUGIN\n");
         return 2;
     }
     if (strcmp(argv[1], "exports") == 0)
@@ -861,6 +1035,8 @@ int main(int argc, char **argv)
         test_wrong_places(argv[2]);
     else if (strcmp(argv[1], "nothreads") == 0)
         test_no_threads(argv[2]);
+    else if (strcmp(argv[1], "xonce") == 0)
+        test_display_once(argv[2]);
     else if (strcmp(argv[1], "locale-env") == 0)
         test_host_state(argv[2], 0);
     else if (strcmp(argv[1], "locale-host") == 0)
