@@ -216,11 +216,12 @@ QImage AreaScaled(const QImage& source, int width, int height)
     if (rgb.isNull() || picture.isNull()) return QImage();
     try {
         const TScaler scaler(rgb, picture);
-        // Each picture row costs about the source cells under it.
+        // Each picture row costs about the source cells under it, each some four times what colouring
+        // a cell costs: a thread is worth a quarter of the cells that colouring gives one.
         const int64_t cells = int64_t{rgb.width()} * rgb.height() + int64_t{width} * height;
         const int64_t cellsPerRow = std::max<int64_t>(1, cells / height);
         const int rowsPerChunk = static_cast<int>(std::max<int64_t>(1, (int64_t{1} << 16) / cellsPerRow));
-        ShareRows(height, rowsPerChunk, ThreadsForCells(cells),
+        ShareRows(height, rowsPerChunk, ThreadsForCells(cells * 4),
                   [&scaler](int firstRow, int endRow) { scaler.ScaleRows(firstRow, endRow); });
     } catch (const std::bad_alloc&) {
         return QImage();
