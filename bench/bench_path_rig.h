@@ -10,15 +10,15 @@
 #include "dialog/path_model.h"
 #include "dialog/plan_image.h"
 #include "flight/script_codec.h"
+#include "grid/plan_mapping.h"
 #include "support/fake_controls.h"
 #include "support/fake_prompts.h"
-#include "terrain/terrain_grid.h"
 
 struct TBenchPathRig {
-    static constexpr int PlanSide = 321;
+    static constexpr int PlanSide = PlanViewSide;
 
     TBenchTerrain& Terrain;
-    TTerrainGrid Grid;
+    TPlanMapping Grid;
     FakeControls Controls;
     TPlanImage Image;
     TXYGraph Graph;
@@ -26,10 +26,9 @@ struct TBenchPathRig {
     TPathModel Model;
 
     explicit TBenchPathRig(int gridSide)
-        : Terrain(BenchTerrain(gridSide)), Grid(Terrain.Extent, Terrain.Heights.data()),
+        : Terrain(BenchTerrain(gridSide)), Grid(Terrain.View(), {PlanSide, PlanSide}),
           Model(Grid, Controls, Image, Graph, Prompts)
     {
-        Grid.SetPlanSize(PlanSide, PlanSide);
         QImage map(PlanSide, PlanSide, QImage::Format_RGB32);
         for (int y = 0; y < PlanSide; ++y)
             for (int x = 0; x < PlanSide; ++x) map.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));

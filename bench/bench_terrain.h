@@ -8,12 +8,11 @@
 #include <new>
 #include <vector>
 
+#include "plugin/grid_view_of.h"
 #include "plugin/kelmsdkdef.h"
-#include "plugin/terrain_extent_of.h"
 
 struct TBenchTerrain {
     TTerrainInfo Info{};
-    TTerrainExtent Extent;  // what the dialog takes of Info
     std::vector<float> Heights;
 
     explicit TBenchTerrain(int side)
@@ -27,10 +26,12 @@ struct TBenchTerrain {
         Info.WorldMinZ = 4000000.0;
         Info.WorldMaxX = 500000.0 + 30.0 * side;
         Info.WorldMaxZ = 4000000.0 + 30.0 * side;
-        Extent = TerrainExtentOf(Info);
         Heights.resize(static_cast<size_t>(side) * side);
         Fill(Heights.data(), side);
     }
+
+    // The grid view a run makes of Info and the heights.
+    TGridView View() const { return GridViewOf(Info, Heights.data()); }
 
     // Relief from a few sines per row and column (not per cell), so that large grids are made quickly.
     static void Fill(float* heights, int side)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "render/frame_renderer.h"
@@ -46,7 +47,7 @@ void BM_ColumnRenderFrame(benchmark::State& state)
         heights = ShapeHeights(side);
         made = side;
     }
-    const TTerrainView view{side, side, heights.data(), 0, Extent, 0, Extent, 120, 1080};
+    const TGridView view{side, side, heights.data(), 0, Extent, 0, Extent, 120, 1080};
     const THeightField field(view);
     const int width = 640, height = 360;
     const double cell = Extent / side;
@@ -62,8 +63,9 @@ void BM_ColumnRenderFrame(benchmark::State& state)
             const double dx = std::cos(heading) - x * std::sin(heading), dz = std::sin(heading) + x * std::cos(heading);
             int lowestDrawn = height;  // rows at and below it are drawn
             for (double forward = cell; forward < 2 * Extent && lowestDrawn > 0; forward += cell) {
-                double ground = 0;
-                if (!field.GroundAt(cx + forward * dx, cz + forward * dz, ground)) break;
+                const std::optional<double> at = field.Ground().HeightAt(cx + forward * dx, cz + forward * dz);
+                if (!at) break;
+                const double ground = *at;
                 const int top = std::max(0, int(std::ceil(height / 2.0 - (ground - cy) / forward * focal - 0.5)));
                 for (int row = top; row < lowestDrawn; ++row)
                     image[size_t(row) * width + size_t(column)] = 0xff000000u | uint32_t(ground);

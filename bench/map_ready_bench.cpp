@@ -8,9 +8,9 @@
 
 #include "bench_terrain.h"
 #include "dialog/makepath.h"
+#include "grid/height_ramp.h"
 #include "plugin/run_sequence.h"
 #include "terrain/flat_image.h"
-#include "terrain/height_ramp.h"
 
 namespace {
 
@@ -47,12 +47,12 @@ void BM_MapReady(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
     const TBenchTerrain& terrain = BenchTerrain(side);
-    TCreatePath dialog(terrain.Extent, terrain.Heights.data());
+    TCreatePath dialog(terrain.View());
     if (!dialog.ReadyForEditing()) {
         state.SkipWithError("the dialog could not be created");
         return;
     }
-    for (auto _ : state) ShowTerrainMap(dialog, terrain.Info, terrain.Heights.data());
+    for (auto _ : state) ShowTerrainMap(dialog, terrain.View());
     state.counters["cells"] = static_cast<double>(terrain.Heights.size());
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(terrain.Heights.size()));
 }

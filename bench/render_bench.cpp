@@ -18,7 +18,7 @@ constexpr double Extent = 20000.0;
 // column and one of the row, so that 67 M cells are made in a moment.
 struct TShapeTerrain {
     std::vector<float> Heights;
-    TTerrainView View;
+    TGridView View;
     explicit TShapeTerrain(int side)
     {
         const int terms = 4;

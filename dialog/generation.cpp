@@ -16,7 +16,8 @@
 #include "dialog/plan_canvas.h"
 #include "dialog/ui_prompts.h"
 #include "flight/bspline.h"
-#include "terrain/terrain_grid.h"
+#include "flight/speeds.h"
+#include "grid/plan_mapping.h"
 #include "util/rounding.h"
 
 // Out-of-range and NaN values from a loaded script become infinities and NaN in the stored singles,

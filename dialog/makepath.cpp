@@ -16,6 +16,7 @@
 #include "dialog/pointer_events.h"
 #include "dialog/qt_ui_prompts.h"
 #include "dialog/spin_edit.h"
+#include "flight/speeds.h"
 #include "terrain/flat_image.h"
 
 namespace {
@@ -81,9 +82,8 @@ TSpinEdit* MakeSpinEdit(QWidget* parent, int left, int top, int width, int heigh
 }
 }  // namespace
 
-TCreatePath::TCreatePath(const TTerrainExtent& extent, const float* heightGrid, std::unique_ptr<TUiPrompts> prompts,
-                         QWidget* parent)
-    : QDialog(parent), Extent(extent), Terrain(Extent, heightGrid), Prompts(std::move(prompts))
+TCreatePath::TCreatePath(const TGridView& grid, std::unique_ptr<TUiPrompts> prompts, QWidget* parent)
+    : QDialog(parent), Terrain(grid), Prompts(std::move(prompts))
 {
     if (!Prompts) Prompts = std::make_unique<TQtUiPrompts>(this);
     PathModel = std::make_unique<TPathModel>(Terrain, *this, Plan, Graph, *Prompts);
@@ -105,15 +105,15 @@ void TCreatePath::CreateControls()
     setAutoFillBackground(true);
 
     PathGroup = new QFrame(this);
-    PathGroup->setGeometry(8, 8, 321, 321);
+    PathGroup->setGeometry(8, 8, PlanViewSide, PlanViewSide);
     PathGroup->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
     FlatImage = new TFlatImage(this);
-    FlatImage->setGeometry(8, 8, 321, 321);
+    FlatImage->setGeometry(8, 8, PlanViewSide, PlanViewSide);
 
     PathBox = new TPathBox(Plan, this);
-    PathBox->setGeometry(8, 8, 321, 321);
-    Terrain.SetPlanSize(321, 321);
+    PathBox->setGeometry(8, 8, PlanViewSide, PlanViewSide);
+    Terrain.SetPlanSize(PlanViewSide, PlanViewSide);
 
     const QFont regular = DialogFont(false);
 
@@ -143,8 +143,8 @@ void TCreatePath::CreateControls()
     // a prefix when the box loses the focus), and a typed text is never added to the list.
     Speed->setCompleter(nullptr);
     Speed->setInsertPolicy(QComboBox::NoInsert);
-    Speed->addItems({"Very Slow", "Slow", "Moderate", "Fast", "Very Fast"});
-    Speed->setCurrentIndex(2);
+    for (const TSpeed& speed : Speeds) Speed->addItem(speed.Name);
+    Speed->setCurrentIndex(Speed->findText(DefaultSpeed.Name));
     Speed->setToolTip("Set flight speed");
 
     Generate = MakeButton("Generate", this, 336, 240, 81, 25);

@@ -10,7 +10,7 @@
 #include "dialog/path_model.h"
 #include "dialog/plan_image.h"
 #include "dialog/ui_prompts.h"
-#include "terrain/terrain_grid.h"
+#include "grid/plan_mapping.h"
 
 class QComboBox;
 class QFrame;
@@ -27,8 +27,7 @@ class TCreatePath : public QDialog, public TPathControls {
     Q_OBJECT
 public:
     // The dialog of one run over its terrain; prompts default to Qt's message boxes and file dialogs.
-    TCreatePath(const TTerrainExtent& extent, const float* heightGrid, std::unique_ptr<TUiPrompts> prompts = nullptr,
-                QWidget* parent = nullptr);
+    TCreatePath(const TGridView& grid, std::unique_ptr<TUiPrompts> prompts = nullptr, QWidget* parent = nullptr);
     ~TCreatePath() override;
 
     // False when creation could not obtain the frame buffer: the dialog must then not be shown.
@@ -95,8 +94,7 @@ private:
     // Runs a handler of the model; an error it raises ends the handler with the error's message.
     template <typename Handler> void Guarded(Handler&& handler);
 
-    TTerrainExtent Extent;  // the run's terrain, copied: the grid below is a view of it
-    TTerrainGrid Terrain;
+    TPlanMapping Terrain;
     TPlanImage Plan;
     TXYGraph Graph;
     std::unique_ptr<TUiPrompts> Prompts;

@@ -7,10 +7,10 @@
 #include "chart/xy_graph.h"
 #include "dialog/path_controls.h"
 #include "dialog/ui_prompts.h"
-#include "terrain/terrain_grid.h"
+#include "grid/plan_mapping.h"
 #include "util/alloc_seam.h"
 
-TPathModel::TPathModel(TTerrainGrid& terrain, TPathControls& controls, TPlanCanvas& canvas, TXYGraph& graph,
+TPathModel::TPathModel(TPlanMapping& terrain, TPathControls& controls, TPlanCanvas& canvas, TXYGraph& graph,
                        TUiPrompts& prompts)
     : Terrain(terrain), Controls(controls), Canvas(canvas), FlightGraph(graph), Prompts(prompts)
 {}

@@ -24,7 +24,7 @@
 #include "dialog/path_state.h"
 #include "dialog/path_types.h"
 
-class TTerrainGrid;
+class TPlanMapping;
 class TPathControls;
 class TPlanCanvas;
 class TXYGraph;
@@ -32,7 +32,7 @@ class TUiPrompts;
 
 class TPathModel {
 public:
-    TPathModel(TTerrainGrid& terrain, TPathControls& controls, TPlanCanvas& canvas, TXYGraph& graph,
+    TPathModel(TPlanMapping& terrain, TPathControls& controls, TPlanCanvas& canvas, TXYGraph& graph,
                TUiPrompts& prompts);
     ~TPathModel();
     TPathModel(const TPathModel&) = delete;
@@ -119,7 +119,7 @@ public:
     double FProfileHeight() const { return ProfileHeight; }
 
 private:
-    TTerrainGrid& Terrain;
+    TPlanMapping& Terrain;
     TPathControls& Controls;
     TPlanCanvas& Canvas;
     TXYGraph& FlightGraph;

@@ -9,7 +9,7 @@
 #include "dialog/path_controls.h"
 #include "dialog/path_model.h"
 #include "dialog/plan_canvas.h"
-#include "terrain/terrain_grid.h"
+#include "grid/plan_mapping.h"
 #include "util/rounding.h"
 
 namespace {

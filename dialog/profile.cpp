@@ -8,7 +8,7 @@
 #include "dialog/path_colours.h"
 #include "dialog/path_controls.h"
 #include "dialog/path_model.h"
-#include "terrain/terrain_grid.h"
+#include "grid/plan_mapping.h"
 #include "util/rounding.h"
 
 namespace {
@@ -64,7 +64,7 @@ void TPathModel::RebuildProfile(bool Full)
     // The terrain fills the lower half; one more elevation range above it holds the heights.
     //    A flat terrain has no range: its chart puts the terrain at the bottom and the default
     //    height of a point (Height above the terrain, at least MinHeight) in the middle instead.
-    const TTerrainExtent& info = Terrain.Extent();
+    const TGridView& info = Terrain.Grid();
     const double low = info.MinElevation;
     double high = low + 2.0 * (info.MaxElevation - low);
     if (!(high > low)) {

@@ -362,6 +362,21 @@ void EndHoldingQtMessages(bool drop)
     }
 }
 
+TQtCommandLine QtCommandLineFor(const char* program, const std::string& platform)
+{
+    static std::string name, platformName;
+    static char option[] = "-platform";
+    static char* argv[4] = {};
+    static int argc = 0;
+    name = program;
+    platformName = platform;
+    argv[0] = name.data();
+    argv[1] = option;
+    argv[2] = platformName.data();
+    argc = 3;
+    return {argc, argv};
+}
+
 TRuntimeFolderNoteDropped::TRuntimeFolderNoteDropped()
 {
     PreviousHandler = qInstallMessageHandler(&DropRuntimeFolderNote);

@@ -37,6 +37,16 @@ TPlatformChoice ChoosePlatform();
 void HoldQtMessages();
 void EndHoldingQtMessages(bool drop);
 
+// Qt's command line for the application of a process that is to start on `platform`: the program's
+// name, then "-platform NAME", which goes before every other choice of Qt's. Qt keeps argc and argv for
+// the life of the application, so they are kept here for the life of the process; made before each
+// application, of which a process has one at a time.
+struct TQtCommandLine {
+    int& Argc;
+    char** Argv;
+};
+TQtCommandLine QtCommandLineFor(const char* program, const std::string& platform);
+
 // While Qt's application is being created: in a session without XDG_RUNTIME_DIR (a login without a
 // desktop, a container, a service) Qt prints a note on stderr that it uses a folder of its own
 // instead, which it then makes and uses without fault. That note is dropped for the life of this

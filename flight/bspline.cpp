@@ -17,15 +17,6 @@ double SpanValue(const TPathPoint* span, float TPathPoint::*coordinate, double t
     return BSplineValue(t, span[0].*coordinate, span[1].*coordinate, span[2].*coordinate, span[3].*coordinate);
 }
 
-int StepsPerSpan(std::string_view speed)
-{
-    if (speed == "Very Fast") return 10;
-    if (speed == "Fast") return 20;
-    if (speed == "Moderate") return 30;
-    if (speed == "Slow") return 40;
-    return 50;
-}
-
 int FlightFrameCount(int points, int stepsPerSpan)
 {
     if (points < 4 || stepsPerSpan < 1) return 0;

@@ -2,8 +2,6 @@
 // share, so that a retimed flight and a generated one cannot disagree.
 #pragma once
 
-#include <string_view>
-
 #include "flight/path_records.h"
 
 // The value of the span with control values p0..p3 at parameter t (0 at the span's start, 1 at its
@@ -13,10 +11,6 @@ double BSplineValue(double t, float p0, float p1, float p2, float p3);
 
 // One coordinate of the span whose four points start at span[0], at parameter t.
 double SpanValue(const TPathPoint* span, float TPathPoint::*coordinate, double t);
-
-// The frames per span a Speed text chooses: "Very Fast" 10, "Fast" 20, "Moderate" 30, "Slow" 40,
-// compared exactly and with case; any other text 50.
-int StepsPerSpan(std::string_view speed);
 
 // The frames a flight of `points` points generates at `stepsPerSpan` frames per span: (points - 3) x
 // stepsPerSpan, at most FrameCapacity; none below 4 points.

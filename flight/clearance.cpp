@@ -77,3 +77,22 @@ std::vector<TFrameRun> RunsBelow(const TFlightCheck& check, double minimum)
     return RunsWhere(static_cast<int>(check.Frames.size()),
                      [&](int i) { return check.Frames[i].Camera && *check.Frames[i].Camera < minimum; });
 }
+
+std::string RunsText(const std::vector<TFrameRun>& runs, int firstNumber)
+{
+    if (runs.empty()) return "none";
+    std::string out;
+    for (const TFrameRun& run : runs) {
+        if (!out.empty()) out += ", ";
+        out += std::to_string(firstNumber + run.First);
+        if (run.Last != run.First) out += "-" + std::to_string(firstNumber + run.Last);
+    }
+    return out;
+}
+
+int FramesIn(const std::vector<TFrameRun>& runs)
+{
+    int count = 0;
+    for (const TFrameRun& run : runs) count += run.Last - run.First + 1;
+    return count;
+}

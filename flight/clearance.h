@@ -3,10 +3,11 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "flight/ground.h"
 #include "flight/path_records.h"
+#include "grid/ground.h"
 
 struct TFrameClearance {
     std::optional<double> Camera;  // camera Y minus the ground under it; nothing outside the grid
@@ -46,6 +47,13 @@ TFlightCheck CheckFlight(const std::vector<TScriptFrame>& frames, const TGround&
 // Runs of consecutive frames whose camera clearance is below `minimum` (frames off the grid break a
 // run and are never below).
 std::vector<TFrameRun> RunsBelow(const TFlightCheck& check, double minimum);
+
+// The runs as check lists them: "3-10, 40", "none" when there are none; frame numbers counted from
+// `firstNumber` (the script's number of the first frame given).
+std::string RunsText(const std::vector<TFrameRun>& runs, int firstNumber = 0);
+
+// How many frames the runs hold.
+int FramesIn(const std::vector<TFrameRun>& runs);
 
 // The runs of frames for which `below(i)` holds.
 template <typename Predicate> std::vector<TFrameRun> RunsWhere(int count, Predicate below)

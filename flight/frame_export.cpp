@@ -48,10 +48,10 @@ std::string ExportJson(const std::vector<TScriptFrame>& frames, int fps, const T
     out += "  \"fps\": " + std::to_string(fps) + ",\n";
     out += "  \"axes\": {\"x\": \"east\", \"y\": \"up\", \"z\": \"south\", \"handedness\": \"right\", "
            "\"note\": \"z is the negated northing; x and z are the terrain file's coordinates in metres\"},\n";
-    out += "  \"world_bounds\": {\"min_x\": " + CoordinateDigits(map.WorldMinX + map.OriginX, map.OriginX) +
-           ", \"max_x\": " + CoordinateDigits(map.WorldMaxX + map.OriginX, map.OriginX) +
-           ", \"min_z\": " + CoordinateDigits(map.WorldMinZ + map.OriginZ, map.OriginZ) +
-           ", \"max_z\": " + CoordinateDigits(map.WorldMaxZ + map.OriginZ, map.OriginZ) + "},\n";
+    out += "  \"world_bounds\": {\"min_x\": " + CoordinateDigits(map.Grid.WorldMinX + map.OriginX, map.OriginX) +
+           ", \"max_x\": " + CoordinateDigits(map.Grid.WorldMaxX + map.OriginX, map.OriginX) +
+           ", \"min_z\": " + CoordinateDigits(map.Grid.WorldMinZ + map.OriginZ, map.OriginZ) +
+           ", \"max_z\": " + CoordinateDigits(map.Grid.WorldMaxZ + map.OriginZ, map.OriginZ) + "},\n";
     out += "  \"spatial_reference\": " +
            (map.SpatialReferenceWkt.empty() ? std::string("null") : JsonString(map.SpatialReferenceWkt)) + ",\n";
     out += "  \"frames\": [";

@@ -6,15 +6,13 @@
 #include <vector>
 
 #include "flight/path_records.h"
+#include "grid/grid_view.h"
 
 // Where the world coordinates lie in the terrain file's coordinates.
 struct TExportMap {
-    double OriginX = 0;  // file X = world X + OriginX (metres east)
-    double OriginZ = 0;  // file Z = world Z + OriginZ (metres south, the negated northing)
-    double WorldMinX = 0;
-    double WorldMaxX = 0;
-    double WorldMinZ = 0;
-    double WorldMaxZ = 0;
+    double OriginX = 0;               // file X = world X + OriginX (metres east)
+    double OriginZ = 0;               // file Z = world Z + OriginZ (metres south, the negated northing)
+    TGridView Grid;                   // the terrain, for its world bounds
     std::string SpatialReferenceWkt;  // empty: no map behind the coordinates
 };
 

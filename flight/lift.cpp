@@ -36,15 +36,32 @@ double EaseShare(int distance, int ease)
     return 0.5 * (1.0 + std::cos(std::numbers::pi * x));
 }
 
-// The smallest single not below `value`.
-float SingleAtLeast(double value)
+}  // namespace
+
+void StoreRaisedHeight(const TScriptFrame& before, TScriptFrame& after, double height, int frame,
+                       const std::string& cause)
 {
-    float f = static_cast<float>(value);
-    while (double(f) < value) f = std::nextafter(f, std::numeric_limits<float>::infinity());
-    return f;
+    const auto beyond = [&](const char* what) {
+        return TFlightError("FRAME-" + std::to_string(frame) + ": " + cause + " takes the " + what +
+                            " beyond the largest number a script holds (" +
+                            NineDigits(std::numeric_limits<float>::max()) + ")");
+    };
+    if (!(height <= std::numeric_limits<float>::max())) throw beyond("camera");
+    float camera = static_cast<float>(height);
+    while (double(camera) < height) camera = std::nextafter(camera, std::numeric_limits<float>::infinity());
+    after.CameraY = camera;
+    KeepTheLook(before, after);
+    if (!std::isfinite(after.TargetY)) throw beyond("target");
 }
 
-}  // namespace
+void KeepTheLook(const TScriptFrame& before, TScriptFrame& after)
+{
+    if (!HasTargetHeight(before)) return;
+    const double rise = double(after.CameraY) - double(before.CameraY);
+    float target = static_cast<float>(double(before.TargetY) + rise);
+    if (target == UnfilledHeight) target = std::nextafter(target, rise > 0 ? 0.0f : -2.0f);
+    after.TargetY = target;
+}
 
 TLift LiftFlight(const std::vector<TScriptFrame>& frames, const TGround& ground, double minimum)
 {
@@ -87,23 +104,9 @@ TLift LiftFlight(const std::vector<TScriptFrame>& frames, const TGround& ground,
             const auto& clearance = check.Frames[m].Camera;
             const double needed = clearance ? double(f.CameraY) - *clearance + minimum : lifted;
             const double height = distance == 0 ? std::max(lifted, needed) : lifted;
-            // Beyond the largest single the script would hold INF, which no reader takes.
-            if (!(height <= std::numeric_limits<float>::max()))
-                throw TFlightError("FRAME-" + std::to_string(m) + ": a lift to a clearance of " + NineDigits(minimum) +
-                                   " takes the camera beyond the largest number a script holds (" +
-                                   NineDigits(std::numeric_limits<float>::max()) + ")");
-            f.CameraY = SingleAtLeast(height);
+            StoreRaisedHeight(frames[m], f, height, m, "a lift to a clearance of " + NineDigits(minimum));
         }
         lift.Stretches.push_back(stretch);
-    }
-
-    for (int m = 0; m < count; ++m) {
-        // A target without a height (a level look) has no clearance and keeps its unfilled Y.
-        const auto& clearance = check.Frames[m].Target;
-        if (!clearance || *clearance >= 0) continue;
-        TScriptFrame& f = lift.Frames[m];
-        f.TargetY = SingleAtLeast(double(f.TargetY) - *clearance);
-        ++lift.TargetsRaised;
     }
     return lift;
 }

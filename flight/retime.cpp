@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "flight/bspline.h"
+#include "flight/speeds.h"
 
 namespace {
 
@@ -29,13 +30,17 @@ public:
         const TPathPoint* camera = &FPath.ControlPoints[cameraSpan];
         const TPathPoint* view = &FPath.ViewPoints[cameraSpan];
         const TPathPoint* targetView = &FPath.ViewPoints[viewSpan];
+        const TWorldXZ cameraXZ =
+            FMapping.PlanToWorld(SpanValue(camera, &TPathPoint::X, t), SpanValue(camera, &TPathPoint::Z, t));
+        const TWorldXZ targetXZ = FMapping.PlanToWorld(SpanValue(targetView, &TPathPoint::X, targetT),
+                                                       SpanValue(targetView, &TPathPoint::Z, targetT));
         TScriptFrame frame;
-        frame.CameraX = static_cast<float>(FMapping.WorldX(SpanValue(camera, &TPathPoint::X, t)));
+        frame.CameraX = static_cast<float>(cameraXZ.X);
         frame.CameraY = static_cast<float>(CameraHeight(camera, t));
-        frame.CameraZ = static_cast<float>(FMapping.WorldZ(SpanValue(camera, &TPathPoint::Z, t)));
-        frame.TargetX = static_cast<float>(FMapping.WorldX(SpanValue(targetView, &TPathPoint::X, targetT)));
+        frame.CameraZ = static_cast<float>(cameraXZ.Z);
+        frame.TargetX = static_cast<float>(targetXZ.X);
         frame.TargetY = static_cast<float>(SpanValue(view, &TPathPoint::Y, t));
-        frame.TargetZ = static_cast<float>(FMapping.WorldZ(SpanValue(targetView, &TPathPoint::Z, targetT)));
+        frame.TargetZ = static_cast<float>(targetXZ.Z);
         return frame;
     }
 
@@ -44,9 +49,11 @@ public:
     {
         const auto [span, t] = SpanOf(u);
         const TPathPoint* camera = &FPath.ControlPoints[span];
-        x = FMapping.WorldX(SpanValue(camera, &TPathPoint::X, t));
+        const TWorldXZ world =
+            FMapping.PlanToWorld(SpanValue(camera, &TPathPoint::X, t), SpanValue(camera, &TPathPoint::Z, t));
+        x = world.X;
         y = CameraHeight(camera, t);
-        z = FMapping.WorldZ(SpanValue(camera, &TPathPoint::Z, t));
+        z = world.Z;
     }
 
     int Spans() const { return FSpans; }
@@ -70,6 +77,60 @@ private:
     int FMinHeight;
 };
 
+// The camera curve's length from u = 0 at samples of [0, end], and the parameter at a share of it.
+class TCurveLengths {
+public:
+    TCurveLengths(const TPathCurves& curves, double end)
+        : FEnd(end), FSamples(std::max(1, static_cast<int>(std::ceil(end * LengthSamplesPerSpan)))),
+          FParameter(FSamples + 1), FLength(FSamples + 1)
+    {
+        double px, py, pz;
+        curves.CameraAt(0.0, px, py, pz);
+        for (int i = 1; i <= FSamples; ++i) {
+            FParameter[i] = end * i / FSamples;
+            double x, y, z;
+            curves.CameraAt(FParameter[i], x, y, z);
+            FLength[i] = FLength[i - 1] + std::sqrt((x - px) * (x - px) + (y - py) * (y - py) + (z - pz) * (z - pz));
+            px = x, py = y, pz = z;
+        }
+    }
+
+    double Total() const { return FLength[FSamples]; }
+
+    // u where the length from the start reaches `share` (0 to 1) of the whole; a camera that stands
+    // still has equal parameters.
+    double ParameterAt(double share) const
+    {
+        const double total = Total();
+        if (!(total > 0)) return FEnd * share;
+        const double wanted = total * share;
+        const size_t i =
+            static_cast<size_t>(std::lower_bound(FLength.begin(), FLength.end(), wanted) - FLength.begin());
+        if (i == 0) return 0.0;
+        if (i > static_cast<size_t>(FSamples)) return FEnd;
+        const double span = FLength[i] - FLength[i - 1];
+        const double f = span > 0 ? (wanted - FLength[i - 1]) / span : 0.0;
+        return FParameter[i - 1] + f * (FParameter[i] - FParameter[i - 1]);
+    }
+
+private:
+    double FEnd;
+    int FSamples;
+    std::vector<double> FParameter, FLength;
+};
+
+// Frames 0..F-1 for shares 0..F of the curve's length over [0, end]: frame m's camera at share m, its
+// target's X and Z at share m + 1.
+std::vector<TScriptFrame> FramesAtShares(const TPathCurves& curves, double end, const std::vector<double>& shares)
+{
+    const TCurveLengths lengths(curves, end);
+    std::vector<double> u(shares.size());
+    for (size_t m = 0; m < shares.size(); ++m) u[m] = lengths.ParameterAt(shares[m]);
+    std::vector<TScriptFrame> frames(shares.size() - 1);
+    for (size_t m = 0; m < frames.size(); ++m) frames[m] = curves.FrameAt(u[m], u[m + 1]);
+    return frames;
+}
+
 }  // namespace
 
 std::string RetimeRefusal(const TScriptPath& path)
@@ -85,47 +146,29 @@ std::string RetimeRefusal(const TScriptPath& path)
 
 std::vector<TScriptFrame> RetimeFlight(const TScriptPath& path, const TPlanMapping& mapping, int frameCount)
 {
-    const TPathCurves curves(path, mapping);
     // Generation turns samples 0..F-1 into frames, F at most the buffer's; the last target looks at
     // sample F. That is the stretch of the curve the script's frames fly.
     const int steps = StepsPerSpan(path.Speed);
     const double end = static_cast<double>(FlightFrameCount(path.PointCount, steps)) / steps;
+    std::vector<double> shares(frameCount + 1);
+    for (int m = 0; m <= frameCount; ++m) shares[m] = static_cast<double>(m) / frameCount;
+    return FramesAtShares(TPathCurves(path, mapping), end, shares);
+}
 
-    // The camera curve's length from u = 0, at samples of the stretch.
-    const int samples = std::max(1, static_cast<int>(std::ceil(end * LengthSamplesPerSpan)));
-    std::vector<double> parameter(samples + 1), length(samples + 1);
-    double px, py, pz;
-    curves.CameraAt(0.0, px, py, pz);
-    for (int i = 1; i <= samples; ++i) {
-        parameter[i] = end * i / samples;
-        double x, y, z;
-        curves.CameraAt(parameter[i], x, y, z);
-        length[i] = length[i - 1] + std::sqrt((x - px) * (x - px) + (y - py) * (y - py) + (z - pz) * (z - pz));
-        px = x, py = y, pz = z;
-    }
-    const double total = length[samples];
+double CameraCurveLength(const TScriptPath& path, const TPlanMapping& mapping)
+{
+    const TPathCurves curves(path, mapping);
+    return TCurveLengths(curves, curves.Spans()).Total();
+}
 
-    // u(m) for m = 0..frameCount: where the length reaches m / frameCount of the whole.
-    std::vector<double> u(frameCount + 1);
-    for (int m = 0; m <= frameCount; ++m) {
-        if (!(total > 0)) {
-            u[m] = end * m / frameCount;  // a camera that stands still: equal parameters
-            continue;
-        }
-        const double wanted = total * m / frameCount;
-        const size_t i = static_cast<size_t>(std::lower_bound(length.begin(), length.end(), wanted) - length.begin());
-        if (i == 0) {
-            u[m] = 0.0;
-        } else if (i > static_cast<size_t>(samples)) {
-            u[m] = end;
-        } else {
-            const double span = length[i] - length[i - 1];
-            const double f = span > 0 ? (wanted - length[i - 1]) / span : 0.0;
-            u[m] = parameter[i - 1] + f * (parameter[i] - parameter[i - 1]);
-        }
-    }
-
-    std::vector<TScriptFrame> frames(frameCount);
-    for (int m = 0; m < frameCount; ++m) frames[m] = curves.FrameAt(u[m], u[m + 1]);
-    return frames;
+std::vector<TScriptFrame> RetimeFlightTimed(const TScriptPath& path, const TPlanMapping& mapping,
+                                            const TFlightTiming& timing)
+{
+    const TSpeedProfile& profile = timing.Profile;
+    std::vector<double> shares(timing.FrameCount + 1);
+    for (int m = 0; m < timing.FrameCount; ++m)
+        shares[m] = profile.Length() > 0 ? profile.DistanceAt(double(m) / timing.Fps) / profile.Length() : 0.0;
+    shares[timing.FrameCount] = 1.0;
+    const TPathCurves curves(path, mapping);
+    return FramesAtShares(curves, curves.Spans(), shares);
 }

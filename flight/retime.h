@@ -1,13 +1,22 @@
-// A generated flight at constant camera speed: the script's B-splines evaluated again at parameters
-// of equal arc length along the camera's curve, paired and raised as generation pairs and raises them.
+// A generated flight at constant camera speed, or timed to a speed and a length in seconds: the
+// script's B-splines evaluated again at parameters chosen by arc length along the camera's curve,
+// paired and raised as generation pairs and raises them.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "flight/path_records.h"
-#include "flight/plan_mapping.h"
 #include "flight/script_codec.h"
+#include "flight/speed_profile.h"
+#include "grid/plan_mapping.h"
+#include "util/file_bytes.h"
+
+// The most frames a timed flight may have. A frame's line is at most 152 bytes (six numbers of 21
+// characters at most, the colons, the zeros, "FRAME-999999=" and a CRLF), so the script stays within
+// what the tools read.
+inline constexpr int MostTimedFrames = 1000000;
+static_assert(MostTimedFrames * 152LL < static_cast<long long>(ScriptSizeLimit));
 
 // Why `path` cannot be retimed (a panorama, fewer than 4 points), or "" when it can.
 std::string RetimeRefusal(const TScriptPath& path);
@@ -19,3 +28,14 @@ std::string RetimeRefusal(const TScriptPath& path);
 // at u(m), as in generation. The camera's Y is raised to the script's MinHeight (brought within 0 to
 // 9999, as the dialog loads it). Lengths are in world units: X and Z through `mapping`, Y as it is.
 std::vector<TScriptFrame> RetimeFlight(const TScriptPath& path, const TPlanMapping& mapping, int frameCount);
+
+// The length of the whole camera curve, from the start of its first span to the end of its last, in
+// the world units of RetimeFlight and with its MinHeight rule.
+double CameraCurveLength(const TScriptPath& path, const TPlanMapping& mapping);
+
+// The whole curve flown as `timing` times it (its profile's length the curve's): frame m's camera
+// stands where the flight has come at m / fps, its target's X and Z where it has come a frame later
+// (the curve's end for the last frame) and its Y the view curve's at the camera's parameter, as in
+// RetimeFlight. Not held to the dialog's frame buffer: as many frames as the timing has.
+std::vector<TScriptFrame> RetimeFlightTimed(const TScriptPath& path, const TPlanMapping& mapping,
+                                            const TFlightTiming& timing);

@@ -163,6 +163,6 @@ TScriptRead ReadScript(std::string_view bytes)
 
     path.Height = ReadInteger(parameters.Read("Height", ""), 0);
     path.MinHeight = ReadInteger(parameters.Read("MinHeight", ""), 0);
-    path.Speed = parameters.Read("Speed", "Moderate");
+    path.Speed = parameters.Read("Speed", DefaultSpeed.Name);
     return TScriptRead{std::move(path), {}};
 }

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "flight/path_records.h"
+#include "flight/speeds.h"
 
 // What "Path Parameters" holds: the path and the dialog's three settings.
 struct TScriptPath {
@@ -22,9 +23,9 @@ struct TScriptPath {
     int32_t PointCount = 0;       // pairs in use, 0..32; points beyond it are neither written nor read
     std::array<TPathPoint, MaxPathPoints> ControlPoints{};  // [n - 1] is the entry "Control Points<n>"
     std::array<TPathPoint, MaxPathPoints> ViewPoints{};     // [n - 1] is the entry "View Points<n>"
-    int32_t Height = 0;              // "Height" as an integer, not yet brought within a spin edit's 0..9999
-    int32_t MinHeight = 0;           // "MinHeight", the same
-    std::string Speed = "Moderate";  // the Speed text, exactly as typed or read
+    int32_t Height = 0;                     // "Height" as an integer, not yet brought within a spin edit's 0..9999
+    int32_t MinHeight = 0;                  // "MinHeight", the same
+    std::string Speed = DefaultSpeed.Name;  // the Speed text, exactly as typed or read
 };
 
 // Why a script could not be read whole.
@@ -48,7 +49,7 @@ std::string WriteScript(const TScriptPath& path, std::span<const TScriptFrame> f
 // UTF-16 file), "PathType" (missing or not exactly "Flight", "OutPanorama", "InPanorama": "Invalid
 // Path"), a "ControlPointCount" below 0, control points 1.. (fewer than three pieces, a piece that is
 // no number), a count above 32, view points 1... Missing point entries read as 0:0:0, a missing count
-// as 0, missing heights as 0 and a missing Speed as "Moderate". A UTF-8 byte-order mark is skipped.
+// as 0, missing heights as 0 and a missing Speed as DefaultSpeed's name. A UTF-8 byte-order mark is skipped.
 // Pieces quoted in messages are cut to their first 40 characters and "...".
 TScriptRead ReadScript(std::string_view bytes);
 

@@ -1,6 +1,7 @@
 #include "flight/script_template.h"
 
 #include "flight/script_codec.h"
+#include "flight/speeds.h"
 
 std::string TemplateScript(int32_t pathType, float px, float pz, float pointY, int height, std::string_view oldBytes)
 {
@@ -8,7 +9,7 @@ std::string TemplateScript(int32_t pathType, float px, float pz, float pointY, i
     path.PathType = pathType;
     path.Height = height;
     path.MinHeight = 0;
-    path.Speed = DefaultSpeed;
+    path.Speed = DefaultSpeed.Name;
     if (pathType != ptFlight) {
         path.PointCount = 1;
         path.ControlPoints[0] = {px, pointY, pz};

@@ -8,12 +8,11 @@
 
 #include "flight/path_records.h"
 
-// The default settings of a fresh dialog.
+// The default height of a fresh dialog (its speed is DefaultSpeed).
 inline constexpr int DefaultHeightAboveSurface = 500;
-inline constexpr const char* DefaultSpeed = "Moderate";
 
 // The bytes of oldBytes (empty for a new file) with the script's sections replaced by a path of type
 // `pathType`: for a panorama one point (control point and view point alike) at plan-view pixel px,
-// pz with height pointY, for a flight no point; Height `height`, MinHeight 0, Speed "Moderate", and no
+// pz with height pointY, for a flight no point; Height `height`, MinHeight 0, Speed DefaultSpeed, and no
 // frames.
 std::string TemplateScript(int32_t pathType, float px, float pz, float pointY, int height, std::string_view oldBytes);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -48,16 +49,18 @@ private:
 }  // namespace
 
 struct TCloseWhenShown::TState {
-    explicit TState(bool reportTime) : Application(Argc, Argv), Closer(reportTime)
+    explicit TState(bool reportTime) : Closer(reportTime)
     {
-        Application.installEventFilter(&Closer);
+        // The host may have started Qt already (for --preview); there is one application.
+        if (QCoreApplication::instance() == nullptr) Application.emplace(Argc, Argv);
+        QCoreApplication::instance()->installEventFilter(&Closer);
     }
     // Qt gets the program's name alone: the host's options are not Qt's ("--plugin PATH" would be
     // taken for a Qt plug-in to load). Qt keeps argc and argv for the life of the application.
     static inline char Name[] = "terrain-host";
     static inline char* Argv[] = {Name, nullptr};
     static inline int Argc = 1;
-    QApplication Application;
+    std::optional<QApplication> Application;
     TFirstDialogCloser Closer;
 };
 
@@ -74,7 +77,8 @@ bool HasDisplay()
 
 TCloseWhenShown::TCloseWhenShown(bool reportTime)
 {
-    if (!HasDisplay()) throw THostError("--close-when-shown needs a display (DISPLAY is not set)");
+    if (QCoreApplication::instance() == nullptr && !HasDisplay())
+        throw THostError("--close-when-shown needs a display (DISPLAY is not set)");
     const TRuntimeFolderNoteDropped quiet;
     FState = std::make_unique<TState>(reportTime);
 }

@@ -7,7 +7,8 @@
 
 class TCloseWhenShown {
 public:
-    // Creates the QApplication (the plug-in then uses it) and watches for the first dialog.
+    // Creates the QApplication when there is none yet (the plug-in then uses it) and watches for the
+    // first dialog.
     explicit TCloseWhenShown(bool reportTime);
     ~TCloseWhenShown();
 

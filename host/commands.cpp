@@ -11,7 +11,7 @@ const std::vector<TCommand>& Commands()
 {
     static const std::vector<TCommand> commands = {
         {"check", "a script's clearance over the terrain, its steps and path length", RunCheckCommand},
-        {"export", "a script's frames as csv, json, camera channels (chan) or geojson", RunExportCommand},
+        {"export", ExportSummary(), RunExportCommand},
         {"retime", "a generated flight again at constant camera speed", RunRetimeCommand},
         {"lift", "a flight's camera raised smoothly where it is too close to the ground", RunLiftCommand},
         {"template", "a script to start a panorama or a flight from in the dialog", RunTemplateCommand},

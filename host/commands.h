@@ -7,7 +7,7 @@
 
 struct TCommand {
     const char* Name;
-    const char* Summary;  // one line for the host's --help
+    std::string Summary;  // one line for the host's --help
     // Runs the command on the arguments after its name; returns the exit code. Throws THostError.
     int (*Run)(const std::vector<std::string>& arguments);
 };

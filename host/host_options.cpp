@@ -1,8 +1,7 @@
 #include "host/host_options.h"
 
-#include <algorithm>
-
 #include "host/commands.h"
+#include "host/dem/option_table.h"
 #include "host/plugin_loader.h"
 
 THostOptions ParseHostOptions(const std::vector<std::string>& arguments)
@@ -14,6 +13,8 @@ THostOptions ParseHostOptions(const std::vector<std::string>& arguments)
         if (ReadTerrainOption(reader, options.Terrain)) continue;
         if (option == "--plugin")
             options.PluginPath = reader.Value();
+        else if (option == "--preview")
+            reader.NoValue(), options.Preview = true;
         else if (option == "--close-when-shown")
             reader.NoValue(), options.CloseWhenShown = true;
         else if (option == "--verbose" || option == "-v")
@@ -43,7 +44,10 @@ std::string HostUsage()
     usage += "  --plugin PATH       the plug-in library (default: corvane.kpl beside terrain-host, else\n"
              "                      " +
              (InstalledPluginFolder() / "corvane.kpl").string() + " from terrain-host's folder)\n";
-    usage += "  --close-when-shown  close the plug-in's dialog as soon as its map is shown\n"
+    usage += "  --preview           while the dialog is open, show each script saved into the working\n"
+             "                      folder in a player window beside it, playing (the host keeps its\n"
+             "                      own copy of the terrain for it)\n"
+             "  --close-when-shown  close the plug-in's dialog as soon as its map is shown\n"
              "                      (benchmarks, tests; with --verbose: the time to that moment)\n"
              "  -v, --verbose       print the plug-in's description, the terrain served and the\n"
              "                      timings on stderr\n"
@@ -51,11 +55,7 @@ std::string HostUsage()
              "  --version           show the version and exit\n";
     if (!Commands().empty()) {
         usage += "\nCommands (terrain-host COMMAND --help for each):\n";
-        for (const TCommand& command : Commands()) {
-            std::string name = std::string("  ") + command.Name;
-            name.resize(std::max<size_t>(name.size() + 2, 22), ' ');
-            usage += name + command.Summary + "\n";
-        }
+        for (const TCommand& command : Commands()) usage += UsageLine(command.Name, command.Summary);
     }
     usage += "\n"
              "Rasters are served north up and west left. World X runs east from the raster's west\n"

@@ -10,6 +10,7 @@ struct THostOptions {
     TTerrainOptions Terrain;
     std::string PluginPath;  // empty: DefaultPluginPath(), beside the executable or installed
     bool CloseWhenShown = false;
+    bool Preview = false;  // each script saved into the working folder shown in a player window
     bool Verbose = false;  // the plug-in's description, the terrain and timings on stderr
     bool Help = false;
     bool Version = false;

@@ -12,6 +12,8 @@
 #include "host/dem/host_error.h"
 #include "host/dem/terrain_options.h"
 #include "host/host_options.h"
+#include "host/player/live_preview.h"
+#include "host/player/window_application.h"
 #include "host/plugin_loader.h"
 
 #ifndef TERRAIN_HOST_VERSION
@@ -58,6 +60,11 @@ int Run(int argc, char** argv)
     if (options.Verbose)
         std::fprintf(stderr, "terrain-host: plug-in \"%s\" (kind %d) from %s\n", name, int(kind), pluginPath.c_str());
 
+    // The preview's windows are the host's own: the host starts Qt, and the plug-in's run then finds
+    // the application there and uses it. Checked before the terrain is loaded.
+    std::unique_ptr<QApplication> application;
+    if (options.Preview) application = StartWindowApplication("--preview");
+
     const std::string source = TerrainSourceName(options.Terrain);
     const auto loadStart = std::chrono::steady_clock::now();
     THostTerrain terrain = LoadChosenTerrain(options.Terrain);
@@ -67,15 +74,19 @@ int Run(int argc, char** argv)
     std::fputs(TerrainNotes(terrain).c_str(), stderr);
 
     // The plug-in keeps its own copy of the table; ours need not outlive InitPlugin. The plug-in runs
-    // once, so the grid is handed over: a large terrain is not held twice.
-    const THostServices services = MakeHandOverServices(terrain);
+    // once, so the grid is handed over: a large terrain is not held twice. The preview renders the
+    // host's own grid, which it then keeps.
+    const THostServices services = options.Preview ? MakeHostServices(terrain) : MakeHandOverServices(terrain);
     plugin.InitPlugin(&services);
 
+    std::unique_ptr<TLivePreview> preview;
+    if (options.Preview) preview = std::make_unique<TLivePreview>(terrain, ".");
     std::optional<TCloseWhenShown> closer;
     if (options.CloseWhenShown) closer.emplace(options.Verbose);
 
     const auto runStart = std::chrono::steady_clock::now();
     const int32_t result = plugin.RunPlugin();
+    preview.reset();  // the dialog has closed: its preview goes with it
     if (options.Verbose) std::fprintf(stderr, "terrain-host: the plug-in's run took %.3f s\n", SecondsSince(runStart));
     if (result != 1) {
         std::fprintf(stderr, "terrain-host: the plug-in's run ended with result %d\n", int(result));

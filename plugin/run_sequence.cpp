@@ -15,8 +15,8 @@
 
 #include "dialog/makepath.h"
 #include "display/display_check.h"
+#include "plugin/grid_view_of.h"
 #include "plugin/process_state.h"
-#include "plugin/terrain_extent_of.h"
 #include "plugin/thread_limit.h"
 #include "terrain/flat_image.h"
 #include "util/alloc_seam.h"
@@ -96,24 +96,14 @@ bool EnsureApplication()
         std::fprintf(stderr, "corvane: no usable display (%s); the script generator cannot open\n", choice.Why.c_str());
         return false;
     }
-    // The platform chosen is named on the command line, which goes before every other choice of Qt's,
-    // so that Qt starts on exactly the one that was found to work. Behind it a fallback: should Qt's
-    // own connection fail although the display answered the check a moment ago, Qt would otherwise
-    // end the host's process.
-    // Qt keeps argc and argv for the life of the application: all static.
-    static std::string platform;
-    static char name[] = "corvane";
-    static char option[] = "-platform";
-    static char* argv[4] = {};
-    static int argc = 0;
-    platform = choice.QtPlatforms();
-    argv[0] = name;
-    argv[1] = option;
-    argv[2] = platform.data();
-    argc = 3;
+    // The platform chosen is named on the command line, so that Qt starts on exactly the one that was
+    // found to work. Behind it a fallback: should Qt's own connection fail although the display answered
+    // the check a moment ago, Qt would otherwise end the host's process.
+    const TQtCommandLine commandLine = QtCommandLineFor("corvane", choice.QtPlatforms());
     const TRuntimeFolderNoteDropped quiet;
     HoldQtMessages();
-    auto* application = new QApplication(argc, argv);  // kept for the life of the process, as the host may run us again
+    // Kept for the life of the process, as the host may run us again.
+    auto* application = new QApplication(commandLine.Argc, commandLine.Argv);
     const bool refused = choice.TookUnwantedFallback(QGuiApplication::platformName().toStdString());
     EndHoldingQtMessages(refused);
     if (refused) {
@@ -148,20 +138,20 @@ std::unique_ptr<float[], THeightGridDeleter> AllocateHeightGrid(int32_t count)
 }
 }  // namespace
 
-bool ShowTerrainMap(TCreatePath& dialog, const TTerrainInfo& terrainInfo, const float* heightGrid)
+bool ShowTerrainMap(TCreatePath& dialog, const TGridView& grid)
 {
     TFlatImage& image = *dialog.FlatImage;
     // The image takes the grid's proportions within the plan view's frame, one bitmap pixel per cell
     // (fewer for a grid too large for one bitmap), and the plan view lies exactly over it.
     image.SetFixSide(dialog.PathGroup->width());
-    image.SetGridSize(QPoint(terrainInfo.Width, terrainInfo.Depth));
+    image.SetGridSize(QPoint(grid.Width, grid.Depth));
     if (image.OffscreenBitmap().isNull()) return false;  // not even a sampled-down bitmap could be had
     dialog.LayPathBoxOverImage();
     // The colour ramp spans the elevation range rounded to whole units.
-    image.SetMinHeight(static_cast<int>(std::nearbyint(terrainInfo.MinElevation)));
-    image.SetMaxHeight(static_cast<int>(std::nearbyint(terrainInfo.MaxElevation)));
+    image.SetMinHeight(static_cast<int>(std::nearbyint(grid.MinElevation)));
+    image.SetMaxHeight(static_cast<int>(std::nearbyint(grid.MaxElevation)));
     // Every cell, coloured in bands of rows: the same colours as one PlotHeight per cell.
-    image.PlotGrid(heightGrid, terrainInfo.Width, terrainInfo.Depth);
+    image.PlotGrid(grid.Heights, grid.Width, grid.Depth);
     image.DrawMap();  // the bitmap scaled onto the picture the image shows
     if (image.Picture().isNull()) return false;
     dialog.ShowMapOnPlanView();
@@ -208,9 +198,10 @@ int32_t RunSequence(const THostServices& services, TTerrainInfo& terrainInfo)
 
     {
         // The dialog lives in this block: leaving it destroys the dialog, on every way out.
-        TCreatePath dialog(TerrainExtentOf(terrainInfo), heightGrid.get());
+        const TGridView grid = GridViewOf(terrainInfo, heightGrid.get());
+        TCreatePath dialog(grid);
         if (dialog.ReadyForEditing()) {
-            const bool mapShown = ShowTerrainMap(dialog, terrainInfo, heightGrid.get());
+            const bool mapShown = ShowTerrainMap(dialog, grid);
             ReleaseRowWorkers();  // the map was the run's last work for them: they hold no thread through it
             if (!mapShown) {
                 // The map cannot be had at any size: as when the height buffer cannot.

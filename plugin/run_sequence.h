@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "grid/grid_view.h"
 #include "plugin/kelmsdkdef.h"
 
 class TCreatePath;
@@ -42,7 +43,7 @@ TRunHooks& RunHooks();
 // Steps 6 to 11 of a run: fits the dialog's height-map image to the grid, lays the plan view over
 // it, colours every cell and shows the map under the plan view. False when no bitmap of the map
 // could be had, not even one sampled down.
-bool ShowTerrainMap(TCreatePath& dialog, const TTerrainInfo& terrainInfo, const float* heightGrid);
+bool ShowTerrainMap(TCreatePath& dialog, const TGridView& grid);
 
 // The run sequence, with the run's own copy of the host's services, checked before anything is
 // called. Returns 1 once the dialog has closed, 0 when the run could not start.

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
-#include "terrain/height_ramp.h"
+#include "grid/height_ramp.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TColour Mix(const TColour& a, const TColour& b, double t)
 
 TFrameRenderer::TFrameRenderer(const THeightField& field) : FField(field)
 {
-    const TTerrainView& view = field.View();
+    const TGridView& view = field.View();
     const double low = std::clamp(std::nearbyint(view.MinElevation), -2147483648.0, 2147483646.0);
     const double high = std::clamp(std::nearbyint(view.MaxElevation), low + 1, 2147483647.0);
     // One entry per whole elevation; a range wider than the ramp's own table is sampled more coarsely.
@@ -99,9 +100,9 @@ void TFrameRenderer::Render(const TPinholeCamera& camera, bool withDepth, TWorke
     image.Depth.resize(withDepth ? pixels : 0);
 
     const TVector3& position = camera.Position();
-    double ground = 0;
-    if (FField.GroundAt(position.X, position.Z, ground) && position.Y < ground) {
-        std::fill(image.Argb.begin(), image.Argb.end(), GroundColour(ground));
+    const std::optional<double> ground = FField.Ground().HeightAt(position.X, position.Z);
+    if (ground && position.Y < *ground) {
+        std::fill(image.Argb.begin(), image.Argb.end(), GroundColour(*ground));
         std::fill(image.Depth.begin(), image.Depth.end(), uint16_t(0));
         return;
     }

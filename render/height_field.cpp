@@ -37,7 +37,7 @@ double FirstRoot(double c0, double c1, double c2, double limit)
 
 }  // namespace
 
-THeightField::THeightField(const TTerrainView& view) : FView(view)
+THeightField::THeightField(const TGridView& view) : FView(view), FGround(view)
 {
     FCellX = (view.WorldMaxX - view.WorldMinX) / view.Width;
     FCellZ = (view.WorldMaxZ - view.WorldMinZ) / view.Depth;
@@ -91,20 +91,6 @@ size_t THeightField::PyramidBytes() const
     size_t bytes = 0;
     for (const TLevel& level : FLevels) bytes += level.Maximum.capacity() * sizeof(float);
     return bytes;
-}
-
-bool THeightField::GroundAt(double x, double z, double& elevation) const
-{
-    const double u = (x - FView.WorldMinX) / FCellX - 0.5;
-    const double v = (z - FView.WorldMinZ) / FCellZ - 0.5;
-    if (!(u >= -0.5 && u <= FView.Width - 0.5 && v >= -0.5 && v <= FView.Depth - 0.5)) return false;
-    const double cu = std::clamp(u, 0.0, double(FView.Width - 1));
-    const double cv = std::clamp(v, 0.0, double(FView.Depth - 1));
-    const auto i = int32_t(std::floor(cu)), j = int32_t(std::floor(cv));
-    const double s = cu - i, r = cv - j;
-    const double h00 = Height(i, j), h10 = Height(i + 1, j), h01 = Height(i, j + 1), h11 = Height(i + 1, j + 1);
-    elevation = (h00 * (1 - s) + h10 * s) * (1 - r) + (h01 * (1 - s) + h11 * s) * r;
-    return true;
 }
 
 double THeightField::CastPatch(int32_t level, int32_t column, int32_t row, const double origin[3],

@@ -1,27 +1,17 @@
 // The terrain as the renderer sees it: a continuous surface over a grid of elevations, with a pyramid
 // of maximum heights that lets a ray skip every block of ground it passes above.
 //
-// The surface is the ground of every tool: each cell's elevation stands at the cell's centre, the
-// ground is bilinear between the four surrounding centres, takes the nearest hull value between the
-// outermost centres and the grid's edge, and there is no ground outside the grid's edges.
+// The surface is the ground of every tool (grid/ground.h): each cell's elevation stands at the cell's
+// centre, the ground is bilinear between the four surrounding centres, takes the nearest hull value
+// between the outermost centres and the grid's edge, and there is no ground outside the grid's edges.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-// A grid of elevations with its world bounds; owns nothing.
-struct TTerrainView {
-    int32_t Width = 0;               // columns, along world X
-    int32_t Depth = 0;               // rows, along world Z; row 0 at WorldMinZ
-    const float* Heights = nullptr;  // Width x Depth, row-major
-    double WorldMinX = 0;            // world X of the grid's west edge
-    double WorldMaxX = 0;            // ... east edge
-    double WorldMinZ = 0;            // world Z of the grid's north edge (row 0)
-    double WorldMaxZ = 0;            // ... south edge
-    double MinElevation = 0;
-    double MaxElevation = 0;
-};
+#include "grid/grid_view.h"
+#include "grid/ground.h"
 
 struct TVector3 {
     double X = 0;
@@ -40,12 +30,12 @@ struct TGroundHit {
 class THeightField {
 public:
     // Builds the pyramid: about 1.34 floats per cell. The view's heights must outlive the field.
-    explicit THeightField(const TTerrainView& view);
+    explicit THeightField(const TGridView& view);
 
-    const TTerrainView& View() const { return FView; }
+    const TGridView& View() const { return FView; }
 
-    // The ground's elevation at a world position; false outside the grid's edges.
-    bool GroundAt(double x, double z, double& elevation) const;
+    // The ground the ray caster meets, for lookups at a world position.
+    const TGround& Ground() const { return FGround; }
 
     // The first point where a ray from `origin` along the unit vector `direction` meets the ground,
     // within `maxDistance`. A ray that starts below the ground meets it at distance 0; the grid's edge
@@ -79,7 +69,8 @@ private:
     double CastPatch(int32_t level, int32_t column, int32_t row, const double origin[3], const double direction[3],
                      double t0, double t1) const;
 
-    TTerrainView FView;
+    TGridView FView;
+    TGround FGround;
     double FCellX = 1;     // world units per column
     double FCellZ = 1;     // world units per row
     double FCellSize = 1;  // the smaller of the two, unsigned

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "grid/height_ramp.h"
+#include "grid/plan_fit.h"
 #include "terrain/area_scale.h"
-#include "terrain/height_ramp.h"
 #include "util/alloc_seam.h"
-#include "util/fitted_size.h"
 #include "util/huge_page_mapping.h"
 #include "util/row_sharing.h"
 
@@ -130,7 +130,7 @@ void TFlatImage::SetGridSize(QPoint gridSize)
 
     const int cx = x() + width() / 2;
     const int cy = y() + height() / 2;
-    const TFittedSize fitted = FitLongerSide(gridSize.x(), gridSize.y(), FFixSide);
+    const TPlanSize fitted = FitLongerSide(gridSize.x(), gridSize.y(), FFixSide);
     setGeometry(cx - fitted.Width / 2, cy - fitted.Height / 2, fitted.Width, fitted.Height);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "flight/export_text.h"
 #include "host/dem/host_error.h"
 
 TArgumentReader::TArgumentReader(std::vector<std::string> arguments) : FArguments(std::move(arguments)) {}
@@ -57,6 +58,30 @@ double TArgumentReader::Number()
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
         throw THostError(FName + " needs a number, not '" + text + "'");
+    return value;
+}
+
+int TArgumentReader::IntegerWithin(int lowest, int highest)
+{
+    const std::string text = Value();
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < lowest || value > highest)
+        throw THostError(FName + " needs a whole number from " + std::to_string(lowest) + " to " +
+                         std::to_string(highest) + ", not '" + text + "'");
+    return value;
+}
+
+double TArgumentReader::NumberWithin(const TNumberRange& range)
+{
+    const std::string text = Value();
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const bool aboveLowest = range.LowestExcluded ? value > range.Lowest : value >= range.Lowest;
+    if (error != std::errc() || end != text.data() + text.size() || !aboveLowest || !(value <= range.Highest))
+        throw THostError(FName + " needs a number " + (range.LowestExcluded ? "above " : "from ") +
+                         NineDigits(range.Lowest) + (range.LowestExcluded ? " and at most " : " to ") +
+                         NineDigits(range.Highest) + ", not '" + text + "'");
     return value;
 }
 

@@ -5,6 +5,13 @@
 #include <string>
 #include <vector>
 
+// The values a number option takes: Lowest (or only above it) to Highest, both finite.
+struct TNumberRange {
+    double Lowest;
+    double Highest;
+    bool LowestExcluded = false;
+};
+
 class TArgumentReader {
 public:
     explicit TArgumentReader(std::vector<std::string> arguments);
@@ -24,6 +31,11 @@ public:
     int Integer(int lowest = 1);
     // Value() as a finite number; throws THostError naming the option otherwise.
     double Number();
+    // Value() as a whole number from `lowest` to `highest`, or as a number within `range`; otherwise
+    // throws THostError naming the option and the values it takes ("--fps needs a whole number from 1
+    // to 1000, not '0'").
+    int IntegerWithin(int lowest, int highest);
+    double NumberWithin(const TNumberRange& range);
     // Throws THostError for the current argument, an option or positional argument nobody takes.
     [[noreturn]] void Unknown() const;
 

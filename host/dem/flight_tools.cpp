@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "flight/script_frames.h"
+#include "flight/script_timing.h"
+#include "grid/ground.h"
 #include "util/file_bytes.h"
 #include "util/ini_file.h"
 
@@ -31,10 +33,31 @@ TScriptPath ReadFlightPath(std::string_view bytes, const std::string& fileName)
     return *read.Path;
 }
 
-TPlanMapping PlanMappingOf(const THostTerrain& terrain)
+int ScriptFramesPerSecond(std::optional<int> given, std::string_view bytes, const std::string& fileName)
 {
-    return TPlanMapping(PlanSizeOf(terrain.Width, terrain.Depth), terrain.WorldMinX, terrain.WorldMaxX,
-                        terrain.WorldMinZ, terrain.WorldMaxZ);
+    if (given) return *given;
+    try {
+        return RecordedFramesPerSecond(bytes, fileName).value_or(DefaultFramesPerSecond);
+    } catch (const TFlightError& error) {
+        throw THostError(std::string(error.what()) + " (give --fps N)");
+    }
+}
+
+TFlightWarnings FlightWarningsOver(const std::vector<TScriptFrame>& frames, const THostTerrain& terrain)
+{
+    return FlightWarningsOf(CheckFlight(frames, TGround(terrain.GridView())));
+}
+
+void PrintFlightWarnings(const TFlightWarnings& warnings, const std::string& terrainName, int firstNumber)
+{
+    for (const std::string& line : WarningLines(warnings, terrainName, firstNumber))
+        std::fprintf(stderr, "terrain-host: warning: %s\n", line.c_str());
+}
+
+std::string SummaryWarnings(const TFlightWarnings& warnings)
+{
+    const std::string counts = WarningCounts(warnings);
+    return counts.empty() ? "" : "; warnings: " + counts;
 }
 
 void WriteToolOutput(const std::string& path, std::string_view bytes)
@@ -58,9 +81,4 @@ void TakeScriptArgument(std::string& script, const std::string& argument)
 void RequireScript(const std::string& command, const std::string& script)
 {
     if (script.empty()) throw THostError(command + " needs a script (see --help)");
-}
-
-std::string FlightTerrainUsage()
-{
-    return TerrainOptionsUsage() + "  --help              show this text\n";
 }

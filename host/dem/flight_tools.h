@@ -1,16 +1,18 @@
 // What the flight commands (check, export, retime, lift, template) share: the script read with the
-// host's errors, outputs written whole, and the parts of their usage texts.
+// host's errors, outputs written whole, and what their command lines have in common.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "flight/flight_error.h"
+#include "flight/flight_warnings.h"
 #include "flight/path_records.h"
-#include "flight/plan_mapping.h"
 #include "flight/script_codec.h"
 #include "host/dem/host_error.h"
+#include "host/dem/option_table.h"
 #include "host/dem/terrain_options.h"
 
 // The frames of the script at `path`. Throws THostError naming the file and the entry.
@@ -23,8 +25,19 @@ std::string ReadFlightScript(const std::string& path);
 // failed, when there are none or they do not read.
 TScriptPath ReadFlightPath(std::string_view bytes, const std::string& fileName);
 
-// The dialog's plan view of the served terrain: its size and the mapping of its pixels to world X, Z.
-TPlanMapping PlanMappingOf(const THostTerrain& terrain);
+// The frame rate for a script's times and video: `given` when the user gave one, else the rate the
+// script records, else DefaultFramesPerSecond. Throws THostError naming the file and the entry when the
+// recorded rate does not read.
+int ScriptFramesPerSecond(std::optional<int> given, std::string_view bytes, const std::string& fileName);
+
+// What is wrong with the frames over the served terrain (FlightWarningsOf its check).
+TFlightWarnings FlightWarningsOver(const std::vector<TScriptFrame>& frames, const THostTerrain& terrain);
+
+// Writes each warning to stderr, "terrain-host: warning: ...", frames numbered from `firstNumber`.
+void PrintFlightWarnings(const TFlightWarnings& warnings, const std::string& terrainName, int firstNumber = 0);
+
+// What a command's summary line adds for the warnings: "; warnings: " and their counts, or nothing.
+std::string SummaryWarnings(const TFlightWarnings& warnings);
 
 // Writes `bytes` whole to `path` (a temporary file beside it, synced, renamed over it), or to
 // standard output when `path` is empty or "-". Throws THostError naming the file.
@@ -33,11 +46,20 @@ void WriteToolOutput(const std::string& path, std::string_view bytes);
 // A positional SCRIPT argument: throws THostError when a second one is given.
 void TakeScriptArgument(std::string& script, const std::string& argument);
 
+// The --out row of a command that writes a new script.
+template <typename TOptions> TOptionRow<TOptions> NewScriptRow(std::string TOptions::*field)
+{
+    return {"--out", "FILE", "the new script (written whole or not at all; may be SCRIPT itself)", ValueInto(field)};
+}
+
+// A command line's positional SCRIPT, taken into `field` as TakeScriptArgument does.
+template <typename TOptions> auto ScriptArgument(std::string TOptions::*field)
+{
+    return [field](TOptions& options, const std::string& argument) { TakeScriptArgument(options.*field, argument); };
+}
+
 // Throws THostError "COMMAND needs a script (see --help)" when `script` is empty.
 void RequireScript(const std::string& command, const std::string& script);
-
-// The terrain options' lines and the --help line, for the options list of a usage text.
-std::string FlightTerrainUsage();
 
 // Runs `work`, turning the flight code's errors into the host's.
 template <typename Work> auto WithHostErrors(Work&& work) -> decltype(work())

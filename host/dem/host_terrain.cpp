@@ -25,6 +25,11 @@ void TGridBuffer::ReleasePages(size_t first, size_t count)
     if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 
+TGridView THostTerrain::GridView() const
+{
+    return {Width, Depth, Heights.get(), WorldMinX, WorldMaxX, WorldMinZ, WorldMaxZ, MinElevation, MaxElevation};
+}
+
 void AllocateHeights(THostTerrain& terrain, int32_t width, int32_t depth)
 {
     terrain.Width = width;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "grid/grid_view.h"
 #include "plugin/kelmsdkdef.h"
 #include "util/huge_page_mapping.h"
 
@@ -51,6 +52,8 @@ struct THostTerrain {
     bool HeightsHandedOver = false;  // GetHeights of MakeHandOverServices has given the grid away
 
     int64_t CellCount() const { return int64_t(Width) * Depth; }
+    // The grid as the tools, the renderer and the plan read it; the terrain must outlive the view.
+    TGridView GridView() const;
 };
 
 // Allocates Width x Depth floats without touching them: the loaders overwrite every cell.

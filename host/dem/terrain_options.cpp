@@ -22,38 +22,39 @@ std::string Format(const char* format, auto... values)
 
 }  // namespace
 
+const TOptionTable<TTerrainOptions>& TerrainOptionRows()
+{
+    using TRow = TOptionRow<TTerrainOptions>;
+    static const TOptionTable<TTerrainOptions> rows = {
+        TRow{"--terrain", "FILE",
+             "serve the elevations of FILE instead of the demo terrain (\"demo\"\n"
+             "names the demo terrain)",
+             ValueInto(&TTerrainOptions::TerrainFile)},
+        TRow{"--band", "N", "the band of FILE that holds the elevations (for files with several)",
+             WholeNumberInto(&TTerrainOptions::Band)},
+        TRow{"--max-size", "N", "resample (area average) so that the longer side is at most N cells",
+             WholeNumberInto(&TTerrainOptions::MaxSize)},
+        TRow{"--keep-cells", "",
+             "serve the raster's own cells; without it, a geographic raster (or\n"
+             "one whose two cell sizes differ by more than 1 %) is warped onto\n"
+             "square cells in a transverse Mercator centred on it",
+             FlagInto(&TTerrainOptions::KeepCells)},
+        TRow{"--nodata", "RULE",
+             "what no-data cells become: fill (default: interpolated from the\n"
+             "edges of each void) or lowest (the lowest valid elevation)",
+             ChoiceInto(&TTerrainOptions::NoData, {{"fill", TNoDataRule::Fill}, {"lowest", TNoDataRule::Lowest}})},
+        TRow{"--origin", "RULE",
+             "local (default: world coordinates from the north-west corner rounded\n"
+             "to a kilometre when a bound exceeds 100000 m) or native (the file's\n"
+             "own coordinates)",
+             ChoiceInto(&TTerrainOptions::Origin, {{"local", TOriginRule::Local}, {"native", TOriginRule::Native}})},
+    };
+    return rows;
+}
+
 bool ReadTerrainOption(TArgumentReader& arguments, TTerrainOptions& options)
 {
-    const std::string& name = arguments.Name();
-    if (name == "--terrain") {
-        options.TerrainFile = arguments.Value();
-    } else if (name == "--band") {
-        options.Band = arguments.Integer();
-    } else if (name == "--max-size") {
-        options.MaxSize = arguments.Integer();
-    } else if (name == "--keep-cells") {
-        arguments.NoValue();
-        options.KeepCells = true;
-    } else if (name == "--nodata") {
-        const std::string value = arguments.Value();
-        if (value == "fill")
-            options.NoData = TNoDataRule::Fill;
-        else if (value == "lowest")
-            options.NoData = TNoDataRule::Lowest;
-        else
-            throw THostError("--nodata takes fill or lowest, not '" + value + "'");
-    } else if (name == "--origin") {
-        const std::string value = arguments.Value();
-        if (value == "local")
-            options.Origin = TOriginRule::Local;
-        else if (value == "native")
-            options.Origin = TOriginRule::Native;
-        else
-            throw THostError("--origin takes local or native, not '" + value + "'");
-    } else {
-        return false;
-    }
-    return true;
+    return ReadOption(TerrainOptionRows(), arguments, options);
 }
 
 void CheckTerrainOptions(const TTerrainOptions& options)
@@ -74,18 +75,7 @@ THostTerrain LoadChosenTerrain(const TTerrainOptions& options)
 
 std::string TerrainOptionsUsage()
 {
-    return "  --terrain FILE      serve the elevations of FILE instead of the demo terrain (\"demo\"\n"
-           "                      names the demo terrain)\n"
-           "  --band N            the band of FILE that holds the elevations (for files with several)\n"
-           "  --max-size N        resample (area average) so that the longer side is at most N cells\n"
-           "  --keep-cells        serve the raster's own cells; without it, a geographic raster (or\n"
-           "                      one whose two cell sizes differ by more than 1 %) is warped onto\n"
-           "                      square cells in a transverse Mercator centred on it\n"
-           "  --nodata RULE       what no-data cells become: fill (default: interpolated from the\n"
-           "                      edges of each void) or lowest (the lowest valid elevation)\n"
-           "  --origin RULE       local (default: world coordinates from the north-west corner rounded\n"
-           "                      to a kilometre when a bound exceeds 100000 m) or native (the file's\n"
-           "                      own coordinates)\n";
+    return OptionLines(TerrainOptionRows());
 }
 
 std::string TerrainNotes(const THostTerrain& terrain)

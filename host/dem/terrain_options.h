@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "host/dem/argument_reader.h"
 #include "host/dem/host_terrain.h"
+#include "host/dem/option_table.h"
 #include "host/dem/terrain_loader.h"
 
 // The file and how it is served (Band, MaxSize, KeepCells, NoData, Origin: see TTerrainChoices).
@@ -13,8 +13,12 @@ struct TTerrainOptions : TTerrainChoices {
     std::string TerrainFile;  // empty (or "demo"): the demo terrain
 };
 
-// Takes the current argument when it is a terrain option (--terrain, --band, --max-size,
-// --keep-cells, --nodata, --origin) and returns true; false leaves it to the caller.
+// The terrain options (--terrain, --band, --max-size, --keep-cells, --nodata, --origin), in the order
+// --help lists them: the rows a command's table takes them from.
+const TOptionTable<TTerrainOptions>& TerrainOptionRows();
+
+// Takes the current argument when it is a terrain option and returns true; false leaves it to the
+// caller.
 bool ReadTerrainOption(TArgumentReader& arguments, TTerrainOptions& options);
 
 // Throws THostError for combinations that make no sense (--band without a file).

@@ -2,10 +2,12 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointF>
 #include <algorithm>
 #include <cmath>
 
-#include "terrain/height_ramp.h"
+#include "grid/height_ramp.h"
+#include "grid/plan_mapping.h"
 
 QImage PlanImage(const THostTerrain& terrain, int longSide)
 {
@@ -24,12 +26,6 @@ QImage PlanImage(const THostTerrain& terrain, int longSide)
         }
     }
     return image;
-}
-
-QPointF PlanPoint(const THostTerrain& terrain, double x, double z, int width, int height)
-{
-    return {(x - terrain.WorldMinX) / (terrain.WorldMaxX - terrain.WorldMinX) * width,
-            (z - terrain.WorldMinZ) / (terrain.WorldMaxZ - terrain.WorldMinZ) * height};
 }
 
 TPlanInset::TPlanInset(const THostTerrain& terrain, const std::vector<TScriptFrame>& frames, QWidget* parent)
@@ -55,7 +51,11 @@ void TPlanInset::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.drawImage(rect(), FPlan);
     painter.setRenderHint(QPainter::Antialiasing);
-    auto at = [&](double x, double z) { return PlanPoint(FTerrain, x, z, width(), height()); };
+    const TPlanMapping plan(FTerrain.GridView(), {width(), height()});
+    auto at = [&](double x, double z) {
+        const TPlanXZ p = plan.WorldToPlan(x, z);
+        return QPointF(p.X, p.Z);
+    };
     QPainterPath track;
     for (size_t i = 0; i < FFrames.size(); ++i) {
         const QPointF p = at(FFrames[i].CameraX, FFrames[i].CameraZ);

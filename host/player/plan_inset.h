@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QImage>
-#include <QPointF>
 #include <QWidget>
 #include <vector>
 
@@ -13,9 +12,6 @@
 // The height map of the terrain at most `longSide` pixels long, each pixel the ramp's colour of the
 // cell at its centre.
 QImage PlanImage(const THostTerrain& terrain, int longSide);
-
-// Where world X, Z lies on a plan of width x height pixels spanning the terrain's world bounds.
-QPointF PlanPoint(const THostTerrain& terrain, double x, double z, int width, int height);
 
 class TPlanInset : public QWidget {
 public:

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "flight/script_frames.h"
 #include "host/dem/flight_tools.h"
 #include "host/dem/host_error.h"
 #include "host/player/contact_sheet.h"
@@ -68,6 +69,8 @@ std::unique_ptr<QGuiApplication> OffscreenApplication()
 
 int PlayToFiles(const TPlayOptions& options, const std::vector<TScriptFrame>& frames, int firstNumber)
 {
+    if (!options.Video.empty() && VideoContainerOf(options.Video).empty())
+        throw THostError("--video needs a file name ending in " + VideoExtensions() + ", not '" + options.Video + "'");
     if (!options.Video.empty() && FindFfmpeg().empty())
         throw THostError("--video needs ffmpeg, which is not installed (Debian package ffmpeg)");
     const auto start = std::chrono::steady_clock::now();
@@ -76,12 +79,14 @@ int PlayToFiles(const TPlayOptions& options, const std::vector<TScriptFrame>& fr
     if (!options.Video.empty()) CheckWritableFile(options.Video);
     PrepareOutputFolder(options.OutDir);
     const auto application = OffscreenApplication();
+    const TFlightWarnings warnings = FlightWarningsOver(frames, terrain);
+    PrintFlightWarnings(warnings, TerrainSourceName(options.Terrain), firstNumber);
 
     const TPlayScene scene(terrain);
     TWorkerPool pool;
     TContactSheet sheet(int(frames.size()), options.Width, options.Height);
     std::optional<TVideoEncoder> video;
-    if (!options.Video.empty()) video.emplace(options.Video, options.Width, options.Height, options.Fps);
+    if (!options.Video.empty()) video.emplace(options.Video, options.Width, options.Height, options.Fps, options.Crf);
     TPlayProgress progress(int(frames.size()), stderr);
 
     std::deque<std::future<void>> writing;
@@ -117,7 +122,8 @@ int PlayToFiles(const TPlayOptions& options, const std::vector<TScriptFrame>& fr
                           std::to_string(options.Width) + "x" + std::to_string(options.Height) + " into " +
                           options.OutDir + (options.Depth ? " with depth" : "") + ", sheet " + sheetPath;
     if (video) summary += ", video " + options.Video;
-    summary += " in " + Decimal(seconds, 2) + " s (" + Decimal(frames.size() / seconds, 1) + " frames/s)\n";
+    summary += " in " + Decimal(seconds, 2) + " s (" + Decimal(frames.size() / seconds, 1) + " frames/s)" +
+               SummaryWarnings(warnings) + "\n";
     std::fputs(summary.c_str(), stdout);
     return 0;
 }
@@ -131,8 +137,15 @@ int RunPlayCommand(const std::vector<std::string>& arguments)
         std::fputs(PlayUsage().c_str(), stdout);
         return 0;
     }
+    const std::string bytes = ReadFlightScript(options.Script);
     int firstNumber = 0;
-    const std::vector<TScriptFrame> frames = ChosenFrames(options, ReadFlightFrames(options.Script), firstNumber);
-    if (options.Window) return RunPlayerWindow(options, frames, firstNumber);
-    return PlayToFiles(options, frames, firstNumber);
+    const std::vector<TScriptFrame> frames =
+        ChosenFrames(options, WithHostErrors([&] { return ReadPathData(bytes, options.Script); }), firstNumber);
+    // The video and the window play at the rate given, else at the one the script records.
+    TPlayOptions timed = options;
+    if (!options.Video.empty() || options.Window)
+        timed.Fps =
+            ScriptFramesPerSecond(options.FpsGiven ? std::optional(options.Fps) : std::nullopt, bytes, options.Script);
+    if (options.Window) return RunPlayerWindow(timed, frames, firstNumber);
+    return PlayToFiles(timed, frames, firstNumber);
 }

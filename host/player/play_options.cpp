@@ -66,7 +66,11 @@ TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments)
             options.Video = reader.Value();
         else if (option == "--fps") {
             options.Fps = reader.Integer(1);
+            options.FpsGiven = true;
             if (options.Fps > 1000) throw THostError("--fps needs a whole number of 1 to 1000");
+        } else if (option == "--crf") {
+            options.Crf = reader.Integer(0);
+            if (options.Crf > 51) throw THostError("--crf needs a whole number of 0 (lossless) to 51");
         } else if (option == "--window")
             reader.NoValue(), options.Window = true;
         else if (option == "--help" || option == "-h")
@@ -78,6 +82,7 @@ TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments)
     CheckTerrainOptions(options.Terrain);
     RequireScript("play", options.Script);
     if (options.Video.empty() && options.Fps != 30 && !options.Window) throw THostError("--fps needs --video FILE");
+    if (options.Video.empty() && options.Crf != 18) throw THostError("--crf needs --video FILE");
     if (!options.Window && options.OutDir.empty())
         throw THostError("play needs --out DIR for the frames, or --window (see --help)");
     if (options.Window && (options.Depth || !options.Video.empty() || !options.OutDir.empty()))
@@ -88,8 +93,9 @@ TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments)
 std::string PlayUsage()
 {
     return "Usage: terrain-host play SCRIPT [--terrain FILE|demo] --out DIR [--size WxH] [--fov DEG]\n"
-           "                        [--frames A-B] [--depth] [--video FILE.mp4 [--fps N]]\n"
-           "       terrain-host play SCRIPT [--terrain FILE|demo] --window [--fov DEG] [--frames A-B]\n"
+           "                        [--frames A-B] [--depth] [--video FILE.mp4 [--fps N] [--crf N]]\n"
+           "       terrain-host play SCRIPT [--terrain FILE|demo] --window [--size WxH] [--fov DEG]\n"
+           "                        [--frames A-B] [--fps N]\n"
            "\n"
            "Renders every frame of a saved script (its [Path Data] entries) as a perspective view of the\n"
            "terrain: a pinhole camera at the frame's camera position looking at its target, +Y up; a\n"
@@ -109,9 +115,17 @@ std::string PlayUsage()
            "  --depth             beside each frame a 16-bit grey depth-NNNN.png: the distance from the\n"
            "                      camera in world units, rounded and at most 65535; 0 where the view\n"
            "                      meets no ground\n"
-           "  --video FILE.mp4    also encode the frames into FILE.mp4 through ffmpeg\n"
-           "  --fps N             the video's frames per second (default 30)\n"
-           "  --window            a player window: space plays and pauses, the arrow keys step\n"
+           "  --video FILE.mp4    also encode the frames into FILE.mp4 through ffmpeg: H.264 in the\n"
+           "                      container its extension names (.mp4, .m4v, .mov or .mkv), colours\n"
+           "                      converted and tagged as BT.709\n"
+           "  --fps N             the video's frames per second, and the player window's (default: the\n"
+           "                      rate the script records, else 30)\n"
+           "  --crf N             the video's quality, 0 (lossless) to 51; lower is better and larger\n"
+           "                      (default 18, which looks like the frames themselves)\n"
+           "  --window            a player window: space plays and pauses, the arrow keys step, a click\n"
+           "                      on the slider goes to that frame; the view keeps the ratio of --size\n"
+           "                      and, where the frames cannot be drawn at --fps, plays them at a lower\n"
+           "                      resolution (its title says so), the full frame when paused\n"
            "  --help              show this text\n"
            "\n"
            "Shows progress on stderr when it is a terminal. Exit code: 0, or 1 for an error.\n";

@@ -17,8 +17,10 @@ struct TPlayOptions {
     int LastFrame = -1;  // -1: the script's last frame
     bool FramesGiven = false;
     bool Depth = false;
-    std::string Video;  // empty: no video
-    int Fps = 30;
+    std::string Video;      // empty: no video
+    int Fps = 30;           // the video's and the window's rate: --fps, else the rate the script records, else 30
+    bool FpsGiven = false;  // --fps was given
+    int Crf = 18;           // the video's constant quality: 0 lossless to 51
     bool Window = false;
     bool Help = false;
 };

@@ -10,14 +10,11 @@
 
 class TPlayScene {
 public:
-    // The terrain must outlive the scene.
+    // The terrain must outlive the scene, which holds only the pyramid: the grid is the terrain's.
     explicit TPlayScene(const THostTerrain& terrain);
 
     const THeightField& Field() const { return FField; }
     const TFrameRenderer& Renderer() const { return FRenderer; }
-
-    // Only the pyramid: the grid is the terrain's.
-    static TTerrainView ViewOf(const THostTerrain& terrain);
 
 private:
     THeightField FField;

@@ -11,6 +11,7 @@ TPlayback::TPlayback(std::vector<TScriptFrame> frames, int firstNumber)
 void TPlayback::TogglePlaying()
 {
     FPlaying = !FPlaying && Count() > 1;
+    FStart = FCurrent;
 }
 
 void TPlayback::Step(int delta)
@@ -21,11 +22,21 @@ void TPlayback::Step(int delta)
 void TPlayback::Seek(int index)
 {
     FCurrent = std::clamp(index, 0, std::max(0, Count() - 1));
+    FStart = FCurrent;
 }
 
 void TPlayback::Tick()
 {
     if (FPlaying) FCurrent = FCurrent + 1 < Count() ? FCurrent + 1 : 0;
+}
+
+void TPlayback::PlayTo(double seconds, int fps)
+{
+    if (!FPlaying || Count() < 1 || !(seconds >= 0)) return;
+    // A frame is due at its moment exactly, not a rounding error later.
+    const double frames = std::floor(seconds * std::max(1, fps) + 1e-9);
+    const int along = int(std::fmod(frames, double(Count())));
+    FCurrent = (FStart + along) % Count();
 }
 
 std::string ClearanceText(const TGround& ground, const TScriptFrame& frame)

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "flight/ground.h"
 #include "flight/path_records.h"
+#include "grid/ground.h"
 
 class TPlayback {
 public:
@@ -28,11 +28,16 @@ public:
     void Seek(int index);
     // One tick of playing: the next frame, and after the last the first again.
     void Tick();
+    // Playing by the clock: the frame due `seconds` after the last start, seek or step at `fps`
+    // frames a second, round from the last to the first. A late clock skips frames, so that the
+    // frame rate is kept.
+    void PlayTo(double seconds, int fps);
 
 private:
     std::vector<TScriptFrame> FFrames;
     int FFirstNumber;
     int FCurrent = 0;
+    int FStart = 0;  // the frame playing by the clock counts from
     bool FPlaying = false;
 };
 

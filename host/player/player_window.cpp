@@ -1,28 +1,29 @@
 #include "host/player/player_window.h"
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QSlider>
 #include <QTimer>
-#include <clocale>
+#include <cmath>
 #include <filesystem>
-#include <optional>
 
-#include "display/display_check.h"
+#include "host/dem/flight_tools.h"
 #include "host/dem/host_error.h"
-#include "host/dem/host_ground.h"
+#include "host/player/frame_slider.h"
 #include "host/player/plan_inset.h"
 #include "host/player/render_worker.h"
+#include "host/player/view_layout.h"
+#include "host/player/window_application.h"
 
-// The rendered view: shows the latest frame and asks for a new one at its own size when resized.
+// The rendered view: the latest frame at the frames' ratio, black bars around it, and a request for
+// a new frame at its own size when resized.
 class TPlayerView : public QWidget {
 public:
-    TPlayerView(QSize preferred, std::function<void()> resized) : FPreferred(preferred), FResized(std::move(resized))
+    TPlayerView(QSize frameSize, QSize preferred, std::function<void()> resized)
+        : FFrameSize(frameSize), FPreferred(preferred), FResized(std::move(resized))
     {
         setMinimumSize(160, 90);
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -33,43 +34,69 @@ public:
         FImage = image;
         update();
     }
+    QRect FrameRect() const { return FittedFrame(size(), FFrameSize); }
+    // The frame's size in device pixels, so that a full frame is drawn pixel for pixel.
     QSize RenderSize() const
     {
         const qreal ratio = devicePixelRatioF();
-        return {std::max(1, int(width() * ratio)), std::max(1, int(height() * ratio))};
+        const QRect frame = FrameRect();
+        return {std::max(1, int(frame.width() * ratio)), std::max(1, int(frame.height() * ratio))};
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        if (FImage.isNull())
-            painter.fillRect(rect(), QColor(206, 218, 230));
-        else
-            painter.drawImage(rect(), FImage);  // stretched for the moment a resize takes to render
+        const QRect frame = FrameRect();
+        painter.fillRect(rect(), Qt::black);
+        if (FImage.isNull()) {
+            painter.fillRect(frame, QColor(206, 218, 230));
+            return;
+        }
+        // A frame of another size (rendered smaller while playing, or before a resize has been
+        // rendered) is scaled smoothly onto the frame's place.
+        if (FImage.size() != RenderSize()) painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(frame, FImage);
     }
     void resizeEvent(QResizeEvent*) override { FResized(); }
 
 private:
+    QSize FFrameSize;
     QSize FPreferred;
     std::function<void()> FResized;
     QImage FImage;
 };
 
-TPlayerWindow::TPlayerWindow(const THostTerrain& terrain, const TPlayOptions& options, std::vector<TScriptFrame> frames,
-                             int firstNumber)
-    : FPlayback(std::move(frames), firstNumber), FScriptName(std::filesystem::path(options.Script).filename().string()),
-      FGround(GroundGridOf(terrain)), FScene(terrain)
+namespace {
+
+// The view's first size: the frames' own, within 640 pixels across, so that the window fits a screen.
+QSize PreferredViewSize(QSize frame)
 {
-    FView = new TPlayerView(QSize(options.Width, options.Height), [this] { RequestRender(); });
+    const double scale = std::min(1.0, 640.0 / std::max(1, frame.width()));
+    return {std::max(160, int(frame.width() * scale)), std::max(90, int(frame.height() * scale))};
+}
+
+}  // namespace
+
+TPlayerWindow::TPlayerWindow(const THostTerrain& terrain, const TPlayScene& scene, const TPlayerSettings& settings)
+    : FTerrain(terrain), FSettings(settings), FPlayback({}, 0), FGround(terrain.GridView()), FResolution(settings.Fps)
+{
+    FView = new TPlayerView(settings.FrameSize, PreferredViewSize(settings.FrameSize), [this] { RequestRender(); });
     FPlay = new QPushButton("Play");
     FPlay->setFocusPolicy(Qt::NoFocus);
-    FSlider = new QSlider(Qt::Horizontal);
-    FSlider->setRange(0, std::max(0, FPlayback.Count() - 1));
-    FSlider->setFocusPolicy(Qt::NoFocus);
+    FSlider = new TFrameSlider;
+    FSlider->setRange(0, 0);
     FFrameLabel = new QLabel;
-    FClearanceLabel = new QLabel;
     FPlan = new TPlanInset(terrain, FPlayback.Frames());
+    // The column beside the view keeps the plan's width whatever its texts say, so that the view
+    // keeps its size from frame to frame.
+    FClearanceLabel = new QLabel;
+    FClearanceLabel->setWordWrap(true);
+    FClearanceLabel->setFixedWidth(FPlan->sizeHint().width());
+    FNote = new QLabel;
+    FNote->setWordWrap(true);
+    FNote->setFixedWidth(FPlan->sizeHint().width());
+    FNote->hide();
 
     auto* controls = new QHBoxLayout;
     controls->addWidget(FPlay);
@@ -78,6 +105,7 @@ TPlayerWindow::TPlayerWindow(const THostTerrain& terrain, const TPlayOptions& op
     auto* side = new QVBoxLayout;
     side->addWidget(FPlan);
     side->addWidget(FClearanceLabel);
+    side->addWidget(FNote);
     side->addStretch(1);
     auto* top = new QHBoxLayout;
     top->addWidget(FView, 1);
@@ -86,42 +114,91 @@ TPlayerWindow::TPlayerWindow(const THostTerrain& terrain, const TPlayOptions& op
     layout->addLayout(top, 1);
     layout->addLayout(controls);
 
+    // Ticks a few times a frame; the clock says which frame is due.
     FTimer = new QTimer(this);
-    FTimer->setInterval(1000 / 30);
+    FTimer->setTimerType(Qt::PreciseTimer);
+    FTimer->setInterval(std::max(1, 250 / std::max(1, settings.Fps)));
     connect(FTimer, &QTimer::timeout, this, [this] {
-        FPlayback.Tick();
-        ShowFrame();
+        const int before = FPlayback.Current();
+        FPlayback.PlayTo(FClock.nsecsElapsed() * 1e-9, FSettings.Fps);
+        if (FPlayback.Current() != before) ShowFrame();
     });
     connect(FPlay, &QPushButton::clicked, this, [this] { SetPlaying(!FPlayback.Playing()); });
     connect(FSlider, &QSlider::valueChanged, this, [this](int value) {
-        if (value != FPlayback.Current()) {
-            FPlayback.Seek(value);
-            ShowFrame();
-        }
+        if (value != FPlayback.Current()) SeekTo(value);
     });
-    FWorker = std::make_unique<TRenderWorker>(FScene, options.Fov, this,
-                                              [this](int index, QImage image) { Delivered(index, image); });
+    // A drag renders fewer pixels while it lasts, like playing; letting go renders the full frame.
+    connect(FSlider, &QSlider::sliderReleased, this, [this] { RequestRender(); });
+    FWorker = std::make_unique<TRenderWorker>(scene, settings.Fov, this,
+                                              [this](int, QImage image, double seconds) { Delivered(image, seconds); });
     setFocusPolicy(Qt::StrongFocus);
     ShowFrame();
 }
 
 TPlayerWindow::~TPlayerWindow()
 {
-    FWorker.reset();  // before the scene it renders
+    FWorker.reset();  // before anything it renders for
+}
+
+void TPlayerWindow::ShowFlight(const std::string& name, std::vector<TScriptFrame> frames, int firstNumber)
+{
+    SetPlaying(false);
+    FScriptName = name;
+    FPlayback = TPlayback(std::move(frames), firstNumber);
+    FSlider->setRange(0, std::max(0, FPlayback.Count() - 1));
+    FSlider->setValue(0);
+    // The widest caption this flight has, so that the slider keeps its length as the numbers change.
+    const int last = firstNumber + FPlayback.Count() - 1;
+    FFrameLabel->setMinimumWidth(
+        FFrameLabel->fontMetrics().horizontalAdvance(QString("Frame %1 (%2 to %1)").arg(last).arg(firstNumber)));
+    ShowFrame();
+}
+
+QSize TPlayerWindow::SizeForWidth(int width) const
+{
+    const QSize window = sizeHint(), view = FView->sizeHint();
+    const int viewWidth = std::max(1, view.width() + width - window.width());
+    const int viewHeight =
+        int(std::lround(double(viewWidth) * FSettings.FrameSize.height() / std::max(1, FSettings.FrameSize.width())));
+    return {width, std::max(minimumSizeHint().height(), window.height() - view.height() + viewHeight)};
 }
 
 void TPlayerWindow::SetPlaying(bool playing)
 {
     if (playing != FPlayback.Playing()) FPlayback.TogglePlaying();
     FPlay->setText(FPlayback.Playing() ? "Pause" : "Play");
-    if (FPlayback.Playing())
+    if (FPlayback.Playing()) {
+        FClock.start();
         FTimer->start();
-    else
+    } else {
         FTimer->stop();
+        FReducedTo = QSize();
+        ShowTitle();
+        RequestRender();  // the full frame
+    }
+}
+
+void TPlayerWindow::SetNote(const QString& note)
+{
+    FNote->setText(note);
+    FNote->setVisible(!note.isEmpty());
+}
+
+QString TPlayerWindow::Note() const
+{
+    return FNote->text();
+}
+
+void TPlayerWindow::SeekTo(int index)
+{
+    FPlayback.Seek(index);
+    if (FPlayback.Playing()) FClock.start();
+    ShowFrame();
 }
 
 void TPlayerWindow::ShowFrame()
 {
+    if (FPlayback.Count() == 0) return;
     const int current = FPlayback.Current();
     const int last = FPlayback.FirstNumber() + FPlayback.Count() - 1;
     const QString frame =
@@ -129,23 +206,50 @@ void TPlayerWindow::ShowFrame()
     FFrameLabel->setText(frame);
     FClearanceLabel->setText(
         QString("Camera: %1").arg(QString::fromStdString(ClearanceText(FGround, FPlayback.Frame(current)))));
-    setWindowTitle(QString("%1 - frame %2 - terrain-host play")
-                       .arg(QString::fromStdString(FScriptName))
-                       .arg(FPlayback.CurrentNumber()));
     if (FSlider->value() != current) FSlider->setValue(current);
     FPlan->SetCurrent(current);
     RequestRender();
+    ShowTitle();
+}
+
+void TPlayerWindow::ShowTitle()
+{
+    if (FPlayback.Count() == 0) {
+        setWindowTitle(FSettings.Program);
+        return;
+    }
+    QString title = QString("%1 - frame %2 - %3")
+                        .arg(QString::fromStdString(FScriptName))
+                        .arg(FPlayback.CurrentNumber())
+                        .arg(FSettings.Program);
+    if (FReducedTo.isValid())
+        title += QString(" - playing at %1x%2 to keep %3 frames/s")
+                     .arg(FReducedTo.width())
+                     .arg(FReducedTo.height())
+                     .arg(FSettings.Fps);
+    setWindowTitle(title);
+}
+
+bool TPlayerWindow::Moving() const
+{
+    return FPlayback.Playing() || FSlider->isSliderDown();
 }
 
 void TPlayerWindow::RequestRender()
 {
-    if (!FWorker) return;
-    const QSize size = FView->RenderSize();
+    if (!FWorker || FPlayback.Count() == 0) return;
+    const QSize full = FView->RenderSize();
+    QSize size = full;
+    if (Moving()) {
+        size = FResolution.WhilePlaying(full);
+        FReducedTo = size != full && FPlayback.Playing() ? size : QSize();
+    }
     FWorker->Request(FPlayback.Current(), FPlayback.Frame(FPlayback.Current()), size.width(), size.height());
 }
 
-void TPlayerWindow::Delivered(int, const QImage& image)
+void TPlayerWindow::Delivered(const QImage& image, double seconds)
 {
+    FResolution.Rendered(int64_t(image.width()) * image.height(), seconds);
     FView->SetImage(image);
 }
 
@@ -156,14 +260,12 @@ void TPlayerWindow::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Left:
     case Qt::Key_Right:
         SetPlaying(false);
-        FPlayback.Step(event->key() == Qt::Key_Left ? -1 : 1);
-        ShowFrame();
+        SeekTo(FPlayback.Current() + (event->key() == Qt::Key_Left ? -1 : 1));
         break;
     case Qt::Key_Home:
     case Qt::Key_End:
         SetPlaying(false);
-        FPlayback.Seek(event->key() == Qt::Key_Home ? 0 : FPlayback.Count() - 1);
-        ShowFrame();
+        SeekTo(event->key() == Qt::Key_Home ? 0 : FPlayback.Count() - 1);
         break;
     case Qt::Key_Escape:
     case Qt::Key_Q: close(); break;
@@ -171,22 +273,24 @@ void TPlayerWindow::keyPressEvent(QKeyEvent* event)
     }
 }
 
+void TPlayerWindow::hideEvent(QHideEvent* event)
+{
+    if (FPlayback.Playing()) SetPlaying(false);
+    QWidget::hideEvent(event);
+}
+
 int RunPlayerWindow(const TPlayOptions& options, const std::vector<TScriptFrame>& frames, int firstNumber)
 {
-    // Qt aborts the process when its platform cannot start: choose one that can, and name it to Qt.
-    const TPlatformChoice choice = ChoosePlatform();
-    if (!choice.Usable()) throw THostError("--window needs a display: " + choice.Why);
+    const auto application = StartWindowApplication("--window");
     const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
-    std::string platform = choice.Platform;
-    static char name[] = "terrain-host";
-    static char option[] = "-platform";
-    char* argv[] = {name, option, platform.data(), nullptr};
-    int argc = 3;
-    std::optional<TRuntimeFolderNoteDropped> quiet(std::in_place);
-    QApplication application(argc, argv);
-    quiet.reset();
-    std::setlocale(LC_NUMERIC, "C");
-    TPlayerWindow window(terrain, options, frames, firstNumber);
+    PrintFlightWarnings(FlightWarningsOver(frames, terrain), TerrainSourceName(options.Terrain), firstNumber);
+    const TPlayScene scene(terrain);
+    TPlayerSettings settings;
+    settings.Fov = options.Fov;
+    settings.FrameSize = QSize(options.Width, options.Height);
+    settings.Fps = options.Fps;
+    TPlayerWindow window(terrain, scene, settings);
+    window.ShowFlight(std::filesystem::path(options.Script).filename().string(), frames, firstNumber);
     window.show();
-    return application.exec() == 0 ? 0 : 1;
+    return application->exec() == 0 ? 0 : 1;
 }

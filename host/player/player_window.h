@@ -1,53 +1,86 @@
-// The player window of `terrain-host play --window`: the rendered view at the window's size, play and
-// pause (space), previous and next frame (arrow keys), a frame slider, the frame number and the
-// camera's clearance, and a small plan with the camera track.
+// The player window of `terrain-host play --window` and of the live preview: the rendered view, with
+// the frames' width-to-height ratio and bars beside or above it; play and pause (space), previous and
+// next frame (arrow keys), a frame slider that goes where it is clicked, the frame number and the
+// camera's clearance, and a small plan with the camera track. Playing keeps the frame rate, at a lower
+// resolution where the full view cannot be rendered in a frame's time.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QSize>
+#include <QString>
 #include <QWidget>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "flight/ground.h"
 #include "flight/path_records.h"
+#include "grid/ground.h"
 #include "host/player/play_options.h"
 #include "host/player/play_scene.h"
 #include "host/player/playback.h"
+#include "host/player/playing_resolution.h"
 
 class QLabel;
 class QPushButton;
-class QSlider;
 class QTimer;
+class TFrameSlider;
 class TPlanInset;
 class TPlayerView;
 class TRenderWorker;
 
+struct TPlayerSettings {
+    double Fov = 60;
+    QSize FrameSize{640, 360};  // the frames' size: the view keeps its ratio
+    int Fps = 30;
+    QString Program = "terrain-host play";  // the end of the title
+};
+
 class TPlayerWindow : public QWidget {
 public:
-    TPlayerWindow(const THostTerrain& terrain, const TPlayOptions& options, std::vector<TScriptFrame> frames,
-                  int firstNumber);
+    // The terrain and the scene must outlive the window. It shows nothing until it is given a flight.
+    TPlayerWindow(const THostTerrain& terrain, const TPlayScene& scene, const TPlayerSettings& settings);
     ~TPlayerWindow() override;
 
+    // Shows `frames` from the first on, paused; `firstNumber` is the script's number of frames[0].
+    void ShowFlight(const std::string& name, std::vector<TScriptFrame> frames, int firstNumber);
+    void SetPlaying(bool playing);
+    // A line under the plan, as for a script that could not be read; empty for none.
+    void SetNote(const QString& note);
+    QString Note() const;
+
     const TPlayback& Playback() const { return FPlayback; }
+    // The window's size at `width` that gives the view the frames' ratio (as far as the column beside
+    // it allows).
+    QSize SizeForWidth(int width) const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A window put away (the preview's, closed until the next save) stops playing and rendering.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void ShowFrame();
+    void SeekTo(int index);
+    void ShowTitle();
     void RequestRender();
-    void Delivered(int index, const QImage& image);
-    void SetPlaying(bool playing);
+    void Delivered(const QImage& image, double seconds);
+    bool Moving() const;
 
+    const THostTerrain& FTerrain;
+    TPlayerSettings FSettings;
     TPlayback FPlayback;
     std::string FScriptName;
     TGround FGround;
-    TPlayScene FScene;
+    TPlayingResolution FResolution;
+    QElapsedTimer FClock;  // since playing started, or the last seek while playing
+    QSize FReducedTo;      // the size frames are rendered at while playing, when less than the view
     TPlayerView* FView = nullptr;
     QPushButton* FPlay = nullptr;
-    QSlider* FSlider = nullptr;
+    TFrameSlider* FSlider = nullptr;
     QLabel* FFrameLabel = nullptr;
     QLabel* FClearanceLabel = nullptr;
+    QLabel* FNote = nullptr;
     TPlanInset* FPlan = nullptr;
     QTimer* FTimer = nullptr;
     std::unique_ptr<TRenderWorker> FWorker;

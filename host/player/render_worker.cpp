@@ -1,11 +1,11 @@
 #include "host/player/render_worker.h"
 
 #include <QMetaObject>
+#include <chrono>
 
 #include "host/player/frame_files.h"
 
-TRenderWorker::TRenderWorker(const TPlayScene& scene, double fov, QObject* receiver,
-                             std::function<void(int, QImage)> deliver)
+TRenderWorker::TRenderWorker(const TPlayScene& scene, double fov, QObject* receiver, TDeliver deliver)
     : FScene(scene), FFov(fov), FReceiver(receiver), FDeliver(std::move(deliver)), FThread([this] { Serve(); })
 {}
 
@@ -42,11 +42,14 @@ void TRenderWorker::Serve()
             request = FPending;
             FHasPending = false;
         }
+        const auto start = std::chrono::steady_clock::now();
         FScene.Renderer().Render(CameraOf(request.Frame, FFov, request.Width, request.Height), false, pool, image);
         QImage picture = ColourImage(image);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         // Queued to the receiver's thread; dropped when the receiver is gone by then.
         QMetaObject::invokeMethod(
-            FReceiver, [deliver = FDeliver, index = request.Index, picture] { deliver(index, picture); },
+            FReceiver,
+            [deliver = FDeliver, index = request.Index, picture, seconds] { deliver(index, picture, seconds); },
             Qt::QueuedConnection);
     }
 }

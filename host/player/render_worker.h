@@ -1,6 +1,6 @@
 // Renders the player window's frames on a thread of its own (with all cores), so the window never
 // waits: a new request replaces one not yet started, and each finished frame is handed to a callback
-// on the GUI thread.
+// on the GUI thread with the seconds it took.
 #pragma once
 
 #include <QImage>
@@ -15,8 +15,9 @@
 
 class TRenderWorker {
 public:
-    // `deliver` runs on `receiver`'s thread with the frame's index and its image.
-    TRenderWorker(const TPlayScene& scene, double fov, QObject* receiver, std::function<void(int, QImage)> deliver);
+    using TDeliver = std::function<void(int index, QImage image, double seconds)>;
+    // `deliver` runs on `receiver`'s thread with the frame's index, its image and the seconds it took.
+    TRenderWorker(const TPlayScene& scene, double fov, QObject* receiver, TDeliver deliver);
     ~TRenderWorker();
     TRenderWorker(const TRenderWorker&) = delete;
     TRenderWorker& operator=(const TRenderWorker&) = delete;
@@ -35,7 +36,7 @@ private:
     const TPlayScene& FScene;
     double FFov;
     QObject* FReceiver;
-    std::function<void(int, QImage)> FDeliver;
+    TDeliver FDeliver;
     std::mutex FMutex;
     std::condition_variable FWake;
     TRequest FPending;

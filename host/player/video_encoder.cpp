@@ -1,5 +1,7 @@
 #include "host/player/video_encoder.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -57,6 +59,25 @@ std::string LastLine(const std::string& text)
 
 }  // namespace
 
+std::string VideoContainerOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string extension = path.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (extension == "mp4" || extension == "m4v") return "mp4";
+    if (extension == "mov") return "mov";
+    if (extension == "mkv") return "matroska";
+    return {};
+}
+
+std::string VideoExtensions()
+{
+    return ".mp4, .m4v, .mov or .mkv";
+}
+
 std::string FindFfmpeg()
 {
     const char* path = std::getenv("PATH");
@@ -72,9 +93,12 @@ std::string FindFfmpeg()
     return {};
 }
 
-TVideoEncoder::TVideoEncoder(const std::string& path, int width, int height, int fps)
+TVideoEncoder::TVideoEncoder(const std::string& path, int width, int height, int fps, int crf)
     : FPath(path), FTemporary(path + ".partial"), FWidth(width), FHeight(height), FRow(size_t(width) * 3)
 {
+    const std::string container = VideoContainerOf(path);
+    if (container.empty())
+        throw THostError("--video needs a file name ending in " + VideoExtensions() + ", not '" + path + "'");
     const std::string ffmpeg = FindFfmpeg();
     if (ffmpeg.empty()) throw THostError("--video needs ffmpeg, which is not installed (Debian package ffmpeg)");
     // Writing to a pipe whose reader has gone must fail with EPIPE, not end the host.
@@ -89,13 +113,18 @@ TVideoEncoder::TVideoEncoder(const std::string& path, int width, int height, int
     }
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const std::string rate = std::to_string(fps);
-    // Even sides for the 4:2:0 colour that every player takes.
-    std::vector<std::string> arguments = {
-        ffmpeg,     "-hide_banner", "-loglevel", "error",      "-nostdin", "-y",
-        "-f",       "rawvideo",     "-pix_fmt",  "rgb24",      "-s",       size,
-        "-r",       rate,           "-i",        "pipe:0",     "-vf",      "pad=ceil(iw/2)*2:ceil(ih/2)*2",
-        "-pix_fmt", "yuv420p",      "-movflags", "+faststart", "-f",       "mp4",
-        FTemporary};
+    // Even sides for the 4:2:0 colour that every player takes (padded black while still RGB), then
+    // RGB to YUV by the BT.709 matrix in the video range, which is what the stream's tags then say.
+    const std::string filters = "pad=ceil(iw/2)*2:ceil(ih/2)*2,"
+                                "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p";
+    std::vector<std::string> arguments = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+    const auto add = [&arguments](std::initializer_list<std::string> more) { arguments.insert(arguments.end(), more); };
+    add({"-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-r", rate, "-i", "pipe:0"});
+    add({"-vf", filters, "-c:v", "libx264", "-crf", std::to_string(crf), "-pix_fmt", "yuv420p"});
+    add({"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv"});
+    // The temporary name hides the extension from ffmpeg: the container is named.
+    if (container == "mp4" || container == "mov") add({"-movflags", "+faststart"});
+    add({"-f", container, FTemporary});
     // -nostdin only stops ffmpeg reading keys; the frames still come through pipe:0.
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());

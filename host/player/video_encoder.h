@@ -1,6 +1,8 @@
 // A video of the played frames through Debian's ffmpeg: raw RGB frames piped to its standard input,
 // the video written to a temporary file beside the target and renamed over it when ffmpeg succeeds,
-// so that a failed or interrupted run leaves no half-written video.
+// so that a failed or interrupted run leaves no half-written video. H.264 at a constant quality, its
+// colours converted to YUV with the BT.709 matrix and tagged BT.709, so that players show the colours
+// the frames have.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +13,22 @@
 // The ffmpeg program on PATH, or empty.
 std::string FindFfmpeg();
 
+// ffmpeg's name of the container for a video file, by its extension (letter case aside): "mp4" for
+// .mp4 and .m4v, "mov" for .mov, "matroska" for .mkv; empty for any other name.
+std::string VideoContainerOf(const std::string& path);
+
+// The extensions VideoContainerOf knows, for messages: ".mp4, .m4v, .mov or .mkv".
+std::string VideoExtensions();
+
+// The constant-quality factor of H.264 (0 lossless to 51 worst); 18 looks like the frames themselves.
+constexpr int DefaultCrf = 18;
+constexpr int MaxCrf = 51;
+
 class TVideoEncoder {
 public:
-    // Starts ffmpeg. Throws THostError when it is not installed or does not start.
-    TVideoEncoder(const std::string& path, int width, int height, int fps);
+    // Starts ffmpeg, the container chosen by the extension of `path`. Throws THostError when it is not
+    // installed or does not start, or when the extension names no container it is known to write.
+    TVideoEncoder(const std::string& path, int width, int height, int fps, int crf = DefaultCrf);
     // Without Finish: stops ffmpeg and removes the temporary file.
     ~TVideoEncoder();
     TVideoEncoder(const TVideoEncoder&) = delete;

@@ -5,13 +5,29 @@
 
 #include "flight/clearance.h"
 #include "flight/export_text.h"
+#include "grid/ground.h"
 #include "host/dem/flight_tools.h"
-#include "host/dem/host_ground.h"
 
 namespace {
 
 // Exit code when a frame's camera is below --min-clearance.
 constexpr int TooLowExit = 3;
+
+const TCommandLine<TCheckOptions>& CheckCommandLine()
+{
+    using TRow = TOptionRow<TCheckOptions>;
+    static const TCommandLine<TCheckOptions> line{
+        Joined<TCheckOptions>({
+            PartRows(&TCheckOptions::Terrain, TerrainOptionRows()),
+            {TRow{"--min-clearance", "M",
+                  "exit with code 3 when any frame's camera is less than M above the\n"
+                  "ground",
+                  NumberInto(&TCheckOptions::MinClearance)},
+             TRow{"--json", "", "write the report as one JSON document", FlagInto(&TCheckOptions::Json)}},
+        }),
+        ScriptArgument(&TCheckOptions::Script)};
+    return line;
+}
 
 std::string CheckUsage()
 {
@@ -27,11 +43,7 @@ std::string CheckUsage()
            "coordinates mean the same ground.\n"
            "\n"
            "Options:\n" +
-           TerrainOptionsUsage() +
-           "  --min-clearance M   exit with code 3 when any frame's camera is less than M above the\n"
-           "                      ground\n"
-           "  --json              write the report as one JSON document\n"
-           "  --help              show this text\n"
+           OptionsUsage(CheckCommandLine()) +
            "\n"
            "Exit code: 0, or 3 with --min-clearance when a frame is lower; 1 for an error.\n";
 }
@@ -45,25 +57,6 @@ std::string Metres(const std::optional<double>& value)
 std::string TargetText(const TFrameClearance& frame)
 {
     return frame.LevelLook ? std::string("level") : Metres(frame.Target);
-}
-
-std::string RunsText(const std::vector<TFrameRun>& runs)
-{
-    if (runs.empty()) return "none";
-    std::string out;
-    for (const TFrameRun& run : runs) {
-        if (!out.empty()) out += ", ";
-        out += std::to_string(run.First);
-        if (run.Last != run.First) out += "-" + std::to_string(run.Last);
-    }
-    return out;
-}
-
-int FramesIn(const std::vector<TFrameRun>& runs)
-{
-    int count = 0;
-    for (const TFrameRun& run : runs) count += run.Last - run.First + 1;
-    return count;
 }
 
 std::string Padded(const std::string& text, size_t width)
@@ -168,41 +161,31 @@ std::string JsonReport(const std::string& script, const std::string& terrain, co
 
 }  // namespace
 
+TCheckOptions ParseCheckOptions(const std::vector<std::string>& arguments)
+{
+    TCheckOptions options = ParseCommandLine(CheckCommandLine(), arguments);
+    if (options.Help) return options;
+    RequireScript("check", options.Script);
+    CheckTerrainOptions(options.Terrain);
+    return options;
+}
+
 int RunCheckCommand(const std::vector<std::string>& arguments)
 {
-    TArgumentReader reader(arguments);
-    TTerrainOptions terrainOptions;
-    std::string script;
-    std::optional<double> minimum;
-    bool json = false;
-    while (reader.Next()) {
-        const std::string& option = reader.Name();
-        if (!reader.IsOption())
-            TakeScriptArgument(script, option);
-        else if (ReadTerrainOption(reader, terrainOptions))
-            continue;
-        else if (option == "--min-clearance")
-            minimum = reader.Number();
-        else if (option == "--json")
-            reader.NoValue(), json = true;
-        else if (option == "--help" || option == "-h") {
-            reader.NoValue();
-            std::fputs(CheckUsage().c_str(), stdout);
-            return 0;
-        } else
-            reader.Unknown();
-    }
-    RequireScript("check", script);
-    CheckTerrainOptions(terrainOptions);
+    const TCheckOptions options = ParseCheckOptions(arguments);
+    if (options.Help) return ShowUsage(CheckUsage());
+    const std::string& script = options.Script;
+    const std::optional<double>& minimum = options.MinClearance;
+    const TTerrainOptions& terrainOptions = options.Terrain;
 
     const std::vector<TScriptFrame> frames = ReadFlightFrames(script);
     const THostTerrain terrain = LoadChosenTerrain(terrainOptions);
-    const TGround ground(GroundGridOf(terrain));
+    const TGround ground(terrain.GridView());
     const TFlightCheck check = CheckFlight(frames, ground);
     const std::vector<TFrameRun> lowRuns = minimum ? RunsBelow(check, *minimum) : std::vector<TFrameRun>{};
 
     const std::string source = TerrainSourceName(terrainOptions);
-    WriteToolOutput("", json ? JsonReport(script, source, check, minimum, lowRuns)
-                             : TextReport(script, source, check, minimum, lowRuns));
+    WriteToolOutput("", options.Json ? JsonReport(script, source, check, minimum, lowRuns)
+                                     : TextReport(script, source, check, minimum, lowRuns));
     return minimum && !lowRuns.empty() ? TooLowExit : 0;
 }

@@ -1,7 +1,21 @@
 // terrain-host check: a script's frames measured against the terrain.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "host/dem/terrain_options.h"
+
+struct TCheckOptions {
+    std::string Script;
+    TTerrainOptions Terrain;
+    std::optional<double> MinClearance;  // the camera's least clearance: exit code 3 below it
+    bool Json = false;                   // the report as one JSON document
+    bool Help = false;
+};
+
+// Throws THostError for unknown options, malformed or missing values and a missing script.
+TCheckOptions ParseCheckOptions(const std::vector<std::string>& arguments);
 
 int RunCheckCommand(const std::vector<std::string>& arguments);

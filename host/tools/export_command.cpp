@@ -3,103 +3,158 @@
 #include <cstdio>
 
 #include "flight/frame_export.h"
+#include "flight/script_frames.h"
 #include "host/dem/flight_tools.h"
 #include "host/dem/geo_transform.h"
 
+// What a format's writer is given.
+struct TExportInput {
+    const std::vector<TScriptFrame>& Frames;
+    int Fps;
+    const THostTerrain& Terrain;
+    const TExportMap& Map;      // the terrain's world and origin, as the writers take them
+    const std::string& Source;  // the terrain's name, for messages
+};
+
+struct TExportFormat {
+    const char* Name;  // for --format
+    const char* Help;  // what it holds, for the usage text
+    std::string (*Write)(const TExportInput& input);
+    const char* Gloss = nullptr;  // a word for the host's command summary where the name alone says little
+};
+
 namespace {
 
-constexpr int DefaultFps = 30;
+// The width of the usage text's paragraph, which the formats' texts are poured into.
+constexpr size_t UsageWidth = 92;
 
-std::string ExportUsage()
+std::string CsvText(const TExportInput& input)
 {
-    return "Usage: terrain-host export SCRIPT --format csv|json|chan|geojson [--fps N] [--out FILE]\n"
-           "                          [--terrain FILE|demo]\n"
-           "\n"
-           "Writes a saved script's frames for other tools, in the terrain file's own coordinates (the\n"
-           "world X and Z the host serves plus its origin): csv, one line a frame with its time; json,\n"
-           "the frames with the fps, the terrain's world bounds and the axis convention; chan, the\n"
-           "camera's position and rotation a frame, in the Z-up right-handed frame that 3D suites import\n"
-           "as camera channels; geojson, the camera and target tracks in longitude and latitude (WGS 84)\n"
-           "for a terrain with a map projection. Give the terrain options the script was made on.\n"
-           "Numbers have 9 significant digits and always \".\" as the decimal separator.\n"
-           "\n"
-           "Options:\n"
-           "  --format F          csv, json, chan or geojson\n"
-           "  --fps N             frames per second for the times of csv and json (default 30)\n"
-           "  --out FILE          write FILE (whole or not at all) instead of standard output\n" +
-           FlightTerrainUsage();
+    return ExportCsv(input.Frames, input.Fps, input.Map);
 }
 
-enum class TFormat { None, Csv, Json, Chan, GeoJson };
-
-TFormat FormatNamed(const std::string& name)
+std::string JsonText(const TExportInput& input)
 {
-    if (name == "csv") return TFormat::Csv;
-    if (name == "json") return TFormat::Json;
-    if (name == "chan") return TFormat::Chan;
-    if (name == "geojson") return TFormat::GeoJson;
-    throw THostError("--format needs csv, json, chan or geojson, not '" + name + "'");
+    return ExportJson(input.Frames, input.Fps, input.Map);
 }
 
-TExportMap MapOf(const THostTerrain& terrain)
+std::string ChanText(const TExportInput& input)
 {
-    return TExportMap{terrain.OriginX,   terrain.OriginZ,   terrain.WorldMinX,          terrain.WorldMaxX,
-                      terrain.WorldMinZ, terrain.WorldMaxZ, terrain.SpatialReferenceWkt};
+    return ExportChan(input.Frames, input.Map);
 }
 
-std::string GeoJsonOf(const std::vector<TScriptFrame>& frames, const THostTerrain& terrain, const std::string& source)
+std::string GeoJsonText(const TExportInput& input)
 {
     std::vector<TWorldPosition> camera, target;
-    for (const TScriptFrame& f : frames) {
+    for (const TScriptFrame& f : input.Frames) {
         camera.push_back({f.CameraX, f.CameraY, f.CameraZ});
         target.push_back({f.TargetX, f.TargetY, f.TargetZ});
     }
-    return GeoJsonTracks(ToLongitudeLatitude(camera, terrain, source), ToLongitudeLatitude(target, terrain, source));
+    return GeoJsonTracks(ToLongitudeLatitude(camera, input.Terrain, input.Source),
+                         ToLongitudeLatitude(target, input.Terrain, input.Source));
+}
+
+// In the order the usage text lists them.
+const TExportFormat Formats[] = {
+    {"csv", "one line a frame with its time", CsvText},
+    {"json", "the frames with the fps, the terrain's world bounds and the axis convention", JsonText},
+    {"chan",
+     "the camera's position and rotation a frame, in the Z-up right-handed frame that 3D suites import as "
+     "camera channels",
+     ChanText, "camera channels"},
+    {"geojson", "the camera and target tracks in longitude and latitude (WGS 84) for a terrain with a map projection",
+     GeoJsonText},
+};
+
+// "csv, json, chan or geojson".
+std::string FormatList()
+{
+    std::vector<std::string> names;
+    for (const TExportFormat& format : Formats) names.push_back(format.Name);
+    return ListedWithOr(names);
+}
+
+const TExportFormat& FormatNamed(const std::string& name)
+{
+    for (const TExportFormat& format : Formats)
+        if (name == format.Name) return format;
+    throw THostError("--format needs " + FormatList() + ", not '" + name + "'");
+}
+
+const TCommandLine<TExportOptions>& ExportCommandLine()
+{
+    using TRow = TOptionRow<TExportOptions>;
+    static const TCommandLine<TExportOptions> line{
+        Joined<TExportOptions>({
+            {TRow{"--format", "F", FormatList(),
+                  [](TArgumentReader& reader, TExportOptions& options) {
+                      options.Format = &FormatNamed(reader.Value());
+                  }},
+             TRow{"--fps", "N",
+                  "frames per second for the times of csv and json (default: the rate\n"
+                  "the script records, else 30)",
+                  WholeNumberInto(&TExportOptions::Fps)},
+             TRow{"--out", "FILE", "write FILE (whole or not at all) instead of standard output",
+                  ValueInto(&TExportOptions::Out)}},
+            PartRows(&TExportOptions::Terrain, TerrainOptionRows()),
+        }),
+        ScriptArgument(&TExportOptions::Script)};
+    return line;
+}
+
+std::string ExportUsage()
+{
+    std::string names, contents;
+    for (const TExportFormat& format : Formats) {
+        names += (names.empty() ? "" : "|") + std::string(format.Name);
+        contents += (contents.empty() ? "" : "; ") + std::string(format.Name) + ", " + format.Help;
+    }
+    return "Usage: terrain-host export SCRIPT --format " + names +
+           " [--fps N] [--out FILE]\n"
+           "                          [--terrain FILE|demo]\n"
+           "\n" +
+           Wrapped("Writes a saved script's frames for other tools, in the terrain file's own coordinates (the "
+                   "world X and Z the host serves plus its origin): " +
+                       contents +
+                       ". Give the terrain options the script was made on. Numbers have 9 significant digits and "
+                       "always \".\" as the decimal separator.",
+                   UsageWidth) +
+           "\n"
+           "Options:\n" +
+           OptionsUsage(ExportCommandLine());
 }
 
 }  // namespace
 
+TExportOptions ParseExportOptions(const std::vector<std::string>& arguments)
+{
+    TExportOptions options = ParseCommandLine(ExportCommandLine(), arguments);
+    if (options.Help) return options;
+    RequireScript("export", options.Script);
+    if (!options.Format) throw THostError("export needs --format " + FormatList() + " (see --help)");
+    CheckTerrainOptions(options.Terrain);
+    return options;
+}
+
+std::string ExportSummary()
+{
+    std::vector<std::string> names;
+    for (const TExportFormat& format : Formats)
+        names.push_back(format.Gloss ? std::string(format.Gloss) + " (" + format.Name + ")" : format.Name);
+    return "a script's frames as " + ListedWithOr(names);
+}
+
 int RunExportCommand(const std::vector<std::string>& arguments)
 {
-    TArgumentReader reader(arguments);
-    TTerrainOptions terrainOptions;
-    std::string script, out;
-    TFormat format = TFormat::None;
-    int fps = DefaultFps;
-    while (reader.Next()) {
-        const std::string& option = reader.Name();
-        if (!reader.IsOption())
-            TakeScriptArgument(script, option);
-        else if (ReadTerrainOption(reader, terrainOptions))
-            continue;
-        else if (option == "--format")
-            format = FormatNamed(reader.Value());
-        else if (option == "--fps")
-            fps = reader.Integer(1);
-        else if (option == "--out")
-            out = reader.Value();
-        else if (option == "--help" || option == "-h") {
-            reader.NoValue();
-            std::fputs(ExportUsage().c_str(), stdout);
-            return 0;
-        } else
-            reader.Unknown();
-    }
-    RequireScript("export", script);
-    if (format == TFormat::None) throw THostError("export needs --format csv, json, chan or geojson (see --help)");
-    CheckTerrainOptions(terrainOptions);
-
-    const std::vector<TScriptFrame> frames = ReadFlightFrames(script);
-    const THostTerrain terrain = LoadChosenTerrain(terrainOptions);
-    const std::string source = TerrainSourceName(terrainOptions);
-    std::string text;
-    switch (format) {
-    case TFormat::Csv: text = ExportCsv(frames, fps, MapOf(terrain)); break;
-    case TFormat::Json: text = ExportJson(frames, fps, MapOf(terrain)); break;
-    case TFormat::Chan: text = ExportChan(frames, MapOf(terrain)); break;
-    case TFormat::GeoJson: text = GeoJsonOf(frames, terrain, source); break;
-    case TFormat::None: break;
-    }
-    WriteToolOutput(out, text);
+    const TExportOptions options = ParseExportOptions(arguments);
+    if (options.Help) return ShowUsage(ExportUsage());
+    const std::string bytes = ReadFlightScript(options.Script);
+    const std::vector<TScriptFrame> frames = WithHostErrors([&] { return ReadPathData(bytes, options.Script); });
+    const int fps = ScriptFramesPerSecond(options.Fps, bytes, options.Script);
+    const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    const std::string source = TerrainSourceName(options.Terrain);
+    const TExportMap map{terrain.OriginX, terrain.OriginZ, terrain.GridView(), terrain.SpatialReferenceWkt};
+    WriteToolOutput(options.Out, options.Format->Write({frames, fps, terrain, map, source}));
+    PrintFlightWarnings(FlightWarningsOver(frames, terrain), source);
     return 0;
 }

@@ -7,85 +7,129 @@
 #include "flight/flight_error.h"
 #include "flight/lift.h"
 #include "flight/script_frames.h"
+#include "flight/terrain_follow.h"
+#include "grid/ground.h"
 #include "host/dem/flight_tools.h"
-#include "host/dem/host_ground.h"
 
 namespace {
+
+// Clearances a flight can have: none below the ground, and none so high that the terrain is no more
+// than a speck (20 km, twice the highest mountains' height).
+constexpr TNumberRange Clearances{0, 20000};
+// Grades from a gentle rise to a near-vertical one (10 in 1, 84 degrees).
+constexpr TNumberRange Grades{0, 10, true};
+
+const TCommandLine<TLiftOptions>& LiftCommandLine()
+{
+    using TRow = TOptionRow<TLiftOptions>;
+    static const TCommandLine<TLiftOptions> line{
+        Joined<TLiftOptions>({
+            {TRow{"--min-clearance", "M", "the least height of the camera above the ground, 0 to 20000",
+                  NumberWithinInto(&TLiftOptions::MinClearance, Clearances)},
+             TRow{"--terrain-follow", "H",
+                  "instead hold the camera H above the ground all along the flight,\n"
+                  "0 to 20000",
+                  NumberWithinInto(&TLiftOptions::TerrainFollow, Clearances)},
+             TRow{"--max-grade", "G",
+                  "with --terrain-follow: the steepest climb or descent, G times\n"
+                  "the horizontal distance flown, above 0 and at most 10 (default\n"
+                  "0.5, one in two)",
+                  NumberWithinInto(&TLiftOptions::MaxGrade, Grades)},
+             NewScriptRow(&TLiftOptions::Out)},
+            PartRows(&TLiftOptions::Terrain, TerrainOptionRows()),
+        }),
+        ScriptArgument(&TLiftOptions::Script)};
+    return line;
+}
 
 std::string LiftUsage()
 {
     return "Usage: terrain-host lift SCRIPT --min-clearance M --out NEW.srp [--terrain FILE|demo]\n"
+           "       terrain-host lift SCRIPT --terrain-follow H [--max-grade G] --out NEW.srp\n"
+           "                         [--terrain FILE|demo]\n"
            "\n"
            "Raises the camera wherever it is less than M above the ground, and only there, as a smooth\n"
            "lift: the height added over each run of low frames rises and falls over the frames around\n"
-           "it, with no kink in the height profile. Targets below the ground are raised onto it; an\n"
-           "unset target height (Y -1, a level look) stays. All other heights stay as they are, and\n"
-           "check --min-clearance M then passes. NEW.srp holds the same [Path Parameters] and the new\n"
-           "[Path Data], so the dialog loads it unchanged; a generation in the dialog makes the old\n"
-           "heights again. Give the terrain options the script was made on.\n"
+           "it, with no kink in the height profile. With --terrain-follow, holds the camera at least H\n"
+           "above the ground along the whole flight instead, on the lowest profile that climbs and\n"
+           "sinks no steeper than G, eased where its grade changes. Either way each target rises and\n"
+           "sinks with its camera, so every frame looks the way it looked; an unset target height (Y\n"
+           "-1, a level look) stays. check --min-clearance M (or H) then passes. NEW.srp holds the\n"
+           "same [Path Parameters] and the new [Path Data], so the dialog loads it unchanged; a\n"
+           "generation in the dialog makes the old heights again. Give the terrain options the script\n"
+           "was made on.\n"
            "\n"
-           "Options:\n"
-           "  --min-clearance M   the least height of the camera above the ground\n"
-           "  --out FILE          the new script (written whole or not at all; may be SCRIPT itself)\n" +
-           FlightTerrainUsage();
+           "Options:\n" +
+           OptionsUsage(LiftCommandLine());
 }
 
-std::string RunText(const TFrameRun& run)
+void PrintLift(const std::string& out, const TLift& lift, double minimum)
 {
-    return run.First == run.Last ? std::to_string(run.First)
-                                 : std::to_string(run.First) + "-" + std::to_string(run.Last);
+    if (lift.Stretches.empty())
+        std::printf("%s: every camera keeps %s above the ground; no frame lifted\n", out.c_str(),
+                    NineDigits(minimum).c_str());
+    for (const TLiftedStretch& stretch : lift.Stretches)
+        std::printf("%s: frames %s lifted by %s, eased over frames %s\n", out.c_str(), RunsText({stretch.Low}).c_str(),
+                    FixedDigits(stretch.Added, 3).c_str(), RunsText({stretch.Changed}).c_str());
+}
+
+void PrintFollow(const std::string& out, const TTerrainFollow& follow, double grade)
+{
+    std::printf("%s: the camera follows the terrain %s to %s above it, at grades of at most %s (limit %s)", out.c_str(),
+                FixedDigits(follow.LowestClearance, 3).c_str(), FixedDigits(follow.HighestClearance, 3).c_str(),
+                FixedDigits(follow.SteepestGrade, 3).c_str(), NineDigits(grade).c_str());
+    if (follow.FramesOffGrid > 0)
+        std::printf("; %s outside the terrain held level", FrameCount(follow.FramesOffGrid).c_str());
+    std::printf("\n");
 }
 
 }  // namespace
 
+TLiftOptions ParseLiftOptions(const std::vector<std::string>& arguments)
+{
+    TLiftOptions options = ParseCommandLine(LiftCommandLine(), arguments);
+    if (options.Help) return options;
+    RequireScript("lift", options.Script);
+    if (options.MinClearance && options.TerrainFollow)
+        throw THostError("lift takes --min-clearance M or --terrain-follow H, not both");
+    if (!options.MinClearance && !options.TerrainFollow)
+        throw THostError("lift needs --min-clearance M or --terrain-follow H (see --help)");
+    if (options.MaxGrade && !options.TerrainFollow) throw THostError("--max-grade goes with --terrain-follow H");
+    if (options.Out.empty()) throw THostError("lift needs --out NEW.srp (see --help)");
+    CheckTerrainOptions(options.Terrain);
+    return options;
+}
+
 int RunLiftCommand(const std::vector<std::string>& arguments)
 {
-    TArgumentReader reader(arguments);
-    TTerrainOptions terrainOptions;
-    std::string script, out;
-    std::optional<double> minimum;
-    while (reader.Next()) {
-        const std::string& option = reader.Name();
-        if (!reader.IsOption())
-            TakeScriptArgument(script, option);
-        else if (ReadTerrainOption(reader, terrainOptions))
-            continue;
-        else if (option == "--min-clearance")
-            minimum = reader.Number();
-        else if (option == "--out")
-            out = reader.Value();
-        else if (option == "--help" || option == "-h") {
-            reader.NoValue();
-            std::fputs(LiftUsage().c_str(), stdout);
-            return 0;
-        } else
-            reader.Unknown();
-    }
-    RequireScript("lift", script);
-    if (!minimum) throw THostError("lift needs --min-clearance M (see --help)");
-    if (out.empty()) throw THostError("lift needs --out NEW.srp (see --help)");
-    CheckTerrainOptions(terrainOptions);
+    const TLiftOptions options = ParseLiftOptions(arguments);
+    if (options.Help) return ShowUsage(LiftUsage());
+    const std::string& script = options.Script;
+    const std::string& out = options.Out;
 
     const std::string bytes = ReadFlightScript(script);
     const std::vector<TScriptFrame> frames = WithHostErrors([&] { return ReadPathData(bytes, script); });
     const TScriptPath path = ReadFlightPath(bytes, script);
-    const THostTerrain terrain = LoadChosenTerrain(terrainOptions);
-    const TGround ground(GroundGridOf(terrain));
-    const TLift lift = [&] {
+    const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    const TGround ground(terrain.GridView());
+    const auto named = [&](auto&& work) {
         try {
-            return LiftFlight(frames, ground, *minimum);
+            return work();
         } catch (const TFlightError& error) {
             throw THostError(script + ": " + error.what());
         }
-    }();
-    WriteToolOutput(out, WriteScript(path, lift.Frames, bytes));
+    };
 
-    if (lift.Stretches.empty())
-        std::printf("%s: every camera keeps %s above the ground; no frame lifted\n", out.c_str(),
-                    NineDigits(*minimum).c_str());
-    for (const TLiftedStretch& stretch : lift.Stretches)
-        std::printf("%s: frames %s lifted by %s, eased over frames %s\n", out.c_str(), RunText(stretch.Low).c_str(),
-                    FixedDigits(stretch.Added, 3).c_str(), RunText(stretch.Changed).c_str());
-    if (lift.TargetsRaised > 0) std::printf("%s: %d targets raised onto the ground\n", out.c_str(), lift.TargetsRaised);
+    if (options.TerrainFollow) {
+        const double grade = options.MaxGrade.value_or(DefaultFollowGrade);
+        const TTerrainFollow follow =
+            named([&] { return FollowTerrain(frames, ground, *options.TerrainFollow, grade); });
+        WriteToolOutput(out, WriteScript(path, follow.Frames, bytes));
+        PrintFollow(out, follow, grade);
+        return 0;
+    }
+    const TLift lift = named([&] { return LiftFlight(frames, ground, *options.MinClearance); });
+    WriteToolOutput(out, WriteScript(path, lift.Frames, bytes));
+    PrintLift(out, lift, *options.MinClearance);
     return 0;
 }

@@ -9,38 +9,14 @@
 #include "flight/export_text.h"
 #include "flight/script_frames.h"
 #include "flight/script_template.h"
+#include "flight/speeds.h"
+#include "grid/plan_mapping.h"
 #include "host/dem/flight_tools.h"
-#include "terrain/terrain_grid.h"
 
 namespace {
 
 // The spin edits' range.
 constexpr int HighestHeight = 9999;
-
-std::string TemplateUsage()
-{
-    return "Usage: terrain-host template --type OutPanorama|InPanorama|Flight [--at X,Z] [--height H]\n"
-           "                            --out FILE [--terrain FILE|demo]\n"
-           "\n"
-           "Writes a script to start from in the dialog, which has no control for the path type: the\n"
-           "path type, for a panorama one point at plan-view pixel X, Z (X to the right, Z down, from the\n"
-           "plan view's top-left corner), and the settings Height H, MinHeight 0 and Speed Moderate.\n"
-           "Load it with Load Script and press Generate: an OutPanorama turns the camera on the spot\n"
-           "above the point in 122 frames, 2 x H above the ground. Give the terrain options of the\n"
-           "dialog's run, whose plan view the point lies on. Saving into an existing FILE keeps its other\n"
-           "sections, as the dialog's Save Script does.\n"
-           "\n"
-           "Options:\n"
-           "  --type T            OutPanorama, InPanorama or Flight\n"
-           "  --at X,Z            the panorama's point in plan-view pixels (panoramas only)\n"
-           "  --height H          the default height above the surface, 0 to 9999 (default 500)\n"
-           "  --out FILE          the script (written whole or not at all)\n" +
-           FlightTerrainUsage();
-}
-
-struct TPlanPoint {
-    double X, Z;
-};
 
 TPlanPoint ReadPlanPoint(const std::string& text)
 {
@@ -64,51 +40,86 @@ std::string OldBytesOf(const std::string& path)
     return ReadFlightScript(path);
 }
 
+const TCommandLine<TTemplateOptions>& TemplateCommandLine()
+{
+    using TRow = TOptionRow<TTemplateOptions>;
+    static const TCommandLine<TTemplateOptions> line{
+        Joined<TTemplateOptions>({
+            {TRow{"--type", "T", "OutPanorama, InPanorama or Flight",
+                  [](TArgumentReader& reader, TTemplateOptions& options) {
+                      const std::string name = reader.Value();
+                      options.PathType = PathTypeOf(name);
+                      if (!options.PathType)
+                          throw THostError("--type needs OutPanorama, InPanorama or Flight, not '" + name + "'");
+                  }},
+             TRow{"--at", "X,Z", "the panorama's point in plan-view pixels (panoramas only)",
+                  [](TArgumentReader& reader, TTemplateOptions& options) {
+                      options.At = ReadPlanPoint(reader.Value());
+                  }},
+             TRow{"--height", "H", "the default height above the surface, 0 to 9999 (default 500)",
+                  [](TArgumentReader& reader, TTemplateOptions& options) {
+                      options.Height = reader.Integer(0);
+                      if (options.Height > HighestHeight)
+                          throw THostError("--height needs a whole number from 0 to 9999, not " +
+                                           std::to_string(options.Height));
+                  }},
+             TRow{"--out", "FILE", "the script (written whole or not at all)", ValueInto(&TTemplateOptions::Out)}},
+            PartRows(&TTemplateOptions::Terrain, TerrainOptionRows()),
+        }),
+        nullptr,  // no positional argument: a template reads no script
+    };
+    return line;
+}
+
+std::string TemplateUsage()
+{
+    return "Usage: terrain-host template --type OutPanorama|InPanorama|Flight [--at X,Z] [--height H]\n"
+           "                            --out FILE [--terrain FILE|demo]\n"
+           "\n"
+           "Writes a script to start from in the dialog, which has no control for the path type: the\n"
+           "path type, for a panorama one point at plan-view pixel X, Z (X to the right, Z down, from the\n"
+           "plan view's top-left corner), and the settings Height H, MinHeight 0 and Speed " +
+           std::string(DefaultSpeed.Name) +
+           ".\n"
+           "Load it with Load Script and press Generate: an OutPanorama turns the camera on the spot\n"
+           "above the point in 122 frames, 2 x H above the ground. Give the terrain options of the\n"
+           "dialog's run, whose plan view the point lies on. Saving into an existing FILE keeps its other\n"
+           "sections, as the dialog's Save Script does.\n"
+           "\n"
+           "Options:\n" +
+           OptionsUsage(TemplateCommandLine());
+}
+
 }  // namespace
+
+TTemplateOptions ParseTemplateOptions(const std::vector<std::string>& arguments)
+{
+    TTemplateOptions options = ParseCommandLine(TemplateCommandLine(), arguments);
+    if (options.Help) return options;
+    if (!options.PathType) throw THostError("template needs --type OutPanorama, InPanorama or Flight (see --help)");
+    if (options.Out.empty()) throw THostError("template needs --out FILE (see --help)");
+    const bool panorama = *options.PathType != ptFlight;
+    if (panorama && !options.At) throw THostError("a panorama template needs --at X,Z, its point on the plan view");
+    if (!panorama && options.At) throw THostError("--at is for panoramas: a Flight template holds no point");
+    CheckTerrainOptions(options.Terrain);
+    return options;
+}
 
 int RunTemplateCommand(const std::vector<std::string>& arguments)
 {
-    TArgumentReader reader(arguments);
-    TTerrainOptions terrainOptions;
-    std::string out;
-    std::optional<int32_t> pathType;
-    std::optional<TPlanPoint> at;
-    int height = DefaultHeightAboveSurface;
-    while (reader.Next()) {
-        const std::string& option = reader.Name();
-        if (ReadTerrainOption(reader, terrainOptions)) continue;
-        if (option == "--type") {
-            const std::string name = reader.Value();
-            pathType = PathTypeOf(name);
-            if (!pathType) throw THostError("--type needs OutPanorama, InPanorama or Flight, not '" + name + "'");
-        } else if (option == "--at")
-            at = ReadPlanPoint(reader.Value());
-        else if (option == "--height") {
-            height = reader.Integer(0);
-            if (height > HighestHeight)
-                throw THostError("--height needs a whole number from 0 to 9999, not " + std::to_string(height));
-        } else if (option == "--out")
-            out = reader.Value();
-        else if (option == "--help" || option == "-h") {
-            reader.NoValue();
-            std::fputs(TemplateUsage().c_str(), stdout);
-            return 0;
-        } else
-            reader.Unknown();
-    }
-    if (!pathType) throw THostError("template needs --type OutPanorama, InPanorama or Flight (see --help)");
-    if (out.empty()) throw THostError("template needs --out FILE (see --help)");
-    const bool panorama = *pathType != ptFlight;
-    if (panorama && !at) throw THostError("a panorama template needs --at X,Z, its point on the plan view");
-    if (!panorama && at) throw THostError("--at is for panoramas: a Flight template holds no point");
-    CheckTerrainOptions(terrainOptions);
+    const TTemplateOptions options = ParseTemplateOptions(arguments);
+    if (options.Help) return ShowUsage(TemplateUsage());
+    const TTerrainOptions& terrainOptions = options.Terrain;
+    const std::optional<TPlanPoint>& at = options.At;
+    const int height = options.Height;
+    const bool panorama = *options.PathType != ptFlight;
 
-    const std::string oldBytes = OldBytesOf(out);
+    const std::string oldBytes = OldBytesOf(options.Out);
     float x = 0, z = 0, y = 0;
     if (panorama) {
         const THostTerrain terrain = LoadChosenTerrain(terrainOptions);
-        const TPlanMapping mapping = PlanMappingOf(terrain);
-        const TPlanSize size = mapping.Size();
+        const TPlanMapping mapping(terrain.GridView());
+        const TPlanSize size = mapping.PlanSize();
         if (!(at->X >= 0 && at->X <= size.Width && at->Z >= 0 && at->Z <= size.Height))
             throw THostError("--at " + NineDigits(at->X) + "," + NineDigits(at->Z) + " lies outside the plan view of " +
                              std::to_string(size.Width) + " x " + std::to_string(size.Height) + " pixels of " +
@@ -117,12 +128,8 @@ int RunTemplateCommand(const std::vector<std::string>& arguments)
         z = static_cast<float>(at->Z);
         // The heights a point gets in the dialog: the elevation of the cell under its pixel (the nearest
         // cell, not the interpolated ground the flight tools measure clearance against) plus the height.
-        const TTerrainExtent extent{terrain.Width,     terrain.Depth,     terrain.MinElevation, terrain.MaxElevation,
-                                    terrain.WorldMinX, terrain.WorldMinZ, terrain.WorldMaxX,    terrain.WorldMaxZ};
-        TTerrainGrid grid(extent, terrain.Heights.get());
-        grid.SetPlanSize(size.Width, size.Height);
-        y = static_cast<float>(grid.HeightUnder(x, z) + height);
+        y = static_cast<float>(mapping.HeightUnder(x, z) + height);
     }
-    WriteToolOutput(out, TemplateScript(*pathType, x, z, y, height, oldBytes));
+    WriteToolOutput(options.Out, TemplateScript(*options.PathType, x, z, y, height, oldBytes));
     return 0;
 }

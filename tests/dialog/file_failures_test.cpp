@@ -79,7 +79,7 @@ class FileFailures : public testing::Test {
 protected:
     TestTerrain Terrain = TestTerrain::Ramp(40, 30);
     FakePrompts* Prompts = new FakePrompts;
-    TCreatePath Dialog{Terrain.Info, Terrain.Heights.data(), std::unique_ptr<TUiPrompts>(Prompts)};
+    TCreatePath Dialog{Terrain.View(), std::unique_ptr<TUiPrompts>(Prompts)};
     QTemporaryDir Folder;
 
     void SetUp() override

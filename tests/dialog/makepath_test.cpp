@@ -28,7 +28,7 @@ namespace {
 struct DialogFixture : ::testing::Test {
     TestTerrain terrain = TestTerrain::Ramp(40, 30);
     FakePrompts* prompts = new FakePrompts;
-    TCreatePath dialog{terrain.Info, terrain.Heights.data(), std::unique_ptr<TUiPrompts>(prompts)};
+    TCreatePath dialog{terrain.View(), std::unique_ptr<TUiPrompts>(prompts)};
 };
 
 QRect Bounds(const QWidget* w)

@@ -20,6 +20,7 @@ struct PanoramaFixture : PathModelFixture {
         Terrain.Info.WorldMaxX = WorldMaxX;
         Terrain.Info.WorldMinZ = WorldMinZ;
         Terrain.Info.WorldMaxZ = WorldMaxZ;
+        TerrainChanged();
         EXPECT_TRUE(Model.FormCreate());
         SetPath(ptOutPanorama, {{100.5f, 9.0f, 61.5f}}, {{30.0f, 9.0f, 40.0f}});
         Controls.Height = 500;

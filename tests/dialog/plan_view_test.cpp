@@ -59,7 +59,7 @@ QImage FreshPaint(const PlanViewFixture& f)
     FakeControls controls;
     TXYGraph graph;
     FakePrompts prompts;
-    TPathModel painter(const_cast<TTerrainGrid&>(f.Grid), controls, fresh, graph, prompts);
+    TPathModel painter(const_cast<TPlanMapping&>(f.Grid), controls, fresh, graph, prompts);
     painter.Path() = f.Model.Path();
     painter.PathBoxPaint();
     return fresh.Image().copy();

@@ -10,8 +10,8 @@
 
 #include "chart/xy_graph.h"
 #include "dialog/path_model.h"
+#include "grid/plan_mapping.h"
 #include "support/model_harness.h"
-#include "terrain/terrain_grid.h"
 
 namespace {
 struct Xz {
@@ -244,6 +244,7 @@ TEST_F(Profile, VerticalAxisHoldsTheTerrainAndOneMoreRangeAbove)
         SCOPED_TRACE(c.Name);
         Terrain.Info.MinElevation = c.MinElevation;
         Terrain.Info.MaxElevation = c.MaxElevation;
+        TerrainChanged();
         Controls.Height = c.Height;
         Controls.MinHeight = c.MinHeight;
         SetPoints({{10, 20}});
@@ -267,6 +268,7 @@ protected:
     {
         Terrain.Info.MinElevation = 0;
         Terrain.Info.MaxElevation = maxElevation;
+        TerrainChanged();
         SetPoints({{10, 20}, {20, 20}, {30, 20}});
         for (int i = 1; i <= MaxPathPoints; ++i) SetPairHeights(i, 7777, 7777);
         Model.RebuildProfile(true);
@@ -384,6 +386,7 @@ TEST_F(ProfileDrag, FlatTerrainGivesAUsableDrag)
 {
     for (float& h : Terrain.Heights) h = 200;
     Terrain.Info.MinElevation = Terrain.Info.MaxElevation = 200;
+    TerrainChanged();
     SetPoints({{10, 20}, {20, 20}, {30, 20}});
     Model.RebuildProfile(true);  // vertical range 200 .. 1200
     Model.FlightGraphMouseDown(TMouseButton::Right, ColumnOfPoint2, 10);

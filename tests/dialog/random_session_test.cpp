@@ -85,8 +85,7 @@ public:
         Terrain =
             TestTerrain::Ramp(width, depth, static_cast<float>(Pick(-300, 300)), -500, 200, 1500 + Pick(0, 5000), 1200);
         Prompts = new FakePrompts;
-        Dialog =
-            std::make_unique<TCreatePath>(Terrain.Info, Terrain.Heights.data(), std::unique_ptr<TUiPrompts>(Prompts));
+        Dialog = std::make_unique<TCreatePath>(Terrain.View(), std::unique_ptr<TUiPrompts>(Prompts));
         // What the run does before it shows the dialog.
         TFlatImage& image = *Dialog->FlatImage;
         image.SetFixSide(Dialog->PathGroup->width());
@@ -287,7 +286,7 @@ private:
     // Loads a saved file into a fresh model and compares it with what was saved.
     std::string LoadsBack(const TSavedPath& expected)
     {
-        TTerrainGrid grid(Terrain.Info, Terrain.Heights.data());
+        TPlanMapping grid(Terrain.View());
         grid.SetPlanSize(Dialog->PathBox->width(), Dialog->PathBox->height());
         FakeControls controls;
         RecordingCanvas canvas;

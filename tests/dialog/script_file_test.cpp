@@ -17,9 +17,9 @@
 
 #include "chart/xy_graph.h"
 #include "dialog/path_model.h"
+#include "grid/plan_mapping.h"
 #include "support/model_harness.h"
 #include "support/test_files.h"
-#include "terrain/terrain_grid.h"
 
 namespace {
 

@@ -30,7 +30,7 @@ host_alive_or_exit() {
   kill -0 "$HOST_PID" 2>/dev/null && return 0
   local status=0
   wait "$HOST_PID" || status=$?
-  echo "terrain-host ended with exit code $status before its dialog appeared" >&2
+  echo "terrain-host ended with exit code $status before its window appeared" >&2
   exit $((status == 0 ? 1 : status))
 }
 
@@ -54,15 +54,21 @@ start_dialog() {
 # Screenshot of the whole screen into $1, as it is now.
 screenshot_now() { import -window root "$1"; }
 
+# What settle compares: the whole screen, or the region SETTLE_REGION ("WxH+X+Y") when set, for a test
+# with something that keeps moving beside what it waits for (a player playing).
+settle_shot() {
+  if [ -n "${SETTLE_REGION:-}" ]; then import -window root -crop "$SETTLE_REGION" "$1"; else screenshot_now "$1"; fi
+}
+
 # Waits until the screen has stopped changing: two screenshots a fifth of a second apart agree.
 settle() {
   local dir
   dir=$(mktemp -d)
-  screenshot_now "$dir/a.png"
+  settle_shot "$dir/a.png"
   local tries=$((E2E_WAIT_LIMIT * 5))
   while :; do
     sleep 0.2
-    screenshot_now "$dir/b.png"
+    settle_shot "$dir/b.png"
     if [ "$(compare -metric AE "$dir/a.png" "$dir/b.png" null: 2>&1 || true)" = 0 ]; then break; fi
     mv "$dir/b.png" "$dir/a.png"
     tries=$((tries - 1))
@@ -175,3 +181,90 @@ save_as() {
   wait_until "$1 to be saved" test -s "$1"
 }
 load_from() { file_dialog 336 272 "^Open" "$1"; }
+
+# The colours of a line of the screenshot $1, one "#RRGGBB" a pixel: a row ($2 x 1 at $4, $5) or a
+# column (1 x $3).
+line_colours() {
+  convert "$1" -crop "$2x$3+$4+$5" +repage -depth 8 txt:- | awk 'NR > 1 { print $3 }'
+}
+
+# From pixel START ($1) of a line of colours on stdin: the view is the stretch around it that is not
+# the window's background $2, its bars the black at its two ends. Prints "viewStart viewEnd imageStart
+# imageEnd", indices along the line.
+view_along() {
+  awk -v start="$1" -v bg="$2" '
+    { c[NR - 1] = $1 }
+    END {
+      a = start; while (a > 0 && c[a - 1] != bg) a--
+      b = start; while ((b + 1) in c && c[b + 1] != bg) b++
+      i = a; while (i < b && c[i] == "#000000") i++
+      j = b; while (j > i && c[j] == "#000000") j--
+      print a, b, i, j
+    }'
+}
+
+# Measures the frame shown in a player window in screenshot $1, the window at $2, $3 and $4 x $5: sets
+# IMAGE_LEFT, IMAGE_TOP, IMAGE_WIDTH, IMAGE_HEIGHT (on the screen) and the black bars' sizes BAR_LEFT,
+# BAR_RIGHT, BAR_TOP, BAR_BOTTOM. The view fills the window's left, above the controls.
+measure_frame() {
+  local shot=$1 x=$2 y=$3 width=$4 height=$5 bg row column va vb ia ib vc vd ja jb
+  bg=$(line_colours "$shot" 1 1 $((x + 2)) $((y + 2)))
+  # A row through the middle of the view (the controls are below it), from inside its left edge.
+  row=$((y + (height - 40) / 2))
+  read -r va vb ia ib < <(line_colours "$shot" "$width" 1 "$x" "$row" | view_along 20 "$bg")
+  column=$((x + (ia + ib) / 2))
+  read -r vc vd ja jb < <(line_colours "$shot" 1 "$height" "$column" "$y" | view_along $((row - y)) "$bg")
+  IMAGE_LEFT=$((x + ia)) IMAGE_TOP=$((y + ja)) IMAGE_WIDTH=$((ib - ia + 1)) IMAGE_HEIGHT=$((jb - ja + 1))
+  BAR_LEFT=$((ia - va)) BAR_RIGHT=$((vb - ib)) BAR_TOP=$((ja - vc)) BAR_BOTTOM=$((vd - jb))
+}
+
+# Whether the frame shown at IMAGE_LEFT, IMAGE_TOP (see measure_frame) in screenshot $1 is, pixel for
+# pixel, frame $3 of script $2 as `play --out` renders it at that size; $4 is a folder for the files.
+shows_frame_of() {
+  local shot=$1 script=$2 number=$3 dir=$4 differ
+  "$HOST" play "$script" --out "$dir" --size "${IMAGE_WIDTH}x$IMAGE_HEIGHT" --frames "$number-$number" >/dev/null
+  convert "$shot" -crop "${IMAGE_WIDTH}x$IMAGE_HEIGHT+$IMAGE_LEFT+$IMAGE_TOP" +repage "$dir/shown.png"
+  differ=$(compare -metric AE "$dir/shown.png" "$dir/$(printf 'frame-%04d.png' "$number")" null: 2>&1 || true)
+  [ "$differ" = 0 ] || { echo "$differ pixels of the frame shown differ from play --out's frame $number"; return 1; }
+}
+
+# Writes a flight of $2 frames over the demo terrain to $1: the camera flies east along the south at
+# 1500 m, looking north-east and down.
+write_flight() {
+  {
+    printf '[Path Parameters]\nPathType=Flight\n[Path Data]\n'
+    for m in $(seq 0 $(($2 - 1))); do
+      printf 'FRAME-%d=%d:1500:10000:%d:900:4000:0:0:0\n' "$m" $((2000 + 60 * m)) $((5000 + 60 * m))
+    done
+  } >"$1"
+}
+
+# Starts `terrain-host play SCRIPT --window` with the further arguments; sets HOST_PID and, once the
+# player window is shown, PLAYER.
+start_player() {
+  local name
+  name=$(basename "$1")
+  "$HOST" play "$@" --window &
+  HOST_PID=$!
+  PLAYER=""
+  wait_until "the player window to appear" player_found "$name"
+}
+player_found() {
+  host_alive_or_exit
+  PLAYER=$(visible_window "^$1 - frame [0-9]+ - ")
+  [ -n "$PLAYER" ]
+}
+
+# Writes a flight of $1 frames to $out/flight.srp (SCRIPT) and plays it in the player window with the
+# further arguments; sets HOST_PID, and PLAYER once the window is shown.
+play_flight_in_window() {
+  mkdir -p "$out"
+  SCRIPT=$out/flight.srp
+  write_flight "$SCRIPT" "$1"
+  shift
+  start_player "$SCRIPT" "$@"
+}
+
+# The frame number the title of window $1 names; frame: that of PLAYER.
+frame_of() { xdotool getwindowname "$1" | sed -nE 's/.* - frame ([0-9]+) - .*/\1/p'; }
+frame() { frame_of "$PLAYER"; }

@@ -6,25 +6,8 @@
 set -euo pipefail
 HOST=$1 out=$2
 source "$(dirname "$0")/lib.sh"
-mkdir -p "$out"
 
-script="$out/flight.srp"
-{
-  printf '[Path Parameters]\nPathType=Flight\n[Path Data]\n'
-  for m in $(seq 0 59); do
-    printf 'FRAME-%d=%d:1500:10000:%d:900:4000:0:0:0\n' "$m" $((2000 + 60 * m)) $((5000 + 60 * m))
-  done
-} >"$script"
-
-"$HOST" play "$script" --window --size 480x270 &
-HOST_PID=$!
-window=""
-player_found() {
-  window=$(xdotool search --onlyvisible --name "flight.srp - frame" 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ]
-}
-wait_until "the player window to appear" player_found
-frame() { xdotool getwindowname "$window" | sed -nE 's/.* - frame ([0-9]+) - .*/\1/p'; }
+play_flight_in_window 60 --size 480x270
 frame_is() { [ "$(frame)" = "$1" ]; }
 frame_beyond() { local now; now=$(frame); [ -n "$now" ] && [ "$now" -gt "$1" ]; }
 # The frame shown has stayed the same for half a second.
@@ -35,10 +18,10 @@ frame_still() {
   [ "$(frame)" = "$before" ]
 }
 failed=0
-xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
-wait_until "the player window to take the keyboard focus" focused_on "$window"
+xdotool windowactivate --sync "$PLAYER" >/dev/null 2>&1 || xdotool windowfocus --sync "$PLAYER"
+wait_until "the player window to take the keyboard focus" focused_on "$PLAYER"
 screenshot "$out/player.png"
-eval "$(xdotool getwindowgeometry --shell "$window")"
+eval "$(xdotool getwindowgeometry --shell "$PLAYER")"
 first=$(frame)
 [ "$first" = "0" ] || { echo "FAILED: the window opened at frame '$first', not 0"; failed=1; }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "flight/speeds.h"
+
 namespace {
 
 TEST(BSpline, SpansJoinAndEndsAreWeightedAverages)

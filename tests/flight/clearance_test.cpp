@@ -9,12 +9,12 @@ namespace {
 // the centres the ground is 95 + x / 10 + z / 2 - 25, exactly.
 struct TRampGround {
     std::vector<float> Heights;
-    TGround Ground{TGroundGrid{}};
+    TGround Ground{TGridView{}};
     TRampGround()
     {
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 4; ++i) Heights.push_back(100.0f + 10 * i + 50 * j);
-        Ground = TGround(TGroundGrid{Heights.data(), 4, 3, 0.0, 400.0, 0.0, 300.0});
+        Ground = TGround(TGridView{4, 3, Heights.data(), 0.0, 400.0, 0.0, 300.0});
     }
     static double Inside(double x, double z) { return 100 + 10 * (x / 100 - 0.5) + 50 * (z / 100 - 0.5); }
 };

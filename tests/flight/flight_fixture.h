@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "flight/plan_mapping.h"
+#include "grid/plan_mapping.h"
 #include "support/model_harness.h"
 #include "support/test_files.h"
 
@@ -27,7 +27,11 @@ struct TFlightFixture {
         return harness;
     }
 
-    TPlanMapping Mapping() const { return TPlanMapping(Plan, 0.0, WorldMaxX, 0.0, WorldMaxZ); }
+    // The dialog's plan view of the ramp terrain.
+    TPlanMapping Mapping() const
+    {
+        return TPlanMapping({GridWidth, GridDepth, nullptr, 0.0, WorldMaxX, 0.0, WorldMaxZ});
+    }
 
     std::string File(const std::string& name) const { return Dir.filePath(QString::fromStdString(name)).toStdString(); }
 };

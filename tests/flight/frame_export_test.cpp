@@ -142,7 +142,7 @@ TEST(FrameExport, ChanHeadingTurnsOnWithoutWrappingAndLinesHoldSevenFields)
 
 TEST(FrameExport, JsonHoldsTheFpsBoundsAxesAndFrames)
 {
-    TExportMap map{1000, -2000, 0, 300, 10, 210, "PROJCS[\"x\"]"};
+    TExportMap map{1000, -2000, {.WorldMinX = 0, .WorldMaxX = 300, .WorldMinZ = 10, .WorldMaxZ = 210}, "PROJCS[\"x\"]"};
     const std::string json = ExportJson({ThreeFrames[0]}, 25, map);
     EXPECT_NE(json.find("\"fps\": 25,"), std::string::npos) << json;
     EXPECT_NE(json.find("\"world_bounds\": {\"min_x\": 1000, \"max_x\": 1300, \"min_z\": -1990, \"max_z\": -1790}"),

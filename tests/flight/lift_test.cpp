@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "flight/flight_error.h"
+#include "support/flight_measures.h"
 
 namespace {
 
@@ -15,11 +16,11 @@ namespace {
 // and a bump of 160 under X 2500..2600.
 struct TRidge {
     std::vector<float> Heights;
-    TGround Ground{TGroundGrid{}};
+    TGround Ground{TGridView{}};
     TRidge()
     {
         for (int i = 0; i < 30; ++i) Heights.push_back(i == 8 || i == 9 ? 400.0f : i == 25 ? 160.0f : 100.0f);
-        Ground = TGround(TGroundGrid{Heights.data(), 30, 1, 0.0, 3000.0, 0.0, 100.0});
+        Ground = TGround(TGridView{30, 1, Heights.data(), 0.0, 3000.0, 0.0, 100.0});
     }
 };
 
@@ -50,30 +51,24 @@ TEST(Lift, LiftsOnlyAroundTheLowRunsAndCheckThenPasses)
     EXPECT_TRUE(RunsBelow(CheckFlight(lift.Frames, ridge.Ground), 125).empty());
     const TFlightCheck after = CheckFlight(lift.Frames, ridge.Ground);
     EXPECT_GE(*after.LowestClearance, 125.0);
-    EXPECT_TRUE(after.TargetBelowGround.empty());
-    EXPECT_EQ(lift.TargetsRaised, 5);
 
     ASSERT_EQ(lift.Stretches.size(), 2u);
     for (size_t m = 0; m < frames.size(); ++m) {
         bool changed = false;
         for (const TLiftedStretch& s : lift.Stretches)
             changed = changed || (int(m) >= s.Changed.First && int(m) <= s.Changed.Last);
-        const bool targetRaised = m >= 150 && m <= 154;
-        if (!changed && !targetRaised) {
+        // Frames outside the stretches stay as they were, the targets below the ground too.
+        if (!changed) {
             EXPECT_TRUE(SameBits(lift.Frames[m], frames[m])) << "frame " << m;
         }
-        // Only heights change.
+        // Only heights change, and the target's by the camera's.
         EXPECT_EQ(lift.Frames[m].CameraX, frames[m].CameraX);
         EXPECT_EQ(lift.Frames[m].CameraZ, frames[m].CameraZ);
         EXPECT_EQ(lift.Frames[m].TargetX, frames[m].TargetX);
         EXPECT_EQ(lift.Frames[m].TargetZ, frames[m].TargetZ);
-        if (targetRaised) {
-            const double ground = *ridge.Ground.HeightAt(frames[m].TargetX, frames[m].TargetZ);
-            EXPECT_GE(lift.Frames[m].TargetY, ground) << m;
-            EXPECT_NEAR(lift.Frames[m].TargetY, ground, 1e-4) << m;
-        } else {
-            EXPECT_EQ(lift.Frames[m].TargetY, frames[m].TargetY) << m;
-        }
+        EXPECT_NEAR(double(lift.Frames[m].TargetY) - frames[m].TargetY,
+                    double(lift.Frames[m].CameraY) - frames[m].CameraY, 1e-4)
+            << m;
     }
     // The ridge: frames over X 760..1040, where the ground rises above 125, are low; the camera at 250
     // needs 275 more over the ridge's top.
@@ -85,6 +80,61 @@ TEST(Lift, LiftsOnlyAroundTheLowRunsAndCheckThenPasses)
     EXPECT_LT(ridgeStretch.Changed.First, ridgeStretch.Low.First);
     EXPECT_GT(ridgeStretch.Changed.Last, ridgeStretch.Low.Last);
     EXPECT_GE(frames.size() - 1 - lift.Stretches[1].Changed.Last, 10u) << "frames after the bump stay as they were";
+}
+
+// Flights over the ridge that look ahead and up, ahead and down steeply, at a target close by and
+// at one without a height; each lifted to clearances small and large.
+struct TLookCase {
+    const char* Name;
+    float TargetAhead;  // X of the target beyond the camera
+    float TargetY;      // -1: no height
+    double Minimum;
+};
+
+const TLookCase LookCases[] = {
+    {"ahead and up", 100, 600, 125},           {"far ahead and down", 1000, 0, 125},
+    {"close and steeply down", 5, 100, 400},   {"close and steeply up", 5, 900, 400},
+    {"level, without a height", 100, -1, 300},
+};
+
+TEST(Lift, EveryFrameKeepsItsPitch)
+{
+    const TRidge ridge;
+    for (const TLookCase& c : LookCases) {
+        std::vector<TScriptFrame> frames;
+        for (int m = 0; m < 299; ++m) {
+            const float x = 10.0f + 10 * m;
+            frames.push_back({x, 250, 50, x + c.TargetAhead, c.TargetY, 50});
+        }
+        const TLift lift = LiftFlight(frames, ridge.Ground, c.Minimum);
+        ASSERT_FALSE(lift.Stretches.empty()) << c.Name;
+        double largest = 0;
+        for (size_t m = 0; m < frames.size(); ++m) {
+            largest = std::max(largest, std::fabs(PitchOf(lift.Frames[m]) - PitchOf(frames[m])));
+            if (c.TargetY == -1) {
+                EXPECT_EQ(lift.Frames[m].TargetY, -1.0f) << c.Name << ", frame " << m;
+            }
+        }
+        // Well within a degree: the target rises by its camera's lift, to the single's precision.
+        EXPECT_LT(largest, 1e-3) << c.Name;
+        EXPECT_TRUE(RunsBelow(CheckFlight(lift.Frames, ridge.Ground), c.Minimum).empty()) << c.Name;
+    }
+}
+
+TEST(Lift, ATargetMovedWithItsCameraNeverLandsOnTheUnsetHeight)
+{
+    const TScriptFrame before{0, 10, 0, 5, -1.5f, 0};
+    TScriptFrame after = before;
+    after.CameraY = 10.5f;
+    KeepTheLook(before, after);
+    EXPECT_NE(after.TargetY, -1.0f);
+    EXPECT_NEAR(after.TargetY, -1.0f, 1e-6);
+
+    const TScriptFrame level{0, 10, 0, 5, -1, 0};
+    after = level;
+    after.CameraY = 50;
+    KeepTheLook(level, after);
+    EXPECT_EQ(after.TargetY, -1.0f);
 }
 
 TEST(Lift, TheAddedHeightRisesAndFallsWithoutAKink)
@@ -113,7 +163,7 @@ TEST(Lift, RunsCloseTogetherBecomeOneStretchAndAFlightHighEnoughIsUntouched)
     // Two ridges 6 frames apart: their eases would meet, so the camera is held up between them.
     std::vector<float> heights(40, 100.0f);
     heights[10] = heights[13] = 400.0f;
-    const TGround ground(TGroundGrid{heights.data(), 40, 1, 0.0, 400.0, 0.0, 10.0});
+    const TGround ground(TGridView{40, 1, heights.data(), 0.0, 400.0, 0.0, 10.0});
     std::vector<TScriptFrame> frames;
     for (int m = 0; m < 40; ++m) frames.push_back({5.0f + 10 * m, 250, 5, 5.0f + 10 * m, 500, 5});
     const TLift lift = LiftFlight(frames, ground, 50);
@@ -132,12 +182,11 @@ TEST(Lift, ATargetWithoutAHeightKeepsIt)
 {
     // A panorama's frames: a low camera turning on the spot, its targets' Y unfilled (-1).
     std::vector<float> heights(10, 300.0f);
-    const TGround ground(TGroundGrid{heights.data(), 10, 1, 0.0, 100.0, 0.0, 10.0});
+    const TGround ground(TGridView{10, 1, heights.data(), 0.0, 100.0, 0.0, 10.0});
     std::vector<TScriptFrame> frames;
     for (int m = 0; m < 12; ++m) frames.push_back({50, 310, 5, 50 + 4.0f * (m % 3), -1, 5});
     const TLift lift = LiftFlight(frames, ground, 100);
     ASSERT_EQ(lift.Stretches.size(), 1u);
-    EXPECT_EQ(lift.TargetsRaised, 0);
     for (size_t m = 0; m < frames.size(); ++m) {
         EXPECT_GE(lift.Frames[m].CameraY, 400.0f) << m;
         EXPECT_EQ(lift.Frames[m].TargetY, -1.0f) << m;
@@ -147,7 +196,7 @@ TEST(Lift, ATargetWithoutAHeightKeepsIt)
 TEST(Lift, ALowRunAtEitherEndOfTheFlightAndFramesOffTheGrid)
 {
     std::vector<float> heights(10, 300.0f);
-    const TGround ground(TGroundGrid{heights.data(), 10, 1, 0.0, 100.0, 0.0, 10.0});
+    const TGround ground(TGridView{10, 1, heights.data(), 0.0, 100.0, 0.0, 10.0});
     std::vector<TScriptFrame> frames;
     for (int m = 0; m < 12; ++m) frames.push_back({-5.0f + 10 * m, 310, 5, 50, 400, 5});  // 0 and 11 off the grid
     const TLift lift = LiftFlight(frames, ground, 100);

@@ -6,7 +6,9 @@
 
 #include "flight/clearance.h"
 #include "flight/script_codec.h"
+#include "flight/script_timing.h"
 #include "flight_fixture.h"
+#include "support/flight_measures.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ std::vector<TScriptFrame> GeneratedFrames(const TPathModel& model)
 // The largest deviation of a step from the mean step, as a share of the mean.
 double StepSpread(const std::vector<TScriptFrame>& frames)
 {
-    const TFlightCheck check = CheckFlight(frames, TGround(TGroundGrid{}));
+    const TFlightCheck check = CheckFlight(frames, TGround(TGridView{}));
     return std::max(check.LargestStep - check.MeanStep, check.MeanStep - check.SmallestStep) / check.MeanStep;
 }
 
@@ -163,6 +165,120 @@ TEST_F(TRetimeTest, AFlightLongerThanTheBufferKeepsTheStretchItsFramesFly)
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].CameraX, generated[0].CameraX);
     EXPECT_NEAR(one[0].TargetX, generated.back().TargetX, 1e-2);
+}
+
+struct TTimedCase {
+    const char* Name;
+    double Speed;  // world units a second
+    double Ease;   // seconds
+    int Fps;
+};
+
+// Speeds that give a few hundred frames and far more than the dialog's 721 over the bunched curve of
+// about 11 km on this 6400 x 4800 terrain.
+const TTimedCase TimedCases[] = {
+    {"100 a second at 30", 100, 0, 30},
+    {"25 a second at 24, beyond the dialog's 721 frames", 25, 0, 24},
+    {"400 a second at 60, eased over 2 seconds", 400, 2, 60},
+    {"50 a second at 30, eased over 10 seconds", 50, 10, 30},
+};
+
+// Each step measured between the frames' cameras (a chord of the curve, short enough to be its arc to
+// well within the tolerance) is the cruising speed's step wherever the flight cruises, however
+// unevenly the points were clicked; in the eases it rises from and falls to nearly nothing.
+TEST_F(TRetimeTest, ATimedFlightMovesAtItsSpeedAlongTheWholeCurve)
+{
+    const TScriptPath path = PathOf(MakeScript(BunchedCamera, BunchedView, "Fast", 950));
+    const double length = CameraCurveLength(path, Mapping());
+    const std::vector<TScriptFrame> generated = GeneratedFrames(Made->Model);
+    for (const TTimedCase& c : TimedCases) {
+        const TFlightTiming timing = TimeFlight(length, length / c.Speed + c.Ease, c.Ease, c.Fps);
+        EXPECT_NEAR(timing.Profile.CruiseSpeed(), c.Speed, c.Speed * 0.5 / timing.FrameCount) << c.Name;
+        const std::vector<TScriptFrame> frames = RetimeFlightTimed(path, Mapping(), timing);
+        ASSERT_EQ(frames.size(), size_t(timing.FrameCount)) << c.Name;
+        EXPECT_EQ(frames[0].CameraX, generated[0].CameraX) << c.Name;
+        EXPECT_EQ(frames[0].CameraZ, generated[0].CameraZ) << c.Name;
+
+        const std::vector<double> steps = CameraSteps(frames);
+        const double cruiseStep = timing.Profile.CruiseSpeed() / c.Fps;
+        const int easeFrames = static_cast<int>(std::ceil(c.Ease * c.Fps));
+        double total = 0;
+        for (size_t m = 0; m < steps.size(); ++m) {
+            total += steps[m];
+            const int frame = static_cast<int>(m) + 1;  // the step ends at this frame
+            if (frame > easeFrames && frame < timing.FrameCount - easeFrames) {
+                EXPECT_NEAR(steps[m], cruiseStep, 0.005 * cruiseStep) << c.Name << ", frame " << frame;
+            } else {
+                EXPECT_LE(steps[m], cruiseStep * 1.005) << c.Name << ", frame " << frame;
+            }
+            EXPECT_GE(double(frames[m].CameraY), 950.0) << c.Name << ": MinHeight";
+        }
+        // The flight runs to the curve's end: the steps and the last frame's step to its target make
+        // up the curve (a chord of the bends shorter than the arc by a little).
+        EXPECT_NEAR(total + cruiseStep * (c.Ease > 0 ? 0 : 1), length, 2e-3 * length) << c.Name;
+        if (c.Ease > 0) {
+            EXPECT_LT(steps.front(), 0.01 * cruiseStep) << c.Name << ": from rest";
+            EXPECT_LT(steps.back(), 0.01 * cruiseStep) << c.Name << ": to rest";
+        }
+    }
+}
+
+// With the view list equal to the camera list, a frame's target X and Z are the next frame's camera
+// X and Z, as generation pairs them; the last target is the curve's end, (P(N-2) + 4P(N-1) + P(N))/6.
+TEST_F(TRetimeTest, ATimedFlightPairsTheTargetOneFrameAheadAndEndsAtTheCurvesEnd)
+{
+    const TScriptPath path = PathOf(MakeScript(BunchedCamera, BunchedCamera, "Moderate", 0));
+    const double length = CameraCurveLength(path, Mapping());
+    const TFlightTiming timing = TimeFlight(length, length / 80 + 3, 3, 30);
+    const std::vector<TScriptFrame> frames = RetimeFlightTimed(path, Mapping(), timing);
+    ASSERT_GT(frames.size(), size_t(FrameCapacity));
+    for (size_t m = 0; m + 1 < frames.size(); ++m) {
+        EXPECT_EQ(frames[m].TargetX, frames[m + 1].CameraX) << m;
+        EXPECT_EQ(frames[m].TargetZ, frames[m + 1].CameraZ) << m;
+        // The target's height is the view curve's at the camera's own parameter: here the camera's
+        // height, not raised.
+        EXPECT_EQ(frames[m].TargetY, frames[m].CameraY) << m;
+    }
+    const size_t n = BunchedCamera.size();
+    const auto end = [&](float TPathPoint::*c) {
+        return (double(BunchedCamera[n - 3].*c) + 4.0 * BunchedCamera[n - 2].*c + BunchedCamera[n - 1].*c) / 6;
+    };
+    const TWorldXZ curveEnd = Mapping().PlanToWorld(end(&TPathPoint::X), end(&TPathPoint::Z));
+    EXPECT_NEAR(frames.back().TargetX, curveEnd.X, 1e-2);
+    EXPECT_NEAR(frames.back().TargetZ, curveEnd.Z, 1e-2);
+}
+
+// The timed script, with more frames than the dialog's buffer holds and its rate recorded, loads in
+// the dialog: the dialog reads [Path Parameters] only. Its next save replaces [Path Data] with the
+// frames of its own last generation and keeps the rate's section.
+TEST_F(TRetimeTest, ATimedScriptLoadsInTheDialogAndItsSaveKeepsTheRate)
+{
+    const std::string bytes = MakeScript(BunchedCamera, BunchedView, "Slow", 950);
+    const TScriptPath path = PathOf(bytes);
+    const double length = CameraCurveLength(path, Mapping());
+    const TFlightTiming timing = TimeFlight(length, length / 20, 0, 24);
+    ASSERT_GT(timing.FrameCount, 4 * FrameCapacity);
+    const std::string timed =
+        WriteScript(path, RetimeFlightTimed(path, Mapping(), timing), WithRecordedFramesPerSecond(bytes, 24));
+    EXPECT_EQ(ParametersOf(timed), ParametersOf(bytes));
+    WriteBytes(File("timed.srp"), timed);
+
+    const auto loaded = NewModel();
+    const int32_t lastFrame = loaded->Model.FLastFrame();
+    loaded->Model.LoadScript(File("timed.srp"));
+    ASSERT_TRUE(loaded->Prompts.Messages.empty()) << loaded->Prompts.Messages[0].Text;
+    ASSERT_EQ(loaded->Model.FPointCount(), int(BunchedCamera.size()));
+    EXPECT_EQ(loaded->Model.FControlPoints()[5].X, BunchedCamera[4].X);
+    EXPECT_EQ(loaded->Controls.MinHeight, 950);
+    EXPECT_EQ(loaded->Model.FLastFrame(), lastFrame) << "loading reads no frames";
+
+    loaded->Model.GeneratePath();
+    loaded->Model.SaveScript(File("timed.srp"));
+    const std::string saved = ReadBytes(File("timed.srp"));
+    EXPECT_EQ(RecordedFramesPerSecond(saved, "timed.srp"), 24);
+    EXPECT_EQ(ParametersOf(saved), ParametersOf(bytes));
+    EXPECT_EQ(saved.find("FRAME-" + std::to_string(FrameCapacity) + "="), std::string::npos)
+        << "the dialog's save holds its own generation's frames";
 }
 
 TEST(Retime, PanoramasAndShortFlightsAreRefused)

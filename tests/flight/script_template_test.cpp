@@ -32,8 +32,8 @@ TEST_F(TTemplateTest, AnOutPanoramaTemplateLoadsAndGenerates122Frames)
     EXPECT_EQ(model.FLastFrame(), 121) << "122 frames";
     // The camera stands over the point: the ground under it (cell 20, 16 of the ramp) plus twice 300.
     const TPlanMapping mapping = Mapping();
-    EXPECT_EQ(model.FFrames()[0].CameraX, float(mapping.WorldX(100)));
-    EXPECT_EQ(model.FFrames()[0].CameraZ, float(mapping.WorldZ(80)));
+    EXPECT_EQ(model.FFrames()[0].CameraX, float(mapping.PlanToWorld(100, 80).X));
+    EXPECT_EQ(model.FFrames()[0].CameraZ, float(mapping.PlanToWorld(100, 80).Z));
     EXPECT_EQ(model.FFrames()[60].CameraY, 100.0f + 20 + 100 * 16 + 2 * 300);
 }
 

@@ -13,8 +13,8 @@
 #include "dialog/plan_image.h"
 #include "fuzz/own_messages.h"
 #include "fuzz/scratch_file.h"
+#include "grid/plan_mapping.h"
 #include "support/model_harness.h"
-#include "terrain/terrain_grid.h"
 
 namespace {
 

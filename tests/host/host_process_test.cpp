@@ -131,6 +131,13 @@ TEST(HostProcess, QuietOnSuccessAndBeforeAnErrorUnlessVerbose)
         {{"--max-size", "50"}, {}, 0, {}},
         {{"--close-when-shown"}, offscreen, 0, {}},
         {{"--close-when-shown", "--max-size", "50"}, noRuntimeFolder, 0, {}},
+        // The live preview starts Qt too; with --close-when-shown there is still one application.
+        {{"--preview"}, offscreen, 0, {}},
+        {{"--preview", "--close-when-shown"}, noRuntimeFolder, 0, {}},
+        {{"--preview"},
+         {"DISPLAY=", "QT_QPA_PLATFORM=xcb"},
+         1,
+         {"terrain-host: --preview needs a display: no X display (DISPLAY is not set)\n"}},
         {{"--verbose"},
          {},
          0,
@@ -248,8 +255,8 @@ TEST(HostProcess, HelpAndVersionNeedNoPlugin)
     THostRun run = RunHost({"--help", "--plugin", "/nowhere.kpl"});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_TRUE(run.Out.starts_with("Usage: terrain-host [OPTION]...\n")) << run.Out;
-    for (const char* option :
-         {"--terrain FILE", "--plugin PATH", "--close-when-shown", "-v, --verbose", "-h, --help", "--version"})
+    for (const char* option : {"--terrain FILE", "--plugin PATH", "--preview", "--close-when-shown", "-v, --verbose",
+                               "-h, --help", "--version"})
         EXPECT_TRUE(Contains(run.Out, option)) << option << " in\n" << run.Out;
     EXPECT_EQ(run.Err, "");
     for (const char* option : {"--keep-cells", "--nodata RULE", "--origin RULE"})

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # No folder includes a header of a folder above it, nor of another folder of its own layer. The
 # layers, lower to higher:
-#   util, display; terrain, chart; flight, render; dialog; plugin; host/dem; host/tools, host/player; host
+#   util, display; grid; terrain, chart; flight, render; dialog; plugin; host/dem; host/tools, host/player; host
 # host/ is built in wings: a file belongs to the deepest folder of the table that holds it (a file of
 # host/dem/ is of host/dem, not of host), so no wing includes another wing above it or beside it
 # (tools and player share a layer and see only dem below them).
+# grid (the terrain as numbers) has a layer of its own above util, whose rounding and colours it uses.
 # The build enforces the same (a target sees only the headers of the targets it links); this check
 # also covers headers that no source of their folder includes, and includes by a path from the file's
 # own folder ("../dialog/x.h", "../player/x.h"), which the compiler finds whatever the include path.
@@ -12,8 +13,8 @@
 #   include_layers_test.sh SOURCE_ROOT
 set -euo pipefail
 root=$1
-declare -A layer=([util]=0 [display]=0 [terrain]=1 [chart]=1 [flight]=2 [render]=2 [dialog]=3 [plugin]=4
-                  [host/dem]=5 [host/tools]=6 [host/player]=6 [host]=7)
+declare -A layer=([util]=0 [display]=0 [grid]=1 [terrain]=2 [chart]=2 [flight]=3 [render]=3 [dialog]=4 [plugin]=5
+                  [host/dem]=6 [host/tools]=7 [host/player]=7 [host]=8)
 
 # Sets `folder` to the deepest folder of the table that holds the path (relative to the root); empty
 # when none does.

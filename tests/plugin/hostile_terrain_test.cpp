@@ -46,7 +46,7 @@ TEST_P(HostileTerrain, IsShownAndAFlightOverItIsFiniteAndLoadsBack)
     for (size_t i = 0; i < terrain.Heights.size(); ++i) terrain.Heights[i] = c.Cells[i % c.Cells.size()];
 
     auto* prompts = new FakePrompts;
-    TCreatePath dialog(terrain.Info, terrain.Heights.data(), std::unique_ptr<TUiPrompts>(prompts));
+    TCreatePath dialog(terrain.View(), std::unique_ptr<TUiPrompts>(prompts));
     ASSERT_TRUE(dialog.ReadyForEditing());
     TFlatImage& image = *dialog.FlatImage;
     image.SetFixSide(dialog.PathGroup->width());

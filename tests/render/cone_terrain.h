@@ -33,5 +33,5 @@ struct TConeTerrain {
     }
 
     std::vector<float> Heights;
-    TTerrainView View;
+    TGridView View;
 };

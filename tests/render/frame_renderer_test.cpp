@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "cone_terrain.h"
-#include "terrain/height_ramp.h"
+#include "grid/height_ramp.h"
 
 namespace {
 

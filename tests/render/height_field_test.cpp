@@ -1,5 +1,4 @@
-// The ray caster's surface: the ground convention of the flight tools, and first contacts that agree
-// with a plain march along the ray.
+// The ray caster's first contacts agree with a plain march along the ray over the flight tools' ground.
 #include "render/height_field.h"
 
 #include <algorithm>
@@ -10,14 +9,14 @@
 #include <vector>
 
 #include "cone_terrain.h"
-#include "flight/ground.h"
+#include "grid/ground.h"
 
 namespace {
 
 // A rough little terrain with a few sharp spikes: what a skipping traversal would step over.
 struct TBumpyTerrain {
     std::vector<float> Heights;
-    TTerrainView View;
+    TGridView View;
     TBumpyTerrain(int width, int depth, double minX, double maxX, double minZ, double maxZ)
     {
         std::mt19937 random(7);
@@ -29,35 +28,12 @@ struct TBumpyTerrain {
     }
 };
 
-TEST(HeightField, GroundFollowsTheFlightToolsConvention)
-{
-    // Odd sizes and a south-to-north Z range, so that no level of the pyramid divides evenly.
-    for (const auto& [width, depth, minZ, maxZ] :
-         {std::tuple{37, 21, -500.0, 130.0}, std::tuple{1, 5, 0.0, 50.0}, std::tuple{6, 1, 10.0, 0.0}}) {
-        const TBumpyTerrain terrain(width, depth, -100, 270, minZ, maxZ);
-        const THeightField field(terrain.View);
-        const TGround ground(TGroundGrid{terrain.Heights.data(), width, depth, -100, 270, minZ, maxZ});
-        std::mt19937 random(3);
-        std::uniform_real_distribution<double> x(-120, 290), z(std::min(minZ, maxZ) - 20, std::max(minZ, maxZ) + 20);
-        for (int i = 0; i < 3000; ++i) {
-            const double px = x(random), pz = z(random);
-            double elevation = 0;
-            const bool inside = field.GroundAt(px, pz, elevation);
-            const std::optional<double> expected = ground.HeightAt(px, pz);
-            ASSERT_EQ(inside, expected.has_value()) << width << "x" << depth << " at " << px << ", " << pz;
-            if (inside) {
-                ASSERT_NEAR(elevation, *expected, 1e-9) << width << "x" << depth << " at " << px << ", " << pz;
-            }
-        }
-    }
-}
-
 // The first contact by marching in steps of `step` world units, then bisecting; -1 for none.
 double MarchedContact(const THeightField& field, const TVector3& o, const TVector3& d, double limit, double step)
 {
     auto under = [&](double t) {
-        double ground = 0;
-        return field.GroundAt(o.X + t * d.X, o.Z + t * d.Z, ground) && o.Y + t * d.Y <= ground;
+        const std::optional<double> ground = field.Ground().HeightAt(o.X + t * d.X, o.Z + t * d.Z);
+        return ground && o.Y + t * d.Y <= *ground;
     };
     if (under(0)) return 0;
     for (double t = step; t <= limit; t += step)
@@ -89,10 +65,11 @@ TEST(HeightField, FirstContactAgreesWithAMarchAlongTheRay)
             // The march can only find a contact late, by less than its step, at a graze.
             EXPECT_NEAR(hit.Distance, marched, 0.03) << "ray " << i;
             // A ray that enters through the grid's edge under the ground meets it on the edge.
-            double ground = 0;
-            ASSERT_TRUE(field.GroundAt(std::clamp(origin.X + hit.Distance * d.X, 0.0, 450.0),
-                                       std::clamp(origin.Z + hit.Distance * d.Z, 0.0, 290.0), ground));
-            EXPECT_NEAR(hit.Elevation, ground, 1e-6) << "ray " << i;
+            const std::optional<double> ground =
+                field.Ground().HeightAt(std::clamp(origin.X + hit.Distance * d.X, 0.0, 450.0),
+                                        std::clamp(origin.Z + hit.Distance * d.Z, 0.0, 290.0));
+            ASSERT_TRUE(ground);
+            EXPECT_NEAR(hit.Elevation, *ground, 1e-6) << "ray " << i;
         } else {
             ++misses;
         }
@@ -105,11 +82,11 @@ TEST(HeightField, RaysStraightUpAndDownAndAlongTheAxes)
 {
     const TBumpyTerrain terrain(16, 16, 0, 160, 0, 160);
     const THeightField field(terrain.View);
-    double ground = 0;
-    ASSERT_TRUE(field.GroundAt(55, 85, ground));
+    const std::optional<double> ground = field.Ground().HeightAt(55, 85);
+    ASSERT_TRUE(ground);
     const TGroundHit down = field.Cast({55, 1000, 85}, {0, -1, 0}, 5000);
     ASSERT_TRUE(down.Hit);
-    EXPECT_NEAR(down.Distance, 1000 - ground, 1e-9);
+    EXPECT_NEAR(down.Distance, 1000 - *ground, 1e-9);
     EXPECT_FALSE(field.Cast({55, 1000, 85}, {0, 1, 0}, 5000).Hit);
     EXPECT_FALSE(field.Cast({-10, 1000, 85}, {0, -1, 0}, 5000).Hit) << "outside the grid there is no ground";
     // Level, along +X and -Z, low enough to meet the first bump in the way.

@@ -13,15 +13,15 @@
 #include "dialog/path_model.h"
 #include "dialog/plan_image.h"
 #include "flight/script_codec.h"
+#include "grid/plan_mapping.h"
 #include "support/fake_controls.h"
 #include "support/fake_prompts.h"
 #include "support/recording_canvas.h"
 #include "support/test_terrain.h"
-#include "terrain/terrain_grid.h"
 
 template <typename TCanvas> struct ModelHarness {
     TestTerrain Terrain;
-    TTerrainGrid Grid;
+    TPlanMapping Grid;
     FakeControls Controls;
     TCanvas Canvas;
     TXYGraph Graph;
@@ -30,10 +30,9 @@ template <typename TCanvas> struct ModelHarness {
 
     // The model is not created yet (FormCreate), so that a test may make its creation fail.
     ModelHarness(TestTerrain terrain, int planWidth, int planHeight, const QImage& map = QImage())
-        : Terrain(std::move(terrain)), Grid(Terrain.Info, Terrain.Heights.data()),
+        : Terrain(std::move(terrain)), Grid(Terrain.View(), {planWidth, planHeight}),
           Model(Grid, Controls, Canvas, Graph, Prompts)
     {
-        Grid.SetPlanSize(planWidth, planHeight);
         if constexpr (std::is_same_v<TCanvas, TPlanImage>) {
             if (map.isNull()) {
                 QImage plain(planWidth, planHeight, QImage::Format_RGB32);
@@ -48,6 +47,10 @@ template <typename TCanvas> struct ModelHarness {
             };
         }
     }
+
+    // After a test has changed Terrain's extents or elevation range: the model reads the terrain as
+    // it is now, under the same plan view.
+    void TerrainChanged() { Grid = TPlanMapping(Terrain.View(), Grid.PlanSize()); }
 
     // Pairs 1.. from the two lists, as a loaded script sets them: the count follows the camera's
     // list, the path type stays (SetPoints) or is given (SetPath), and the entries that a list does

@@ -4,11 +4,19 @@
 #include <cstring>
 #include <vector>
 
-#include "terrain/terrain_grid.h"
+#include "grid/grid_view.h"
 
 struct TestTerrain {
-    TTerrainExtent Info;
+    TGridView Info;  // the size, world extents and elevation range; View() adds the heights
     std::vector<float> Heights;
+
+    // The grid view of the terrain as it is now.
+    TGridView View() const
+    {
+        TGridView view = Info;
+        view.Heights = Heights.data();
+        return view;
+    }
 
     // A Width x Depth grid whose cell (column, row) holds base + column + 100 * row, with the given
     // world extents.
@@ -16,7 +24,7 @@ struct TestTerrain {
                             double worldMaxX = 1000.0, double worldMaxZ = 1000.0)
     {
         TestTerrain t;
-        t.Info = TTerrainExtent{};
+        t.Info = TGridView{};
         t.Info.Width = width;
         t.Info.Depth = depth;
         t.Heights.resize(static_cast<size_t>(width) * depth);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "terrain/height_ramp.h"
+#include "grid/height_ramp.h"
 #include "util/alloc_seam.h"
 
 namespace {

@@ -134,9 +134,19 @@ TEST(PlayCommand, VideoThroughFfmpegOrNoneAtAll)
                             dir.File("flight.mp4"), "--fps", "12"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     const THostRun probe = RunHostless("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                                       "stream=nb_read_frames,r_frame_rate -of csv=p=0 " +
+                                       "stream=nb_read_frames,r_frame_rate,color_space,color_transfer,color_primaries"
+                                       " -of csv=p=0 " +
                                        dir.File("flight.mp4"));
-    EXPECT_EQ(probe.Out, "12/1,4\n") << probe.Err;
+    EXPECT_EQ(probe.Out, "bt709,bt709,bt709,12/1,4\n") << probe.Err;
+    // x264 writes its settings into the stream: the quality asked for is the one it used.
+    EXPECT_TRUE(Contains(ReadBytes(dir.File("flight.mp4")), "crf=18.0")) << "the default quality";
+    run = RunHost({"play", dir.File("flight.srp"), "--out", dir.File("out"), "--size", "32x18", "--video",
+                   dir.File("flight.mkv"), "--crf", "30"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(Contains(ReadBytes(dir.File("flight.mkv")), "crf=30.0"));
+    EXPECT_EQ(
+        RunHostless("ffprobe -v error -show_entries format=format_name -of csv=p=0 " + dir.File("flight.mkv")).Out,
+        "\"matroska,webm\"\n");
 
     // Without ffmpeg: one line, and nothing rendered.
     run = RunHost({"play", dir.File("flight.srp"), "--out", dir.File("none"), "--video", dir.File("none.mp4")},
@@ -192,6 +202,12 @@ TEST(PlayCommand, BadInputGivesOneLineNamingTheFileAndEntry)
          nullptr,
          {"--video", dir.File("missing/v.mp4")},
          "cannot write " + dir.File("missing/v.mp4")},
+        {"video of no known container",
+         nullptr,
+         {"--video", dir.File("v.avi")},
+         "--video needs a file name ending in .mp4, .m4v, .mov or .mkv, not '" + dir.File("v.avi") + "'"},
+        {"crf out of range", nullptr, {"--video", dir.File("v.mp4"), "--crf", "52"}, "--crf needs a whole number"},
+        {"crf without a video", nullptr, {"--crf", "20"}, "--crf needs --video FILE"},
         {"bad size", nullptr, {"--size", "640"}, "--size needs WIDTHxHEIGHT"},
         {"no out", nullptr, {"--no-out"}, "unknown option '--no-out'"},
     };
@@ -230,7 +246,7 @@ TEST(PlayCommand, HelpHasTheUsualLayout)
     EXPECT_EQ(run.Out.rfind("Usage: terrain-host play SCRIPT", 0), 0u) << run.Out;
     EXPECT_TRUE(Contains(run.Out, "\nOptions:\n"));
     for (const char* option :
-         {"--terrain", "--out", "--size", "--fov", "--frames", "--depth", "--video", "--fps", "--window"})
+         {"--terrain", "--out", "--size", "--fov", "--frames", "--depth", "--video", "--fps", "--crf", "--window"})
         EXPECT_TRUE(Contains(run.Out, std::string("  ") + option)) << option;
     EXPECT_TRUE(Contains(RunHost({"--help"}).Out, "  play "));
 }

@@ -58,11 +58,39 @@ TEST(Playback, PlayingGoesRoundAndPausedStays)
     EXPECT_FALSE(single.Playing()) << "one frame has nothing to play";
 }
 
+TEST(Playback, PlayingByTheClockKeepsTheFrameRate)
+{
+    TPlayback playback(Frames(60), 0);
+    playback.PlayTo(5, 30);
+    EXPECT_EQ(playback.Current(), 0) << "paused";
+    playback.Seek(10);
+    playback.TogglePlaying();
+    const struct {
+        double Seconds;
+        int Fps, Current;
+    } moments[] = {
+        {0, 30, 10},   {0.03, 30, 10},  {1.0 / 30, 30, 11}, {0.5, 30, 25},  // due on its moment exactly
+        {0.4, 30, 22}, {1.0, 30, 40},   {1.7, 30, 1},       {5.0, 30, 40},  // round and round
+        {1.0, 24, 34}, {0.9, 1000, 10}, {-1, 30, 10},                       // another rate; no time
+    };
+    for (const auto& m : moments) {
+        playback.PlayTo(m.Seconds, m.Fps);
+        EXPECT_EQ(playback.Current(), m.Current) << m.Seconds << " s at " << m.Fps;
+    }
+    // A seek or a step while playing counts from there.
+    playback.Seek(50);
+    playback.PlayTo(0.2, 30);
+    EXPECT_EQ(playback.Current(), 56);
+    playback.Step(-6);
+    playback.PlayTo(0, 30);
+    EXPECT_EQ(playback.Current(), 50);
+}
+
 TEST(Playback, ClearanceAboveTheGroundOrOutsideTheGrid)
 {
     // 2 x 1 cells over X 0..200, Z 0..100: centres at X 50 (10 m) and 150 (30 m).
     const std::vector<float> heights{10, 30};
-    const TGround ground(TGroundGrid{heights.data(), 2, 1, 0, 200, 0, 100});
+    const TGround ground(TGridView{2, 1, heights.data(), 0, 200, 0, 100});
     const struct {
         TScriptFrame Frame;
         const char* Text;

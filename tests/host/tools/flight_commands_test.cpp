@@ -11,6 +11,7 @@
 #include "flight/clearance.h"
 #include "flight/script_codec.h"
 #include "flight/script_frames.h"
+#include "flight_command_support.h"
 #include "host/dem/demo_terrain.h"
 #include "host/dem/terrain_loader.h"
 #include "host_test_support.h"
@@ -19,44 +20,7 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-struct TFrame {
-    double CameraX, CameraY, CameraZ, TargetX, TargetY, TargetZ;
-};
-
-// A script as the dialog saves it: parameters of a short flight and the frames given.
-std::string ScriptText(const std::vector<TFrame>& frames)
-{
-    std::string text = "[Path Parameters]\nPathType=Flight\nControlPointCount=0\nHeight=500\nMinHeight=0\n"
-                       "Speed=Moderate\n[Path Data]\n";
-    for (size_t m = 0; m < frames.size(); ++m) {
-        const TFrame& f = frames[m];
-        text += "FRAME-" + std::to_string(m) + "=" + FormatGeneral(float(f.CameraX)) + ":" +
-                FormatGeneral(float(f.CameraY)) + ":" + FormatGeneral(float(f.CameraZ)) + ":" +
-                FormatGeneral(float(f.TargetX)) + ":" + FormatGeneral(float(f.TargetY)) + ":" +
-                FormatGeneral(float(f.TargetZ)) + ":0:0:0\n";
-    }
-    return text;
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
-
-// The message is one line, "terrain-host: " and the text.
-void ExpectOneErrorLine(const THostRun& run, const std::string& part, const std::string& what)
-{
-    EXPECT_EQ(run.ExitCode, 1) << what;
-    EXPECT_EQ(run.Err.rfind("terrain-host: ", 0), 0u) << what << ": " << run.Err;
-    EXPECT_EQ(run.Err.find('\n'), run.Err.size() - 1) << what << ": " << run.Err;
-    EXPECT_TRUE(Contains(run.Err, part)) << what << ": " << run.Err;
-}
+using namespace flight_commands;
 
 TEST(FlightCommands, EveryCommandAnswersHelp)
 {
@@ -324,30 +288,6 @@ TEST(FlightCommands, CsvOfAProjectedTerrainWritesTheFilesCoordinates)
                        "0,0,500045,700,-3999970,500060,600,-3999955\n");
 }
 
-// A flight on the demo terrain's plan view (321 x 241 pixels) whose points bunch at both ends, with
-// the frames of an earlier generation: 60 of them.
-std::string BunchedFlight(const char* pathType = "Flight")
-{
-    std::string text = std::string("[Notes]\nkept=1\n[Path Parameters]\nPathType=") + pathType +
-                       "\nControlPointCount=7\n"
-                       "Control Points1=20:900:20\nControl Points2=25:900:22\nControl Points3=30:950:25\n"
-                       "Control Points4=150:1200:100\nControl Points5=300:1000:200\nControl Points6=305:900:205\n"
-                       "Control Points7=310:900:210\n"
-                       "View Points1=20:700:20\nView Points2=25:700:22\nView Points3=30:700:25\n"
-                       "View Points4=150:700:100\nView Points5=300:700:200\nView Points6=305:700:205\n"
-                       "View Points7=310:700:210\n"
-                       "Height=500\nMinHeight=1000\nSpeed=Very Fast\n[Path Data]\n";
-    for (int m = 0; m < 60; ++m)
-        text += "FRAME-" + std::to_string(m) + "=" + std::to_string(100 * m) + ":0:1000:0:0:0:0:0:0\n";
-    return text;
-}
-
-std::string ParametersOf(const std::string& bytes)
-{
-    const size_t start = bytes.find("[Path Parameters]");
-    return bytes.substr(start, bytes.find("\n[", start) - start);
-}
-
 TEST(FlightCommands, RetimeWritesEvenStepsAndKeepsTheParameters)
 {
     TTempDir dir;
@@ -362,7 +302,7 @@ TEST(FlightCommands, RetimeWritesEvenStepsAndKeepsTheParameters)
 
     const std::vector<TScriptFrame> frames = ReadScriptFrames(dir.File("r.srp"));
     ASSERT_EQ(frames.size(), 60u);
-    const TFlightCheck check = CheckFlight(frames, TGround(TGroundGrid{}));
+    const TFlightCheck check = CheckFlight(frames, TGround(TGridView{}));
     EXPECT_LT((check.LargestStep - check.SmallestStep) / check.MeanStep, 0.01);
     for (const TScriptFrame& f : frames) EXPECT_GE(f.CameraY, 1000.0f) << "MinHeight";
 
@@ -416,7 +356,8 @@ TEST(FlightCommands, LiftMakesCheckPass)
     EXPECT_FALSE(Exists(dir.File("x.srp")));
     // A lift beyond the numbers a script holds would write INF, which check then refuses.
     ExpectOneErrorLine(RunHost({"lift", dir.File("f.srp"), "--min-clearance", "1e39", "--out", dir.File("x.srp")}),
-                       "f.srp: FRAME-0: ", "a minimum beyond a single's range");
+                       "--min-clearance needs a number from 0 to 20000, not '1e39'",
+                       "a minimum beyond a single's range");
     EXPECT_FALSE(Exists(dir.File("x.srp")));
 }
 

@@ -1,2 +1,2 @@
 // A chart source that reaches into a folder of its own layer.
-#include "terrain/terrain_grid.h"
+#include "terrain/flat_image.h"

@@ -2,5 +2,5 @@
 // fine.
 #include "host/tools/check_command.h"
 #include "host/commands.h"
-#include "flight/ground.h"
+#include "grid/ground.h"
 #include "host/dem/raster_source.h"

@@ -1,4 +1,4 @@
-#include "terrain/height_ramp.h"
+#include "grid/height_ramp.h"
 
 #include <cmath>
 #include <numbers>

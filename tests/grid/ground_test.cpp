@@ -1,8 +1,11 @@
-#include "flight/ground.h"
+#include "grid/ground.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -12,7 +15,7 @@ namespace {
 //   row 1: 30 60 100
 struct TSmallGround {
     std::vector<float> Heights{10, 20, 40, 30, 60, 100};
-    TGround Ground{TGroundGrid{Heights.data(), 3, 2, 0.0, 300.0, 1000.0, 1200.0}};
+    TGround Ground{TGridView{3, 2, Heights.data(), 0.0, 300.0, 1000.0, 1200.0}};
 };
 
 struct TGroundCase {
@@ -69,7 +72,7 @@ TEST(Ground, BoundsRunningTheOtherWay)
 {
     // Z decreasing down the rows (a south-up raster): row 0 still lies along WorldMinZ.
     std::vector<float> heights{10, 20, 40, 30, 60, 100};
-    const TGround ground(TGroundGrid{heights.data(), 3, 2, 0.0, 300.0, 1200.0, 1000.0});
+    const TGround ground(TGridView{3, 2, heights.data(), 0.0, 300.0, 1200.0, 1000.0});
     EXPECT_NEAR(*ground.HeightAt(150, 1150), 20.0, 1e-9);
     EXPECT_NEAR(*ground.HeightAt(150, 1050), 60.0, 1e-9);
     EXPECT_FALSE(ground.HeightAt(150, 1201));
@@ -78,20 +81,58 @@ TEST(Ground, BoundsRunningTheOtherWay)
 TEST(Ground, OneCellAndNoCells)
 {
     const float one = 7.5f;
-    const TGround single(TGroundGrid{&one, 1, 1, -10, 10, -10, 10});
+    const TGround single(TGridView{1, 1, &one, -10, 10, -10, 10});
     EXPECT_EQ(single.HeightAt(-10, 10), 7.5);
     EXPECT_EQ(single.HeightAt(3, -4), 7.5);
     EXPECT_FALSE(single.HeightAt(11, 0));
 
-    const TGround none(TGroundGrid{nullptr, 0, 0, 0, 1, 0, 1});
+    const TGround none(TGridView{0, 0, nullptr, 0, 1, 0, 1});
     EXPECT_FALSE(none.HeightAt(0.5, 0.5));
     EXPECT_FALSE(none.Contains(0.5, 0.5));
+}
+
+// Rough little grids of odd sizes (a single column, a single row) and one with Z running south to
+// north, at random points in and around them: the ground is the interpolation between the four
+// centres around the point in its weighted form, (h00 (1 - s) + h10 s) (1 - r) + (h01 (1 - s) + h11 s) r,
+// clamped to the centres' hull, and there is none outside the edges.
+TEST(Ground, RandomPointsFollowTheWeightedFormOfTheInterpolation)
+{
+    constexpr double MinX = -100, MaxX = 270;
+    for (const auto& [width, depth, minZ, maxZ] :
+         {std::tuple{37, 21, -500.0, 130.0}, std::tuple{1, 5, 0.0, 50.0}, std::tuple{6, 1, 10.0, 0.0}}) {
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> elevation(0, 60);
+        std::vector<float> heights(size_t(width) * depth);
+        for (float& h : heights) h = elevation(random);
+        for (int spike = 0; spike < 6; ++spike) heights[random() % heights.size()] = 400;
+        const TGround ground(TGridView{width, depth, heights.data(), MinX, MaxX, minZ, maxZ});
+        const auto at = [&](int i, int j) {
+            return double(heights[size_t(std::clamp(j, 0, depth - 1)) * width + size_t(std::clamp(i, 0, width - 1))]);
+        };
+
+        std::uniform_real_distribution<double> x(-120, 290), z(std::min(minZ, maxZ) - 20, std::max(minZ, maxZ) + 20);
+        for (int k = 0; k < 3000; ++k) {
+            const double px = x(random), pz = z(random);
+            SCOPED_TRACE(testing::Message() << width << " x " << depth << " at " << px << ", " << pz);
+            const bool inside = px >= MinX && px <= MaxX && pz >= std::min(minZ, maxZ) && pz <= std::max(minZ, maxZ);
+            const std::optional<double> height = ground.HeightAt(px, pz);
+            ASSERT_EQ(height.has_value(), inside);
+            if (!inside) continue;
+            const double u = std::clamp((px - MinX) / ((MaxX - MinX) / width) - 0.5, 0.0, width - 1.0);
+            const double v = std::clamp((pz - minZ) / ((maxZ - minZ) / depth) - 0.5, 0.0, depth - 1.0);
+            const int i = int(std::floor(u)), j = int(std::floor(v));
+            const double s = u - i, r = v - j;
+            const double expected =
+                (at(i, j) * (1 - s) + at(i + 1, j) * s) * (1 - r) + (at(i, j + 1) * (1 - s) + at(i + 1, j + 1) * s) * r;
+            ASSERT_NEAR(*height, expected, 1e-9);
+        }
+    }
 }
 
 TEST(Ground, ACellWithoutANumberGivesNoGroundAroundIt)
 {
     std::vector<float> heights{10, std::numeric_limits<float>::quiet_NaN(), 40, 30, 60, 100};
-    const TGround ground(TGroundGrid{heights.data(), 3, 2, 0.0, 300.0, 1000.0, 1200.0});
+    const TGround ground(TGridView{3, 2, heights.data(), 0.0, 300.0, 1000.0, 1200.0});
     EXPECT_FALSE(ground.HeightAt(100, 1100));
     EXPECT_TRUE(ground.Contains(100, 1100));
 }

@@ -1,11 +1,11 @@
-#include "util/fitted_size.h"
+#include "grid/plan_fit.h"
 
 #include <algorithm>
 #include <cmath>
 
-TFittedSize FitLongerSide(int32_t gridWidth, int32_t gridDepth, int side)
+TPlanSize FitLongerSide(int32_t gridWidth, int32_t gridDepth, int side)
 {
-    TFittedSize size;
+    TPlanSize size;
     if (gridWidth > gridDepth) {
         size.Width = side;
         size.Height = static_cast<int>(std::nearbyint((static_cast<double>(gridDepth) / gridWidth) * side));

@@ -1,9 +1,9 @@
-#include "flight/ground.h"
+#include "grid/ground.h"
 
 #include <algorithm>
 #include <cmath>
 
-TGround::TGround(const TGroundGrid& grid) : FGrid(grid) {}
+TGround::TGround(const TGridView& grid) : FGrid(grid) {}
 
 std::optional<double> TGround::CellPosition(double world, double minEdge, double maxEdge, int32_t cells)
 {

@@ -1,0 +1,54 @@
+#include "host/dem/option_table.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// Where the text of an option or a command starts in a usage text.
+constexpr size_t TextColumn = 22;
+
+}  // namespace
+
+std::string UsageLine(const std::string& term, const std::string& text)
+{
+    std::string line = "  " + term;
+    line.resize(std::max(line.size() + 2, TextColumn), ' ');
+    for (const char c : text) {
+        line += c;
+        if (c == '\n') line.append(TextColumn, ' ');
+    }
+    return line + "\n";
+}
+
+int ShowUsage(const std::string& usage)
+{
+    std::fputs(usage.c_str(), stdout);
+    return 0;
+}
+
+std::string ListedWithOr(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return text;
+}
+
+std::string Wrapped(const std::string& text, size_t width)
+{
+    std::string lines, line;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        start = end + 1;
+        if (word.empty()) continue;
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return line.empty() ? lines : lines + line + "\n";
+}

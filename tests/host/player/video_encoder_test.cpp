@@ -1,0 +1,90 @@
+// The video encoder called directly: frames of known colours go through ffmpeg and come back as the
+// YUV values of the BT.709 matrix in the video range, the stream says BT.709, and the container
+// follows the file's extension.
+#include "host/player/video_encoder.h"
+
+#include <cmath>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "host/dem/host_error.h"
+#include "host_test_support.h"
+#include "support/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool HaveFfmpeg()
+{
+    return !FindFfmpeg().empty() && fs::exists("/usr/bin/ffprobe");
+}
+
+struct TYuv {
+    double Y, U, V;
+};
+
+// The BT.709 matrix in the video range (Y 16 to 235, U and V 16 to 240) for 8-bit R, G, B.
+TYuv Bt709(int r, int g, int b)
+{
+    const double y = (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
+    const double u = (b / 255.0 - y) / 1.8556;
+    const double v = (r / 255.0 - y) / 1.5748;
+    return {16 + 219 * y, 128 + 224 * u, 128 + 224 * v};
+}
+
+TEST(VideoEncoder, ColoursAreConvertedByBt709AndTaggedSo)
+{
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed (scripts/install-deps installs it)";
+    TTempDir dir;
+    // An odd size: the padding column and row must be black, not a colour smeared out.
+    const int width = 15, height = 9;
+    const struct {
+        int R, G, B;
+    } colours[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {200, 150, 40}};
+    {
+        TVideoEncoder video(dir.File("colours.mkv"), width, height, 10, 0);  // lossless: exact values
+        for (const auto& c : colours)
+            video.Write(std::vector<uint32_t>(size_t(width) * height,
+                                              0xff000000u | uint32_t(c.R) << 16 | uint32_t(c.G) << 8 | uint32_t(c.B)));
+        video.Finish();
+    }
+    const THostRun probe = RunHostless("ffprobe -v error -select_streams v:0 -show_entries "
+                                       "stream=width,height,color_space,color_transfer,color_primaries,color_range:"
+                                       "format=format_name -of csv=p=0 " +
+                                       dir.File("colours.mkv"));
+    EXPECT_EQ(probe.Out, "16,10,tv,bt709,bt709,bt709\n\"matroska,webm\"\n") << probe.Err;
+
+    const THostRun decode = RunHostless("ffmpeg -v error -i " + dir.File("colours.mkv") +
+                                        " -f rawvideo -pix_fmt yuv420p " + dir.File("colours.yuv"));
+    ASSERT_EQ(decode.ExitCode, 0) << decode.Err;
+    const std::string yuv = ReadBytes(dir.File("colours.yuv"));
+    const size_t lumaSize = 16 * 10, chromaSize = 8 * 5, frameSize = lumaSize + 2 * chromaSize;
+    ASSERT_EQ(yuv.size(), frameSize * std::size(colours));
+    for (size_t i = 0; i < std::size(colours); ++i) {
+        const auto& c = colours[i];
+        const auto at = [&](size_t offset) { return double(uint8_t(yuv[i * frameSize + offset])); };
+        const TYuv expected = Bt709(c.R, c.G, c.B);
+        // Pixel (4, 4) and its chroma sample (2, 2), well inside the picture.
+        EXPECT_NEAR(at(4 * 16 + 4), expected.Y, 1) << "Y of colour " << i;
+        EXPECT_NEAR(at(lumaSize + 2 * 8 + 2), expected.U, 1) << "U of colour " << i;
+        EXPECT_NEAR(at(lumaSize + chromaSize + 2 * 8 + 2), expected.V, 1) << "V of colour " << i;
+        EXPECT_NEAR(at(9 * 16 + 4), 16, 1) << "the padding row is black";
+    }
+}
+
+TEST(VideoEncoder, ContainerByTheExtension)
+{
+    const struct {
+        const char* Path;
+        const char* Container;
+    } cases[] = {
+        {"flight.mp4", "mp4"},      {"a/b.c/flight.M4V", "mp4"}, {"flight.mov", "mov"},
+        {"flight.MKV", "matroska"}, {"flight.avi", ""},          {"flight", ""},
+        {"a.mp4/flight", ""},       {"flight.mp4.partial", ""},  {"flight.webm", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(VideoContainerOf(c.Path), c.Container) << c.Path;
+    EXPECT_THROW(TVideoEncoder("flight.avi", 4, 4, 30), THostError);
+}
+
+}  // namespace
