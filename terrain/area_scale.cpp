@@ -92,8 +92,9 @@ TChannels SpanSum(const QRgb* first, const TAxisSpan& span, qsizetype stride)
 
 #if defined(__SSE2__)
 // The same sum along a row, two pixels at a time: their channels interleaved in 16 bits, each pair
-// multiplied by its two weights and added in 32 bits (the sums stay below 2^22).
-TChannels RowSpanSum(const QRgb* first, const TAxisSpan& span)
+// multiplied by its two weights and added in 32 bits (the sums stay below 2^22). Lanes blue, green,
+// red and alpha.
+__m128i RowSpanLanes(const QRgb* first, const TAxisSpan& span)
 {
     const __m128i zero = _mm_setzero_si128();
     __m128i sums = zero;
@@ -109,9 +110,19 @@ TChannels RowSpanSum(const QRgb* first, const TAxisSpan& span)
     int i = 1;
     for (; i + 1 <= span.Middle; i += 2) addPair(first[i], first[i + 1], span.Weight, span.Weight);
     if (i <= span.Middle) addPair(first[i], 0, span.Weight, 0);
-    alignas(16) uint32_t lanes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
-    return {lanes[2], lanes[1], lanes[0]};
+    return sums;
+}
+
+TChannels ChannelsOf(__m128i lanes)
+{
+    alignas(16) uint32_t values[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(values), lanes);
+    return {values[2], values[1], values[0]};
+}
+
+TChannels RowSpanSum(const QRgb* first, const TAxisSpan& span)
+{
+    return ChannelsOf(RowSpanLanes(first, span));
 }
 #else
 TChannels RowSpanSum(const QRgb* first, const TAxisSpan& span)
@@ -184,6 +195,22 @@ private:
             return BlendSums(upper, RowSpanSum(first + line, column), row.FirstWeight);
         }
         // Smaller both ways: each row's sum along x, in 1/2^10, weighed by the row's part.
+#if defined(__SSE2__)
+        // The whole rows weigh the same: their sums are added first and weighed once.
+        const QRgb* start = first;
+        const TChannels top = ChannelsOf(_mm_srli_epi32(RowSpanLanes(start, column), 4));
+        __m128i whole = _mm_setzero_si128();
+        for (int i = 0; i < row.Middle; ++i)
+            whole = _mm_add_epi32(whole, _mm_srli_epi32(RowSpanLanes(start += line, column), 4));
+        if (row.First + row.Middle + 1 < Source.height()) start += line;
+        const TChannels middle = ChannelsOf(whole);
+        const TChannels bottom = ChannelsOf(_mm_srli_epi32(RowSpanLanes(start, column), 4));
+        const auto weighed = [&](uint32_t TChannels::*channel) {
+            return (top.*channel * row.FirstWeight + middle.*channel * row.Weight + bottom.*channel * row.LastWeight) >>
+                   24;
+        };
+        return Opaque(weighed(&TChannels::Red), weighed(&TChannels::Green), weighed(&TChannels::Blue));
+#else
         TChannels sum;
         const auto addRow = [&](const QRgb* start, uint32_t weight) {
             const TChannels across = RowSpanSum(start, column);
@@ -197,6 +224,7 @@ private:
         if (row.First + row.Middle + 1 < Source.height()) start += line;
         addRow(start, row.LastWeight);
         return Opaque(sum.Red >> 24, sum.Green >> 24, sum.Blue >> 24);
+#endif
     }
 
     const QImage& Source;
