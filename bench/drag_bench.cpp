@@ -10,7 +10,7 @@ void BM_DragMove(benchmark::State& state)
 {
     TBenchPathRig rig(static_cast<int>(state.range(0)));
     rig.SpreadPoints(12);
-    const TPathPoint grabbed = rig.Model.FControlPoints()[6];
+    const TPathPoint grabbed = rig.Model.ControlPoints()[6];
     const int x = static_cast<int>(grabbed.X), z = static_cast<int>(grabbed.Z);
     TShiftState left;
     left.Left = true;

@@ -21,7 +21,7 @@ void BM_GenerateFlight(benchmark::State& state)
         rig.Model.GenerateFlight();
         rig.Image.TakeDirtyRect();
     }
-    state.counters["frames"] = rig.Model.FLastFrame() + 1;
+    state.counters["frames"] = rig.Model.LastFrame() + 1;
 }
 
 BENCHMARK(BM_RebuildProfileFull)->Arg(1025)->Arg(8193)->Unit(benchmark::kMicrosecond);

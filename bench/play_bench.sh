@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# terrain-host play against a real ray tracer, and its peak memory on a large grid.
+# terrain-host play against a real ray tracer, and its peak memory on a large grid and with a drape.
 #
-#  1. The frames of a flight made in the dialog over the demo terrain (bench/demo_flight.srp), 640 x 360,
-#     60 degrees: `terrain-host play` against Debian's POV-Ray rendering the same height field (the demo
-#     terrain as a 16-bit PNG at the same scale and place, written by bench/povray_scene) with the same
-#     cameras, one light, no anti-aliasing, on all threads, as one animation. Both write PNG frames.
-#     Each side's start-up (POV-Ray's ~0.8 s, our terrain and pyramid) is taken out: the cost of a frame
-#     is (time for all frames - time for the first alone) / (frames - 1), each time the fastest of
-#     RUNS runs that alternate between the two. Goal: ours <= 0.05x.
+#  1. The frames of a flight made in the dialog over the demo terrain (bench/demo_flight.srp), 60
+#     degrees: `terrain-host play` against Debian's POV-Ray rendering the same height field `smooth`
+#     (the demo terrain as a 16-bit PNG at the same scale and place, written by bench/povray_scene)
+#     with the same cameras, one light from the same sun casting the terrain's shadows, every pixel
+#     supersampled with 4 rays (sampling method 1, threshold 0, depth 2), on all threads, as one
+#     animation. Both write PNG frames. Two sizes: the default 640 x 360 with play's defaults (4
+#     samples, smooth shading, shadows) over the first FRAMES_SMALL frames, and 1920 x 1080 with
+#     --samples 4 over the first FRAMES_LARGE frames. Each side's start-up (POV-Ray's ~0.8 s, our
+#     terrain and pyramid) is taken out: the cost of a frame is (time for all frames - time for the
+#     first alone) / (frames - 1), each time the fastest of RUNS runs that alternate between the two.
+#     Goal: ours <= 0.05x at both sizes.
 #  2. Peak resident memory of `play` on an 8193^2 Float32 GeoTIFF, less that of the same run on a 65^2
 #     one (the program, its libraries and the frames in flight), against the grid, its colour table and
-#     twice the grid.
+#     twice the grid; and the same 8193^2 run with an 8193^2 RGB drape, less the run without, per cell.
+#     Goal: at most 4 bytes a cell.
 #
 # Usage: play_bench.sh BUILD_DIR [RUNS]     prints "key value" lines
 set -euo pipefail
@@ -23,34 +28,44 @@ command -v povray >/dev/null || { echo "play_bench: povray is not installed (scr
 
 work=$(mktemp -d /tmp/play-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-frames=$(grep -c '^FRAME-' "$script")
-last=$((frames - 1))
 threads=$(nproc)
+frames_small=${FRAMES_SMALL:-24}
+frames_large=${FRAMES_LARGE:-6}
 
 now() { date +%s.%N; }
 elapsed() { local start; start=$(now); "$@" >/dev/null 2>&1; awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.4f", b - a }'; }
 # The fastest of the runs: on a shared machine the others are the same work plus someone else's.
 fastest() { sort -n | head -1; }
-per_frame() { awk -v all="$1" -v one="$2" -v n="$frames" 'BEGIN { printf "%.5f", (all - one) / (n - 1) }'; }
-
-"$build/bench/povray_scene" "$script" "$work" 640 360 60 0 "$last"
-pov() { (cd "$work" && povray scene.ini +WT"$threads" +KFF"$1" -GA); }
-ours() { "$host" play "$script" --out "$work/ours" --frames "0-$1"; }
-pov 0 >/dev/null 2>&1; ours 0 >/dev/null 2>&1   # warm the caches
-
-pov_all=() pov_one=() our_all=() our_one=()
-for _ in $(seq 1 "$runs"); do
-  pov_all+=("$(elapsed pov "$last")"); pov_one+=("$(elapsed pov 0)")
-  our_all+=("$(elapsed ours "$last")"); our_one+=("$(elapsed ours 0)")
-done
 m() { printf '%s\n' "$@" | fastest; }
-pov_frame=$(per_frame "$(m "${pov_all[@]}")" "$(m "${pov_one[@]}")")
-our_frame=$(per_frame "$(m "${our_all[@]}")" "$(m "${our_one[@]}")")
-echo "frames $frames"
-echo "povray_frame_s $pov_frame"
-echo "play_frame_s $our_frame"
-echo "povray_startup_s $(m "${pov_one[@]}")"
-echo "ratio $(awk -v a="$our_frame" -v b="$pov_frame" 'BEGIN { printf "%.3f", a / b }')"
+
+# compare NAME WIDTH HEIGHT FRAMES [play options...]: prints NAME_povray_frame_s, NAME_play_frame_s
+# and NAME_ratio.
+compare() {
+  local name=$1 width=$2 height=$3 frames=$4
+  shift 4
+  local last=$((frames - 1)) folder=$work/$name
+  mkdir -p "$folder"
+  "$build/bench/povray_scene" "$script" "$folder" "$width" "$height" 60 0 "$last" 4
+  pov() { (cd "$folder" && povray scene.ini +WT"$threads" +KFF"$1" -GA); }
+  ours() { local upto=$1; shift; "$host" play "$script" --out "$folder/ours" --size "${width}x${height}" --frames "0-$upto" "$@"; }
+  pov 0 >/dev/null 2>&1; ours 0 "$@" >/dev/null 2>&1   # warm the caches
+  local pov_all=() pov_one=() our_all=() our_one=()
+  for _ in $(seq 1 "$runs"); do
+    pov_all+=("$(elapsed pov "$last")"); pov_one+=("$(elapsed pov 0)")
+    our_all+=("$(elapsed ours "$last" "$@")"); our_one+=("$(elapsed ours 0 "$@")")
+  done
+  local pov_frame our_frame
+  pov_frame=$(awk -v all="$(m "${pov_all[@]}")" -v one="$(m "${pov_one[@]}")" -v n="$frames" 'BEGIN { printf "%.5f", (all - one) / (n - 1) }')
+  our_frame=$(awk -v all="$(m "${our_all[@]}")" -v one="$(m "${our_one[@]}")" -v n="$frames" 'BEGIN { printf "%.5f", (all - one) / (n - 1) }')
+  echo "${name}_frames $frames"
+  echo "${name}_povray_frame_s $pov_frame"
+  echo "${name}_play_frame_s $our_frame"
+  echo "${name}_povray_startup_s $(m "${pov_one[@]}")"
+  echo "${name}_ratio $(awk -v a="$our_frame" -v b="$pov_frame" 'BEGIN { printf "%.3f", a / b }')"
+}
+
+compare small 640 360 "$frames_small"
+compare large 1920 1080 "$frames_large" --samples 4
 
 # Peak memory: the same smooth relief at 8193^2 and 65^2, without georeferencing (1 m cells from the
 # top-left corner), and 30 frames circling over it.
@@ -74,3 +89,12 @@ echo "peak_65_mib $(awk -v k="$small" 'BEGIN { printf "%.1f", k / 1024 }')"
 # grid 8193^2 floats, a colour table of 1001 elevations, twice the grid
 echo "budget_mib $(awk 'BEGIN { g = 8193 * 8193 * 4; printf "%.1f", (3 * g + 1001 * 4) / 1048576 }')"
 echo "above_small_mib $(awk -v a="$big" -v b="$small" 'BEGIN { printf "%.1f", (a - b) / 1024 }')"
+
+# A drape of the grid's size: an 8193^2 RGB GeoTIFF, without a georeference (stretched over the grid).
+printf '0 40 90 40\n500 160 140 100\n1000 250 250 250\n' >"$work/colours.txt"
+gdaldem color-relief -q -co PROFILE=BASELINE "$work/grid8193.tif" "$work/colours.txt" "$work/drape.tif"
+rm -f "$work/drape.tif.aux.xml"
+peak_drape_kib() { /usr/bin/time -f %M "$host" play "$work/circle.srp" --terrain "$1" --drape "$2" --out "$work/memory" 2>&1 >/dev/null | tail -1; }
+draped=$(peak_drape_kib "$work/grid8193.tif" "$work/drape.tif")
+echo "peak_8193_drape_mib $(awk -v k="$draped" 'BEGIN { printf "%.1f", k / 1024 }')"
+echo "drape_bytes_per_cell $(awk -v a="$draped" -v b="$big" 'BEGIN { printf "%.2f", (a - b) * 1024 / (8193 * 8193) }')"

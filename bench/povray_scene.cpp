@@ -1,9 +1,10 @@
 // Writes the POV-Ray version of a play run, for the renderer's comparison with a real ray tracer:
 // the demo terrain as a 16-bit grey PNG height field at the same scale and place, and a scene that
 // renders the script's frames (one animation, so that one POV-Ray process renders them all) with the
-// same camera, size and field of view, one light from the same sun, no anti-aliasing.
+// same camera, size and field of view, one light from the same sun casting the terrain's shadows, and
+// either no anti-aliasing or every pixel supersampled with SAMPLES rays (a square number: 4 is 2 x 2).
 //
-// Usage: povray_scene SCRIPT FOLDER WIDTH HEIGHT FOV FIRST LAST
+// Usage: povray_scene SCRIPT FOLDER WIDTH HEIGHT FOV FIRST LAST [SAMPLES]
 // writes FOLDER/terrain.png, FOLDER/scene.pov and FOLDER/scene.ini (frames FIRST to LAST).
 #include <QGuiApplication>
 #include <QImage>
@@ -30,22 +31,10 @@ std::string Vector(double x, double y, double z)
     return "<" + Number(x) + ", " + Number(y) + ", " + Number(-z) + ">";
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The terrain as a 16-bit grey image: heights as 0 .. 65535 over the served range; POV-Ray reads them
+// as y = value / 65535.
+void WriteHeightImage(const THostTerrain& terrain, const std::string& path)
 {
-    if (argc != 8) {
-        std::fprintf(stderr, "usage: povray_scene SCRIPT FOLDER WIDTH HEIGHT FOV FIRST LAST\n");
-        return 2;
-    }
-    const std::string folder = argv[2];
-    const int width = std::atoi(argv[3]), height = std::atoi(argv[4]);
-    const double fov = std::atof(argv[5]);
-    const int first = std::atoi(argv[6]), last = std::atoi(argv[7]);
-    const std::vector<TScriptFrame> frames = ReadScriptFrames(argv[1]);
-    const THostTerrain terrain = MakeDemoTerrain(0);
-
-    // Heights as 0 .. 65535 over the served range; POV-Ray reads them as y = value / 65535.
     const double low = terrain.MinElevation, range = terrain.MaxElevation - terrain.MinElevation;
     QImage image(terrain.Width, terrain.Depth, QImage::Format_Grayscale16);
     for (int row = 0; row < terrain.Depth; ++row) {
@@ -54,17 +43,12 @@ int main(int argc, char** argv)
             line[column] = uint16_t(
                 std::lround((terrain.Heights.get()[size_t(row) * terrain.Width + column] - low) / range * 65535));
     }
-    image.save(QString::fromStdString(folder + "/terrain.png"));
+    image.save(QString::fromStdString(path));
+}
 
-    // POV-Ray puts image column c at x = c / (w - 1) and row r (0 at the top) at z = (h - 1 - r) / (h - 1);
-    // our cell centres lie at X = WorldMinX + (c + 0.5) * cell and Z = WorldMinZ + (r + 0.5) * cell.
-    const double cellX = (terrain.WorldMaxX - terrain.WorldMinX) / terrain.Width;
-    const double cellZ = (terrain.WorldMaxZ - terrain.WorldMinZ) / terrain.Depth;
-    const double scaleX = (terrain.Width - 1) * cellX, scaleZ = (terrain.Depth - 1) * cellZ;
-    const double moveX = terrain.WorldMinX + 0.5 * cellX, moveZ = -(terrain.WorldMinZ + (terrain.Depth - 0.5) * cellZ);
-
-    std::ofstream scene(folder + "/scene.pov");
-    scene << "#version 3.7;\nglobal_settings { assumed_gamma 1.0 }\n";
+// The camera and target of every frame, as the arrays the scene's camera reads by frame number.
+void WritePathArrays(std::ostream& scene, const std::vector<TScriptFrame>& frames)
+{
     scene << "#declare Cameras = array[" << frames.size() << "] {\n";
     for (size_t i = 0; i < frames.size(); ++i)
         scene << "  " << Vector(frames[i].CameraX, frames[i].CameraY, frames[i].CameraZ)
@@ -75,6 +59,38 @@ int main(int argc, char** argv)
         scene << "  " << Vector(frames[i].TargetX, y, frames[i].TargetZ) << (i + 1 < frames.size() ? ",\n" : "\n");
     }
     scene << "}\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 8 && argc != 9) {
+        std::fprintf(stderr, "usage: povray_scene SCRIPT FOLDER WIDTH HEIGHT FOV FIRST LAST [SAMPLES]\n");
+        return 2;
+    }
+    const int samples = argc == 9 ? std::atoi(argv[8]) : 1;
+    const int side = int(std::lround(std::sqrt(double(samples))));
+    const std::string folder = argv[2];
+    const int width = std::atoi(argv[3]), height = std::atoi(argv[4]);
+    const double fov = std::atof(argv[5]);
+    const int first = std::atoi(argv[6]), last = std::atoi(argv[7]);
+    const std::vector<TScriptFrame> frames = ReadScriptFrames(argv[1]);
+    const THostTerrain terrain = MakeDemoTerrain(0);
+
+    const double low = terrain.MinElevation, range = terrain.MaxElevation - terrain.MinElevation;
+    WriteHeightImage(terrain, folder + "/terrain.png");
+
+    // POV-Ray puts image column c at x = c / (w - 1) and row r (0 at the top) at z = (h - 1 - r) / (h - 1);
+    // our cell centres lie at X = WorldMinX + (c + 0.5) * cell and Z = WorldMinZ + (r + 0.5) * cell.
+    const double cellX = (terrain.WorldMaxX - terrain.WorldMinX) / terrain.Width;
+    const double cellZ = (terrain.WorldMaxZ - terrain.WorldMinZ) / terrain.Depth;
+    const double scaleX = (terrain.Width - 1) * cellX, scaleZ = (terrain.Depth - 1) * cellZ;
+    const double moveX = terrain.WorldMinX + 0.5 * cellX, moveZ = -(terrain.WorldMinZ + (terrain.Depth - 0.5) * cellZ);
+
+    std::ofstream scene(folder + "/scene.pov");
+    scene << "#version 3.7;\nglobal_settings { assumed_gamma 1.0 }\n";
+    WritePathArrays(scene, frames);
     scene << "camera { perspective location Cameras[frame_number] look_at Targets[frame_number]\n"
              "  right x * "
           << Number(double(width) / height) << " up y angle " << Number(fov) << " }\n";
@@ -93,8 +109,13 @@ int main(int argc, char** argv)
 
     std::ofstream ini(folder + "/scene.ini");
     ini << "Input_File_Name=scene.pov\nOutput_File_Type=N\nOutput_File_Name=pov-\n"
-        << "Width=" << width << "\nHeight=" << height << "\nAntialias=off\n"
-        << "Initial_Frame=" << first << "\nFinal_Frame=" << last << "\n"
+        << "Width=" << width << "\nHeight=" << height << "\n";
+    // Sampling method 1 with a threshold of 0 supersamples every pixel with depth x depth rays.
+    if (side > 1)
+        ini << "Antialias=on\nSampling_Method=1\nAntialias_Threshold=0.0\nAntialias_Depth=" << side << "\n";
+    else
+        ini << "Antialias=off\n";
+    ini << "Initial_Frame=" << first << "\nFinal_Frame=" << last << "\n"
         << "Display=off\nVerbose=off\n";
     return 0;
 }

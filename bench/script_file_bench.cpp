@@ -36,10 +36,10 @@ void AppendNumber(std::string& out, double value)
 void WriteWithPrintf(const TPathModel& model, const std::string& path)
 {
     std::string out =
-        "[Path Parameters]\nPathType=Flight\nControlPointCount=" + std::to_string(model.FPointCount()) + "\n";
+        "[Path Parameters]\nPathType=Flight\nControlPointCount=" + std::to_string(model.PointCount()) + "\n";
     for (const char* list : {"Control Points", "View Points"}) {
-        const TPathPoint* points = list[0] == 'C' ? model.FControlPoints() : model.FViewPoints();
-        for (int n = 1; n <= model.FPointCount(); ++n) {
+        const TPathPoint* points = list[0] == 'C' ? model.ControlPoints() : model.ViewPoints();
+        for (int n = 1; n <= model.PointCount(); ++n) {
             out += list + std::to_string(n) + "=";
             AppendNumber(out, points[n].X);
             out += ':';
@@ -50,8 +50,8 @@ void WriteWithPrintf(const TPathModel& model, const std::string& path)
         }
     }
     out += "Height=500\nMinHeight=0\nSpeed=Moderate\n[Path Data]\n";
-    for (int m = 0; m <= model.FLastFrame(); ++m) {
-        const TScriptFrame& f = model.FFrames()[m];
+    for (int m = 0; m <= model.LastFrame(); ++m) {
+        const TScriptFrame& f = model.Frames()[m];
         out += "FRAME-" + std::to_string(m) + "=";
         for (const float v : {f.CameraX, f.CameraY, f.CameraZ, f.TargetX, f.TargetY, f.TargetZ}) {
             AppendNumber(out, v);
@@ -71,7 +71,7 @@ void BM_SaveBaseline(benchmark::State& state)
     const std::string path = ScriptPath("printf");
     for (auto _ : state) WriteWithPrintf(rig.Model, path);
     std::remove(path.c_str());
-    state.counters["frames"] = rig.Model.FLastFrame() + 1;
+    state.counters["frames"] = rig.Model.LastFrame() + 1;
 }
 
 // Saving again over the script saved before, as a user does while editing.
@@ -83,7 +83,7 @@ void BM_SaveScript(benchmark::State& state)
     for (auto _ : state) rig.Model.SaveScript(path);
     std::remove(path.c_str());
     if (!rig.Prompts.Messages.empty()) state.SkipWithError(rig.Prompts.Messages.front().Text.c_str());
-    state.counters["frames"] = rig.Model.FLastFrame() + 1;
+    state.counters["frames"] = rig.Model.LastFrame() + 1;
 }
 
 // The points' numbers read back with fread and strtof.
@@ -120,7 +120,7 @@ void BM_LoadScript(benchmark::State& state)
     for (auto _ : state) rig.Model.LoadScript(path);
     std::remove(path.c_str());
     if (!rig.Prompts.Messages.empty()) state.SkipWithError(rig.Prompts.Messages.front().Text.c_str());
-    state.counters["points"] = rig.Model.FPointCount();
+    state.counters["points"] = rig.Model.PointCount();
 }
 
 BENCHMARK(BM_SaveBaseline)->UseRealTime()->Unit(benchmark::kMicrosecond);

@@ -3,15 +3,15 @@
 #include <algorithm>
 
 TClampedSpline::TClampedSpline(std::vector<double> xs, std::vector<double> ys, double startSlope, double endSlope)
-    : Xs(std::move(xs)), Ys(std::move(ys))
+    : FXs(std::move(xs)), FYs(std::move(ys))
 {
-    const size_t n = std::min(Xs.size(), Ys.size());
-    Xs.resize(n);
-    Ys.resize(n);
-    Slopes.assign(n, 0.0);
+    const size_t n = std::min(FXs.size(), FYs.size());
+    FXs.resize(n);
+    FYs.resize(n);
+    FSlopes.assign(n, 0.0);
     if (n < 2) return;
-    Slopes.front() = startSlope;
-    Slopes.back() = endSlope;
+    FSlopes.front() = startSlope;
+    FSlopes.back() = endSlope;
     if (n == 2) return;
 
     // Second-derivative continuity at every inner knot i gives, with h the interval widths and d the
@@ -20,8 +20,8 @@ TClampedSpline::TClampedSpline(std::vector<double> xs, std::vector<double> ys, d
     // substitution.
     std::vector<double> h(n - 1), d(n - 1);
     for (size_t i = 0; i + 1 < n; ++i) {
-        h[i] = Xs[i + 1] - Xs[i];
-        d[i] = (Ys[i + 1] - Ys[i]) / h[i];
+        h[i] = FXs[i + 1] - FXs[i];
+        d[i] = (FYs[i + 1] - FYs[i]) / h[i];
     }
     const size_t inner = n - 2;
     std::vector<double> diag(inner), upper(inner), rhs(inner);
@@ -40,8 +40,8 @@ TClampedSpline::TClampedSpline(std::vector<double> xs, std::vector<double> ys, d
         }
     }
     for (size_t k = inner; k-- > 0;) {
-        const double next = (k + 1 < inner) ? Slopes[k + 2] : 0.0;
-        Slopes[k + 1] = (rhs[k] - (k + 1 < inner ? upper[k] * next : 0.0)) / diag[k];
+        const double next = (k + 1 < inner) ? FSlopes[k + 2] : 0.0;
+        FSlopes[k + 1] = (rhs[k] - (k + 1 < inner ? upper[k] * next : 0.0)) / diag[k];
     }
 }
 
@@ -59,31 +59,31 @@ TClampedSpline TClampedSpline::FromChordSlopes(std::vector<double> xs, std::vect
 size_t TClampedSpline::IntervalOf(double x) const
 {
     // The interval [Xs[i], Xs[i+1]] holding x; the first or last one beyond the knots.
-    const auto it = std::upper_bound(Xs.begin(), Xs.end(), x);
-    const size_t after = static_cast<size_t>(it - Xs.begin());
-    return std::clamp<size_t>(after == 0 ? 0 : after - 1, 0, Xs.size() - 2);
+    const auto it = std::upper_bound(FXs.begin(), FXs.end(), x);
+    const size_t after = static_cast<size_t>(it - FXs.begin());
+    return std::clamp<size_t>(after == 0 ? 0 : after - 1, 0, FXs.size() - 2);
 }
 
 double TClampedSpline::Value(double x) const
 {
-    if (Xs.empty()) return 0.0;
-    if (Xs.size() == 1) return Ys[0];
+    if (FXs.empty()) return 0.0;
+    if (FXs.size() == 1) return FYs[0];
     const size_t i = IntervalOf(x);
-    const double h = Xs[i + 1] - Xs[i];
-    const double t = (x - Xs[i]) / h;
+    const double h = FXs[i + 1] - FXs[i];
+    const double t = (x - FXs[i]) / h;
     const double t2 = t * t, t3 = t2 * t;
     // Cubic Hermite basis on the interval.
-    return (2 * t3 - 3 * t2 + 1) * Ys[i] + (t3 - 2 * t2 + t) * h * Slopes[i] + (-2 * t3 + 3 * t2) * Ys[i + 1] +
-           (t3 - t2) * h * Slopes[i + 1];
+    return (2 * t3 - 3 * t2 + 1) * FYs[i] + (t3 - 2 * t2 + t) * h * FSlopes[i] + (-2 * t3 + 3 * t2) * FYs[i + 1] +
+           (t3 - t2) * h * FSlopes[i + 1];
 }
 
 double TClampedSpline::Slope(double x) const
 {
-    if (Xs.size() < 2) return 0.0;
+    if (FXs.size() < 2) return 0.0;
     const size_t i = IntervalOf(x);
-    const double h = Xs[i + 1] - Xs[i];
-    const double t = (x - Xs[i]) / h;
+    const double h = FXs[i + 1] - FXs[i];
+    const double t = (x - FXs[i]) / h;
     const double t2 = t * t;
-    return (6 * t2 - 6 * t) / h * Ys[i] + (3 * t2 - 4 * t + 1) * Slopes[i] + (-6 * t2 + 6 * t) / h * Ys[i + 1] +
-           (3 * t2 - 2 * t) * Slopes[i + 1];
+    return (6 * t2 - 6 * t) / h * FYs[i] + (3 * t2 - 4 * t + 1) * FSlopes[i] + (-6 * t2 + 6 * t) / h * FYs[i + 1] +
+           (3 * t2 - 2 * t) * FSlopes[i + 1];
 }

@@ -23,12 +23,12 @@ public:
     // The curve's first derivative at x.
     double Slope(double x) const;
 
-    const std::vector<double>& KnotSlopes() const { return Slopes; }
+    const std::vector<double>& KnotSlopes() const { return FSlopes; }
 
 private:
     std::size_t IntervalOf(double x) const;
 
-    std::vector<double> Xs;
-    std::vector<double> Ys;
-    std::vector<double> Slopes;  // first derivative at each knot
+    std::vector<double> FXs;
+    std::vector<double> FYs;
+    std::vector<double> FSlopes;  // first derivative at each knot
 };

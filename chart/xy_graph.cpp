@@ -21,21 +21,21 @@ void TXYGraph::SetSize(int width, int height)
 {
     width = std::max(width, 0);
     height = std::max(height, 0);
-    if (width == ChartWidth && height == ChartHeight) return;
-    ChartWidth = width;
-    ChartHeight = height;
+    if (width == FChartWidth && height == FChartHeight) return;
+    FChartWidth = width;
+    FChartHeight = height;
     NotifyChanged();
 }
 
 TXYGraph::TSeries& TXYGraph::SeriesAt(int series)
 {
-    return Series[series];  // created on first use
+    return FSeries[series];  // created on first use
 }
 
 const TXYGraph::TSeries* TXYGraph::FindSeries(int series) const
 {
-    const auto it = Series.find(series);
-    return it == Series.end() ? nullptr : &it->second;
+    const auto it = FSeries.find(series);
+    return it == FSeries.end() ? nullptr : &it->second;
 }
 
 void TXYGraph::SetSeriesStyle(int series, const TSeriesStyle& style)
@@ -63,7 +63,7 @@ const std::vector<TGraphPoint>& TXYGraph::Points(int series) const
 std::vector<int> TXYGraph::SeriesNumbers() const
 {
     std::vector<int> numbers;
-    for (const auto& [number, series] : Series) numbers.push_back(number);
+    for (const auto& [number, series] : FSeries) numbers.push_back(number);
     return numbers;
 }
 
@@ -89,14 +89,14 @@ void TXYGraph::AddPoint(int series, double x, double y)
 
 void TXYGraph::SetYAxisRange(double minimum, double maximum)
 {
-    YMin = minimum;
-    YMax = maximum;
+    FYMin = minimum;
+    FYMax = maximum;
     NotifyChanged();
 }
 
 bool TXYGraph::YAxisConsistent() const
 {
-    return Finite(YMin) && Finite(YMax) && YMin < YMax && Finite(YMax - YMin);
+    return Finite(FYMin) && Finite(FYMax) && FYMin < FYMax && Finite(FYMax - FYMin);
 }
 
 std::string TXYGraph::YAxisTitle() const
@@ -106,17 +106,17 @@ std::string TXYGraph::YAxisTitle() const
 
 void TXYGraph::NotifyChanged()
 {
-    XAxisCache.reset();
+    FXAxisCache.reset();
     if (Changed) Changed();
 }
 
 const TXYGraph::TXAxis& TXYGraph::XAxis() const
 {
-    if (XAxisCache) return *XAxisCache;
+    if (FXAxisCache) return *FXAxisCache;
     TXAxis axis;
     double lo = std::numeric_limits<double>::infinity();
     double hi = -std::numeric_limits<double>::infinity();
-    for (const auto& [number, series] : Series)
+    for (const auto& [number, series] : FSeries)
         for (const TGraphPoint& p : series.Points)
             if (Finite(p.X)) {
                 lo = std::min(lo, p.X);
@@ -149,8 +149,8 @@ const TXYGraph::TXAxis& TXYGraph::XAxis() const
             axis.Consistent = Finite(axis.Min) && Finite(axis.Max) && axis.Min < axis.Max;
         }
     }
-    XAxisCache = axis;
-    return *XAxisCache;
+    FXAxisCache = axis;
+    return *FXAxisCache;
 }
 
 double TXYGraph::XAxisMin() const
@@ -177,8 +177,8 @@ std::string TXYGraph::XAxisTitle() const
 
 TPlotArea TXYGraph::PlotArea() const
 {
-    return TPlotArea{MarginLeft, MarginTop, std::max(0, ChartWidth - MarginLeft - MarginRight),
-                     std::max(0, ChartHeight - MarginTop - XAxisBand - MarginBottom)};
+    return TPlotArea{MarginLeft, MarginTop, std::max(0, FChartWidth - MarginLeft - MarginRight),
+                     std::max(0, FChartHeight - MarginTop - XAxisBand - MarginBottom)};
 }
 
 double TXYGraph::XOfColumn(int column) const
@@ -201,14 +201,14 @@ double TXYGraph::RowOfValue(double y) const
 {
     const TPlotArea area = PlotArea();
     if (!YAxisConsistent()) return area.Bottom();
-    return area.Top + (YMax - y) * std::max(area.Height - 1, 0) / (YMax - YMin);
+    return area.Top + (FYMax - y) * std::max(area.Height - 1, 0) / (FYMax - FYMin);
 }
 
 double TXYGraph::ValueOfRow(int row) const
 {
     const TPlotArea area = PlotArea();
     const int pixels = std::max(area.Height - 1, 1);
-    return YMax - (row - area.Top) * (YMax - YMin) / pixels;
+    return FYMax - (row - area.Top) * (FYMax - FYMin) / pixels;
 }
 
 std::optional<TGraphHit> TXYGraph::HitTest(int series, int column) const

@@ -75,8 +75,8 @@ public:
 
     // Size of the chart control in pixels; the plot area lies inside its margins and axis.
     void SetSize(int width, int height);
-    int Width() const { return ChartWidth; }
-    int Height() const { return ChartHeight; }
+    int Width() const { return FChartWidth; }
+    int Height() const { return FChartHeight; }
 
     // Series by number, created on first use.
     void SetSeriesStyle(int series, const TSeriesStyle& style);
@@ -93,8 +93,8 @@ public:
 
     // Vertical axis: set by the program only. Inconsistent unless minimum < maximum (both finite).
     void SetYAxisRange(double minimum, double maximum);
-    double YAxisMin() const { return YMin; }
-    double YAxisMax() const { return YMax; }
+    double YAxisMin() const { return FYMin; }
+    double YAxisMax() const { return FYMax; }
     bool YAxisConsistent() const;
     // The vertical axis is hidden; its title would read so while it is inconsistent.
     std::string YAxisTitle() const;
@@ -146,10 +146,10 @@ private:
     const TXAxis& XAxis() const;
     void NotifyChanged();
 
-    std::map<int, TSeries> Series;
-    int ChartWidth = 0;
-    int ChartHeight = 0;
-    double YMin = 0.0;
-    double YMax = 1.0;
-    mutable std::optional<TXAxis> XAxisCache;  // recomputed after a change of the data
+    std::map<int, TSeries> FSeries;
+    int FChartWidth = 0;
+    int FChartHeight = 0;
+    double FYMin = 0.0;
+    double FYMax = 1.0;
+    mutable std::optional<TXAxis> FXAxisCache;  // recomputed after a change of the data
 };

@@ -31,15 +31,15 @@ QPolygonF ToPolygon(const std::vector<TPixelPoint>& pixels)
 }
 }  // namespace
 
-TXYGraphWidget::TXYGraphWidget(TXYGraph& graph, QWidget* parent) : QWidget(parent), Model(graph)
+TXYGraphWidget::TXYGraphWidget(TXYGraph& graph, QWidget* parent) : QWidget(parent), FModel(graph)
 {
     setMouseTracking(true);  // moves are reported without a button as well
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(ChartFont());
-    if (Model.Width() > 0 && Model.Height() > 0) resize(Model.Width(), Model.Height());
+    if (FModel.Width() > 0 && FModel.Height() > 0) resize(FModel.Width(), FModel.Height());
     // Guarded, and never undone in the destructor: a dialog's member graph may be destroyed before
     // the child widgets that Qt deletes later, and a graph may also outlive its widget.
-    Model.Changed = [widget = QPointer<TXYGraphWidget>(this)] {
+    FModel.Changed = [widget = QPointer<TXYGraphWidget>(this)] {
         if (widget) widget->update();
     };
     SyncSize();
@@ -57,7 +57,7 @@ QFont TXYGraphWidget::ChartFont()
 void TXYGraphWidget::SyncSize()
 {
     // A hidden widget gets its resize event only when shown; its size is valid at once.
-    Model.SetSize(width(), height());
+    FModel.SetSize(width(), height());
 }
 
 void TXYGraphWidget::resizeEvent(QResizeEvent* event)
@@ -72,25 +72,25 @@ void TXYGraphWidget::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     PaintXAxis(painter);
-    const TPlotArea area = Model.PlotArea();
+    const TPlotArea area = FModel.PlotArea();
     if (area.Width <= 0 || area.Height <= 0) return;
     painter.setClipRect(QRect(area.Left, area.Top, area.Width, area.Height));
-    for (int series : Model.SeriesNumbers()) PaintSeries(painter, series);
+    for (int series : FModel.SeriesNumbers()) PaintSeries(painter, series);
 }
 
 void TXYGraphWidget::PaintXAxis(QPainter& painter)
 {
-    const TPlotArea area = Model.PlotArea();
+    const TPlotArea area = FModel.PlotArea();
     if (area.Width <= 0) return;
     const int axisRow = area.Top + area.Height;  // just below the plot area's last row
     painter.setPen(QPen(Qt::black, 0));
     painter.drawLine(area.Left, axisRow, area.Right(), axisRow);
-    if (Model.XAxisConsistent()) {
-        const double min = Model.XAxisMin(), max = Model.XAxisMax(), step = Model.XAxisStep();
+    if (FModel.XAxisConsistent()) {
+        const double min = FModel.XAxisMin(), max = FModel.XAxisMax(), step = FModel.XAxisStep();
         const double steps = std::round((max - min) / step);
         if (steps >= 1 && steps <= area.Width) {
             for (int k = 0; k <= static_cast<int>(steps); ++k) {
-                const int column = static_cast<int>(std::lround(Model.ColumnOfX(min + k * step)));
+                const int column = static_cast<int>(std::lround(FModel.ColumnOfX(min + k * step)));
                 painter.drawLine(column, axisRow + 1, column, axisRow + TXYGraph::XAxisTickLength);
             }
         }
@@ -99,19 +99,19 @@ void TXYGraphWidget::PaintXAxis(QPainter& painter)
     const int titleHeight = std::max(TXYGraph::XAxisBand - TXYGraph::XAxisTickLength - 1, 1);
     painter.setFont(ChartFont());
     painter.drawText(QRect(area.Left, titleTop, area.Width, titleHeight), Qt::AlignHCenter | Qt::AlignVCenter,
-                     QString::fromStdString(Model.XAxisTitle()));
+                     QString::fromStdString(FModel.XAxisTitle()));
 }
 
 void TXYGraphWidget::PaintSeries(QPainter& painter, int series)
 {
-    const TSeriesStyle& style = Model.SeriesStyle(series);
-    const std::vector<TPixelPoint> points = Model.PointPixels(series);
+    const TSeriesStyle& style = FModel.SeriesStyle(series);
+    const std::vector<TPixelPoint> points = FModel.PointPixels(series);
     if (style.LineVisible && points.size() >= 2) {
         painter.setPen(QPen(ToColour(style.LineColour), 0));
         painter.drawPolyline(ToPolygon(points));
     }
     if (style.SplineCurve) {
-        const std::vector<TPixelPoint> curve = Model.CurvePixels(series);
+        const std::vector<TPixelPoint> curve = FModel.CurvePixels(series);
         if (curve.size() >= 2) {
             painter.setPen(QPen(ToColour(style.CurveColour), 0));
             painter.drawPolyline(ToPolygon(curve));
@@ -129,19 +129,19 @@ void TXYGraphWidget::mousePressEvent(QMouseEvent* event)
 {
     SyncSize();
     const QPoint at = event->position().toPoint();
-    if (Handlers.MouseDown) Handlers.MouseDown(event->button(), at.x(), at.y());
+    if (FHandlers.MouseDown) FHandlers.MouseDown(event->button(), at.x(), at.y());
 }
 
 void TXYGraphWidget::mouseMoveEvent(QMouseEvent* event)
 {
     SyncSize();
     const QPoint at = event->position().toPoint();
-    if (Handlers.MouseMove) Handlers.MouseMove(at.x(), at.y());
+    if (FHandlers.MouseMove) FHandlers.MouseMove(at.x(), at.y());
 }
 
 void TXYGraphWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     SyncSize();
     const QPoint at = event->position().toPoint();
-    if (Handlers.MouseUp) Handlers.MouseUp(event->button(), at.x(), at.y());
+    if (FHandlers.MouseUp) FHandlers.MouseUp(event->button(), at.x(), at.y());
 }

@@ -31,10 +31,10 @@ public:
     explicit TXYGraphWidget(TXYGraph& graph, QWidget* parent = nullptr);
     ~TXYGraphWidget() override;
 
-    TXYGraph& Graph() { return Model; }
+    TXYGraph& Graph() { return FModel; }
 
     // Replaces the receivers of the events (e.g. to wrap them in the dialog's error handling).
-    void SetHandlers(TXYGraphHandlers handlers) { Handlers = std::move(handlers); }
+    void SetHandlers(TXYGraphHandlers handlers) { FHandlers = std::move(handlers); }
 
     // The text font: "Arial", 9 pixels high.
     static QFont ChartFont();
@@ -51,6 +51,6 @@ private:
     void PaintXAxis(QPainter& painter);
     void PaintSeries(QPainter& painter, int series);
 
-    TXYGraph& Model;
-    TXYGraphHandlers Handlers;
+    TXYGraph& FModel;
+    TXYGraphHandlers FHandlers;
 };

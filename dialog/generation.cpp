@@ -68,8 +68,8 @@ constexpr double PanoramaRadius = 50.0;  // world units for the target, pixels f
 void TPathModel::GeneratePath()
 {
     // The plan view first loses the curves of the last generation.
-    Controls.RepaintDialog();
-    switch (PathState.FPathType()) {
+    FControls.RepaintDialog();
+    switch (FPathState.PathType()) {
     case ptFlight: GenerateFlight(); break;
     case ptOutPanorama: GenerateOutPanorama(); break;
     case ptInPanorama: GenerateInPanorama(); break;
@@ -77,34 +77,34 @@ void TPathModel::GeneratePath()
     }
     // A path whose points lie so far out that their world positions pass a single's range (a loaded
     // script may hold such points) gives frames that no player can read: they are not kept.
-    const int count = Frames ? std::clamp(LastFrame + 1, 0, FrameCapacity) : 0;
-    if (const auto bad = FirstFrameNotFinite(Frames.get(), count)) {
-        LastFrame = -1;
-        Prompts.ShowDetailedMessage("Invalid Path",
-                                    "Reason: frame " + std::to_string(bad->first) + " would hold a " + bad->second +
-                                        " that is not a finite number",
-                                    TMessageIcon::Error);
+    const int count = FFrames ? std::clamp(FLastFrame + 1, 0, FrameCapacity) : 0;
+    if (const auto bad = FirstFrameNotFinite(FFrames.get(), count)) {
+        FLastFrame = -1;
+        FPrompts.ShowDetailedMessage("Invalid Path",
+                                     "Reason: frame " + std::to_string(bad->first) + " would hold a " + bad->second +
+                                         " that is not a finite number",
+                                     TMessageIcon::Error);
     }
-    Controls.SetSaveEnabled(true);
+    FControls.SetSaveEnabled(true);
 }
 
 void TPathModel::GenerateFlight()
 {
-    LastFrame = 0;
-    StepsPerSpan = GetStepsPerSpan();
+    FLastFrame = 0;
+    FStepsPerSpan = GetStepsPerSpan();
     // The lists hold 32 points; the count is kept within them even if something upset it.
-    const auto N = static_cast<uint16_t>(std::clamp(PathState.FPointCount(), 0, MaxPathPoints));
-    const auto s = static_cast<uint16_t>(StepsPerSpan);
-    SplinePlanPass(N, &PathState.FControlPoints()[1], s, false);
-    SplinePlanPass(N, &PathState.FViewPoints()[1], s, true);
-    SplineHeightPass(N, &PathState.FControlPoints()[1], s, false);
-    SplineHeightPass(N, &PathState.FViewPoints()[1], s, true);
-    --LastFrame;
+    const auto N = static_cast<uint16_t>(std::clamp(FPathState.PointCount(), 0, MaxPathPoints));
+    const auto s = static_cast<uint16_t>(FStepsPerSpan);
+    SplinePlanPass(N, &FPathState.ControlPoints()[1], s, false);
+    SplinePlanPass(N, &FPathState.ViewPoints()[1], s, true);
+    SplineHeightPass(N, &FPathState.ControlPoints()[1], s, false);
+    SplineHeightPass(N, &FPathState.ViewPoints()[1], s, true);
+    --FLastFrame;
 }
 
 int TPathModel::GetStepsPerSpan() const
 {
-    return ::StepsPerSpan(Controls.SpeedText());
+    return ::StepsPerSpan(FControls.SpeedText());
 }
 
 double TPathModel::BSplineValue(double t, float p0, float p1, float p2, float p3)
@@ -117,9 +117,9 @@ double TPathModel::BSplineValue(double t, float p0, float p1, float p2, float p3
 // earlier end, the target's X and Z the later one.
 void TPathModel::SplinePlanPass(uint16_t N, const TPathPoint* points, uint16_t s, bool viewList)
 {
-    Canvas.SetPen(viewList ? TargetPathColour : CameraPathColour, 2);
+    FCanvas.SetPen(viewList ? TargetPathColour : CameraPathColour, 2);
     if (N < 4) {
-        Canvas.SetPenWidth(1);
+        FCanvas.SetPenWidth(1);
         return;
     }
     const double step = 1.0 / s;
@@ -134,28 +134,28 @@ void TPathModel::SplinePlanPass(uint16_t N, const TPathPoint* points, uint16_t s
             const double cx = SpanValue(span, &TPathPoint::X, t);
             const double cz = SpanValue(span, &TPathPoint::Z, t);
             // The curve is drawn whole, also past the last frame the buffer holds.
-            DrawCurveLine(Canvas, cx, cz, px, pz);
+            DrawCurveLine(FCanvas, cx, cz, px, pz);
             if (!viewList) {
                 // The view pass overwrites every target field of this frame, so no offset is needed.
                 StoreFrame(0.0, 0.0, px, pz);
-            } else if (sample <= LastFrameIndex && Frames) {
-                const TWorldXZ w = Terrain.PlanToWorld(cx, cz);
-                Frames[sample].TargetX = static_cast<float>(w.X);
-                Frames[sample].TargetZ = static_cast<float>(w.Z);
+            } else if (sample <= LastFrameIndex && FFrames) {
+                const TWorldXZ w = FTerrain.PlanToWorld(cx, cz);
+                FFrames[sample].TargetX = static_cast<float>(w.X);
+                FFrames[sample].TargetZ = static_cast<float>(w.Z);
             }
             px = cx;
             pz = cz;
             t += step;
         }
     }
-    Canvas.SetPenWidth(1);
+    FCanvas.SetPenWidth(1);
 }
 
 // Heights of both lists belong to the camera's parameters t0..t(s-1); only the camera's are raised
 // to the MinHeight value.
 void TPathModel::SplineHeightPass(uint16_t N, const TPathPoint* points, uint16_t s, bool viewList)
 {
-    if (N < 4 || !Frames) return;
+    if (N < 4 || !FFrames) return;
     const double step = 1.0 / s;
     int sample = 0;
     for (int k = 0; k + 3 < N; ++k) {
@@ -164,13 +164,13 @@ void TPathModel::SplineHeightPass(uint16_t N, const TPathPoint* points, uint16_t
         for (int j = 1; j <= s; ++j, ++sample) {
             double h = SpanValue(span, &TPathPoint::Y, t);
             // LastFrame is the number of frames that the camera plan pass stored.
-            if (sample >= LastFrame) return;
+            if (sample >= FLastFrame) return;
             if (!viewList) {
-                const int minHeight = Controls.MinHeightValue();
+                const int minHeight = FControls.MinHeightValue();
                 if (minHeight > h) h = minHeight;
-                Frames[sample].CameraY = static_cast<float>(h);
+                FFrames[sample].CameraY = static_cast<float>(h);
             } else {
-                Frames[sample].TargetY = static_cast<float>(h);
+                FFrames[sample].TargetY = static_cast<float>(h);
             }
             t += step;
         }
@@ -179,42 +179,42 @@ void TPathModel::SplineHeightPass(uint16_t N, const TPathPoint* points, uint16_t
 
 void TPathModel::StoreFrame(double offsetX, double offsetZ, double X, double Z)
 {
-    if (LastFrame > LastFrameIndex || LastFrame < 0 || !Frames) return;
-    const TWorldXZ w = Terrain.PlanToWorld(X, Z);
-    TScriptFrame& frame = Frames[LastFrame];
+    if (FLastFrame > LastFrameIndex || FLastFrame < 0 || !FFrames) return;
+    const TWorldXZ w = FTerrain.PlanToWorld(X, Z);
+    TScriptFrame& frame = FFrames[FLastFrame];
     frame.CameraX = static_cast<float>(w.X);
     frame.CameraY = -1.0f;
     frame.CameraZ = static_cast<float>(w.Z);
     frame.TargetX = static_cast<float>(w.X + offsetX);
     frame.TargetY = -1.0f;
     frame.TargetZ = static_cast<float>(w.Z + offsetZ);
-    ++LastFrame;
+    ++FLastFrame;
 }
 
 // The camera stands above the first point and turns on the spot, 3 degrees a frame; the target
 // circles it at 50 world units, starting on its positive Z side.
 void TPathModel::GenerateOutPanorama()
 {
-    LastFrame = 0;
-    const double x = PathState.FControlPoints()[1].X;
-    const double z = PathState.FControlPoints()[1].Z;
+    FLastFrame = 0;
+    const double x = FPathState.ControlPoints()[1].X;
+    const double z = FPathState.ControlPoints()[1].Z;
     for (int i = 0; i < OutPanoramaFrames; ++i) {
         const double a = (i * 2 * std::numbers::pi) / 120;
         StoreFrame(PanoramaRadius * std::sin(a), PanoramaRadius * std::cos(a), x, z);
     }
-    const int count = std::clamp(PathState.FPointCount(), 0, MaxPathPoints);
+    const int count = std::clamp(FPathState.PointCount(), 0, MaxPathPoints);
     for (int i = 1; i <= count; ++i) SetPointHeights(i);
     // LastFrame names the last panorama frame before the camera heights are set, so that they reach
     // exactly frames 0..121 and the frame after them keeps what an earlier generation left there.
-    --LastFrame;
+    --FLastFrame;
     SetPanoramaCameraHeight();
 
-    Canvas.SetPen(PanoramaColour, 2);
+    FCanvas.SetPen(PanoramaColour, 2);
     int x0, z0, x1, z1;
     if (RoundedPixel(x + PanoramaRadius, x0) && RoundedPixel(z + PanoramaRadius, z0) &&
         RoundedPixel(x - PanoramaRadius, x1) && RoundedPixel(z - PanoramaRadius, z1))
-        Canvas.DrawEllipse(x0, z0, x1, z1);
-    Canvas.SetPenWidth(1);
+        FCanvas.DrawEllipse(x0, z0, x1, z1);
+    FCanvas.SetPenWidth(1);
 }
 
 void TPathModel::GenerateInPanorama()

@@ -23,13 +23,13 @@ namespace {
 // A filled rectangle of the legend.
 class TShape : public QWidget {
 public:
-    TShape(QColor colour, QWidget* parent) : QWidget(parent), Colour(colour) {}
+    TShape(QColor colour, QWidget* parent) : QWidget(parent), FColour(colour) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Colour); }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), FColour); }
 
 private:
-    QColor Colour;
+    QColor FColour;
 };
 
 QColor ToQColor(TRgb c)
@@ -83,13 +83,13 @@ TSpinEdit* MakeSpinEdit(QWidget* parent, int left, int top, int width, int heigh
 }  // namespace
 
 TCreatePath::TCreatePath(const TGridView& grid, std::unique_ptr<TUiPrompts> prompts, QWidget* parent)
-    : QDialog(parent), Terrain(grid), Prompts(std::move(prompts))
+    : QDialog(parent), FTerrain(grid), FPrompts(std::move(prompts))
 {
-    if (!Prompts) Prompts = std::make_unique<TQtUiPrompts>(this);
-    PathModel = std::make_unique<TPathModel>(Terrain, *this, Plan, Graph, *Prompts);
+    if (!FPrompts) FPrompts = std::make_unique<TQtUiPrompts>(this);
+    FPathModel = std::make_unique<TPathModel>(FTerrain, *this, FPlan, FGraph, *FPrompts);
     CreateControls();
     ConnectCommands();
-    Ready = PathModel->FormCreate();
+    FReady = FPathModel->FormCreate();
 }
 
 TCreatePath::~TCreatePath() = default;
@@ -104,6 +104,30 @@ void TCreatePath::CreateControls()
     setFont(DialogFont(true));
     setAutoFillBackground(true);
 
+    CreatePlanView();
+
+    const QFont regular = DialogFont(false);
+
+    CreateLegend(regular);
+    CreatePathParameters(regular);
+    CreateCommandButtons(regular);
+
+    FlightGraph = new TXYGraphWidget(FGraph, this);
+    FlightGraph->setGeometry(0, 336, 513, 121);
+    FGraph.SetSize(513, 121);
+
+    for (QWidget* passive : {static_cast<QWidget*>(PathGroup), static_cast<QWidget*>(FlatImage),
+                             static_cast<QWidget*>(PathBox), static_cast<QWidget*>(FlightGraph)})
+        passive->setFocusPolicy(Qt::NoFocus);
+
+    QWidget* order[] = {Generate, ResetPath, Save, Load, Height, MinHeight, Speed, OkBtn};
+    for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+    ResetPath->setFocus();
+}
+
+// The plan view: the sunken frame, the height-map image and the paint surface over it.
+void TCreatePath::CreatePlanView()
+{
     PathGroup = new QFrame(this);
     PathGroup->setGeometry(8, 8, PlanViewSide, PlanViewSide);
     PathGroup->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -111,12 +135,13 @@ void TCreatePath::CreateControls()
     FlatImage = new TFlatImage(this);
     FlatImage->setGeometry(8, 8, PlanViewSide, PlanViewSide);
 
-    PathBox = new TPathBox(Plan, this);
+    PathBox = new TPathBox(FPlan, this);
     PathBox->setGeometry(8, 8, PlanViewSide, PlanViewSide);
-    Terrain.SetPlanSize(PlanViewSide, PlanViewSide);
+    FTerrain.SetPlanSize(PlanViewSide, PlanViewSide);
+}
 
-    const QFont regular = DialogFont(false);
-
+void TCreatePath::CreateLegend(const QFont& regular)
+{
     GroupBox1 = new QGroupBox("Legend", this);
     GroupBox1->setGeometry(336, 3, 177, 94);
     Shape1 = new TShape(ToQColor(CameraPathColour), GroupBox1);
@@ -127,7 +152,11 @@ void TCreatePath::CreateControls()
     Label6 = MakeLabel("Target path (on top).  Edit with right mouse button.", GroupBox1, 48, 56, 121, 26, true);
     Label5->setFont(regular);
     Label6->setFont(regular);
+}
 
+// The Height, Min. Height and Speed controls.
+void TCreatePath::CreatePathParameters(const QFont& regular)
+{
     GroupBox2 = new QGroupBox("Path Parameters", this);
     GroupBox2->setGeometry(336, 96, 177, 137);
     GroupBox2->setFont(regular);
@@ -146,7 +175,10 @@ void TCreatePath::CreateControls()
     for (const TSpeed& speed : Speeds) Speed->addItem(speed.Name);
     Speed->setCurrentIndex(Speed->findText(DefaultSpeed.Name));
     Speed->setToolTip("Set flight speed");
+}
 
+void TCreatePath::CreateCommandButtons(const QFont& regular)
+{
     Generate = MakeButton("Generate", this, 336, 240, 81, 25);
     Generate->setEnabled(false);
     Generate->setToolTip("Generates flight path script");
@@ -157,18 +189,6 @@ void TCreatePath::CreateControls()
     Save->setEnabled(false);
     OkBtn = MakeButton("Close", this, 336, 304, 177, 25);
     for (QPushButton* button : {Generate, ResetPath, Load, Save}) button->setFont(regular);
-
-    FlightGraph = new TXYGraphWidget(Graph, this);
-    FlightGraph->setGeometry(0, 336, 513, 121);
-    Graph.SetSize(513, 121);
-
-    for (QWidget* passive : {static_cast<QWidget*>(PathGroup), static_cast<QWidget*>(FlatImage),
-                             static_cast<QWidget*>(PathBox), static_cast<QWidget*>(FlightGraph)})
-        passive->setFocusPolicy(Qt::NoFocus);
-
-    QWidget* order[] = {Generate, ResetPath, Save, Load, Height, MinHeight, Speed, OkBtn};
-    for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
-    ResetPath->setFocus();
 }
 
 void TCreatePath::ConnectCommands()
@@ -182,22 +202,22 @@ void TCreatePath::ConnectCommands()
     // The chart's presses with a button the editors do not know count as left presses.
     TXYGraphHandlers graphHandlers;
     graphHandlers.MouseDown = [this](Qt::MouseButton button, int x, int y) {
-        Guarded([&] { PathModel->FlightGraphMouseDown(ButtonOf(button).value_or(TMouseButton::Left), x, y); });
+        Guarded([&] { FPathModel->FlightGraphMouseDown(ButtonOf(button).value_or(TMouseButton::Left), x, y); });
     };
-    graphHandlers.MouseMove = [this](int x, int y) { Guarded([&] { PathModel->FlightGraphMouseMove(x, y); }); };
-    graphHandlers.MouseUp = [this](Qt::MouseButton, int, int) { Guarded([&] { PathModel->FlightGraphMouseUp(); }); };
+    graphHandlers.MouseMove = [this](int x, int y) { Guarded([&] { FPathModel->FlightGraphMouseMove(x, y); }); };
+    graphHandlers.MouseUp = [this](Qt::MouseButton, int, int) { Guarded([&] { FPathModel->FlightGraphMouseUp(); }); };
     FlightGraph->SetHandlers(std::move(graphHandlers));
 
     // The plan view shows the pixels each event changed, curves included.
     TPathBoxHandlers handlers;
     handlers.MouseDown = [this](TMouseButton button, const TShiftState& state, int x, int y) {
-        Guarded([&] { PathModel->PathBoxMouseDown(button, state, x, y); });
+        Guarded([&] { FPathModel->PathBoxMouseDown(button, state, x, y); });
     };
     handlers.MouseMove = [this](const TShiftState&, int x, int y) {
-        Guarded([&] { PathModel->PathBoxMouseMove(x, y); });
+        Guarded([&] { FPathModel->PathBoxMouseMove(x, y); });
     };
     handlers.MouseUp = [this](TMouseButton, const TShiftState&, int, int) {
-        Guarded([&] { PathModel->PathBoxMouseUp(); });
+        Guarded([&] { FPathModel->PathBoxMouseUp(); });
     };
     PathBox->SetHandlers(std::move(handlers));
 }
@@ -207,44 +227,44 @@ template <typename Handler> void TCreatePath::Guarded(Handler&& handler)
     try {
         handler();
     } catch (const std::exception& error) {
-        Prompts->ShowMessage(error.what(), TMessageIcon::Error);
+        FPrompts->ShowMessage(error.what(), TMessageIcon::Error);
     }
 }
 
 void TCreatePath::LayPathBoxOverImage()
 {
     PathBox->setGeometry(FlatImage->geometry());
-    Terrain.SetPlanSize(PathBox->width(), PathBox->height());
+    FTerrain.SetPlanSize(PathBox->width(), PathBox->height());
 }
 
 void TCreatePath::ShowMapOnPlanView()
 {
     // Before the dialog is shown: the plan view takes the map with the overlay of the points in use.
-    Plan.SetMap(FlatImage->Picture());
-    PathModel->PathBoxPaint();
-    Plan.TakeDirtyRect();
+    FPlan.SetMap(FlatImage->Picture());
+    FPathModel->PathBoxPaint();
+    FPlan.TakeDirtyRect();
     PathBox->update();
 }
 
 void TCreatePath::GenerateClick()
 {
-    Guarded([this] { PathModel->GeneratePath(); });
+    Guarded([this] { FPathModel->GeneratePath(); });
     PathBox->update();  // the new curves
 }
 
 void TCreatePath::ResetPathClick()
 {
-    Guarded([this] { PathModel->ResetPathClick(); });
+    Guarded([this] { FPathModel->ResetPathClick(); });
 }
 
 void TCreatePath::SaveClick()
 {
-    Guarded([this] { PathModel->SaveClick(); });
+    Guarded([this] { FPathModel->SaveClick(); });
 }
 
 void TCreatePath::LoadClick()
 {
-    Guarded([this] { PathModel->LoadClick(); });
+    Guarded([this] { FPathModel->LoadClick(); });
 }
 
 void TCreatePath::OkBtnClick()
@@ -320,9 +340,9 @@ void TCreatePath::SetSaveEnabled(bool enabled)
 
 void TCreatePath::RepaintDialog()
 {
-    Plan.RestoreMap();
-    PathModel->PathBoxPaint();
-    Plan.TakeDirtyRect();
+    FPlan.RestoreMap();
+    FPathModel->PathBoxPaint();
+    FPlan.TakeDirtyRect();
     update();
     repaint();  // at once, so that the plan view shows the bare map before new curves are drawn on it
     // Qt leaves the area of an opaque child (FlatImage) out of the dialog's own repaint, and with it

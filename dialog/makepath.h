@@ -13,6 +13,7 @@
 #include "grid/plan_mapping.h"
 
 class QComboBox;
+class QFont;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -31,16 +32,16 @@ public:
     ~TCreatePath() override;
 
     // False when creation could not obtain the frame buffer: the dialog must then not be shown.
-    bool ReadyForEditing() const { return Ready; }
+    bool ReadyForEditing() const { return FReady; }
 
     // Lays PathBox exactly over the fitted height-map image and gives the plan view its size.
     void LayPathBoxOverImage();
     // Puts the finished colour map under the plan view's overlay.
     void ShowMapOnPlanView();
 
-    TPathModel& Model() { return *PathModel; }
-    const TPlanImage& PlanImage() const { return Plan; }
-    TXYGraph& GraphModel() { return Graph; }
+    TPathModel& Model() { return *FPathModel; }
+    const TPlanImage& PlanImage() const { return FPlan; }
+    TXYGraph& GraphModel() { return FGraph; }
 
     // TPathControls
     int HeightValue() const override;
@@ -90,14 +91,19 @@ protected:
 
 private:
     void CreateControls();
+    // The parts of CreateControls, in the order the controls are made (which is their stacking order).
+    void CreatePlanView();
+    void CreateLegend(const QFont& regular);
+    void CreatePathParameters(const QFont& regular);
+    void CreateCommandButtons(const QFont& regular);
     void ConnectCommands();
     // Runs a handler of the model; an error it raises ends the handler with the error's message.
     template <typename Handler> void Guarded(Handler&& handler);
 
-    TPlanMapping Terrain;
-    TPlanImage Plan;
-    TXYGraph Graph;
-    std::unique_ptr<TUiPrompts> Prompts;
-    std::unique_ptr<TPathModel> PathModel;
-    bool Ready = false;
+    TPlanMapping FTerrain;
+    TPlanImage FPlan;
+    TXYGraph FGraph;
+    std::unique_ptr<TUiPrompts> FPrompts;
+    std::unique_ptr<TPathModel> FPathModel;
+    bool FReady = false;
 };

@@ -18,7 +18,7 @@ QPoint PixelUnderPointer(const QMouseEvent& event)
 }
 }  // namespace
 
-TPathBox::TPathBox(TPlanImage& image, QWidget* parent) : QWidget(parent), Image(image)
+TPathBox::TPathBox(TPlanImage& image, QWidget* parent) : QWidget(parent), FImage(image)
 {
     // Not marked opaque: Qt would then leave it out when the dialog under it is repainted, and the
     // dialog's repaint is what shows the plan view freshly painted before new curves are drawn.
@@ -38,12 +38,12 @@ TPathBox::TPathBox(TPlanImage& image, TPathModel& model, QWidget* parent) : TPat
 
 QSize TPathBox::sizeHint() const
 {
-    return Image.Image().size();
+    return FImage.Image().size();
 }
 
 void TPathBox::UpdateChanged()
 {
-    const QRect changed = Image.TakeDirtyRect();
+    const QRect changed = FImage.TakeDirtyRect();
     if (!changed.isEmpty()) update(changed);
 }
 
@@ -51,7 +51,7 @@ void TPathBox::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QRect area = event->rect();
-    painter.drawImage(area.topLeft(), Image.Image(), area);
+    painter.drawImage(area.topLeft(), FImage.Image(), area);
 }
 
 void TPathBox::Press(QMouseEvent* event, bool isDouble)
@@ -59,7 +59,7 @@ void TPathBox::Press(QMouseEvent* event, bool isDouble)
     const auto button = ButtonOf(event->button());
     if (!button) return event->ignore();
     const QPoint at = PixelUnderPointer(*event);
-    if (Handlers.MouseDown) Handlers.MouseDown(*button, ShiftStateOf(*event, isDouble), at.x(), at.y());
+    if (FHandlers.MouseDown) FHandlers.MouseDown(*button, ShiftStateOf(*event, isDouble), at.x(), at.y());
     UpdateChanged();
 }
 
@@ -76,7 +76,7 @@ void TPathBox::mouseDoubleClickEvent(QMouseEvent* event)
 void TPathBox::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint at = PixelUnderPointer(*event);
-    if (Handlers.MouseMove) Handlers.MouseMove(ShiftStateOf(*event, false), at.x(), at.y());
+    if (FHandlers.MouseMove) FHandlers.MouseMove(ShiftStateOf(*event, false), at.x(), at.y());
     UpdateChanged();
 }
 
@@ -85,6 +85,6 @@ void TPathBox::mouseReleaseEvent(QMouseEvent* event)
     const auto button = ButtonOf(event->button());
     if (!button) return event->ignore();
     const QPoint at = PixelUnderPointer(*event);
-    if (Handlers.MouseUp) Handlers.MouseUp(*button, ShiftStateOf(*event, false), at.x(), at.y());
+    if (FHandlers.MouseUp) FHandlers.MouseUp(*button, ShiftStateOf(*event, false), at.x(), at.y());
     UpdateChanged();
 }

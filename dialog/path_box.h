@@ -25,7 +25,7 @@ public:
     TPathBox(TPlanImage& image, TPathModel& model, QWidget* parent = nullptr);
 
     // Replaces the receivers of the events (e.g. to wrap them in the dialog's error handling).
-    void SetHandlers(TPathBoxHandlers handlers) { Handlers = std::move(handlers); }
+    void SetHandlers(TPathBoxHandlers handlers) { FHandlers = std::move(handlers); }
     // Schedules a repaint of the pixels the image changed since it was last asked.
     void UpdateChanged();
 
@@ -41,6 +41,6 @@ protected:
 private:
     void Press(QMouseEvent* event, bool isDouble);
 
-    TPlanImage& Image;
-    TPathBoxHandlers Handlers;
+    TPlanImage& FImage;
+    TPathBoxHandlers FHandlers;
 };

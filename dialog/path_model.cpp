@@ -12,7 +12,7 @@
 
 TPathModel::TPathModel(TPlanMapping& terrain, TPathControls& controls, TPlanCanvas& canvas, TXYGraph& graph,
                        TUiPrompts& prompts)
-    : Terrain(terrain), Controls(controls), Canvas(canvas), FlightGraph(graph), Prompts(prompts)
+    : FTerrain(terrain), FControls(controls), FCanvas(canvas), FFlightGraph(graph), FPrompts(prompts)
 {}
 
 TPathModel::~TPathModel() = default;
@@ -21,42 +21,42 @@ bool TPathModel::FormCreate()
 {
     // The frame buffer, once for the dialog's whole life. Zeroed, so that a script saved before
     // any generation wrote its frames holds zeros rather than whatever the memory held.
-    if (!AllocationMustFail("frames")) Frames.reset(new (std::nothrow) TScriptFrame[FrameCapacity]());
-    if (!Frames) {
-        Prompts.ShowMessage("Cannot allocate memory for animation script", TMessageIcon::Warning);
+    if (!AllocationMustFail("frames")) FFrames.reset(new (std::nothrow) TScriptFrame[FrameCapacity]());
+    if (!FFrames) {
+        FPrompts.ShowMessage("Cannot allocate memory for animation script", TMessageIcon::Warning);
         return false;
     }
     // No frames yet, and no press under way.
-    LastFrame = 0;
-    MouseDown = false;
+    FLastFrame = 0;
+    FMouseDown = false;
     // The profile chart's series: 1 the terrain profile, 2 the camera heights, 3 the target heights.
     SetUpProfileSeries();
     // No chart drag, a flight with its point limits, and no profile sample yet.
-    DragCamera = false;
-    PathState.SelectType(ptFlight, 4, 32);
-    ProfileDist = -1.0;
+    FDragCamera = false;
+    FPathState.SelectType(ptFlight, 4, 32);
+    FProfileDist = -1.0;
     return true;
 }
 
 void TPathModel::ResetPathClick()
 {
-    PathState.Reset();
-    Controls.SetGenerateEnabled(false);
-    LastFrame = 0;
-    for (int series = 1; series <= 3; ++series) FlightGraph.ClearSeries(series);
-    ProfileDist = -1.0;
-    Controls.RepaintDialog();
+    FPathState.Reset();
+    FControls.SetGenerateEnabled(false);
+    FLastFrame = 0;
+    for (int series = 1; series <= 3; ++series) FFlightGraph.ClearSeries(series);
+    FProfileDist = -1.0;
+    FControls.RepaintDialog();
 }
 
 void TPathModel::FlightRadioClick()
 {
-    PathState.SelectType(ptFlight, 4, 32);
+    FPathState.SelectType(ptFlight, 4, 32);
     ResetPathClick();
 }
 
 void TPathModel::PanoramaRadioClick()
 {
-    PathState.SelectType(ptOutPanorama, 1, 1);
+    FPathState.SelectType(ptOutPanorama, 1, 1);
     ResetPathClick();
 }
 
@@ -64,25 +64,25 @@ void TPathModel::SetPointHeights(int i)
 {
     if (i < 1 || i > MaxPathPoints) return;  // there is no such pair
     const double h = TerrainHeightUnder(i);
-    PathState.SetControlHeight(i, static_cast<float>(Controls.HeightValue() + h));
-    PathState.SetViewHeight(i, static_cast<float>(Controls.HeightValue() + h));
+    FPathState.SetControlHeight(i, static_cast<float>(FControls.HeightValue() + h));
+    FPathState.SetViewHeight(i, static_cast<float>(FControls.HeightValue() + h));
 }
 
 void TPathModel::SetPanoramaCameraHeight()
 {
-    if (!Frames) return;
-    const int last = std::min(LastFrame, LastFrameIndex);
+    if (!FFrames) return;
+    const int last = std::min(FLastFrame, LastFrameIndex);
     for (int k = 0; k <= last; ++k)
-        Frames[k].CameraY = static_cast<float>(Controls.HeightValue() + static_cast<double>(FControlPoints()[1].Y));
+        FFrames[k].CameraY = static_cast<float>(FControls.HeightValue() + static_cast<double>(ControlPoints()[1].Y));
 }
 
 double TPathModel::TerrainHeightAt(int px, int pz) const
 {
-    return Terrain.HeightUnder(px, pz);
+    return FTerrain.HeightUnder(px, pz);
 }
 
 double TPathModel::TerrainHeightUnder(int index) const
 {
     if (index < 1 || index > MaxPathPoints) return 0.0;
-    return Terrain.HeightUnder(FControlPoints()[index].X, FControlPoints()[index].Z);
+    return FTerrain.HeightUnder(ControlPoints()[index].X, ControlPoints()[index].Z);
 }

@@ -6,8 +6,8 @@
 // needs a window, so the model is tested without one.
 //
 // The path itself is a TPathState value that changes only through its verbs; the frames and what
-// the editors keep between events are private, and read through accessors named as in the design
-// (FLastFrame, FMouseDown, ...).
+// the editors keep between events are private fields named as in the design (FLastFrame,
+// FMouseDown, ...), read through accessors without the F (LastFrame(), MouseDown(), ...).
 //
 // The operations live in one file each by concern:
 //   path_model.cpp   creation, Reset, the path-type selectors, the point-height rules, terrain lookups
@@ -93,57 +93,57 @@ public:
     // --- the state: the path, changed only through its verbs, and, read only, what each editor and
     // generation keep ---
 
-    TPathState& Path() { return PathState; }
-    const TPathState& Path() const { return PathState; }
-    const TPathPoint* FControlPoints() const { return PathState.FControlPoints(); }  // 1-based
-    const TPathPoint* FViewPoints() const { return PathState.FViewPoints(); }        // 1-based
-    int32_t FPointCount() const { return PathState.FPointCount(); }
-    int32_t FSelected() const { return PathState.FSelected(); }
-    int32_t FPathType() const { return PathState.FPathType(); }
-    int32_t FMaxPoints() const { return PathState.FMaxPoints(); }
-    int32_t FMinPoints() const { return PathState.FMinPoints(); }
+    TPathState& Path() { return FPathState; }
+    const TPathState& Path() const { return FPathState; }
+    const TPathPoint* ControlPoints() const { return FPathState.ControlPoints(); }  // 1-based
+    const TPathPoint* ViewPoints() const { return FPathState.ViewPoints(); }        // 1-based
+    int32_t PointCount() const { return FPathState.PointCount(); }
+    int32_t Selected() const { return FPathState.Selected(); }
+    int32_t PathType() const { return FPathState.PathType(); }
+    int32_t MaxPoints() const { return FPathState.MaxPoints(); }
+    int32_t MinPoints() const { return FPathState.MinPoints(); }
     // FrameCapacity frames, allocated once by FormCreate; null before it (or when it failed).
-    const TScriptFrame* FFrames() const { return Frames.get(); }
-    int32_t FLastFrame() const { return LastFrame; }
-    int32_t FStepsPerSpan() const { return StepsPerSpan; }
+    const TScriptFrame* Frames() const { return FFrames.get(); }
+    int32_t LastFrame() const { return FLastFrame; }
+    int32_t StepsPerSpan() const { return FStepsPerSpan; }
     // The plan-view editor: a press under way, on a view point; whether the last camera press grabbed.
-    bool FMouseDown() const { return MouseDown; }
-    bool FEditTarget() const { return EditTarget; }
-    bool FPointMoved() const { return PointMoved; }
+    bool MouseDown() const { return FMouseDown; }
+    bool EditTarget() const { return FEditTarget; }
+    bool PointMoved() const { return FPointMoved; }
     // The profile chart's drag, and RebuildProfile's pending height point.
-    int32_t FGraphPoint() const { return GraphPoint; }
-    double FGraphPointX() const { return GraphPointX; }
-    bool FDragCamera() const { return DragCamera; }
-    bool FDragTarget() const { return DragTarget; }
-    double FProfileDist() const { return ProfileDist; }
-    double FProfileHeight() const { return ProfileHeight; }
+    int32_t GraphPoint() const { return FGraphPoint; }
+    double GraphPointX() const { return FGraphPointX; }
+    bool DragCamera() const { return FDragCamera; }
+    bool DragTarget() const { return FDragTarget; }
+    double ProfileDist() const { return FProfileDist; }
+    double ProfileHeight() const { return FProfileHeight; }
 
 private:
-    TPlanMapping& Terrain;
-    TPathControls& Controls;
-    TPlanCanvas& Canvas;
-    TXYGraph& FlightGraph;
-    TUiPrompts& Prompts;
+    TPlanMapping& FTerrain;
+    TPathControls& FControls;
+    TPlanCanvas& FCanvas;
+    TXYGraph& FFlightGraph;
+    TUiPrompts& FPrompts;
 
-    TPathState PathState;
+    TPathState FPathState;
 
     // Generation's frames.
-    std::unique_ptr<TScriptFrame[]> Frames;
-    int32_t LastFrame = 0;
-    int32_t StepsPerSpan = 0;
+    std::unique_ptr<TScriptFrame[]> FFrames;
+    int32_t FLastFrame = 0;
+    int32_t FStepsPerSpan = 0;
 
     // The plan-view editor's press.
-    bool MouseDown = false;
-    bool EditTarget = false;
-    bool PointMoved = false;
+    bool FMouseDown = false;
+    bool FEditTarget = false;
+    bool FPointMoved = false;
 
     // The profile chart's drag and RebuildProfile's pending height point.
-    int32_t GraphPoint = 0;
-    double GraphPointX = 0.0;
-    bool DragCamera = false;
-    bool DragTarget = false;
-    double ProfileDist = -1.0;
-    double ProfileHeight = 0.0;
+    int32_t FGraphPoint = 0;
+    double FGraphPointX = 0.0;
+    bool FDragCamera = false;
+    bool FDragTarget = false;
+    double FProfileDist = -1.0;
+    double FProfileHeight = 0.0;
 
     void ToggleLine(const TPathPoint& from, const TPathPoint& to);
 
@@ -160,7 +160,7 @@ private:
     void StoreFrame(double offsetX, double offsetZ, double X, double Z);
 
     // RebuildProfile's running values, read by PushHeightPoint.
-    double ProfileRunDist = 0.0;
-    double ProfileGround = 0.0;
-    bool ProfileGroundKnown = false;  // a terrain height has been sampled in this rebuild
+    double FProfileRunDist = 0.0;
+    double FProfileGround = 0.0;
+    bool FProfileGroundKnown = false;  // a terrain height has been sampled in this rebuild
 };

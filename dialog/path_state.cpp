@@ -11,60 +11,60 @@ bool IsPair(int i)
 
 int TPathState::AppendPair(float x, float z)
 {
-    if (PointCount >= MaxPoints || PointCount >= MaxPathPoints) return 0;
-    const int added = ++PointCount;
+    if (FPointCount >= FMaxPoints || FPointCount >= MaxPathPoints) return 0;
+    const int added = ++FPointCount;
     MoveControlPoint(added, x, z);
     MoveViewPoint(added, x, z);
-    Selected = added;
+    FSelected = added;
     return added;
 }
 
 void TPathState::Grab(int i)
 {
-    if (IsPair(i)) Selected = i;
+    if (IsPair(i)) FSelected = i;
 }
 
 void TPathState::MoveControlPoint(int i, float x, float z)
 {
     if (!IsPair(i)) return;
-    ControlPoints[i].X = x;
-    ControlPoints[i].Z = z;
+    FControlPoints[i].X = x;
+    FControlPoints[i].Z = z;
 }
 
 void TPathState::MoveViewPoint(int i, float x, float z)
 {
     if (!IsPair(i)) return;
-    ViewPoints[i].X = x;
-    ViewPoints[i].Z = z;
+    FViewPoints[i].X = x;
+    FViewPoints[i].Z = z;
 }
 
 void TPathState::SetControlHeight(int i, float y)
 {
-    if (IsPair(i)) ControlPoints[i].Y = y;
+    if (IsPair(i)) FControlPoints[i].Y = y;
 }
 
 void TPathState::SetViewHeight(int i, float y)
 {
-    if (IsPair(i)) ViewPoints[i].Y = y;
+    if (IsPair(i)) FViewPoints[i].Y = y;
 }
 
 void TPathState::Reset()
 {
-    Selected = 0;
-    PointCount = 0;
+    FSelected = 0;
+    FPointCount = 0;
 }
 
 void TPathState::SelectType(int32_t pathType, int32_t minPoints, int32_t maxPoints)
 {
-    PathType = pathType;
-    MinPoints = minPoints;
-    MaxPoints = maxPoints;
+    FPathType = pathType;
+    FMinPoints = minPoints;
+    FMaxPoints = maxPoints;
 }
 
 void TPathState::ReplaceFromScript(const TScriptPath& script)
 {
-    PathType = script.PathType;
-    PointCount = std::clamp(script.PointCount, 0, MaxPathPoints);
-    std::copy_n(script.ControlPoints.begin(), PointCount, ControlPoints + 1);
-    std::copy_n(script.ViewPoints.begin(), PointCount, ViewPoints + 1);
+    FPathType = script.PathType;
+    FPointCount = std::clamp(script.PointCount, 0, MaxPathPoints);
+    std::copy_n(script.ControlPoints.begin(), FPointCount, FControlPoints + 1);
+    std::copy_n(script.ViewPoints.begin(), FPointCount, FViewPoints + 1);
 }

@@ -14,16 +14,16 @@
 
 class TPathState {
 public:
-    // 1-based: entries 1..FPointCount() are in use; entry 0 is unused, entries above the count may
+    // 1-based: entries 1..PointCount() are in use; entry 0 is unused, entries above the count may
     // hold old values.
-    const TPathPoint* FControlPoints() const { return ControlPoints; }
-    const TPathPoint* FViewPoints() const { return ViewPoints; }
-    int32_t FPointCount() const { return PointCount; }
+    const TPathPoint* ControlPoints() const { return FControlPoints; }
+    const TPathPoint* ViewPoints() const { return FViewPoints; }
+    int32_t PointCount() const { return FPointCount; }
     // The pair the plan-view editor works on, 1..32; 0 = none since creation or the last Reset.
-    int32_t FSelected() const { return Selected; }
-    int32_t FPathType() const { return PathType; }
-    int32_t FMaxPoints() const { return MaxPoints; }  // most pairs the plan-view editor may append
-    int32_t FMinPoints() const { return MinPoints; }  // pairs at which the editor enables Generate
+    int32_t Selected() const { return FSelected; }
+    int32_t PathType() const { return FPathType; }
+    int32_t MaxPoints() const { return FMaxPoints; }  // most pairs the plan-view editor may append
+    int32_t MinPoints() const { return FMinPoints; }  // pairs at which the editor enables Generate
 
     // Appends a pair at plan-view (x, z), both points on the same spot (their heights as they were),
     // and selects it. Returns its index, or 0 when the path already holds FMaxPoints (or 32) pairs.
@@ -47,11 +47,11 @@ public:
     void ReplaceFromScript(const TScriptPath& script);
 
 private:
-    TPathPoint ControlPoints[MaxPathPoints + 1] = {};  // 1-based; entry 0 unused
-    TPathPoint ViewPoints[MaxPathPoints + 1] = {};     // 1-based; entry 0 unused
-    int32_t PointCount = 0;
-    int32_t Selected = 0;
-    int32_t PathType = ptFlight;
-    int32_t MaxPoints = 32;
-    int32_t MinPoints = 4;
+    TPathPoint FControlPoints[MaxPathPoints + 1] = {};  // 1-based; entry 0 unused
+    TPathPoint FViewPoints[MaxPathPoints + 1] = {};     // 1-based; entry 0 unused
+    int32_t FPointCount = 0;
+    int32_t FSelected = 0;
+    int32_t FPathType = ptFlight;
+    int32_t FMaxPoints = 32;
+    int32_t FMinPoints = 4;
 };

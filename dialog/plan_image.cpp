@@ -26,27 +26,27 @@ int64_t MinorAt(int64_t m, int64_t majorFrom, int64_t majorTo, int64_t minorFrom
 }  // namespace
 
 TPlanImage::TPlanImage(int width, int height)
-    : Map(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32), Picture()
+    : FMap(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32), FPicture()
 {
-    Map.fill(Qt::black);
-    Picture = Map;
+    FMap.fill(Qt::black);
+    FPicture = FMap;
 }
 
 void TPlanImage::SetMap(const QImage& map)
 {
-    Map = map.convertToFormat(QImage::Format_RGB32);
+    FMap = map.convertToFormat(QImage::Format_RGB32);
     RestoreMap();
 }
 
 void TPlanImage::RestoreMap()
 {
-    Picture = Map;  // shares the pixels until the first figure is drawn
-    Dirty = Picture.rect();
+    FPicture = FMap;  // shares the pixels until the first figure is drawn
+    FDirty = FPicture.rect();
 }
 
 QRect TPlanImage::TakeDirtyRect()
 {
-    return std::exchange(Dirty, QRect());
+    return std::exchange(FDirty, QRect());
 }
 
 void TPlanImage::MarkDirty(int x0, int y0, int x1, int y1, int margin)
@@ -57,13 +57,13 @@ void TPlanImage::MarkDirty(int x0, int y0, int x1, int y1, int margin)
     const QRect box(QPoint(static_cast<int>(std::max<int64_t>(left, 0)), static_cast<int>(std::max<int64_t>(top, 0))),
                     QPoint(static_cast<int>(std::min<int64_t>(right, Width() - 1)),
                            static_cast<int>(std::min<int64_t>(bottom, Height() - 1))));
-    Dirty = Dirty.united(box);
+    FDirty = FDirty.united(box);
 }
 
 void TPlanImage::InvertPixel(int x, int y)
 {
     if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
-    auto* row = reinterpret_cast<uint32_t*>(Picture.scanLine(y));
+    auto* row = reinterpret_cast<uint32_t*>(FPicture.scanLine(y));
     row[x] ^= 0x00FFFFFFu;  // the colour channels; RGB32 keeps alpha at 0xFF
 }
 
@@ -72,7 +72,7 @@ void TPlanImage::InvertRow(int y, int fromX, int toX)
     if (y < 0 || y >= Height()) return;
     const int from = std::max(fromX, 0), to = std::min(toX, Width() - 1);
     if (from > to) return;
-    auto* row = reinterpret_cast<uint32_t*>(Picture.scanLine(y));
+    auto* row = reinterpret_cast<uint32_t*>(FPicture.scanLine(y));
     for (int x = from; x <= to; ++x) row[x] ^= 0x00FFFFFFu;
 }
 
@@ -126,13 +126,13 @@ void TPlanImage::InvertFrame(int left, int top, int right, int bottom)
 
 void TPlanImage::SetPen(TRgb colour, int width)
 {
-    PenC = colour;
-    PenW = width;
+    FPenC = colour;
+    FPenW = width;
 }
 
 void TPlanImage::SetPenWidth(int width)
 {
-    PenW = width;
+    FPenW = width;
 }
 
 namespace {
@@ -146,24 +146,24 @@ void PreparePainter(QPainter& painter, TRgb colour, int width)
 
 void TPlanImage::DrawLine(int x0, int y0, int x1, int y1)
 {
-    if (Picture.isNull()) return;
+    if (FPicture.isNull()) return;
     {
-        QPainter painter(&Picture);
-        PreparePainter(painter, PenC, PenW);
+        QPainter painter(&FPicture);
+        PreparePainter(painter, FPenC, FPenW);
         painter.drawLine(x0, y0, x1, y1);
     }
-    MarkDirty(x0, y0, x1, y1, std::max(PenW, 1) + 1);
+    MarkDirty(x0, y0, x1, y1, std::max(FPenW, 1) + 1);
 }
 
 void TPlanImage::DrawEllipse(int x0, int y0, int x1, int y1)
 {
-    if (Picture.isNull()) return;
+    if (FPicture.isNull()) return;
     const int left = std::min(x0, x1), top = std::min(y0, y1);
     const int right = std::max(x0, x1), bottom = std::max(y0, y1);
     {
-        QPainter painter(&Picture);
-        PreparePainter(painter, PenC, PenW);
+        QPainter painter(&FPicture);
+        PreparePainter(painter, FPenC, FPenW);
         painter.drawEllipse(QRectF(left, top, double(right) - left, double(bottom) - top));
     }
-    MarkDirty(left, top, right, bottom, std::max(PenW, 1) + 1);
+    MarkDirty(left, top, right, bottom, std::max(FPenW, 1) + 1);
 }

@@ -16,9 +16,9 @@ public:
     void SetMap(const QImage& map);
     // Back to the bare map: the overlay and the curves are gone.
     void RestoreMap();
-    const QImage& Image() const { return Picture; }
-    int Width() const { return Picture.width(); }
-    int Height() const { return Picture.height(); }
+    const QImage& Image() const { return FPicture; }
+    int Width() const { return FPicture.width(); }
+    int Height() const { return FPicture.height(); }
 
     // The pixels changed since the last call (empty when none), so that the widget repaints no more.
     QRect TakeDirtyRect();
@@ -28,8 +28,8 @@ public:
 
     void SetPen(TRgb colour, int width) override;
     void SetPenWidth(int width) override;
-    int PenWidth() const override { return PenW; }
-    TRgb PenColour() const override { return PenC; }
+    int PenWidth() const override { return FPenW; }
+    TRgb PenColour() const override { return FPenC; }
     void DrawLine(int x0, int y0, int x1, int y1) override;
     void DrawEllipse(int x0, int y0, int x1, int y1) override;
 
@@ -40,9 +40,9 @@ private:
     // Marks the box with the given corners, grown by `margin` on every side, as changed.
     void MarkDirty(int x0, int y0, int x1, int y1, int margin);
 
-    QImage Map;
-    QImage Picture;
-    QRect Dirty;
-    TRgb PenC{0, 0, 0};
-    int PenW = 1;
+    QImage FMap;
+    QImage FPicture;
+    QRect FDirty;
+    TRgb FPenC{0, 0, 0};
+    int FPenW = 1;
 };

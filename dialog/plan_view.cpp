@@ -48,93 +48,93 @@ void InvertSquare(TPlanCanvas& canvas, const TPathPoint& point)
 
 void TPathModel::PathBoxPaint()
 {
-    const TPathPoint* const control = PathState.FControlPoints();
-    const TPathPoint* const view = PathState.FViewPoints();
-    const int N = std::clamp(PathState.FPointCount(), 0, MaxPathPoints);
+    const TPathPoint* const control = FPathState.ControlPoints();
+    const TPathPoint* const view = FPathState.ViewPoints();
+    const int N = std::clamp(FPathState.PointCount(), 0, MaxPathPoints);
     for (int i = 1; i <= N - 1; ++i) {
-        InvertSegment(Canvas, control[i], control[i + 1]);
-        InvertSegment(Canvas, control[i], view[i]);
+        InvertSegment(FCanvas, control[i], control[i + 1]);
+        InvertSegment(FCanvas, control[i], view[i]);
     }
-    if (N >= 1) InvertSegment(Canvas, control[N], view[N]);
-    for (int i = 1; i <= N; ++i) InvertSquare(Canvas, control[i]);
+    if (N >= 1) InvertSegment(FCanvas, control[N], view[N]);
+    for (int i = 1; i <= N; ++i) InvertSquare(FCanvas, control[i]);
 }
 
 void TPathModel::ToggleLine(const TPathPoint& from, const TPathPoint& to)
 {
-    InvertSegment(Canvas, from, to);
+    InvertSegment(FCanvas, from, to);
 }
 
 void TPathModel::ToggleSelection()
 {
-    const int S = PathState.FSelected();
+    const int S = FPathState.Selected();
     if (S < 1 || S > MaxPathPoints) return;  // no point selected: no marks
-    const int N = PathState.FPointCount();
-    const TPathPoint* const control = PathState.FControlPoints();
-    InvertSquare(Canvas, control[S]);
+    const int N = FPathState.PointCount();
+    const TPathPoint* const control = FPathState.ControlPoints();
+    InvertSquare(FCanvas, control[S]);
     if (N <= 1) return;
     if (S > 1) ToggleLine(control[S], control[S - 1]);
     if (S < N && S < MaxPathPoints) ToggleLine(control[S], control[S + 1]);
-    ToggleLine(control[S], PathState.FViewPoints()[S]);
+    ToggleLine(control[S], FPathState.ViewPoints()[S]);
 }
 
 void TPathModel::PathBoxMouseDown(TMouseButton button, const TShiftState& state, int X, int Y)
 {
-    MouseDown = true;
-    EditTarget = false;
+    FMouseDown = true;
+    FEditTarget = false;
 
     const bool shiftLeftOnly =
         state.Shift && state.Left && !state.Alt && !state.Ctrl && !state.Right && !state.Middle && !state.Double;
     const bool target = button != TMouseButton::Left || shiftLeftOnly;
-    const int N = std::clamp(PathState.FPointCount(), 0, MaxPathPoints);
+    const int N = std::clamp(FPathState.PointCount(), 0, MaxPathPoints);
     const auto x = static_cast<float>(X), z = static_cast<float>(Y);
 
     if (!target) {
         for (int i = 1; i <= N; ++i) {
-            if (!Near(PathState.FControlPoints()[i], X, Y, GrabTolerance)) continue;
-            PathState.Grab(i);
+            if (!Near(FPathState.ControlPoints()[i], X, Y, GrabTolerance)) continue;
+            FPathState.Grab(i);
             ToggleSelection();
-            PathState.MoveControlPoint(i, x, z);  // its view point stays
-            PointMoved = true;
+            FPathState.MoveControlPoint(i, x, z);  // its view point stays
+            FPointMoved = true;
             SetPointHeights(i);
             ToggleSelection();
             return;
         }
-        if (const int added = PathState.AppendPair(x, z)) {
-            PointMoved = false;
+        if (const int added = FPathState.AppendPair(x, z)) {
+            FPointMoved = false;
             SetPointHeights(added);
             ToggleSelection();
         }
     } else {
-        EditTarget = true;
+        FEditTarget = true;
         for (int i = 1; i <= N; ++i) {
-            if (!Near(PathState.FViewPoints()[i], X, Y, GrabTolerance)) continue;
-            PathState.Grab(i);
+            if (!Near(FPathState.ViewPoints()[i], X, Y, GrabTolerance)) continue;
+            FPathState.Grab(i);
             ToggleSelection();
-            PathState.MoveViewPoint(i, x, z);
+            FPathState.MoveViewPoint(i, x, z);
             ToggleSelection();
             return;
         }
     }
-    if (PathState.FPointCount() >= PathState.FMinPoints()) Controls.SetGenerateEnabled(true);
+    if (FPathState.PointCount() >= FPathState.MinPoints()) FControls.SetGenerateEnabled(true);
 }
 
 void TPathModel::PathBoxMouseMove(int X, int Y)
 {
-    if (!MouseDown) return;
-    const int S = PathState.FSelected();
+    if (!FMouseDown) return;
+    const int S = FPathState.Selected();
     if (S < 1 || S > MaxPathPoints) return;  // nothing was ever selected: nothing to move or show
 
     ToggleSelection();
-    X = std::clamp(X, 0, std::max(Terrain.PlanWidth(), 0));
-    Y = std::clamp(Y, 0, std::max(Terrain.PlanHeight(), 0));
+    X = std::clamp(X, 0, std::max(FTerrain.PlanWidth(), 0));
+    Y = std::clamp(Y, 0, std::max(FTerrain.PlanHeight(), 0));
     const auto x = static_cast<float>(X), z = static_cast<float>(Y);
-    if (EditTarget) {
-        PathState.MoveViewPoint(S, x, z);
+    if (FEditTarget) {
+        FPathState.MoveViewPoint(S, x, z);
     } else {
         // Judged on the positions before this move.
-        const TPathPoint& control = PathState.FControlPoints()[S];
-        if (Near(PathState.FViewPoints()[S], control.X, control.Z, FollowTolerance)) PathState.MoveViewPoint(S, x, z);
-        PathState.MoveControlPoint(S, x, z);
+        const TPathPoint& control = FPathState.ControlPoints()[S];
+        if (Near(FPathState.ViewPoints()[S], control.X, control.Z, FollowTolerance)) FPathState.MoveViewPoint(S, x, z);
+        FPathState.MoveControlPoint(S, x, z);
         SetPointHeights(S);
     }
     ToggleSelection();
@@ -142,7 +142,7 @@ void TPathModel::PathBoxMouseMove(int X, int Y)
 
 void TPathModel::PathBoxMouseUp()
 {
-    MouseDown = false;
-    RebuildProfile(PointMoved);
-    if (PathState.FPointCount() > 3) GeneratePath();
+    FMouseDown = false;
+    RebuildProfile(FPointMoved);
+    if (FPathState.PointCount() > 3) GeneratePath();
 }

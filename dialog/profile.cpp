@@ -37,17 +37,17 @@ void TPathModel::SetUpProfileSeries()
     TSeriesStyle terrain;
     terrain.LineVisible = true;
     terrain.LineColour = TRgb{0, 0, 0};
-    FlightGraph.SetSeriesStyle(TerrainSeries, terrain);
+    FFlightGraph.SetSeriesStyle(TerrainSeries, terrain);
 
     TSeriesStyle camera;
     camera.LineVisible = false;
     camera.SplineCurve = true;
     camera.CurveColour = CameraPathColour;
-    FlightGraph.SetSeriesStyle(CameraSeries, camera);
+    FFlightGraph.SetSeriesStyle(CameraSeries, camera);
 
     TSeriesStyle target = camera;
     target.CurveColour = TargetPathColour;
-    FlightGraph.SetSeriesStyle(TargetSeries, target);
+    FFlightGraph.SetSeriesStyle(TargetSeries, target);
 }
 
 // Elevation under the pixel nearest to a plan-view position (0.0 outside the grid, as for any
@@ -64,31 +64,31 @@ void TPathModel::RebuildProfile(bool Full)
     // The terrain fills the lower half; one more elevation range above it holds the heights.
     //    A flat terrain has no range: its chart puts the terrain at the bottom and the default
     //    height of a point (Height above the terrain, at least MinHeight) in the middle instead.
-    const TGridView& info = Terrain.Grid();
+    const TGridView& info = FTerrain.Grid();
     const double low = info.MinElevation;
     double high = low + 2.0 * (info.MaxElevation - low);
     if (!(high > low)) {
         const double defaultHeight =
-            std::max(Controls.HeightValue() + low, static_cast<double>(Controls.MinHeightValue()));
+            std::max(FControls.HeightValue() + low, static_cast<double>(FControls.MinHeightValue()));
         high = low + 2.0 * std::max(defaultHeight - low, 1.0);
     }
-    FlightGraph.SetYAxisRange(low, high);
+    FFlightGraph.SetYAxisRange(low, high);
 
-    const TPathPoint* const control = PathState.FControlPoints();
-    const int count = std::clamp(PathState.FPointCount(), 0, MaxPathPoints);
+    const TPathPoint* const control = FPathState.ControlPoints();
+    const int count = std::clamp(FPathState.PointCount(), 0, MaxPathPoints);
     // The walk along the path starts at control point 1, at distance 0.
     double prevX = control[1].X, prevZ = control[1].Z;
-    ProfileRunDist = 0.0;
-    ProfileGroundKnown = false;
+    FProfileRunDist = 0.0;
+    FProfileGroundKnown = false;
     // A full rebuild starts the chart afresh; an incremental one adds to it.
     if (Full) {
-        for (int series : {TerrainSeries, CameraSeries, TargetSeries}) FlightGraph.ClearSeries(series);
-        ProfileDist = -1.0;
+        for (int series : {TerrainSeries, CameraSeries, TargetSeries}) FFlightGraph.ClearSeries(series);
+        FProfileDist = -1.0;
     }
     // The pending height point of control point 1, at distance 0.
     if (Full || count == 1) {
-        ProfileGround = GroundAt(*this, prevX, prevZ);
-        ProfileGroundKnown = true;
+        FProfileGround = GroundAt(*this, prevX, prevZ);
+        FProfileGroundKnown = true;
         PushHeightPoint(0.0);
     }
     // Every segment in turn: a full rebuild samples them all, an incremental one only the last (the
@@ -100,13 +100,13 @@ void TPathModel::RebuildProfile(bool Full)
             SampleSegment(prevX, prevZ, point, length);
             // An incremental rebuild whose only segment is too short for a sample has no terrain
             // height yet: the ground under the point ending the segment stands in for it.
-            if (!ProfileGroundKnown) {
-                ProfileGround = GroundAt(*this, point.X, point.Z);
-                ProfileGroundKnown = true;
+            if (!FProfileGroundKnown) {
+                FProfileGround = GroundAt(*this, point.X, point.Z);
+                FProfileGroundKnown = true;
             }
             PushHeightPoint(length);
         }
-        ProfileRunDist += length;
+        FProfileRunDist += length;
         prevX = point.X;
         prevZ = point.Z;
     }
@@ -128,66 +128,66 @@ void TPathModel::SampleSegment(double prevX, double prevZ, const TPathPoint& to,
         const double x = prevX + j * stepX;
         const double z = prevZ + j * stepZ;
         const double d = Distance(prevX, prevZ, x, z);
-        ProfileGround = GroundAt(*this, x, z);
-        ProfileGroundKnown = true;
-        FlightGraph.AddPoint(TerrainSeries, ProfileRunDist + d, ProfileGround);
+        FProfileGround = GroundAt(*this, x, z);
+        FProfileGroundKnown = true;
+        FFlightGraph.AddPoint(TerrainSeries, FProfileRunDist + d, FProfileGround);
     }
 }
 
 void TPathModel::PushHeightPoint(double segmentLength)
 {
-    double height = Controls.HeightValue() + ProfileGround;
-    const int minHeight = Controls.MinHeightValue();
+    double height = FControls.HeightValue() + FProfileGround;
+    const int minHeight = FControls.MinHeightValue();
     if (minHeight > height) height = minHeight;
-    if (ProfileDist >= 0) {
-        FlightGraph.AddPoint(CameraSeries, ProfileDist, ProfileHeight);
-        FlightGraph.AddPoint(TargetSeries, ProfileDist, ProfileHeight);
+    if (FProfileDist >= 0) {
+        FFlightGraph.AddPoint(CameraSeries, FProfileDist, FProfileHeight);
+        FFlightGraph.AddPoint(TargetSeries, FProfileDist, FProfileHeight);
     }
-    ProfileDist = ProfileRunDist + segmentLength;
-    ProfileHeight = height;
+    FProfileDist = FProfileRunDist + segmentLength;
+    FProfileHeight = height;
 }
 
 void TPathModel::FlightGraphMouseDown(TMouseButton button, int X, int /*Y*/)
 {
     const bool target = button == TMouseButton::Right;
-    const std::optional<TGraphHit> hit = FlightGraph.HitTest(target ? TargetSeries : CameraSeries, X);
+    const std::optional<TGraphHit> hit = FFlightGraph.HitTest(target ? TargetSeries : CameraSeries, X);
     if (!hit) {
-        GraphPoint = -1;
+        FGraphPoint = -1;
         return;
     }
-    GraphPoint = hit->Number;
-    GraphPointX = hit->X;
+    FGraphPoint = hit->Number;
+    FGraphPointX = hit->X;
     if (target)
-        DragTarget = true;
+        FDragTarget = true;
     else
-        DragCamera = true;
+        FDragCamera = true;
 }
 
 void TPathModel::SetGraphHeight(int series, bool camera, int Y)
 {
     // Chart points numbered beyond the point lists (left over from before a load) have no point
     // to change: such a drag moves nothing.
-    if (GraphPoint < 1 || GraphPoint > MaxPathPoints) return;
-    const double value = FlightGraph.ValueOfRow(Y);
-    FlightGraph.AddPoint(series, GraphPointX, value);  // same x: moves the grabbed point
+    if (FGraphPoint < 1 || FGraphPoint > MaxPathPoints) return;
+    const double value = FFlightGraph.ValueOfRow(Y);
+    FFlightGraph.AddPoint(series, FGraphPointX, value);  // same x: moves the grabbed point
     float stored = static_cast<float>(RoundHalfEven(value));
     if (!(stored > 0.0f)) stored = 0.0f;  // never below 0 (nor -0)
     if (camera)
-        PathState.SetControlHeight(GraphPoint, stored);
+        FPathState.SetControlHeight(FGraphPoint, stored);
     else
-        PathState.SetViewHeight(GraphPoint, stored);
+        FPathState.SetViewHeight(FGraphPoint, stored);
 }
 
 void TPathModel::FlightGraphMouseMove(int /*X*/, int Y)
 {
-    if (DragCamera && GraphPoint > 0)
+    if (FDragCamera && FGraphPoint > 0)
         SetGraphHeight(CameraSeries, true, Y);
-    else if (DragTarget && GraphPoint > 0)
+    else if (FDragTarget && FGraphPoint > 0)
         SetGraphHeight(TargetSeries, false, Y);
 }
 
 void TPathModel::FlightGraphMouseUp()
 {
-    DragCamera = false;
-    DragTarget = false;
+    FDragCamera = false;
+    FDragTarget = false;
 }

@@ -43,7 +43,7 @@ void SetUpCommon(QFileDialog& dialog)
 
 }  // namespace
 
-TQtUiPrompts::TQtUiPrompts(QWidget* parent) : Parent(parent) {}
+TQtUiPrompts::TQtUiPrompts(QWidget* parent) : FParent(parent) {}
 
 void TQtUiPrompts::ShowMessage(const std::string& text, TMessageIcon icon)
 {
@@ -52,7 +52,7 @@ void TQtUiPrompts::ShowMessage(const std::string& text, TMessageIcon icon)
 
 void TQtUiPrompts::ShowDetailedMessage(const std::string& text, const std::string& detail, TMessageIcon icon)
 {
-    QMessageBox box(BoxIcon(icon), BoxTitle(icon), QString::fromStdString(text), QMessageBox::Ok, Parent);
+    QMessageBox box(BoxIcon(icon), BoxTitle(icon), QString::fromStdString(text), QMessageBox::Ok, FParent);
     // Texts quote file names and pieces of files: shown as they are, never taken for markup. The
     // detail's label has no setter of its own for that.
     box.setTextFormat(Qt::PlainText);
@@ -84,7 +84,7 @@ void TQtUiPrompts::SetUpOpenDialog(QFileDialog& dialog)
 
 std::optional<std::string> TQtUiPrompts::RunFileDialog(QFileDialog& dialog, QString& lastFile)
 {
-    dialog.setIconProvider(&FileTypes);
+    dialog.setIconProvider(&FFileTypes);
     // The first use in a run starts in the working folder with no name, whatever Qt remembers of
     // earlier runs; later uses start at the file chosen last in this dialog.
     if (lastFile.isEmpty())
@@ -106,14 +106,14 @@ std::optional<std::string> TQtUiPrompts::RunFileDialog(QFileDialog& dialog, QStr
 
 std::optional<std::string> TQtUiPrompts::AskSaveScriptName()
 {
-    QFileDialog dialog(Parent);
+    QFileDialog dialog(FParent);
     SetUpSaveDialog(dialog);
-    return RunFileDialog(dialog, LastSaveFile);
+    return RunFileDialog(dialog, FLastSaveFile);
 }
 
 std::optional<std::string> TQtUiPrompts::AskOpenScriptName()
 {
-    QFileDialog dialog(Parent);
+    QFileDialog dialog(FParent);
     SetUpOpenDialog(dialog);
-    return RunFileDialog(dialog, LastOpenFile);
+    return RunFileDialog(dialog, FLastOpenFile);
 }

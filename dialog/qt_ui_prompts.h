@@ -27,8 +27,8 @@ private:
     // Shows the dialog, starting at lastFile, and keeps the chosen file there.
     std::optional<std::string> RunFileDialog(QFileDialog& dialog, QString& lastFile);
 
-    QWidget* Parent;
-    TFileTypesByName FileTypes;  // outlives the dialogs, which only point to it
-    QString LastSaveFile;        // the save dialog's last file in this run
-    QString LastOpenFile;        // the open dialog's
+    QWidget* FParent;
+    TFileTypesByName FFileTypes;  // outlives the dialogs, which only point to it
+    QString FLastSaveFile;        // the save dialog's last file in this run
+    QString FLastOpenFile;        // the open dialog's
 };

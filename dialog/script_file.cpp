@@ -12,14 +12,14 @@
 
 void TPathModel::SaveClick()
 {
-    const auto fileName = Prompts.AskSaveScriptName();
+    const auto fileName = FPrompts.AskSaveScriptName();
     if (!fileName) return;
     SaveScript(*fileName);
 }
 
 void TPathModel::LoadClick()
 {
-    const auto fileName = Prompts.AskOpenScriptName();
+    const auto fileName = FPrompts.AskOpenScriptName();
     if (!fileName) return;
     LoadScript(*fileName);
 }
@@ -27,7 +27,7 @@ void TPathModel::LoadClick()
 void TPathModel::SaveScript(const std::string& fileName)
 {
     const auto fail = [&](const std::string& reason) {
-        Prompts.ShowDetailedMessage("Unable to write to " + fileName, "Reason: " + reason, TMessageIcon::Error);
+        FPrompts.ShowDetailedMessage("Unable to write to " + fileName, "Reason: " + reason, TMessageIcon::Error);
     };
 
     // The new text is built whole from the old file's and then replaces it: a save that fails at any
@@ -35,15 +35,15 @@ void TPathModel::SaveScript(const std::string& fileName)
     const TFileRead old = ReadRegularFile(fileName, ScriptSizeLimit);
     if (old.Status == TFileRead::Failed) return fail(old.Reason);
     TScriptPath path;
-    path.PathType = PathState.FPathType();
-    path.PointCount = PathState.FPointCount();
-    std::copy_n(PathState.FControlPoints() + 1, MaxPathPoints, path.ControlPoints.begin());
-    std::copy_n(PathState.FViewPoints() + 1, MaxPathPoints, path.ViewPoints.begin());
-    path.Height = Controls.HeightValue();
-    path.MinHeight = Controls.MinHeightValue();
-    path.Speed = Controls.SpeedText();
-    const int frames = Frames ? std::clamp(LastFrame + 1, 0, FrameCapacity) : 0;
-    const std::string bytes = WriteScript(path, std::span(Frames.get(), static_cast<size_t>(frames)), old.Bytes);
+    path.PathType = FPathState.PathType();
+    path.PointCount = FPathState.PointCount();
+    std::copy_n(FPathState.ControlPoints() + 1, MaxPathPoints, path.ControlPoints.begin());
+    std::copy_n(FPathState.ViewPoints() + 1, MaxPathPoints, path.ViewPoints.begin());
+    path.Height = FControls.HeightValue();
+    path.MinHeight = FControls.MinHeightValue();
+    path.Speed = FControls.SpeedText();
+    const int frames = FFrames ? std::clamp(FLastFrame + 1, 0, FrameCapacity) : 0;
+    const std::string bytes = WriteScript(path, std::span(FFrames.get(), static_cast<size_t>(frames)), old.Bytes);
 
     if (const auto failure = ReplaceFile(fileName, bytes, ScriptSizeLimit)) fail(*failure);
 }
@@ -55,12 +55,12 @@ void TPathModel::LoadScript(const std::string& fileName)
     // take them away). A missing file holds no entries: "Invalid Path", as for one without a type.
     const TFileRead file = ReadRegularFile(fileName, ScriptSizeLimit);
     if (file.Status == TFileRead::Missing) {
-        Prompts.ShowDetailedMessage("Invalid Path", "File: " + fileName + "\nReason: " + file.Reason,
-                                    TMessageIcon::Error);
+        FPrompts.ShowDetailedMessage("Invalid Path", "File: " + fileName + "\nReason: " + file.Reason,
+                                     TMessageIcon::Error);
         return;
     }
     if (file.Status == TFileRead::Failed) {
-        Prompts.ShowDetailedMessage("Unable to read " + fileName, "Reason: " + file.Reason, TMessageIcon::Error);
+        FPrompts.ShowDetailedMessage("Unable to read " + fileName, "Reason: " + file.Reason, TMessageIcon::Error);
         return;
     }
 
@@ -68,17 +68,17 @@ void TPathModel::LoadScript(const std::string& fileName)
     if (!read.Path) {
         std::string detail = "File: " + fileName;
         if (!read.Error.Entry.empty()) detail += "\nEntry: " + read.Error.Entry;
-        Prompts.ShowDetailedMessage(read.Error.Message, detail, TMessageIcon::Error);
+        FPrompts.ShowDetailedMessage(read.Error.Message, detail, TMessageIcon::Error);
         return;
     }
     const TScriptPath& path = *read.Path;
-    PathState.ReplaceFromScript(path);
-    Controls.SetHeightValue(path.Height);
-    Controls.SetMinHeightValue(path.MinHeight);
-    Controls.SetSpeedText(path.Speed);
+    FPathState.ReplaceFromScript(path);
+    FControls.SetHeightValue(path.Height);
+    FControls.SetMinHeightValue(path.MinHeight);
+    FControls.SetSpeedText(path.Speed);
 
-    const int32_t type = PathState.FPathType(), points = PathState.FPointCount();
-    if ((type == ptFlight && points >= 4) || (type != ptFlight && points >= 1)) Controls.SetGenerateEnabled(true);
+    const int32_t type = FPathState.PathType(), points = FPathState.PointCount();
+    if ((type == ptFlight && points >= 4) || (type != ptFlight && points >= 1)) FControls.SetGenerateEnabled(true);
     // The plan view shows the points now held.
-    Controls.RepaintDialog();
+    FControls.RepaintDialog();
 }

@@ -40,17 +40,17 @@ public:
     explicit TParameters(const TIniDocument& ini)
     {
         for (auto& [key, value] : ini.SectionEntries(ParametersSection))
-            Values.emplace(LowerAscii(key), std::move(value));
+            FValues.emplace(LowerAscii(key), std::move(value));
     }
 
     std::string Read(std::string_view key, std::string_view fallback) const
     {
-        const auto found = Values.find(LowerAscii(key));
-        return found == Values.end() ? std::string(fallback) : found->second;
+        const auto found = FValues.find(LowerAscii(key));
+        return found == FValues.end() ? std::string(fallback) : found->second;
     }
 
 private:
-    std::unordered_map<std::string, std::string> Values;
+    std::unordered_map<std::string, std::string> FValues;
 };
 
 // A UTF-16 text: its byte-order mark, or an ASCII character and a NUL in either order at the start.
@@ -87,6 +87,14 @@ std::optional<TScriptError> ReadPoint(const TParameters& parameters, const std::
 }
 
 }  // namespace
+
+std::optional<std::string> NotScriptText(std::string_view bytes)
+{
+    if (LooksLikeUtf16(bytes)) return Utf16ScriptMessage;
+    if (bytes.find('\0') != std::string_view::npos)
+        return "a binary file (it holds NUL bytes), not the text of a saved script";
+    return std::nullopt;
+}
 
 std::string QuotedPiece(std::string_view piece)
 {
@@ -142,7 +150,7 @@ TScriptRead ReadScript(std::string_view bytes)
 
     const auto pathType = PathTypeOf(parameters.Read("PathType", ""));
     if (!pathType) {
-        if (LooksLikeUtf16(bytes)) return Failure("", "The script is UTF-16 text: save it as UTF-8 and load it again");
+        if (LooksLikeUtf16(bytes)) return Failure("", Utf16ScriptMessage);
         return Failure("PathType", "Invalid Path");
     }
     path.PathType = *pathType;

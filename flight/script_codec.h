@@ -53,5 +53,13 @@ std::string WriteScript(const TScriptPath& path, std::span<const TScriptFrame> f
 // Pieces quoted in messages are cut to their first 40 characters and "...".
 TScriptRead ReadScript(std::string_view bytes);
 
+// What the dialog says of a UTF-16 script.
+inline constexpr const char* Utf16ScriptMessage = "The script is UTF-16 text: save it as UTF-8 and load it again";
+
+// Why `bytes` that hold no script are no script text at all: Utf16ScriptMessage for UTF-16 text (a
+// byte-order mark, or an ASCII character and a NUL in either order at the start, as the dialog tells
+// it), a message for a binary file (NUL bytes, which no text holds), or nothing.
+std::optional<std::string> NotScriptText(std::string_view bytes);
+
 // The ends of a piece longer than 40 characters in a message: its first 40 characters and "...".
 std::string QuotedPiece(std::string_view piece);

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr std::string_view DataSection = "Path Data";
+constexpr std::string_view ParametersSection = "Path Parameters";
 constexpr std::string_view FramePrefix = "FRAME-";
 constexpr int FrameFields = 9;
 
@@ -84,7 +85,50 @@ TScriptFrame ReadFrameValue(std::string_view value, const std::string& where)
     return {numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]};
 }
 
+// Calls take(line, lineNumber) for each line of `bytes` until it returns false. Lines end in LF, CRLF
+// or a lone CR, and a UTF-8 byte-order mark is no part of the first, as the INI document reads them.
+template <typename Take> void ForEachLine(std::string_view bytes, Take&& take)
+{
+    constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+    if (bytes.substr(0, Utf8Mark.size()) == Utf8Mark) bytes.remove_prefix(Utf8Mark.size());
+    int64_t lineNumber = 0;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = bytes.size();
+        const std::string_view line = bytes.substr(start, end - start);
+        start = end + (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
+        if (!take(line, ++lineNumber)) return;
+    }
+}
+
 }  // namespace
+
+void CheckPathType(std::string_view bytes, const std::string& fileName)
+{
+    bool inSection = false, hasEntries = false;
+    std::optional<std::string_view> pathType;
+    ForEachLine(bytes, [&](std::string_view line, int64_t) {
+        if (const auto name = IniSectionName(line)) {
+            if (inSection) return false;  // the first block of the section is the one the dialog reads
+            inSection = SameIniName(*name, ParametersSection);
+            return true;
+        }
+        const std::string_view t = TrimIniBlanks(line);
+        const size_t equals = t.find('=');
+        if (!inSection || t.empty() || t.front() == ';' || equals == std::string_view::npos) return true;
+        const std::string_view key = TrimIniBlanks(t.substr(0, equals));
+        if (key.empty()) return true;
+        hasEntries = true;
+        if (!pathType && SameIniName(key, "PathType")) pathType = TrimIniBlanks(t.substr(equals + 1));
+        return true;
+    });
+    if (!hasEntries || (pathType && PathTypeOf(*pathType))) return;
+    const std::string refusal = "the dialog refuses the script as \"Invalid Path\"";
+    if (!pathType) Fail(fileName, "PathType: missing from [Path Parameters]: " + refusal);
+    Fail(fileName, "PathType: " + QuotedPiece(*pathType) +
+                       " is not Flight, OutPanorama or InPanorama (letter case counts): " + refusal);
+}
 
 std::string ReadScriptBytes(const std::string& path)
 {
@@ -95,31 +139,20 @@ std::string ReadScriptBytes(const std::string& path)
 
 std::vector<TScriptFrame> ReadPathData(std::string_view bytes, const std::string& fileName)
 {
+    CheckPathType(bytes, fileName);
     std::vector<TScriptFrame> frames;
     bool inSection = false;
     bool sectionSeen = false;
-    int64_t lineNumber = 0;
-    // Lines end in LF, CRLF or a lone CR, and a UTF-8 byte-order mark is no part of the first, as the
-    // INI document reads them.
-    constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
-    if (bytes.substr(0, Utf8Mark.size()) == Utf8Mark) bytes.remove_prefix(Utf8Mark.size());
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) end = bytes.size();
-        const std::string_view line = bytes.substr(start, end - start);
-        start = end + (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
-        ++lineNumber;
-
+    ForEachLine(bytes, [&](std::string_view line, int64_t lineNumber) {
         if (const auto name = IniSectionName(line)) {
-            if (inSection) break;  // the first block of the section is the one the dialog reads
+            if (inSection) return false;  // the first block of the section is the one the dialog reads
             inSection = SameIniName(*name, DataSection);
             sectionSeen = sectionSeen || inSection;
-            continue;
+            return true;
         }
-        if (!inSection) continue;
+        if (!inSection) return true;
         const std::string_view t = TrimIniBlanks(line);
-        if (t.empty() || t.front() == ';') continue;
+        if (t.empty() || t.front() == ';') return true;
 
         const std::string where = fileName + ": line " + std::to_string(lineNumber);
         const size_t equals = t.find('=');
@@ -131,8 +164,12 @@ std::vector<TScriptFrame> ReadPathData(std::string_view bytes, const std::string
         if (*index != static_cast<int64_t>(frames.size()))
             throw TFlightError(entry + ": out of order, FRAME-" + std::to_string(frames.size()) + " expected here");
         frames.push_back(ReadFrameValue(TrimIniBlanks(t.substr(equals + 1)), entry));
+        return true;
+    });
+    if (!sectionSeen) {
+        if (const auto notText = NotScriptText(bytes)) Fail(fileName, *notText);
+        Fail(fileName, "no [Path Data] section: the script holds no frames (generate and save it again)");
     }
-    if (!sectionSeen) Fail(fileName, "no [Path Data] section: the script holds no frames (generate and save it again)");
     if (frames.empty()) Fail(fileName, "the [Path Data] section holds no frames");
     return frames;
 }

@@ -28,17 +28,17 @@ TRgb RampColour(int32_t elevation, int32_t minHeight, int32_t maxHeight)
     return {Channel(std::sin(a / 2)), Channel(std::sin(a)), Channel(std::cos(a / 2))};
 }
 
-THeightRamp::THeightRamp(int32_t minHeight, int32_t maxHeight) : MinHeight(minHeight), MaxHeight(maxHeight)
+THeightRamp::THeightRamp(int32_t minHeight, int32_t maxHeight) : FMinHeight(minHeight), FMaxHeight(maxHeight)
 {
     const int64_t size = static_cast<int64_t>(maxHeight) - minHeight + 1;
     if (size < 2 || size > MaxTableSize) return;
-    Table.resize(static_cast<size_t>(size));
-    LastIndex = size - 1;
-    for (int64_t i = 0; i < size; ++i) Table[static_cast<size_t>(i)] = Compute(static_cast<int32_t>(minHeight + i));
+    FTable.resize(static_cast<size_t>(size));
+    FLastIndex = size - 1;
+    for (int64_t i = 0; i < size; ++i) FTable[static_cast<size_t>(i)] = Compute(static_cast<int32_t>(minHeight + i));
 }
 
 uint32_t THeightRamp::Compute(int32_t elevation) const
 {
-    if (MaxHeight <= MinHeight) return Pack(elevation > MinHeight ? TRgb{255, 0, 0} : TRgb{0, 0, 255});
-    return Pack(RampColour(elevation, MinHeight, MaxHeight));
+    if (FMaxHeight <= FMinHeight) return Pack(elevation > FMinHeight ? TRgb{255, 0, 0} : TRgb{0, 0, 255});
+    return Pack(RampColour(elevation, FMinHeight, FMaxHeight));
 }

@@ -26,13 +26,13 @@ public:
 
     uint32_t Argb(int32_t elevation) const
     {
-        if (Table.empty()) return Compute(elevation);
-        return Table[TableIndex(elevation)];
+        if (FTable.empty()) return Compute(elevation);
+        return FTable[TableIndex(elevation)];
     }
 
     // Argb(ElevationOf(value)) for a ramp with a table: the per-cell step of colouring a grid.
-    bool Tabulated() const { return !Table.empty(); }
-    uint32_t TabulatedArgbOf(float value) const { return Table[TableIndex(ElevationOf(value))]; }
+    bool Tabulated() const { return !FTable.empty(); }
+    uint32_t TabulatedArgbOf(float value) const { return FTable[TableIndex(ElevationOf(value))]; }
 
     // The integer elevation a grid value stands for: rounded half to even and held within int32;
     // NaN counts as the low end of the ramp. Inline, as it runs once per grid cell.
@@ -58,14 +58,14 @@ private:
     // Elevations at or below MinHeight take the first entry, at or above MaxHeight the last.
     size_t TableIndex(int32_t elevation) const
     {
-        int64_t i = static_cast<int64_t>(elevation) - MinHeight;
+        int64_t i = static_cast<int64_t>(elevation) - FMinHeight;
         i = i < 0 ? 0 : i;
-        i = i > LastIndex ? LastIndex : i;
+        i = i > FLastIndex ? FLastIndex : i;
         return static_cast<size_t>(i);
     }
 
-    int32_t MinHeight;
-    int32_t MaxHeight;
-    int64_t LastIndex = 0;
-    std::vector<uint32_t> Table;
+    int32_t FMinHeight;
+    int32_t FMaxHeight;
+    int64_t FLastIndex = 0;
+    std::vector<uint32_t> FTable;
 };

@@ -62,8 +62,9 @@ std::string HostUsage()
              "edge (WorldMinX) and world Z south from its north edge (WorldMinZ), both in metres:\n"
              "easting and negated northing, relative to the printed origin when a bound exceeds\n"
              "100000 m (--origin native keeps them). Geographic rasters are warped onto square cells\n"
-             "unless --keep-cells; no-data cells are filled from their surroundings unless\n"
-             "--nodata lowest.\n"
+             "unless --keep-cells; voids enclosed by data are filled from their surroundings and\n"
+             "no-data that reaches the raster's edge becomes a floor at the lowest elevation, unless\n"
+             "--nodata fill or lowest.\n"
              "Exit code: 0 when the plug-in's run ended normally, 1 otherwise.\n";
     return usage;
 }

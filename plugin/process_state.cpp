@@ -56,34 +56,34 @@ TProcessState TProcessState::Take()
     TProcessState state;
     for (int category : Categories) {
         const char* name = std::setlocale(category, nullptr);
-        state.Locale.emplace_back(name ? name : "");
+        state.FLocale.emplace_back(name ? name : "");
     }
-    for (int sig = 1; sig < SignalCount; ++sig) sigaction(sig, nullptr, &state.Actions[sig]);
-    pthread_sigmask(SIG_BLOCK, nullptr, &state.Blocked);
-    state.Environment = EnvironmentNow();
+    for (int sig = 1; sig < SignalCount; ++sig) sigaction(sig, nullptr, &state.FActions[sig]);
+    pthread_sigmask(SIG_BLOCK, nullptr, &state.FBlocked);
+    state.FEnvironment = EnvironmentNow();
     return state;
 }
 
 void TProcessState::RestoreChanges() const
 {
-    for (size_t i = 0; i < Locale.size(); ++i) {
+    for (size_t i = 0; i < FLocale.size(); ++i) {
         const char* now = std::setlocale(Categories[i], nullptr);
-        if (!Locale[i].empty() && (!now || Locale[i] != now)) std::setlocale(Categories[i], Locale[i].c_str());
+        if (!FLocale[i].empty() && (!now || FLocale[i] != now)) std::setlocale(Categories[i], FLocale[i].c_str());
     }
 
     for (int sig = 1; sig < SignalCount; ++sig) {
         struct sigaction now {};
         if (sigaction(sig, nullptr, &now) != 0) continue;  // not a signal this system has
-        if (!SameAction(now, Actions[sig])) sigaction(sig, &Actions[sig], nullptr);
+        if (!SameAction(now, FActions[sig])) sigaction(sig, &FActions[sig], nullptr);
     }
     sigset_t blocked;
     pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
-    if (!SameSignalSet(blocked, Blocked)) pthread_sigmask(SIG_SETMASK, &Blocked, nullptr);
+    if (!SameSignalSet(blocked, FBlocked)) pthread_sigmask(SIG_SETMASK, &FBlocked, nullptr);
 
     const std::vector<std::string> environment = EnvironmentNow();
-    if (environment == Environment) return;
+    if (environment == FEnvironment) return;
     // Through Qt's own calls, which hold the lock Qt takes around its reads of the environment.
-    const auto before = ByName(Environment);
+    const auto before = ByName(FEnvironment);
     for (const auto& [name, value] : ByName(environment))
         if (!before.count(name)) qunsetenv(name.c_str());
     for (const auto& [name, value] : before) {

@@ -19,10 +19,10 @@ public:
 private:
     static constexpr int SignalCount = NSIG;
 
-    std::vector<std::string> Locale;  // one per category, in the order of the category table
-    std::array<struct sigaction, SignalCount> Actions{};
-    sigset_t Blocked{};
-    std::vector<std::string> Environment;  // "NAME=value", sorted
+    std::vector<std::string> FLocale;  // one per category, in the order of the category table
+    std::array<struct sigaction, SignalCount> FActions{};
+    sigset_t FBlocked{};
+    std::vector<std::string> FEnvironment;  // "NAME=value", sorted
 };
 
 // Gives back on leaving its scope what changed of the process since it was made, on every way out.
@@ -30,16 +30,16 @@ private:
 // again afterwards, so that what the host changes itself stays as it left it.
 class TProcessStateKeeper {
 public:
-    TProcessStateKeeper() : Kept(TProcessState::Take()) {}
-    ~TProcessStateKeeper() { Kept.RestoreChanges(); }
+    TProcessStateKeeper() : FKept(TProcessState::Take()) {}
+    ~TProcessStateKeeper() { FKept.RestoreChanges(); }
     TProcessStateKeeper(const TProcessStateKeeper&) = delete;
     TProcessStateKeeper& operator=(const TProcessStateKeeper&) = delete;
 
     // Before the host's own code runs.
-    void HandBack() const { Kept.RestoreChanges(); }
+    void HandBack() const { FKept.RestoreChanges(); }
     // After it: the host's state as it stands now is what is given back at the end.
-    void TakeAgain() { Kept = TProcessState::Take(); }
+    void TakeAgain() { FKept = TProcessState::Take(); }
 
 private:
-    TProcessState Kept;
+    TProcessState FKept;
 };

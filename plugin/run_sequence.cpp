@@ -60,24 +60,24 @@ TRunClaim::TRunClaim()
 {
     if (RunUnderWay.exchange(true)) {
         // Nothing of the run under way is touched: not its terrain record, not its hooks.
-        Reason = RunThread.load() == std::this_thread::get_id()
-                     ? "a run is already under way (RunPlugin called from inside a run); this one is refused"
-                     : "a run is already under way on another thread; this one is refused";
+        FReason = RunThread.load() == std::this_thread::get_id()
+                      ? "a run is already under way (RunPlugin called from inside a run); this one is refused"
+                      : "a run is already under way on another thread; this one is refused";
         return;
     }
-    Claimed = true;
+    FClaimed = true;
     RunThread.store(std::this_thread::get_id());
     // Qt's application belongs to the thread that created it: a dialog on any other thread would
     // never get its events.
     const QCoreApplication* application = QCoreApplication::instance();
     if (application && application->thread() != QThread::currentThread())
-        Reason = "RunPlugin was called on another thread than the one that created the Qt application; "
-                 "the run is refused";
+        FReason = "RunPlugin was called on another thread than the one that created the Qt application; "
+                  "the run is refused";
 }
 
 TRunClaim::~TRunClaim()
 {
-    if (!Claimed) return;
+    if (!FClaimed) return;
     RunThread.store(std::thread::id{});
     RunUnderWay.store(false);
 }

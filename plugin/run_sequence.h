@@ -24,13 +24,13 @@ public:
     TRunClaim(const TRunClaim&) = delete;
     TRunClaim& operator=(const TRunClaim&) = delete;
 
-    bool Granted() const { return Reason.empty(); }
+    bool Granted() const { return FReason.empty(); }
     // Why the run is refused (one line), empty when it is granted.
-    const std::string& Refusal() const { return Reason; }
+    const std::string& Refusal() const { return FReason; }
 
 private:
-    bool Claimed = false;
-    std::string Reason;
+    bool FClaimed = false;
+    std::string FReason;
 };
 
 // Points where tests look into a run. The product sets none.

@@ -33,7 +33,7 @@ void AnswerModalWidgets()
     } else if (auto* dialog = qobject_cast<TCreatePath*>(modal)) {
         if (!dialog->isVisible()) return;
         std::fprintf(stderr, "corvane-test: dialog shown: points %d generate %d save %d\n",
-                     dialog->Model().FPointCount(), dialog->Generate->isEnabled() ? 1 : 0,
+                     dialog->Model().PointCount(), dialog->Generate->isEnabled() ? 1 : 0,
                      dialog->Save->isEnabled() ? 1 : 0);
         dialog->close();
     }

@@ -9,11 +9,11 @@
 TThreadLimit::TThreadLimit()
 {
     const auto wanted = static_cast<unsigned>(std::max(1, QThread::idealThreadCount()));
-    Started = ThreadsThatStart(wanted);
-    if (Started == 0 || Started >= wanted) return;
+    FStarted = ThreadsThatStart(wanted);
+    if (FStarted == 0 || FStarted >= wanted) return;
     QThreadPool* pool = QThreadPool::globalInstance();
     if (pool == nullptr) return;
-    HeldPool = std::unique_ptr<QThreadPool, TPoolSettingsBack>(
+    FHeldPool = std::unique_ptr<QThreadPool, TPoolSettingsBack>(
         pool, TPoolSettingsBack{pool->maxThreadCount(), pool->expiryTimeout()});
     pool->setMaxThreadCount(1);
     pool->setExpiryTimeout(-1);  // the one thread, once started, is never given up to be started again

@@ -20,9 +20,9 @@ class TThreadLimit {
 public:
     TThreadLimit();
 
-    bool NoneStart() const { return Started == 0; }
+    bool NoneStart() const { return FStarted == 0; }
 
 private:
-    unsigned Started = 0;
-    std::unique_ptr<QThreadPool, TPoolSettingsBack> HeldPool;
+    unsigned FStarted = 0;
+    std::unique_ptr<QThreadPool, TPoolSettingsBack> FHeldPool;
 };

@@ -40,9 +40,14 @@ TPinholeCamera::TPinholeCamera(const TVector3& position, const TVector3& target,
 
 TVector3 TPinholeCamera::RayThrough(int column, int row) const
 {
+    return RayThrough(column + 0.5, row + 0.5);
+}
+
+TVector3 TPinholeCamera::RayThrough(double imageX, double imageY) const
+{
     const double scale = FTanHalf / (FWidth * 0.5);
-    const double x = (column + 0.5 - FWidth * 0.5) * scale;
-    const double y = (FHeight * 0.5 - row - 0.5) * scale;
+    const double x = (imageX - FWidth * 0.5) * scale;
+    const double y = (FHeight * 0.5 - imageY) * scale;
     return Normalised({FForward.X + x * FRight.X + y * FUp.X, FForward.Y + x * FRight.Y + y * FUp.Y,
                        FForward.Z + x * FRight.Z + y * FUp.Z});
 }

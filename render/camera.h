@@ -22,6 +22,8 @@ public:
 
     // The unit direction through the centre of pixel (column, row); row 0 is the top.
     TVector3 RayThrough(int column, int row) const;
+    // ... through the image point (x, y) in pixels from the top-left corner: pixel centres at +0.5.
+    TVector3 RayThrough(double x, double y) const;
 
     // Where a world point appears: x to the right, y down, in pixels (pixel centres at +0.5); false
     // for points behind the camera.

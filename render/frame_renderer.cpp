@@ -5,90 +5,177 @@
 #include <limits>
 #include <optional>
 
-#include "grid/height_ramp.h"
+#include "render/drape_texture.h"
+#include "render/sun.h"
 
 namespace {
 
-// Towards the sun: from the north-west (-X, -Z), 45 degrees above the horizon, as hill shading
-// conventionally lights a map.
-constexpr double SunX = -0.5, SunY = 0.70710678118654752, SunZ = -0.5;
-constexpr double Ambient = 0.42;
-constexpr double Direct = 0.58;
+constexpr double Infinity = std::numeric_limits<double>::infinity();
 
-struct TColour {
-    double Red, Green, Blue;
-};
+// The sun's share of the light on ground facing it, and the sky's: the sky lights every slope that
+// faces up, a little more on the sun's side, so shadowed ground keeps its relief.
+constexpr double Direct = 0.75;
+constexpr double SkyLight = 0.28;
+constexpr double SkyTowardsSun = 0.05;
+
+// The sun's disc is about 0.0093 radians wide: shadow rays need not tell detail finer than that.
+constexpr double SunWidth = 0.0093;
 
 constexpr TColour Horizon{206, 218, 230};
 constexpr TColour Zenith{86, 132, 200};
+constexpr TColour DeepWater{28, 62, 82};
 
-TColour Unpack(uint32_t argb)
+double Dot(const TVector3& a, const TVector3& b)
 {
-    return {double((argb >> 16) & 0xff), double((argb >> 8) & 0xff), double(argb & 0xff)};
+    return a.X * b.X + a.Y * b.Y + a.Z * b.Z;
 }
 
-uint32_t Channel(double value)
+TVector3 Along(const TVector3& origin, const TVector3& direction, double distance)
 {
-    return uint32_t(std::clamp(std::nearbyint(value), 0.0, 255.0));
+    return {origin.X + direction.X * distance, origin.Y + direction.Y * distance, origin.Z + direction.Z * distance};
 }
 
-uint32_t Pack(const TColour& c)
+// The sky's blend from the horizon (0) to the zenith (1): steep near the horizon like the square root
+// of the height, but without its corner there, so that no edge shows where the sky meets the haze.
+double SkyBlend(double directionY)
 {
-    return 0xff000000u | (Channel(c.Red) << 16) | (Channel(c.Green) << 8) | Channel(c.Blue);
-}
-
-TColour Mix(const TColour& a, const TColour& b, double t)
-{
-    return {a.Red + (b.Red - a.Red) * t, a.Green + (b.Green - a.Green) * t, a.Blue + (b.Blue - a.Blue) * t};
+    constexpr double Soft = 0.04;
+    const double y = std::clamp(directionY, 0.0, 1.0);
+    const double rounded = std::sqrt(y * y + Soft * Soft) - Soft;
+    return std::pow(rounded / (std::sqrt(1 + Soft * Soft) - Soft), 0.6);
 }
 
 }  // namespace
 
-TFrameRenderer::TFrameRenderer(const THeightField& field) : FField(field)
+TFrameRenderer::TFrameRenderer(const THeightField& field, const TRenderSettings& settings)
+    : FField(field), FSettings(settings), FPalette(field.View(), settings.Colours),
+      FPattern(SamplePattern(std::clamp(settings.Samples, 1, TRenderSettings::MaxSamples))),
+      FSun(SunDirection(settings.SunAzimuth, settings.SunAltitude))
 {
     const TGridView& view = field.View();
-    const double low = std::clamp(std::nearbyint(view.MinElevation), -2147483648.0, 2147483646.0);
-    const double high = std::clamp(std::nearbyint(view.MaxElevation), low + 1, 2147483647.0);
-    // One entry per whole elevation; a range wider than the ramp's own table is sampled more coarsely.
-    const double entries = std::min(high - low + 1, double(THeightRamp::MaxTableSize));
-    FRampLow = low;
-    FRampStep = (high - low) / (entries - 1);
-    const THeightRamp ramp{int32_t(low), int32_t(high)};
-    FRamp.resize(size_t(entries));
-    for (size_t i = 0; i < FRamp.size(); ++i)
-        FRamp[i] = ramp.Argb(int32_t(std::nearbyint(low + double(i) * FRampStep)));
     const double across = view.WorldMaxX - view.WorldMinX, down = view.WorldMaxZ - view.WorldMinZ;
-    FHazeDistance = 1.5 * std::sqrt(across * across + down * down);
+    FHazeDistance = settings.Haze > 0 ? 1.5 * std::sqrt(across * across + down * down) / settings.Haze : Infinity;
+    FShadowLift = 0.02 * std::min(std::abs(across / view.Width), std::abs(down / view.Depth));
 }
 
 uint32_t TFrameRenderer::GroundColour(double elevation) const
 {
-    const double index = std::nearbyint((std::nearbyint(elevation) - FRampLow) / FRampStep);
-    const double last = double(FRamp.size() - 1);
-    return FRamp[size_t(std::clamp(std::isnan(index) ? 0.0 : index, 0.0, last))];
+    if (FSettings.Colours == TGroundColours::Ramp) return FPalette.RampColour(elevation);
+    return Pack(FPalette.At(elevation, {0, 1, 0}));
+}
+
+TColour TFrameRenderer::Sky(double directionY) const
+{
+    return Mix(Horizon, Zenith, SkyBlend(directionY));
 }
 
 uint32_t TFrameRenderer::SkyColour(double directionY) const
 {
-    return Pack(Mix(Horizon, Zenith, std::sqrt(std::clamp(directionY, 0.0, 1.0))));
+    return Pack(Sky(directionY));
 }
+
+TColour TFrameRenderer::Hazed(const TColour& colour, double distance) const
+{
+    if (FHazeDistance == Infinity) return colour;
+    return Mix(colour, Horizon, 1.0 - std::exp(-distance / FHazeDistance));
+}
+
+TColour TFrameRenderer::LitGround(const TGroundHit& hit, const TVector3& point, double footprint, double spread) const
+{
+    const TVector3& normal = hit.SmoothNormal;
+    TColour albedo = FPalette.At(hit.Elevation, normal);
+    if (FSettings.Drape != nullptr) {
+        TColour draped;
+        const double cover = FSettings.Drape->Sample(point.X, point.Z, footprint, draped);
+        if (cover > 0) albedo = Mix(albedo, draped, cover);
+    }
+    const double facing = Dot(normal, FSun);
+    double sun = std::max(0.0, facing);
+    if (sun > 0 && FSettings.Shadows) {
+        // From just above the surface the ray saw, lifted along its true normal.
+        const TVector3 origin = Along(point, hit.Normal, FShadowLift + 0.5 * footprint);
+        if (FField.Blocked(origin, FSun, Infinity, std::max(spread, SunWidth), footprint)) sun = 0;
+    }
+    const double sky = SkyLight * (0.6 + 0.4 * normal.Y) + SkyTowardsSun * (1 + facing);
+    return Scaled(albedo, sky + Direct * sun);
+}
+
+TColour TFrameRenderer::WaterSurface(const TVector3& direction, const TVector3& point, double footprint,
+                                     double spread) const
+{
+    // Schlick's approximation of the Fresnel term of water: little reflection looking down, the sky
+    // near the horizon at grazing angles.
+    const double cosine = std::clamp(-direction.Y, 0.0, 1.0);
+    const double fresnel = 0.02 + 0.98 * std::pow(1 - cosine, 5);
+    bool lit = true;
+    if (FSettings.Shadows && FSun.Y > 0)
+        lit =
+            !FField.Blocked(Along(point, {0, 1, 0}, FShadowLift + 0.5 * footprint), FSun, Infinity, spread, footprint);
+    const double light = SkyLight + SkyTowardsSun + (lit ? Direct * std::max(0.0, FSun.Y) : 0.0);
+    return Mix(Scaled(DeepWater, light), Sky(-direction.Y), fresnel);
+}
+
+TColour TFrameRenderer::Trace(const TPinholeCamera& camera, const TVector3& direction, double& distance) const
+{
+    const TVector3& origin = camera.Position();
+    const double spread = camera.PixelSpread();
+    const TGroundHit hit = FField.Cast(origin, direction, Infinity, spread);
+    if (FSettings.Water && origin.Y > FSettings.WaterLevel && direction.Y < 0) {
+        const double toWater = (FSettings.WaterLevel - origin.Y) / direction.Y;
+        const TVector3 point = Along(origin, direction, toWater);
+        const TGridView& view = FField.View();
+        const bool overGrid = point.X >= std::min(view.WorldMinX, view.WorldMaxX) &&
+                              point.X <= std::max(view.WorldMinX, view.WorldMaxX) &&
+                              point.Z >= std::min(view.WorldMinZ, view.WorldMaxZ) &&
+                              point.Z <= std::max(view.WorldMinZ, view.WorldMaxZ);
+        if (overGrid && (!hit.Hit || toWater < hit.Distance)) {
+            distance = toWater;
+            return Hazed(WaterSurface(direction, point, toWater * spread, spread), toWater);
+        }
+    }
+    if (!hit.Hit) {
+        distance = -1;
+        return Sky(direction.Y);
+    }
+    distance = hit.Distance;
+    const double footprint = hit.Distance * spread;
+    return Hazed(LitGround(hit, Along(origin, direction, hit.Distance), footprint, spread), hit.Distance);
+}
+
+TColour TFrameRenderer::Supersampled(const TPinholeCamera& camera, int column, int row, double& nearest) const
+{
+    TColour sum;
+    nearest = Infinity;
+    for (const TSampleOffset& offset : FPattern) {
+        double distance = -1;
+        sum = Sum(sum, Trace(camera, camera.RayThrough(column + offset.X, row + offset.Y), distance));
+        if (distance >= 0) nearest = std::min(nearest, distance);
+    }
+    if (nearest == Infinity) nearest = -1;
+    return Scaled(sum, 1.0 / double(FPattern.size()));
+}
+
+namespace {
+
+uint16_t DepthValue(double distance, uint16_t sky)
+{
+    return distance < 0 ? sky : uint16_t(std::min(std::nearbyint(distance), 65535.0));
+}
+
+bool Differs(const TColour& a, const TColour& b, double levels)
+{
+    return std::abs(a.Red - b.Red) > levels || std::abs(a.Green - b.Green) > levels ||
+           std::abs(a.Blue - b.Blue) > levels;
+}
+
+}  // namespace
 
 uint32_t TFrameRenderer::Shade(const TPinholeCamera& camera, int column, int row, uint16_t* depth) const
 {
-    const TVector3 direction = camera.RayThrough(column, row);
-    const TGroundHit hit =
-        FField.Cast(camera.Position(), direction, std::numeric_limits<double>::infinity(), camera.PixelSpread());
-    if (!hit.Hit) {
-        if (depth != nullptr) *depth = 0;
-        return SkyColour(direction.Y);
-    }
-    if (depth != nullptr) *depth = uint16_t(std::min(std::nearbyint(hit.Distance), 65535.0));
-    const double light =
-        Ambient + Direct * std::max(0.0, hit.Normal.X * SunX + hit.Normal.Y * SunY + hit.Normal.Z * SunZ);
-    const TColour ground = Unpack(GroundColour(hit.Elevation));
-    const TColour lit{ground.Red * light, ground.Green * light, ground.Blue * light};
-    const double haze = 1.0 - std::exp(-hit.Distance / FHazeDistance);
-    return Pack(Mix(lit, Horizon, haze));
+    double nearest = -1;
+    const TColour colour = Supersampled(camera, column, row, nearest);
+    if (depth != nullptr) *depth = DepthValue(nearest, FSettings.SkyDepth);
+    return PackDithered(colour, column, row);
 }
 
 void TFrameRenderer::Render(const TPinholeCamera& camera, bool withDepth, TWorkerPool& pool, TFrameImage& image) const
@@ -106,10 +193,46 @@ void TFrameRenderer::Render(const TPinholeCamera& camera, bool withDepth, TWorke
         std::fill(image.Depth.begin(), image.Depth.end(), uint16_t(0));
         return;
     }
-    pool.Run(image.Height, [&](int64_t row) {
-        uint32_t* colours = image.Argb.data() + size_t(row) * size_t(image.Width);
-        uint16_t* depths = withDepth ? image.Depth.data() + size_t(row) * size_t(image.Width) : nullptr;
-        for (int column = 0; column < image.Width; ++column)
-            colours[column] = Shade(camera, column, int(row), depths != nullptr ? depths + column : nullptr);
+    const int width = image.Width, height = image.Height;
+    if (FPattern.size() == 1) {
+        pool.Run(height, [&](int64_t row) {
+            for (int column = 0; column < width; ++column) {
+                const size_t at = size_t(row) * size_t(width) + size_t(column);
+                image.Argb[at] = Shade(camera, column, int(row), withDepth ? &image.Depth[at] : nullptr);
+            }
+        });
+        return;
+    }
+    // The centre rays first, then every pixel that differs from a neighbour takes all its samples.
+    std::vector<TColour> centre(pixels);
+    std::vector<float> distance(pixels);
+    pool.Run(height, [&](int64_t row) {
+        for (int column = 0; column < width; ++column) {
+            const size_t at = size_t(row) * size_t(width) + size_t(column);
+            double met = -1;
+            centre[at] = Trace(camera, camera.RayThrough(column + 0.5, row + 0.5), met);
+            distance[at] = float(met);
+        }
+    });
+    pool.Run(height, [&](int64_t row) {
+        for (int column = 0; column < width; ++column) {
+            const size_t at = size_t(row) * size_t(width) + size_t(column);
+            const TColour& here = centre[at];
+            const bool sky = distance[at] < 0;
+            bool edge = false;
+            for (const auto& [dx, dy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
+                const int x = column + dx, y = int(row) + dy;
+                if (x < 0 || y < 0 || x >= width || y >= height) continue;
+                const size_t there = size_t(y) * size_t(width) + size_t(x);
+                if ((distance[there] < 0) != sky || Differs(here, centre[there], ContrastLevels)) {
+                    edge = true;
+                    break;
+                }
+            }
+            double nearest = distance[at];
+            const TColour colour = edge ? Supersampled(camera, column, int(row), nearest) : here;
+            image.Argb[at] = PackDithered(colour, column, int(row));
+            if (withDepth) image.Depth[at] = DepthValue(nearest, FSettings.SkyDepth);
+        }
     });
 }

@@ -1,44 +1,70 @@
-// Renders a perspective view of the terrain: the ground coloured by the plan view's height ramp, hill
-// shading from a fixed sun, a little haze with distance, a sky gradient above; and the depth pass.
-// Every pixel is a function of the camera and the terrain alone, so the bytes do not depend on how the
-// rows are shared among threads.
+// Renders a perspective view of the terrain: up to several rays a pixel on a fixed pattern, the ground
+// coloured by a palette or a drape and lit by a sun with the terrain's shadows and the sky's light,
+// optionally a water surface, haze with distance that fades into the sky's horizon, a sky gradient
+// above; each pixel dithered to 8 bits; and the depth pass. Every pixel is a function of the camera,
+// the terrain and the settings alone, so the bytes do not depend on how the rows are shared among
+// threads.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "render/camera.h"
+#include "render/colour.h"
+#include "render/ground_palette.h"
 #include "render/height_field.h"
+#include "render/render_settings.h"
+#include "render/sample_pattern.h"
 #include "render/worker_pool.h"
 
 struct TFrameImage {
     int Width = 0;
     int Height = 0;
     std::vector<uint32_t> Argb;   // 0xffRRGGBB, row-major, row 0 at the top
-    std::vector<uint16_t> Depth;  // distance from the camera in world units, rounded, at most 65535;
-                                  // 0 where the ray meets no ground. Empty unless asked for.
+    std::vector<uint16_t> Depth;  // distance from the camera in world units to the nearest ground (or
+                                  // water) any of the pixel's rays met, rounded, at most 65535; the
+                                  // settings' SkyDepth where none met any. Empty unless asked for.
 };
 
 class TFrameRenderer {
 public:
-    // Colours the ground with the plan view's ramp over the view's elevation range, both ends rounded
-    // to whole elevations as the plan view rounds them.
-    explicit TFrameRenderer(const THeightField& field);
+    explicit TFrameRenderer(const THeightField& field, const TRenderSettings& settings = {});
 
-    // Renders into `image` (resized to the camera's size), with the depth pass when `withDepth`.
+    // Renders into `image` (resized to the camera's size), with the depth pass when `withDepth`. With
+    // more than one sample, a first pass casts one ray through each pixel's centre; the pixels whose
+    // colour differs from a neighbour's by more than ContrastLevels (edges, silhouettes, shadow
+    // borders, fine texture) then take the mean of all the pattern's rays, the others keep the centre's.
     void Render(const TPinholeCamera& camera, bool withDepth, TWorkerPool& pool, TFrameImage& image) const;
 
-    // The colour of one pixel's ray, and its depth value.
+    // A difference in any channel, in 8-bit levels, that makes a pixel take all its samples.
+    static constexpr double ContrastLevels = 6.0;
+
+    // The colour of one pixel from all the pattern's rays, and its depth value.
     uint32_t Shade(const TPinholeCamera& camera, int column, int row, uint16_t* depth) const;
 
-    // The ramp colour of an elevation, unshaded: what a camera under the ground sees everywhere.
+    // The palette's colour of an elevation on level ground, unlit: what a camera under the ground
+    // sees everywhere.
     uint32_t GroundColour(double elevation) const;
+    // The sky's colour along a direction whose height is `directionY`, undithered.
     uint32_t SkyColour(double directionY) const;
 
+    const TRenderSettings& Settings() const { return FSettings; }
+
 private:
+    // All the pattern's rays of a pixel: their mean colour and the nearest distance (negative: none met).
+    TColour Supersampled(const TPinholeCamera& camera, int column, int row, double& nearest) const;
+    // One ray's colour, and the distance to what it met (negative for the sky).
+    TColour Trace(const TPinholeCamera& camera, const TVector3& direction, double& distance) const;
+    TColour Sky(double directionY) const;
+    TColour LitGround(const TGroundHit& hit, const TVector3& point, double footprint, double spread) const;
+    TColour WaterSurface(const TVector3& direction, const TVector3& point, double footprint, double spread) const;
+    TColour Hazed(const TColour& colour, double distance) const;
+
     const THeightField& FField;
-    std::vector<uint32_t> FRamp;  // the colour of whole elevations from FRampLow on, FRampStep apart
-    double FRampLow = 0;
-    double FRampStep = 1;
-    double FHazeDistance;  // the distance at which haze takes 63 % of the colour
+    TRenderSettings FSettings;
+    TGroundPalette FPalette;
+    std::vector<TSampleOffset> FPattern;
+    TVector3 FSun;         // unit vector towards the sun
+    double FHazeDistance;  // the distance at which haze takes 63 % of the colour; infinite for none
+    double FShadowLift;    // how far above the ground a shadow ray starts, at least
 };

@@ -8,12 +8,6 @@ namespace {
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
-// Grid coordinates: u = column, v = row, with each cell's centre at a whole number.
-struct TGridRay {
-    double Origin[3];     // u, y, v
-    double Direction[3];  // per unit of world distance
-};
-
 // The smallest root of c0 + c1 t + c2 t^2 in (0, limit], given c0 > 0; negative when there is none.
 double FirstRoot(double c0, double c1, double c2, double limit)
 {
@@ -116,22 +110,33 @@ double THeightField::CastPatch(int32_t level, int32_t column, int32_t row, const
     return root < 0 ? -1 : t0 + root;
 }
 
-TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction, double maxDistance,
-                              double spread) const
-{
-    const TGridRay ray{
-        {(origin.X - FView.WorldMinX) / FCellX - 0.5, origin.Y, (origin.Z - FView.WorldMinZ) / FCellZ - 0.5},
-        {direction.X / FCellX, direction.Y, direction.Z / FCellZ}};
-    const double* o = ray.Origin;
-    const double* d = ray.Direction;
+namespace {
 
-    // Clip to the grid's edges and to below the highest ground.
-    double tMin = 0, tMax = maxDistance;
+// The ray in grid coordinates: u = column, v = row, with each cell's centre at a whole number; the
+// direction per unit of world distance.
+void ToGrid(const TVector3& origin, const TVector3& direction, const TGridView& view, double cellX, double cellZ,
+            double o[3], double d[3])
+{
+    o[0] = (origin.X - view.WorldMinX) / cellX - 0.5;
+    o[1] = origin.Y;
+    o[2] = (origin.Z - view.WorldMinZ) / cellZ - 0.5;
+    d[0] = direction.X / cellX;
+    d[1] = direction.Y;
+    d[2] = direction.Z / cellZ;
+}
+
+}  // namespace
+
+bool THeightField::Clip(const double o[3], const double d[3], double maxDistance, double& tMin, double& tMax) const
+{
+    // The grid's edges.
+    tMin = 0;
+    tMax = maxDistance;
     const double low[2] = {-0.5, -0.5}, high[2] = {FView.Width - 0.5, FView.Depth - 0.5};
     for (int axis = 0; axis < 2; ++axis) {
         const int k = axis == 0 ? 0 : 2;
         if (d[k] == 0) {
-            if (o[k] < low[axis] || o[k] > high[axis]) return {};
+            if (o[k] < low[axis] || o[k] > high[axis]) return false;
             continue;
         }
         double ta = (low[axis] - o[k]) / d[k], tb = (high[axis] - o[k]) / d[k];
@@ -139,10 +144,10 @@ TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction,
         tMin = std::max(tMin, ta);
         tMax = std::min(tMax, tb);
     }
-    const int32_t top = int32_t(FLevels.size()) - 1;
-    const double highest = FLevels[size_t(top)].At(0, 0);
+    // Below the highest ground.
+    const double highest = FLevels.back().At(0, 0);
     if (d[1] == 0) {
-        if (o[1] > highest) return {};
+        if (o[1] > highest) return false;
     } else {
         const double t = (highest - o[1]) / d[1];
         if (d[1] > 0)
@@ -150,74 +155,135 @@ TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction,
         else
             tMin = std::max(tMin, t);
     }
-    if (!(tMin <= tMax)) return {};
+    return tMin <= tMax;
+}
+
+void THeightField::Descend(int32_t& level, int32_t& cu, int32_t& cv, double u, double v, double uMid, double vMid,
+                           const double d[3]) const
+{
+    // Into the child the ray is in; ties go the way the ray travels.
+    --level;
+    const TLevel& children = FLevels[size_t(level)];
+    cu = std::min(2 * cu + ((u > uMid || (u == uMid && d[0] > 0)) ? 1 : 0), children.Columns - 1);
+    cv = std::min(2 * cv + ((v > vMid || (v == vMid && d[2] > 0)) ? 1 : 0), children.Rows - 1);
+}
+
+bool THeightField::StepTo(int32_t& level, int32_t& cu, int32_t& cv, int32_t nu, int32_t nv) const
+{
+    // Up to the largest block whose edge the ray has just crossed: it starts fresh there.
+    const int32_t top = int32_t(FLevels.size()) - 1;
+    while (level < top && ((nu >> 1) != (cu >> 1) || (nv >> 1) != (cv >> 1))) {
+        ++level;
+        nu >>= 1;
+        nv >>= 1;
+        cu >>= 1;
+        cv >>= 1;
+    }
+    cu = nu;
+    cv = nv;
+    const TLevel& next = FLevels[size_t(level)];
+    return cu >= 0 && cv >= 0 && cu < next.Columns && cv < next.Rows;
+}
+
+THeightField::TContact THeightField::Traverse(const double o[3], const double d[3], double maxDistance, double spread,
+                                              double footprint) const
+{
+    TContact none;
+    double tMin = 0, tMax = 0;
+    if (!Clip(o, d, maxDistance, tMin, tMax)) return none;
+    const int32_t top = int32_t(FLevels.size()) - 1;
 
     const int stepU = d[0] > 0 ? 1 : -1, stepV = d[2] > 0 ? 1 : -1;
+    // Reciprocals once, so that each step multiplies instead of dividing.
+    const double inverseU = d[0] != 0 ? 1 / d[0] : 0, inverseV = d[2] != 0 ? 1 / d[2] : 0;
     int32_t level = top;
     int32_t cu = 0, cv = 0;
     double t = tMin;
-    double contact = -1;
     for (;;) {
         const TLevel& cells = FLevels[size_t(level)];
         const double size = double(int64_t(1) << level);
         const double uLow = cu * size - 1, vLow = cv * size - 1;
-        const double tOutU = d[0] > 0 ? (uLow + size - o[0]) / d[0] : d[0] < 0 ? (uLow - o[0]) / d[0] : Infinity;
-        const double tOutV = d[2] > 0 ? (vLow + size - o[2]) / d[2] : d[2] < 0 ? (vLow - o[2]) / d[2] : Infinity;
+        const double tOutU = d[0] > 0   ? (uLow + size - o[0]) * inverseU
+                             : d[0] < 0 ? (uLow - o[0]) * inverseU
+                                        : Infinity;
+        const double tOutV = d[2] > 0   ? (vLow + size - o[2]) * inverseV
+                             : d[2] < 0 ? (vLow - o[2]) * inverseV
+                                        : Infinity;
         const double tOut = std::max(t, std::min(std::min(tOutU, tOutV), tMax));
         const double yLow = std::min(o[1] + t * d[1], o[1] + tOut * d[1]);
         const bool above = yLow > cells.At(cu, cv);
         // A cell no wider than the ray's footprint there is as fine as the ray can tell apart.
-        const bool fineEnough = level == 0 || size * FCellSize <= t * spread;
+        const bool fineEnough = level == 0 || size * FCellSize <= footprint + t * spread;
         if (!above && !fineEnough) {
-            // Into the child the ray is in at t; ties go the way the ray travels.
-            --level;
-            const double half = size / 2;
-            const double u = o[0] + t * d[0], v = o[2] + t * d[2];
-            const double uMid = uLow + half, vMid = vLow + half;
-            const TLevel& children = FLevels[size_t(level)];
-            cu = std::min(2 * cu + ((u > uMid || (u == uMid && d[0] > 0)) ? 1 : 0), children.Columns - 1);
-            cv = std::min(2 * cv + ((v > vMid || (v == vMid && d[2] > 0)) ? 1 : 0), children.Rows - 1);
+            Descend(level, cu, cv, o[0] + t * d[0], o[2] + t * d[2], uLow + size / 2, vLow + size / 2, d);
             continue;
         }
         if (!above) {
-            contact = CastPatch(level, cu, cv, o, d, t, tOut);
-            if (contact >= 0) break;
+            const double contact = CastPatch(level, cu, cv, o, d, t, tOut);
+            if (contact >= 0) return {contact, level, cu, cv};
         }
-        if (tOut >= tMax) return {};
-        // On to the neighbour the ray enters, one level up when it leaves the parent too.
-        int32_t nu = cu, nv = cv;
-        if (tOutU <= tOutV) nu += stepU;
-        if (tOutV <= tOutU) nv += stepV;
+        if (tOut >= tMax) return none;
+        // On to the neighbour the ray enters.
         t = tOut;
-        // Up to the largest block whose edge the ray has just crossed: it starts fresh there.
-        while (level < top && ((nu >> 1) != (cu >> 1) || (nv >> 1) != (cv >> 1))) {
-            ++level;
-            nu >>= 1;
-            nv >>= 1;
-            cu >>= 1;
-            cv >>= 1;
-        }
-        cu = nu;
-        cv = nv;
-        const TLevel& next = FLevels[size_t(level)];
-        if (cu < 0 || cv < 0 || cu >= next.Columns || cv >= next.Rows) return {};
+        if (!StepTo(level, cu, cv, tOutU <= tOutV ? cu + stepU : cu, tOutV <= tOutU ? cv + stepV : cv)) return none;
     }
+}
+
+void THeightField::PostSlope(int32_t column, int32_t row, int32_t size, double& slopeU, double& slopeV) const
+{
+    column = std::clamp(column, 0, FView.Width - 1);
+    row = std::clamp(row, 0, FView.Depth - 1);
+    const int32_t west = std::max(column - size, 0), east = std::min(column + size, FView.Width - 1);
+    const int32_t north = std::max(row - size, 0), south = std::min(row + size, FView.Depth - 1);
+    slopeU = east > west ? (Height(east, row) - Height(west, row)) / double(east - west) : 0.0;
+    slopeV = south > north ? (Height(column, south) - Height(column, north)) / double(south - north) : 0.0;
+}
+
+TVector3 THeightField::UnitNormal(double slopeU, double slopeV) const
+{
+    const TVector3 normal{-slopeU / FCellX, 1.0, -slopeV / FCellZ};
+    const double length = std::sqrt(normal.X * normal.X + normal.Y * normal.Y + normal.Z * normal.Z);
+    return {normal.X / length, normal.Y / length, normal.Z / length};
+}
+
+TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction, double maxDistance,
+                              double spread) const
+{
+    double o[3], d[3];
+    ToGrid(origin, direction, FView, FCellX, FCellZ, o, d);
+    const TContact contact = Traverse(o, d, maxDistance, spread, 0);
+    if (contact.Distance < 0) return {};
 
     // Height and slope of the patch met, so that shading is as smooth as the surface the ray saw.
     TGroundHit hit;
     hit.Hit = true;
-    hit.Distance = contact;
-    const int32_t size = int32_t(1) << level;
-    const int32_t i0 = cu * size - 1, j0 = cv * size - 1;
-    const double s = std::clamp((o[0] + contact * d[0] - i0) / size, 0.0, 1.0);
-    const double r = std::clamp((o[2] + contact * d[2] - j0) / size, 0.0, 1.0);
+    hit.Distance = contact.Distance;
+    const int32_t size = int32_t(1) << contact.Level;
+    const int32_t i0 = contact.Column * size - 1, j0 = contact.Row * size - 1;
+    const double s = std::clamp((o[0] + contact.Distance * d[0] - i0) / size, 0.0, 1.0);
+    const double r = std::clamp((o[2] + contact.Distance * d[2] - j0) / size, 0.0, 1.0);
     const double h00 = Height(i0, j0), h10 = Height(i0 + size, j0);
     const double h01 = Height(i0, j0 + size), h11 = Height(i0 + size, j0 + size);
     hit.Elevation = (h00 * (1 - s) + h10 * s) * (1 - r) + (h01 * (1 - s) + h11 * s) * r;
     const double slopeU = ((h10 - h00) * (1 - r) + (h11 - h01) * r) / size;
     const double slopeV = ((h01 - h00) * (1 - s) + (h11 - h10) * s) / size;
-    TVector3 normal{-slopeU / FCellX, 1.0, -slopeV / FCellZ};
-    const double length = std::sqrt(normal.X * normal.X + normal.Y * normal.Y + normal.Z * normal.Z);
-    hit.Normal = {normal.X / length, normal.Y / length, normal.Z / length};
+    hit.Normal = UnitNormal(slopeU, slopeV);
+
+    double u[4], v[4];
+    PostSlope(i0, j0, size, u[0], v[0]);
+    PostSlope(i0 + size, j0, size, u[1], v[1]);
+    PostSlope(i0, j0 + size, size, u[2], v[2]);
+    PostSlope(i0 + size, j0 + size, size, u[3], v[3]);
+    const double w[4] = {(1 - s) * (1 - r), s * (1 - r), (1 - s) * r, s * r};
+    hit.SmoothNormal = UnitNormal(w[0] * u[0] + w[1] * u[1] + w[2] * u[2] + w[3] * u[3],
+                                  w[0] * v[0] + w[1] * v[1] + w[2] * v[2] + w[3] * v[3]);
     return hit;
+}
+
+bool THeightField::Blocked(const TVector3& origin, const TVector3& direction, double maxDistance, double spread,
+                           double footprint) const
+{
+    double o[3], d[3];
+    ToGrid(origin, direction, FView, FCellX, FCellZ, o, d);
+    return Traverse(o, d, maxDistance, spread, footprint).Distance >= 0;
 }

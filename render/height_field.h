@@ -25,6 +25,9 @@ struct TGroundHit {
     double Distance = 0;   // along the ray, in world units (the ray's direction is a unit vector)
     double Elevation = 0;  // of the surface at the hit
     TVector3 Normal;       // the surface's unit normal there, +Y up
+    // The shading normal: the grid posts' central-difference normals interpolated over the patch met,
+    // so that it runs on without a break across the edges of cells.
+    TVector3 SmoothNormal;
 };
 
 class THeightField {
@@ -47,6 +50,13 @@ public:
     // a frame's cost follows the pyramid's depth rather than the grid's size. 0: every cell.
     TGroundHit Cast(const TVector3& origin, const TVector3& direction, double maxDistance, double spread = 0) const;
 
+    // True when a ray from `origin` along `direction` meets the ground within `maxDistance`: the
+    // first contact is not looked for, only whether there is one (a shadow ray). `footprint` is the
+    // ray's width at its origin, added to `spread` times the distance: a ray leaving a point seen
+    // through a coarse block starts on that block's surface, not under the finer one.
+    bool Blocked(const TVector3& origin, const TVector3& direction, double maxDistance, double spread,
+                 double footprint) const;
+
     // Bytes of the pyramid, for the memory figure.
     size_t PyramidBytes() const;
 
@@ -60,6 +70,30 @@ private:
         std::vector<float> Maximum;
         float At(int32_t column, int32_t row) const { return Maximum[size_t(row) * size_t(Columns) + size_t(column)]; }
     };
+
+    // Where the traversal stopped: the distance of contact (negative for none) and the level and
+    // cell of the patch met.
+    struct TContact {
+        double Distance = -1;
+        int32_t Level = 0;
+        int32_t Column = 0;
+        int32_t Row = 0;
+    };
+    TContact Traverse(const double origin[3], const double direction[3], double maxDistance, double spread,
+                      double footprint) const;
+    // The stretch [tMin, tMax] of the ray (in grid coordinates) over the grid and below its highest
+    // ground; false when there is none.
+    bool Clip(const double origin[3], const double direction[3], double maxDistance, double& tMin, double& tMax) const;
+    // From block (cu, cv) of `level` into its child where the ray is, at (u, v) of the grid.
+    void Descend(int32_t& level, int32_t& cu, int32_t& cv, double u, double v, double uMid, double vMid,
+                 const double direction[3]) const;
+    // To the neighbouring block (nu, nv) of `level`, one level up for every parent whose edge the ray
+    // crossed; false when the ray leaves the grid.
+    bool StepTo(int32_t& level, int32_t& cu, int32_t& cv, int32_t nu, int32_t nv) const;
+    // The slope (per grid unit) at post (column, row) of a level whose posts are `size` apart, by
+    // central differences, one-sided at the grid's rim.
+    void PostSlope(int32_t column, int32_t row, int32_t size, double& slopeU, double& slopeV) const;
+    TVector3 UnitNormal(double slopeU, double slopeV) const;
 
     float Height(int32_t column, int32_t row) const;
     void BuildLevelZero();

@@ -153,29 +153,29 @@ QRgb BlendSums(const TChannels& a, const TChannels& b, int fraction)
 class TScaler {
 public:
     TScaler(const QImage& source, QImage& picture)
-        : Source(source), Picture(picture), Columns(AxisSpans(source.width(), picture.width())),
-          Rows(AxisSpans(source.height(), picture.height())), WiderX(picture.width() >= source.width()),
-          TallerY(picture.height() >= source.height())
+        : FSource(source), FPicture(picture), FColumns(AxisSpans(source.width(), picture.width())),
+          FRows(AxisSpans(source.height(), picture.height())), FWiderX(picture.width() >= source.width()),
+          FTallerY(picture.height() >= source.height())
     {}
 
     void ScaleRows(int firstRow, int endRow) const
     {
         for (int y = firstRow; y < endRow; ++y) {
-            auto* target = reinterpret_cast<QRgb*>(Picture.scanLine(y));
-            for (int x = 0; x < Picture.width(); ++x) target[x] = PixelAt(x, y);
+            auto* target = reinterpret_cast<QRgb*>(FPicture.scanLine(y));
+            for (int x = 0; x < FPicture.width(); ++x) target[x] = PixelAt(x, y);
         }
     }
 
 private:
-    const QRgb* SourceAt(int x, int y) const { return reinterpret_cast<const QRgb*>(Source.constScanLine(y)) + x; }
+    const QRgb* SourceAt(int x, int y) const { return reinterpret_cast<const QRgb*>(FSource.constScanLine(y)) + x; }
 
     QRgb PixelAt(int x, int y) const
     {
-        const TAxisSpan& column = Columns[static_cast<size_t>(x)];
-        const TAxisSpan& row = Rows[static_cast<size_t>(y)];
+        const TAxisSpan& column = FColumns[static_cast<size_t>(x)];
+        const TAxisSpan& row = FRows[static_cast<size_t>(y)];
         const QRgb* first = SourceAt(column.First, row.First);
-        const qsizetype line = Source.bytesPerLine() / 4;
-        if (WiderX && TallerY) {
+        const qsizetype line = FSource.bytesPerLine() / 4;
+        if (FWiderX && FTallerY) {
             // Between four pixels: down each column first, then across.
             if (row.FirstWeight == 0)
                 return column.FirstWeight > 0 ? Blend(first[0], first[1], column.FirstWeight) : first[0] | 0xff000000u;
@@ -184,12 +184,12 @@ private:
             if (column.FirstWeight == 0) return left;
             return Blend(left, Blend(first[1], below[1], row.FirstWeight), column.FirstWeight);
         }
-        if (WiderX) {
+        if (FWiderX) {
             const TChannels left = SpanSum(first, row, line);
             if (column.FirstWeight == 0) return Opaque(left.Red >> 14, left.Green >> 14, left.Blue >> 14);
             return BlendSums(left, SpanSum(first + 1, row, line), column.FirstWeight);
         }
-        if (TallerY) {
+        if (FTallerY) {
             const TChannels upper = RowSpanSum(first, column);
             if (row.FirstWeight == 0) return Opaque(upper.Red >> 14, upper.Green >> 14, upper.Blue >> 14);
             return BlendSums(upper, RowSpanSum(first + line, column), row.FirstWeight);
@@ -202,7 +202,7 @@ private:
         __m128i whole = _mm_setzero_si128();
         for (int i = 0; i < row.Middle; ++i)
             whole = _mm_add_epi32(whole, _mm_srli_epi32(RowSpanLanes(start += line, column), 4));
-        if (row.First + row.Middle + 1 < Source.height()) start += line;
+        if (row.First + row.Middle + 1 < FSource.height()) start += line;
         const TChannels middle = ChannelsOf(whole);
         const TChannels bottom = ChannelsOf(_mm_srli_epi32(RowSpanLanes(start, column), 4));
         const auto weighed = [&](uint32_t TChannels::*channel) {
@@ -221,18 +221,18 @@ private:
         const QRgb* start = first;
         addRow(start, row.FirstWeight);
         for (int i = 0; i < row.Middle; ++i) addRow(start += line, row.Weight);
-        if (row.First + row.Middle + 1 < Source.height()) start += line;
+        if (row.First + row.Middle + 1 < FSource.height()) start += line;
         addRow(start, row.LastWeight);
         return Opaque(sum.Red >> 24, sum.Green >> 24, sum.Blue >> 24);
 #endif
     }
 
-    const QImage& Source;
-    QImage& Picture;
-    const std::vector<TAxisSpan> Columns;
-    const std::vector<TAxisSpan> Rows;
-    const bool WiderX;
-    const bool TallerY;
+    const QImage& FSource;
+    QImage& FPicture;
+    const std::vector<TAxisSpan> FColumns;
+    const std::vector<TAxisSpan> FRows;
+    const bool FWiderX;
+    const bool FTallerY;
 };
 }  // namespace
 

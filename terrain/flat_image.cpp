@@ -114,17 +114,17 @@ TFlatImage::~TFlatImage() = default;
 
 void TFlatImage::SetGridSize(QPoint gridSize)
 {
-    Bitmap = QImage();  // release the old bitmap before the new one is had
-    Grid = QSize(gridSize.x(), gridSize.y());
+    FBitmap = QImage();  // release the old bitmap before the new one is had
+    FGrid = QSize(gridSize.x(), gridSize.y());
     if (gridSize.x() > 0 && gridSize.y() > 0) {
-        if (!AllocationMustFail("bitmap")) Bitmap = NewBitmap(gridSize.x(), gridSize.y());
+        if (!AllocationMustFail("bitmap")) FBitmap = NewBitmap(gridSize.x(), gridSize.y());
         // A grid whose bitmap the toolkit cannot hold (a side beyond its limit, or no memory for it)
         // is shown sampled down into a smaller one.
         for (int side : SampledSides) {
-            if (!Bitmap.isNull()) break;
-            const QSize sampled = SampledSize(Grid, side);
-            if (sampled == Grid || AllocationMustFail("sampled bitmap")) continue;
-            Bitmap = NewBitmap(sampled.width(), sampled.height());
+            if (!FBitmap.isNull()) break;
+            const QSize sampled = SampledSize(FGrid, side);
+            if (sampled == FGrid || AllocationMustFail("sampled bitmap")) continue;
+            FBitmap = NewBitmap(sampled.width(), sampled.height());
         }
     }
 
@@ -136,38 +136,38 @@ void TFlatImage::SetGridSize(QPoint gridSize)
 
 bool TFlatImage::Sampled() const
 {
-    return !Bitmap.isNull() && Bitmap.size() != Grid;
+    return !FBitmap.isNull() && FBitmap.size() != FGrid;
 }
 
 void TFlatImage::PlotHeight(QPoint cell, int elevation)
 {
     if (Sampled()) {
         // The pixel showing the cell, when the cell is the one under that pixel's centre.
-        if (cell.x() < 0 || cell.y() < 0 || cell.x() >= Grid.width() || cell.y() >= Grid.height()) return;
-        const int x = PixelShowing(cell.x(), Bitmap.width(), Grid.width());
-        const int y = PixelShowing(cell.y(), Bitmap.height(), Grid.height());
+        if (cell.x() < 0 || cell.y() < 0 || cell.x() >= FGrid.width() || cell.y() >= FGrid.height()) return;
+        const int x = PixelShowing(cell.x(), FBitmap.width(), FGrid.width());
+        const int y = PixelShowing(cell.y(), FBitmap.height(), FGrid.height());
         if (x < 0 || y < 0) return;
         cell = QPoint(x, y);
     }
-    if (!Bitmap.valid(cell)) return;
+    if (!FBitmap.valid(cell)) return;
     const TRgb c = RampColour(elevation, FMinHeight, FMaxHeight);
-    Bitmap.setPixel(cell, qRgb(c.Red, c.Green, c.Blue));
+    FBitmap.setPixel(cell, qRgb(c.Red, c.Green, c.Blue));
 }
 
 void TFlatImage::PlotGrid(const float* heights, int width, int depth)
 {
-    if (Bitmap.isNull() || heights == nullptr) return;
+    if (FBitmap.isNull() || heights == nullptr) return;
     const THeightRamp ramp(FMinHeight, FMaxHeight);
-    const bool sampled = Sampled() && QSize(width, depth) == Grid;
-    const int columns = sampled ? Bitmap.width() : std::min(width, Bitmap.width());
-    const int rows = sampled ? Bitmap.height() : std::min(depth, Bitmap.height());
+    const bool sampled = Sampled() && QSize(width, depth) == FGrid;
+    const int columns = sampled ? FBitmap.width() : std::min(width, FBitmap.width());
+    const int rows = sampled ? FBitmap.height() : std::min(depth, FBitmap.height());
     if (columns <= 0 || rows <= 0) return;
     std::vector<int> gridColumns;
     if (sampled)
         for (int column = 0; column < columns; ++column) gridColumns.push_back(SampleOf(column, columns, width));
     // Taken once, before the threads: each then writes its own rows of one buffer.
-    uchar* const pixels = Bitmap.bits();
-    const qsizetype bytesPerLine = Bitmap.bytesPerLine();
+    uchar* const pixels = FBitmap.bits();
+    const qsizetype bytesPerLine = FBitmap.bytesPerLine();
 
     // Rows shared in chunks among threads, as many as the cells are worth.
     const int64_t cells = static_cast<int64_t>(columns) * rows;
@@ -187,9 +187,9 @@ void TFlatImage::DrawMap()
         FPicture = QImage(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32);
         FPicture.fill(Qt::white);
     }
-    if (!Bitmap.isNull()) {
+    if (!FBitmap.isNull()) {
         // An area-averaging scale, so that a large grid shows its relief rather than every n-th cell.
-        FPicture = AreaScaled(Bitmap, width(), height());
+        FPicture = AreaScaled(FBitmap, width(), height());
     }
     update();
 }

@@ -39,7 +39,7 @@ public:
     // calling thread alone when the system starts none), all joined before it returns.
     void PlotGrid(const float* heights, int width, int depth);
 
-    const QImage& OffscreenBitmap() const { return Bitmap; }
+    const QImage& OffscreenBitmap() const { return FBitmap; }
     // Whether the bitmap is smaller than the grid, sampled down.
     bool Sampled() const;
     const QImage& Picture() const { return FPicture; }
@@ -48,8 +48,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QImage Bitmap;
-    QSize Grid;  // the grid's size, which the bitmap has unless it is sampled down
+    QImage FBitmap;
+    QSize FGrid;  // the grid's size, which the bitmap has unless it is sampled down
     QImage FPicture;
     int FMinHeight = 0;
     int FMaxHeight = 1000;

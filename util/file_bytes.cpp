@@ -46,26 +46,26 @@ std::string TooLarge(size_t limit)
 // Closes a descriptor when it goes out of scope.
 class TDescriptor {
 public:
-    explicit TDescriptor(int fd = -1) : Fd(fd) {}
+    explicit TDescriptor(int fd = -1) : FFd(fd) {}
     ~TDescriptor() { Reset(); }
     TDescriptor(const TDescriptor&) = delete;
     TDescriptor& operator=(const TDescriptor&) = delete;
-    int Get() const { return Fd; }
+    int Get() const { return FFd; }
     void Reset(int fd = -1)
     {
-        if (Fd >= 0) ::close(Fd);
-        Fd = fd;
+        if (FFd >= 0) ::close(FFd);
+        FFd = fd;
     }
     // Closes now; the result of close, which on some file systems is the first to report a failed write.
     int Close()
     {
-        const int fd = Fd;
-        Fd = -1;
+        const int fd = FFd;
+        FFd = -1;
         return fd >= 0 ? ::close(fd) : 0;
     }
 
 private:
-    int Fd;
+    int FFd;
 };
 
 // Opens an existing path for reading without blocking on a pipe or a device and without making a
@@ -96,18 +96,18 @@ public:
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
-        Saved = ::sigaction(SIGXFSZ, &ignore, &Previous) == 0;
+        FSaved = ::sigaction(SIGXFSZ, &ignore, &FPrevious) == 0;
     }
     ~TFileSizeSignalIgnored()
     {
-        if (Saved) ::sigaction(SIGXFSZ, &Previous, nullptr);
+        if (FSaved) ::sigaction(SIGXFSZ, &FPrevious, nullptr);
     }
     TFileSizeSignalIgnored(const TFileSizeSignalIgnored&) = delete;
     TFileSizeSignalIgnored& operator=(const TFileSizeSignalIgnored&) = delete;
 
 private:
-    struct sigaction Previous {};
-    bool Saved = false;
+    struct sigaction FPrevious {};
+    bool FSaved = false;
 };
 
 std::string FolderOf(const std::string& path)

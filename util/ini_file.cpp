@@ -22,7 +22,7 @@ TIniDocument TIniDocument::FromBytes(std::string_view bytes)
     TIniDocument doc;
     constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
     if (bytes.substr(0, Utf8Mark.size()) == Utf8Mark) {
-        doc.ByteOrderMark = true;
+        doc.FByteOrderMark = true;
         bytes.remove_prefix(Utf8Mark.size());
     }
     // Byte searches for the next LF (kept while lines before it end in CR) and for a CR before it,
@@ -44,9 +44,9 @@ TIniDocument TIniDocument::FromBytes(std::string_view bytes)
             line.End = crlf ? "\r\n" : std::string(1, bytes[breakAt]);
             start = breakAt + line.End.size();
         }
-        doc.Lines.push_back(std::move(line));
+        doc.FLines.push_back(std::move(line));
     }
-    if (!doc.Lines.empty() && !doc.Lines.front().End.empty()) doc.NewLineEnd = doc.Lines.front().End;
+    if (!doc.FLines.empty() && !doc.FLines.front().End.empty()) doc.FNewLineEnd = doc.FLines.front().End;
     return doc;
 }
 
@@ -63,28 +63,28 @@ bool TIniDocument::SplitEntry(const std::string& line, std::string& key, std::st
 
 size_t TIniDocument::FindSection(std::string_view section) const
 {
-    for (size_t i = 0; i < Lines.size(); ++i) {
-        const auto name = IniSectionName(Lines[i].Text);
+    for (size_t i = 0; i < FLines.size(); ++i) {
+        const auto name = IniSectionName(FLines[i].Text);
         if (name && SameIniName(*name, section)) return i;
     }
-    return Lines.size();
+    return FLines.size();
 }
 
 size_t TIniDocument::SectionEnd(size_t header) const
 {
     size_t i = header + 1;
-    while (i < Lines.size() && !IniSectionName(Lines[i].Text)) ++i;
+    while (i < FLines.size() && !IniSectionName(FLines[i].Text)) ++i;
     return i;
 }
 
 std::optional<std::string> TIniDocument::Read(std::string_view section, std::string_view key) const
 {
     const size_t header = FindSection(section);
-    if (header == Lines.size()) return std::nullopt;
+    if (header == FLines.size()) return std::nullopt;
     const size_t end = SectionEnd(header);
     std::string k, v;
     for (size_t i = header + 1; i < end; ++i)
-        if (SplitEntry(Lines[i].Text, k, v) && SameIniName(k, key)) return v;
+        if (SplitEntry(FLines[i].Text, k, v) && SameIniName(k, key)) return v;
     return std::nullopt;
 }
 
@@ -98,11 +98,11 @@ TIniDocument::TEntries TIniDocument::SectionEntries(std::string_view section) co
 {
     TEntries entries;
     const size_t header = FindSection(section);
-    if (header == Lines.size()) return entries;
+    if (header == FLines.size()) return entries;
     const size_t end = SectionEnd(header);
     std::string k, v;
     for (size_t i = header + 1; i < end; ++i)
-        if (SplitEntry(Lines[i].Text, k, v)) entries.emplace_back(k, v);
+        if (SplitEntry(FLines[i].Text, k, v)) entries.emplace_back(k, v);
     return entries;
 }
 
@@ -111,39 +111,39 @@ void TIniDocument::EraseSection(std::string_view section)
     // One pass that keeps every line outside the section's blocks, however many blocks there are.
     bool inside = false;
     size_t kept = 0;
-    for (size_t i = 0; i < Lines.size(); ++i) {
-        if (const auto name = IniSectionName(Lines[i].Text)) inside = SameIniName(*name, section);
+    for (size_t i = 0; i < FLines.size(); ++i) {
+        if (const auto name = IniSectionName(FLines[i].Text)) inside = SameIniName(*name, section);
         if (inside) continue;
-        if (kept != i) Lines[kept] = std::move(Lines[i]);
+        if (kept != i) FLines[kept] = std::move(FLines[i]);
         ++kept;
     }
-    Lines.resize(kept);
+    FLines.resize(kept);
 }
 
 void TIniDocument::Write(std::string_view section, std::string_view key, std::string_view value)
 {
     const std::string entry = WithoutLineBreaks(key) + "=" + WithoutLineBreaks(value);
     size_t header = FindSection(section);
-    if (header == Lines.size()) {
+    if (header == FLines.size()) {
         // A last line without a line end gets one, so the new header starts a line.
-        if (!Lines.empty() && Lines.back().End.empty()) Lines.back().End = NewLineEnd;
-        Lines.push_back({"[" + WithoutLineBreaks(section) + "]", NewLineEnd});
-        Lines.push_back({entry, NewLineEnd});
+        if (!FLines.empty() && FLines.back().End.empty()) FLines.back().End = FNewLineEnd;
+        FLines.push_back({"[" + WithoutLineBreaks(section) + "]", FNewLineEnd});
+        FLines.push_back({entry, FNewLineEnd});
         return;
     }
     const size_t end = SectionEnd(header);
     size_t insertAt = header + 1;
     std::string k, v;
     for (size_t i = header + 1; i < end; ++i) {
-        if (!SplitEntry(Lines[i].Text, k, v)) continue;
+        if (!SplitEntry(FLines[i].Text, k, v)) continue;
         if (SameIniName(k, key)) {
-            Lines[i].Text = entry;
+            FLines[i].Text = entry;
             return;
         }
         insertAt = i + 1;
     }
-    if (Lines[insertAt - 1].End.empty()) Lines[insertAt - 1].End = NewLineEnd;
-    Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(insertAt), TLine{entry, NewLineEnd});
+    if (FLines[insertAt - 1].End.empty()) FLines[insertAt - 1].End = FNewLineEnd;
+    FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(insertAt), TLine{entry, FNewLineEnd});
 }
 
 void TIniDocument::AppendSection(std::string_view section, const TEntries& entries)
@@ -154,12 +154,12 @@ void TIniDocument::AppendSection(std::string_view section, const TEntries& entri
     if (entries.empty()) return;
     const std::string header = "[" + WithoutLineBreaks(section) + "]";
     const auto name = IniSectionName(header);
-    if (FindSection(section) != Lines.size() || !name || !SameIniName(*name, section)) return writeEach();
+    if (FindSection(section) != FLines.size() || !name || !SameIniName(*name, section)) return writeEach();
 
     // Each line must read back as an entry whose key no later entry names, as Write would find it.
     std::vector<TLine> added;
     added.reserve(entries.size() + 1);
-    added.push_back({header, NewLineEnd});
+    added.push_back({header, FNewLineEnd});
     std::unordered_set<std::string> keys;
     std::string k, v;
     for (const auto& [key, value] : entries) {
@@ -167,17 +167,17 @@ void TIniDocument::AppendSection(std::string_view section, const TEntries& entri
         if (keys.count(LowercaseIniName(key)) != 0 || !SplitEntry(entry, k, v) || IniSectionName(entry))
             return writeEach();
         keys.insert(LowercaseIniName(k));
-        added.push_back({std::move(entry), NewLineEnd});
+        added.push_back({std::move(entry), FNewLineEnd});
     }
-    if (!Lines.empty() && Lines.back().End.empty()) Lines.back().End = NewLineEnd;
-    Lines.insert(Lines.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    if (!FLines.empty() && FLines.back().End.empty()) FLines.back().End = FNewLineEnd;
+    FLines.insert(FLines.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
 }
 
 std::string TIniDocument::Serialise() const
 {
     std::string out;
-    if (ByteOrderMark) out = "\xEF\xBB\xBF";
-    for (const TLine& line : Lines) {
+    if (FByteOrderMark) out = "\xEF\xBB\xBF";
+    for (const TLine& line : FLines) {
         out += line.Text;
         out += line.End;
     }

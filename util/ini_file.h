@@ -47,9 +47,9 @@ private:
         std::string Text;  // without its line end
         std::string End;   // "\n", "\r\n", "\r" or "" (a last line without one)
     };
-    std::vector<TLine> Lines;
-    bool ByteOrderMark = false;     // the bytes began with EF BB BF
-    std::string NewLineEnd = "\n";  // for lines added: the line end of the document's first line
+    std::vector<TLine> FLines;
+    bool FByteOrderMark = false;     // the bytes began with EF BB BF
+    std::string FNewLineEnd = "\n";  // for lines added: the line end of the document's first line
 
     static bool SplitEntry(const std::string& line, std::string& key, std::string& value);
     // Index of the first header of section, or Lines.size().

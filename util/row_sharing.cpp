@@ -17,20 +17,20 @@ constexpr unsigned MaxThreads = 16;
 // no other: the rows it would have had are done by those already running.
 class TRowChunks {
 public:
-    TRowChunks(int rows, int chunk) : Rows(rows), Chunk(chunk) {}
+    TRowChunks(int rows, int chunk) : FRows(rows), FChunk(chunk) {}
     bool Take(int& firstRow, int& endRow)
     {
-        const int first = Next.fetch_add(Chunk, std::memory_order_relaxed);
-        if (first >= Rows) return false;
+        const int first = FNext.fetch_add(FChunk, std::memory_order_relaxed);
+        if (first >= FRows) return false;
         firstRow = first;
-        endRow = std::min(Rows, first + Chunk);
+        endRow = std::min(FRows, first + FChunk);
         return true;
     }
 
 private:
-    std::atomic<int> Next{0};
-    const int Rows;
-    const int Chunk;
+    std::atomic<int> FNext{0};
+    const int FRows;
+    const int FChunk;
 };
 
 void DoChunks(TRowChunks& chunks, const std::function<void(int, int)>& work)
@@ -48,75 +48,75 @@ public:
     void Run(TRowChunks& chunks, const std::function<void(int, int)>& work, unsigned helpers)
     {
         {
-            std::unique_lock lock(Lock);
-            if (Chunks != nullptr) {
+            std::unique_lock lock(FLock);
+            if (FChunks != nullptr) {
                 lock.unlock();
                 DoChunks(chunks, work);  // another call is under way: this one alone
                 return;
             }
-            while (Threads.size() < helpers) {
+            while (FThreads.size() < helpers) {
                 try {
-                    Threads.emplace_back(&TRowWorkers::Serve, this);
+                    FThreads.emplace_back(&TRowWorkers::Serve, this);
                 } catch (const std::exception&) {
                     break;  // no more threads to be had: those there and this one do the rows
                 }
             }
-            Chunks = &chunks;
-            Work = &work;
-            Places = helpers;
-            ++Job;
+            FChunks = &chunks;
+            FWork = &work;
+            FPlaces = helpers;
+            ++FJob;
         }
-        Wake.notify_all();
+        FWake.notify_all();
         DoChunks(chunks, work);
-        std::unique_lock lock(Lock);
-        Chunks = nullptr;  // no thread joins the job from now on
-        Left.wait(lock, [this] { return Busy == 0; });
+        std::unique_lock lock(FLock);
+        FChunks = nullptr;  // no thread joins the job from now on
+        FLeft.wait(lock, [this] { return FBusy == 0; });
     }
 
     void Release()
     {
         std::vector<std::thread> threads;
         {
-            const std::lock_guard lock(Lock);
-            Stopping = true;
-            threads.swap(Threads);
+            const std::lock_guard lock(FLock);
+            FStopping = true;
+            threads.swap(FThreads);
         }
-        Wake.notify_all();
+        FWake.notify_all();
         for (std::thread& thread : threads) thread.join();
-        const std::lock_guard lock(Lock);
-        Stopping = false;
+        const std::lock_guard lock(FLock);
+        FStopping = false;
     }
 
 private:
     void Serve()
     {
-        std::unique_lock lock(Lock);
-        uint64_t seen = Job;
+        std::unique_lock lock(FLock);
+        uint64_t seen = FJob;
         for (;;) {
-            Wake.wait(lock, [&] { return Stopping || (Chunks != nullptr && Job != seen && Places > 0); });
-            if (Stopping) return;
-            seen = Job;
-            --Places;
-            ++Busy;
-            TRowChunks& chunks = *Chunks;
-            const std::function<void(int, int)>& work = *Work;
+            FWake.wait(lock, [&] { return FStopping || (FChunks != nullptr && FJob != seen && FPlaces > 0); });
+            if (FStopping) return;
+            seen = FJob;
+            --FPlaces;
+            ++FBusy;
+            TRowChunks& chunks = *FChunks;
+            const std::function<void(int, int)>& work = *FWork;
             lock.unlock();
             DoChunks(chunks, work);
             lock.lock();
-            if (--Busy == 0) Left.notify_all();
+            if (--FBusy == 0) FLeft.notify_all();
         }
     }
 
-    std::mutex Lock;
-    std::condition_variable Wake;  // a job is there, or the threads are to end
-    std::condition_variable Left;  // a thread has left the job
-    std::vector<std::thread> Threads;
-    TRowChunks* Chunks = nullptr;  // the job under way
-    const std::function<void(int, int)>* Work = nullptr;
-    uint64_t Job = 0;     // counts the jobs, so that a thread takes part in each at most once
-    unsigned Places = 0;  // threads the job may still take
-    unsigned Busy = 0;    // threads in the job
-    bool Stopping = false;
+    std::mutex FLock;
+    std::condition_variable FWake;  // a job is there, or the threads are to end
+    std::condition_variable FLeft;  // a thread has left the job
+    std::vector<std::thread> FThreads;
+    TRowChunks* FChunks = nullptr;  // the job under way
+    const std::function<void(int, int)>* FWork = nullptr;
+    uint64_t FJob = 0;     // counts the jobs, so that a thread takes part in each at most once
+    unsigned FPlaces = 0;  // threads the job may still take
+    unsigned FBusy = 0;    // threads in the job
+    bool FStopping = false;
 };
 
 TRowWorkers& Workers()

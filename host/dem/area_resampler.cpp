@@ -37,6 +37,66 @@ TSplit SplitOf(int64_t s, int64_t n, int64_t m)
     return {int(first), boundary - double(s), double(s + 1) - boundary};
 }
 
+// Spreads one source row over the served columns: each served column's weighted sum and weight, the
+// missing (NaN) cells left out.
+void SpreadRow(const float* sourceRow, const std::vector<TSplit>& columnSplits, std::vector<double>& rowSum,
+               std::vector<double>& rowWeight)
+{
+    std::fill(rowSum.begin(), rowSum.end(), 0.0);
+    std::fill(rowWeight.begin(), rowWeight.end(), 0.0);
+    for (size_t column = 0; column < columnSplits.size(); ++column) {
+        const float value = sourceRow[column];
+        if (std::isnan(value)) continue;
+        const TSplit& split = columnSplits[column];
+        rowSum[split.First] += value * split.FirstWeight;
+        rowWeight[split.First] += split.FirstWeight;
+        if (split.SecondWeight > 0) {
+            rowSum[split.First + 1] += value * split.SecondWeight;
+            rowWeight[split.First + 1] += split.SecondWeight;
+        }
+    }
+}
+
+// Weighted sums for the served row being filled and the one after it: a source row touches at most
+// these two, as a served row spans at least one source row.
+class TServedRows {
+public:
+    explicit TServedRows(int servedWidth)
+        : FSumNow(servedWidth), FWeightNow(servedWidth), FSumNext(servedWidth), FWeightNext(servedWidth)
+    {}
+
+    // Adds a spread source row, its part in the row being filled and the rest in the next.
+    void Add(const std::vector<double>& rowSum, const std::vector<double>& rowWeight, const TSplit& rowSplit)
+    {
+        for (size_t k = 0; k < FSumNow.size(); ++k) {
+            FSumNow[k] += rowSum[k] * rowSplit.FirstWeight;
+            FWeightNow[k] += rowWeight[k] * rowSplit.FirstWeight;
+        }
+        if (rowSplit.SecondWeight > 0) {
+            for (size_t k = 0; k < FSumNow.size(); ++k) {
+                FSumNext[k] += rowSum[k] * rowSplit.SecondWeight;
+                FWeightNext[k] += rowWeight[k] * rowSplit.SecondWeight;
+            }
+        }
+    }
+
+    // Writes the row being filled as averages (NaN where no source cell had a value) and goes on to
+    // the next.
+    void Finish(float* out)
+    {
+        for (size_t k = 0; k < FSumNow.size(); ++k)
+            out[k] = FWeightNow[k] > 0 ? float(FSumNow[k] / FWeightNow[k]) : std::numeric_limits<float>::quiet_NaN();
+        FSumNow.swap(FSumNext);
+        FWeightNow.swap(FWeightNext);
+        std::fill(FSumNext.begin(), FSumNext.end(), 0.0);
+        std::fill(FWeightNext.begin(), FWeightNext.end(), 0.0);
+    }
+
+private:
+    std::vector<double> FSumNow, FWeightNow;
+    std::vector<double> FSumNext, FWeightNext;
+};
+
 void ReadWhole(TRasterSource& source, float* cells, TGridStats& stats, TLoadProgress& progress)
 {
     const int width = source.Width();
@@ -86,10 +146,7 @@ void ReadAreaAverage(TRasterSource& source, int servedWidth, int servedHeight, f
     std::vector<TSplit> columnSplits(width);
     for (int column = 0; column < width; ++column) columnSplits[column] = SplitOf(column, width, servedWidth);
 
-    // Weighted sums for the served row being filled and the one after it: a source row touches at
-    // most these two, as a served row spans at least one source row.
-    std::vector<double> sumNow(servedWidth), weightNow(servedWidth);
-    std::vector<double> sumNext(servedWidth), weightNext(servedWidth);
+    TServedRows served(servedWidth);
     std::vector<double> rowSum(servedWidth), rowWeight(servedWidth);
     int servedRow = 0;
 
@@ -100,42 +157,13 @@ void ReadAreaAverage(TRasterSource& source, int servedWidth, int servedHeight, f
         source.ReadRows(first, count, stripCells.data());
         for (int offset = 0; offset < count; ++offset) {
             const int row = first + offset;
-            const float* sourceRow = stripCells.data() + size_t(offset) * width;
-            std::fill(rowSum.begin(), rowSum.end(), 0.0);
-            std::fill(rowWeight.begin(), rowWeight.end(), 0.0);
-            for (int column = 0; column < width; ++column) {
-                const float value = sourceRow[column];
-                if (std::isnan(value)) continue;
-                const TSplit& split = columnSplits[column];
-                rowSum[split.First] += value * split.FirstWeight;
-                rowWeight[split.First] += split.FirstWeight;
-                if (split.SecondWeight > 0) {
-                    rowSum[split.First + 1] += value * split.SecondWeight;
-                    rowWeight[split.First + 1] += split.SecondWeight;
-                }
-            }
-            const TSplit rowSplit = SplitOf(row, height, servedHeight);
-            for (int k = 0; k < servedWidth; ++k) {
-                sumNow[k] += rowSum[k] * rowSplit.FirstWeight;
-                weightNow[k] += rowWeight[k] * rowSplit.FirstWeight;
-            }
-            if (rowSplit.SecondWeight > 0) {
-                for (int k = 0; k < servedWidth; ++k) {
-                    sumNext[k] += rowSum[k] * rowSplit.SecondWeight;
-                    weightNext[k] += rowWeight[k] * rowSplit.SecondWeight;
-                }
-            }
+            SpreadRow(stripCells.data() + size_t(offset) * width, columnSplits, rowSum, rowWeight);
+            served.Add(rowSum, rowWeight, SplitOf(row, height, servedHeight));
             // The served row is complete once the source has been read past its bottom edge.
             if (int64_t(row + 1) * servedHeight >= int64_t(servedRow + 1) * height) {
                 float* out = cells + int64_t(servedRow) * servedWidth;
-                for (int k = 0; k < servedWidth; ++k)
-                    out[k] =
-                        weightNow[k] > 0 ? float(sumNow[k] / weightNow[k]) : std::numeric_limits<float>::quiet_NaN();
+                served.Finish(out);
                 stats.Add(out, size_t(servedWidth));
-                sumNow.swap(sumNext);
-                weightNow.swap(weightNext);
-                std::fill(sumNext.begin(), sumNext.end(), 0.0);
-                std::fill(weightNext.begin(), weightNext.end(), 0.0);
                 ++servedRow;
             }
         }

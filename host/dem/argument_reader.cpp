@@ -7,6 +7,12 @@
 #include "flight/export_text.h"
 #include "host/dem/host_error.h"
 
+bool ReadWholeNumber(std::string_view text, int& value)
+{
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && stop == text.data() + text.size() && !text.empty();
+}
+
 TArgumentReader::TArgumentReader(std::vector<std::string> arguments) : FArguments(std::move(arguments)) {}
 
 bool TArgumentReader::Next()

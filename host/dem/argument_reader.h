@@ -3,7 +3,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+// Whether `text` is a whole decimal number (a sign and digits, nothing else) that fits an int; it is
+// then in `value`.
+bool ReadWholeNumber(std::string_view text, int& value);
 
 // The values a number option takes: Lowest (or only above it) to Highest, both finite.
 struct TNumberRange {

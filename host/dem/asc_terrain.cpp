@@ -5,9 +5,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <ogr_spatialref.h>
@@ -44,6 +45,9 @@ bool ParseFloat(std::string_view token, float& value)
     return error == std::errc() && end == token.data() + token.size();
 }
 
+// Up to this many values a grid is read to its end whatever its file holds: memory for them is small.
+constexpr long long ShortGridValues = 1 << 20;
+
 const char* const HeaderKeywords[] = {"ncols",     "nrows",    "xllcorner", "xllcenter", "yllcorner",
                                       "yllcenter", "cellsize", "dx",        "dy",        "nodata_value"};
 
@@ -60,12 +64,29 @@ bool IsAsciiGridName(const std::string& path)
     return Lower(std::filesystem::path(path).extension().string()) == ".asc";
 }
 
-TAscRasterSource::TAscRasterSource(const std::string& path) : FPath(path)
+TAscRasterSource::TAscRasterSource(const std::string& path) : FPath(path), FFile(path)
 {
-    FFile.open(path, std::ios::binary);
-    if (!FFile) throw THostError(path + ": cannot open the file (" + std::strerror(errno) + ")");
     ReadHeader();
     ReadProjection();
+    CheckGeoreference(FGeoreference, FColumns, FRows, FPath);
+}
+
+TAscRasterSource::~TAscRasterSource()
+{
+    std::free(FBuffer);
+}
+
+void TAscRasterSource::CheckFileHoldsTheValues() const
+{
+    const long long values = static_cast<long long>(FColumns) * FRows;
+    const long long room = (FFile.Size() - FValuesStart + 1) / 2;
+    // A grid short of a few values is read, and its message names the line where it ends.
+    if (values > room && values > ShortGridValues) {
+        std::ostringstream problem;
+        problem << FPath << ": the header promises " << FColumns << " x " << FRows << " values, more than its "
+                << FFile.Size() << " bytes hold";
+        throw THostError(problem.str());
+    }
 }
 
 void TAscRasterSource::Fail(const std::string& problem) const
@@ -81,10 +102,16 @@ void TAscRasterSource::FailAt(long line, const std::string& problem) const
 bool TAscRasterSource::NextLine()
 {
     FPosition = 0;
-    if (!std::getline(FFile, FLine)) {
-        FLine.clear();
+    FLine.clear();
+    const ssize_t length = ::getline(&FBuffer, &FCapacity, FFile.Stream());
+    const int error = errno;
+    if (length > 0) FLine.assign(FBuffer, size_t(length));
+    if (length <= 0) {
+        if (std::ferror(FFile.Stream())) Fail(std::string("cannot read the file (") + std::strerror(error) + ")");
         return false;
     }
+    FBytesRead += length;
+    if (FLine.back() == '\n') FLine.pop_back();
     ++FLineNumber;
     return true;
 }
@@ -102,19 +129,26 @@ bool TAscRasterSource::NextToken(std::string_view& token)
     return true;
 }
 
-void TAscRasterSource::ReadHeader()
+struct TAscRasterSource::THeaderKeywords {
+    std::map<std::string, double> Values;  // by keyword in lower case
+    std::map<std::string, long> Lines;     // where each keyword was given
+};
+
+TAscRasterSource::THeaderKeywords TAscRasterSource::ReadHeaderKeywords()
 {
-    std::map<std::string, double> values;
-    std::map<std::string, long> lines;  // where each keyword was given
+    THeaderKeywords header;
+    std::map<std::string, double>& values = header.Values;
     std::string_view token;
     for (;;) {
         if (!NextToken(token)) Fail(values.empty() ? "the file is empty" : "the file ends before the grid values");
         const std::string keyword = Lower(token);
         if (!IsHeaderKeyword(keyword)) {
-            double number;
-            if (!ParseDouble(token, number)) Fail("unknown header keyword '" + std::string(token) + "'");
+            // Any number, NaN and infinity too (no-data values, as anywhere in the grid).
+            float number;
+            if (!ParseFloat(token, number)) Fail("unknown header keyword '" + std::string(token) + "'");
             // The first grid value: scan it again as data.
             FPosition -= token.size();
+            FValuesStart = FBytesRead - int64_t(FLine.size() + 1) + int64_t(FPosition);
             break;
         }
         const std::string name(token);  // as written, for messages; `token` ends with its line
@@ -126,8 +160,17 @@ void TAscRasterSource::ReadHeader()
             Fail("the value of '" + name + "' is not a number: '" + std::string(valueToken) + "'");
         if (values.count(keyword)) Fail("'" + name + "' is given twice");
         values[keyword] = value;
-        lines[keyword] = keywordLine;
+        header.Lines[keyword] = keywordLine;
     }
+    return header;
+}
+
+// The grid's size, cell size, lower left corner and no-data value, from the header's keywords.
+void TAscRasterSource::ReadHeader()
+{
+    THeaderKeywords header = ReadHeaderKeywords();
+    std::map<std::string, double>& values = header.Values;
+    std::map<std::string, long>& lines = header.Lines;
 
     auto require = [&](const char* keyword) {
         if (!values.count(keyword)) Fail(std::string("the header has no '") + keyword + "'");
@@ -174,13 +217,14 @@ void TAscRasterSource::ReadProjection()
 {
     std::filesystem::path projection = FPath;
     projection.replace_extension(".prj");
-    if (!std::filesystem::exists(projection)) projection.replace_extension(".PRJ");
-    std::ifstream file(projection);
-    if (!file) return;
-    std::stringstream text;
-    text << file.rdbuf();
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(projection, error)))
+        projection.replace_extension(".PRJ");
+    const std::optional<std::string> text = ReadSidecar(projection.string(), SidecarSizeLimit, "a spatial reference");
+    if (!text) return;
+    // The text itself: neither a file it names nor a URL is opened.
     OGRSpatialReference srs;
-    if (srs.SetFromUserInput(text.str().c_str()) != OGRERR_NONE)
+    if (srs.SetFromUserInput(text->c_str(), OGRSpatialReference::SET_FROM_USER_INPUT_LIMITATIONS_get()) != OGRERR_NONE)
         throw THostError(projection.string() + ": not a spatial reference GDAL can read");
     SetUnitsFromSrs(FGeoreference, srs);
 }

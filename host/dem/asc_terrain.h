@@ -7,11 +7,11 @@
 // spatial reference; without one the coordinates are taken as metres.
 #pragma once
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "host/dem/input_file.h"
 #include "host/dem/raster_source.h"
 
 // True for a file name ending in .asc (any case): such files go through TAscRasterSource.
@@ -19,8 +19,15 @@ bool IsAsciiGridName(const std::string& path);
 
 class TAscRasterSource : public TRasterSource {
 public:
-    // Opens the file and reads its header; throws THostError ("FILE:LINE: problem") when it is malformed.
+    // Opens the file (a regular file only) and reads its header and its .prj; throws THostError
+    // ("FILE:LINE: problem") when it is malformed or its georeference cannot place a terrain.
     explicit TAscRasterSource(const std::string& path);
+    ~TAscRasterSource() override;
+    TAscRasterSource(const TAscRasterSource&) = delete;
+    TAscRasterSource& operator=(const TAscRasterSource&) = delete;
+    // Throws THostError when the header promises more values than the rest of the file can hold (each
+    // takes a digit and a separator) and more than a small grid's: checked before memory is taken.
+    void CheckFileHoldsTheValues() const;
     int Width() const override { return FColumns; }
     int Height() const override { return FRows; }
     const TRasterGeoreference& Georeference() const override { return FGeoreference; }
@@ -32,13 +39,20 @@ private:
     bool NextToken(std::string_view& token);
     [[noreturn]] void Fail(const std::string& problem) const;  // at the current line
     [[noreturn]] void FailAt(long line, const std::string& problem) const;
+    struct THeaderKeywords;
+    // The header's keywords and values, up to the first grid value (which is scanned again as data).
+    THeaderKeywords ReadHeaderKeywords();
     void ReadHeader();
     void ReadProjection();
 
     std::string FPath;
-    std::ifstream FFile;
+    TInputFile FFile;
     std::string FLine;
-    size_t FPosition = 0;  // next character of FLine to scan
+    char* FBuffer = nullptr;  // getline's, reused from line to line
+    size_t FCapacity = 0;
+    int64_t FBytesRead = 0;    // through the end of FLine
+    int64_t FValuesStart = 0;  // where the first value starts
+    size_t FPosition = 0;      // next character of FLine to scan
     long FLineNumber = 0;
     int FColumns = 0;
     int FRows = 0;

@@ -23,8 +23,11 @@ std::string ReadFlightScript(const std::string& path)
 
 TScriptPath ReadFlightPath(std::string_view bytes, const std::string& fileName)
 {
-    if (TIniDocument::FromBytes(bytes).SectionEntries("Path Parameters").empty())
+    if (TIniDocument::FromBytes(bytes).SectionEntries("Path Parameters").empty()) {
+        if (const auto notText = NotScriptText(bytes)) throw THostError(fileName + ": " + *notText);
         throw THostError(fileName + ": no [Path Parameters] section: the script holds no path");
+    }
+    WithHostErrors([&] { CheckPathType(bytes, fileName); });
     TScriptRead read = ReadScript(bytes);
     if (!read.Path) {
         const TScriptError& error = read.Error;

@@ -22,7 +22,7 @@ std::vector<TScriptFrame> ReadFlightFrames(const std::string& path);
 std::string ReadFlightScript(const std::string& path);
 
 // The [Path Parameters] of a script's bytes. Throws THostError naming the file, and the entry that
-// failed, when there are none or they do not read.
+// failed, when there are none (naming UTF-16 text and binary files as such) or they do not read.
 TScriptPath ReadFlightPath(std::string_view bytes, const std::string& fileName);
 
 // The frame rate for a script's times and video: `given` when the user gave one, else the rate the

@@ -3,42 +3,86 @@
 #include <algorithm>
 #include <cmath>
 #include <cpl_error.h>
+#include <cstdio>
 #include <gdal_priv.h>
 #include <limits>
 #include <ogr_spatialref.h>
 #include <vector>
 
 #include "host/dem/float_scan.h"
+#include "host/dem/gdal_setup.h"
 #include "host/dem/host_error.h"
 #include "host/dem/square_cells.h"
 
 namespace {
 
-// GDAL's own error printing is replaced by our messages, which carry its text.
-std::string LastGdalError()
+std::string Number(double value)
 {
-    const char* text = CPLGetLastErrorMsg();
-    return text != nullptr && *text != '\0' ? text : "no reason given";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
 }
 
-void RegisterGdalOnce()
+// Applies the band's scale and offset to `count` cells (NaN stays NaN); throws when they take a value
+// beyond a single's range, which would serve infinite elevations.
+void ApplyScale(float* cells, size_t count, const TBandFormat& format, const std::string& path)
 {
-    static const bool registered = [] {
-        GDALAllRegister();
-        CPLSetErrorHandler(CPLQuietErrorHandler);
-        // Uncompressed GeoTIFFs are read straight into our buffer instead of through GDAL's block
-        // cache: a third less time for a large file. A user's own setting is kept.
-        if (CPLGetConfigOption("GTIFF_DIRECT_IO", nullptr) == nullptr) CPLSetConfigOption("GTIFF_DIRECT_IO", "YES");
-        return true;
-    }();
-    (void)registered;
+    if (format.Scale == 1 && format.Offset == 0) return;
+    bool overflowed = false;
+    for (size_t i = 0; i < count; ++i) {
+        cells[i] = float(cells[i] * format.Scale + format.Offset);
+        overflowed |= std::isinf(cells[i]);
+    }
+    if (overflowed)
+        throw THostError(path + ": the band's scale " + Number(format.Scale) + " and offset " + Number(format.Offset) +
+                         " take its elevations beyond a single's range");
 }
+
+// Reads rows first .. first+count-1 of a `width` x `height` band as the host serves them.
+void ReadBandRows(GDALRasterBand& band, int width, int height, const TBandFormat& format, const std::string& path,
+                  int first, int count, float* cells)
+{
+    CPLErrorReset();
+    // A south-up file is read from its bottom rows up, then turned in place.
+    const int fileFirst = format.Orientation.FlipRows ? height - first - count : first;
+    if (band.RasterIO(GF_Read, 0, fileFirst, width, count, cells, width, count, GDT_Float32, 0, 0, nullptr) != CE_None)
+        throw THostError(path + ": reading rows " + std::to_string(first + 1) + " to " + std::to_string(first + count) +
+                         " failed (" + LastGdalError() + ")");
+    TurnRows(cells, width, count, format.Orientation);
+    // The no-data value is compared as the Float32 it became when read.
+    const size_t total = size_t(count) * width;
+    MarkNoData(cells, total, format.HasNoData, float(format.NoData));
+    ApplyScale(cells, total, format, path);
+}
+
+// One of a raster's overviews, read as the raster itself is, over the same ground.
+class TGdalOverview : public TRasterSource {
+public:
+    TGdalOverview(GDALRasterBand& band, const TBandFormat& format, const TRasterGeoreference& georeference,
+                  const std::string& name)
+        : FBand(band), FFormat(format), FGeoreference(georeference), FName(name)
+    {}
+    int Width() const override { return FBand.GetXSize(); }
+    int Height() const override { return FBand.GetYSize(); }
+    const TRasterGeoreference& Georeference() const override { return FGeoreference; }
+    const std::string& Name() const override { return FName; }
+    void ReadRows(int first, int count, float* cells) override
+    {
+        ReadBandRows(FBand, Width(), Height(), FFormat, FName, first, count, cells);
+    }
+
+private:
+    GDALRasterBand& FBand;
+    TBandFormat FFormat;
+    const TRasterGeoreference& FGeoreference;
+    const std::string& FName;
+};
 
 }  // namespace
 
 TGdalRasterSource::TGdalRasterSource(const std::string& path, int band, bool keepCells) : FPath(path)
 {
-    RegisterGdalOnce();
+    RegisterGdal();
     CPLErrorReset();
     FDataset = GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY);
     if (FDataset == nullptr) throw THostError(path + ": not a raster GDAL can read (" + LastGdalError() + ")");
@@ -54,7 +98,7 @@ TGdalRasterSource::TGdalRasterSource(const std::string& path, int band, bool kee
 TGdalRasterSource::TGdalRasterSource(GDALDataset* dataset, const std::string& name, int band, bool keepCells)
     : FPath(name), FDataset(dataset)
 {
-    RegisterGdalOnce();
+    RegisterGdal();
     try {
         Open(band, keepCells);
     } catch (...) {
@@ -78,8 +122,11 @@ void TGdalRasterSource::Open(int band, bool keepCells)
     GDALRasterBand* fileBand = FDataset->GetRasterBand(bandNumber);
     FWidth = fileBand->GetXSize();
     FHeight = fileBand->GetYSize();
-    FScale = fileBand->GetScale();
-    FOffset = fileBand->GetOffset();
+    FFormat.Scale = fileBand->GetScale();
+    FFormat.Offset = fileBand->GetOffset();
+    if (!std::isfinite(FFormat.Scale) || !std::isfinite(FFormat.Offset))
+        throw THostError(FPath + ": the band's scale " + Number(FFormat.Scale) + " and offset " +
+                         Number(FFormat.Offset) + " are not finite numbers");
 
     double transform[6];
     if (FDataset->GetGeoTransform(transform) == CE_None) {
@@ -87,7 +134,8 @@ void TGdalRasterSource::Open(int band, bool keepCells)
         FGeoreference.Units = TRasterGeoreference::TUnits::Linear;
         if (const OGRSpatialReference* srs = FDataset->GetSpatialRef()) SetUnitsFromSrs(FGeoreference, *srs);
     }
-    FOrientation = NorthUp(FGeoreference, FWidth, FHeight);
+    CheckGeoreference(FGeoreference, FWidth, FHeight, FPath);
+    FFormat.Orientation = NorthUp(FGeoreference, FWidth, FHeight);
 
     if (!keepCells && CellsNeedSquaring(FGeoreference, FHeight)) {
         // The warper turns the raster north up on its own; the warped band marks voids as NaN.
@@ -96,13 +144,13 @@ void TGdalRasterSource::Open(int band, bool keepCells)
         FWidth = FWarp->Width();
         FHeight = FWarp->Height();
         FGeoreference = FWarp->Georeference();
-        FOrientation = TOrientation();
+        FFormat.Orientation = TOrientation();
         return;
     }
     FBand = fileBand;
     int hasNoData = 0;
-    FNoData = FBand->GetNoDataValue(&hasNoData);
-    FHasNoData = hasNoData != 0;
+    FFormat.NoData = FBand->GetNoDataValue(&hasNoData);
+    FFormat.HasNoData = hasNoData != 0;
 }
 
 TGdalRasterSource::~TGdalRasterSource()
@@ -113,20 +161,7 @@ TGdalRasterSource::~TGdalRasterSource()
 
 void TGdalRasterSource::ReadRows(int first, int count, float* cells)
 {
-    CPLErrorReset();
-    // A south-up file is read from its bottom rows up, then turned in place.
-    const int fileFirst = FOrientation.FlipRows ? FHeight - first - count : first;
-    if (FBand->RasterIO(GF_Read, 0, fileFirst, FWidth, count, cells, FWidth, count, GDT_Float32, 0, 0, nullptr) !=
-        CE_None)
-        throw THostError(FPath + ": reading rows " + std::to_string(first + 1) + " to " +
-                         std::to_string(first + count) + " failed (" + LastGdalError() + ")");
-    TurnRows(cells, FWidth, count, FOrientation);
-    // The no-data value is compared as the Float32 it became when read.
-    const size_t total = size_t(count) * FWidth;
-    MarkNoData(cells, total, FHasNoData, float(FNoData));
-    if (FScale != 1 || FOffset != 0) {
-        for (size_t i = 0; i < total; ++i) cells[i] = float(cells[i] * FScale + FOffset);  // NaN stays NaN
-    }
+    ReadBandRows(*FBand, FWidth, FHeight, FFormat, FPath, first, count, cells);
 }
 
 bool TGdalRasterSource::ReadAll(float* cells, TLoadProgress& progress)
@@ -135,15 +170,29 @@ bool TGdalRasterSource::ReadAll(float* cells, TLoadProgress& progress)
     FWarp->WarpInto(cells, progress);
     const size_t total = size_t(FWidth) * FHeight;
     MarkNoData(cells, total, false, 0);
-    if (FScale != 1 || FOffset != 0) {
-        for (size_t i = 0; i < total; ++i) cells[i] = float(cells[i] * FScale + FOffset);  // NaN stays NaN
-    }
+    ApplyScale(cells, total, FFormat, FPath);
     return true;
+}
+
+TRasterSource* TGdalRasterSource::LevelFor(int servedWidth, int servedHeight)
+{
+    if (TRasterSource* whole = TRasterSource::LevelFor(servedWidth, servedHeight)) return whole;
+    GDALRasterBand* best = nullptr;
+    for (int i = 0; i < FBand->GetOverviewCount(); ++i) {
+        GDALRasterBand* overview = FBand->GetOverview(i);
+        if (overview == nullptr) continue;
+        const int width = overview->GetXSize(), height = overview->GetYSize();
+        if (width < servedWidth || height < servedHeight || !FewEnoughToAverage(width, height)) continue;
+        if (best == nullptr || int64_t(width) * height > int64_t(best->GetXSize()) * best->GetYSize()) best = overview;
+    }
+    if (best == nullptr) return nullptr;
+    FLevel = std::make_unique<TGdalOverview>(*best, FFormat, FGeoreference, FPath);
+    return FLevel.get();
 }
 
 GDALDataset* CopyToGdalMemory(TRasterSource& source)
 {
-    RegisterGdalOnce();
+    RegisterGdal();
     const int width = source.Width(), height = source.Height();
     GDALDriver* memory = GetGDALDriverManager()->GetDriverByName("MEM");
     GDALDataset* dataset = memory->Create("", width, height, 1, GDT_Float32, nullptr);

@@ -11,6 +11,15 @@ class GDALDataset;
 class GDALRasterBand;
 class TSquareCellWarp;
 
+// How a band's values become the elevations served: its orientation, no-data value, scale and offset.
+struct TBandFormat {
+    TOrientation Orientation;
+    bool HasNoData = false;
+    double NoData = 0;
+    double Scale = 1;
+    double Offset = 0;
+};
+
 class TGdalRasterSource : public TRasterSource {
 public:
     // band: 1-based, or 0 for "the only band" (a file with several bands then asks for --band).
@@ -29,9 +38,13 @@ public:
     bool Warped() const { return FWarp != nullptr; }
     // Reads through GDAL as Float32, rows from the north edge and columns from the west edge;
     // no-data values and non-finite values come back as NaN, scale and offset of the band applied.
+    // Throws THostError when the scale or offset take an elevation beyond a single's range.
     void ReadRows(int first, int count, float* cells) override;
     // A warped raster is warped straight into `cells`, on every core; others are read by rows.
     bool ReadAll(float* cells, TLoadProgress& progress) override;
+    // Beyond MaxAveragedCells, the largest of the band's overviews that is at most that many cells and
+    // at least the served size.
+    TRasterSource* LevelFor(int servedWidth, int servedHeight) override;
 
 private:
     void Open(int band, bool keepCells);
@@ -42,12 +55,9 @@ private:
     std::unique_ptr<TSquareCellWarp> FWarp;
     int FWidth = 0;
     int FHeight = 0;
-    TOrientation FOrientation;
-    bool FHasNoData = false;
-    double FNoData = 0;
-    double FScale = 1;
-    double FOffset = 0;
+    TBandFormat FFormat;
     TRasterGeoreference FGeoreference;
+    std::unique_ptr<TRasterSource> FLevel;  // the overview read, when one is
 };
 
 // A GDAL dataset in memory holding every row of `source` (Float32, no-data cells NaN) with its

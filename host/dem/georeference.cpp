@@ -1,8 +1,10 @@
 #include "host/dem/georeference.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cpl_conv.h>
+#include <cstdio>
 #include <ogr_spatialref.h>
 
 #include "host/dem/host_error.h"
@@ -26,6 +28,15 @@ TMetresPerUnit GeographicScale(const TRasterGeoreference& georeference, double l
     const double meridian = a * (1.0 - e2) / (w * std::sqrt(w));
     return {primeVertical * std::cos(latitude) * georeference.RadiansPerUnit, meridian * georeference.RadiansPerUnit};
 }
+
+std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
+
+constexpr double DegreesPerRadian = 57.29577951308232;
 
 }  // namespace
 
@@ -99,6 +110,42 @@ bool CellsNeedSquaring(const TRasterGeoreference& georeference, int height)
     return std::max(cell.X, cell.Y) > std::min(cell.X, cell.Y) * (1 + UnequalCellTolerance);
 }
 
+void CheckGeoreference(const TRasterGeoreference& georeference, int width, int height, const std::string& name)
+{
+    if (georeference.Units == TRasterGeoreference::TUnits::None) return;
+    const auto& t = georeference.Transform;
+    if (!std::all_of(t.begin(), t.end(), [](double value) { return std::isfinite(value); }))
+        throw THostError(name + ": its geotransform is not finite (" + Number(t[0]) + ", " + Number(t[1]) + ", " +
+                         Number(t[2]) + ", " + Number(t[3]) + ", " + Number(t[4]) + ", " + Number(t[5]) + ")");
+    if (IsRotated(georeference)) return;
+    if (georeference.Units == TRasterGeoreference::TUnits::Geographic) {
+        const double toDegrees = georeference.RadiansPerUnit * DegreesPerRadian;
+        const double top = t[3] * toDegrees, bottom = (t[3] + height * t[5]) * toDegrees;
+        const double furthest = std::abs(top) > std::abs(bottom) ? top : bottom;
+        if (!(std::abs(furthest) <= 90 + 1e-9))
+            throw THostError(name + ": its latitudes reach " + Number(furthest) + " degrees, beyond the poles");
+        const double span = std::abs(width * t[1]) * toDegrees;
+        if (!(span <= 360 + 1e-9))
+            throw THostError(name + ": its longitudes span " + Number(span) +
+                             " degrees, more than the 360 around "
+                             "the globe");
+    }
+    const TGroundCellSize cell = GroundCellSize(georeference, height);
+    const auto sensible = [](double side) { return side >= MinGroundCellSize && side <= MaxGroundCellSize; };
+    if (!sensible(cell.X) || !sensible(cell.Y))
+        throw THostError(name + ": its cells are " + Number(cell.X) + " x " + Number(cell.Y) +
+                         " m on the ground; a cell must measure from " + Number(MinGroundCellSize) + " to " +
+                         Number(MaxGroundCellSize) + " m");
+    // Coordinates so large that a row or a column of cells spans no more than rounding of them (those
+    // beyond a single's range SetWorldExtents refuses as such).
+    const double largest = std::max(std::abs(t[0]), std::abs(t[3]));
+    const double across = (t[0] + width * t[1]) - t[0], down = (t[3] + height * t[5]) - t[3];
+    if (largest <= FLT_MAX && (!(std::abs(across - width * t[1]) <= 1e-6 * std::abs(width * t[1])) ||
+                               !(std::abs(down - height * t[5]) <= 1e-6 * std::abs(height * t[5]))))
+        throw THostError(name + ": its coordinates, up to " + Number(largest) + ", are too large for its cells of " +
+                         Number(std::abs(t[1])) + " x " + Number(std::abs(t[5])) + " to be told apart");
+}
+
 void SetWorldExtents(THostTerrain& terrain, const TRasterGeoreference& georeference, int sourceWidth, int sourceHeight,
                      const std::string& name)
 {
@@ -130,6 +177,11 @@ void SetWorldExtents(THostTerrain& terrain, const TRasterGeoreference& georefere
         break;
     }
     }
+    for (const double bound : {left, right, top, bottom})
+        if (!(std::abs(bound) <= FLT_MAX))
+            throw THostError(name + ": its world bounds are not finite numbers within a single's range (X " +
+                             Number(left) + " to " + Number(right) + ", northing " + Number(bottom) + " to " +
+                             Number(top) + " m)");
     terrain.WorldMinX = left;
     terrain.WorldMaxX = right;
     terrain.WorldMinZ = -top;
@@ -141,14 +193,22 @@ void SetWorldExtents(THostTerrain& terrain, const TRasterGeoreference& georefere
     terrain.CellSizeZ = ownCells && terrain.Depth == sourceHeight ? cell.Y : std::abs(bottom - top) / terrain.Depth;
 }
 
+TLocalOrigin LocalOriginOf(double minX, double maxX, double minZ, double maxZ)
+{
+    const double largest = std::max({std::abs(minX), std::abs(maxX), std::abs(minZ), std::abs(maxZ)});
+    if (!(largest > LocalOriginThreshold)) return {};
+    // Whole kilometres: subtracting them is exact, and the origin reads well when printed.
+    return {std::round(minX / 1000) * 1000, std::round(minZ / 1000) * 1000};
+}
+
 void PlaceOrigin(THostTerrain& terrain, TOriginRule rule)
 {
-    const double largest = std::max({std::abs(terrain.WorldMinX), std::abs(terrain.WorldMaxX),
-                                     std::abs(terrain.WorldMinZ), std::abs(terrain.WorldMaxZ)});
-    if (rule == TOriginRule::Native || !(largest > LocalOriginThreshold)) return;
-    // Whole kilometres: subtracting them is exact, and the origin reads well when printed.
-    terrain.OriginX = std::round(terrain.WorldMinX / 1000) * 1000;
-    terrain.OriginZ = std::round(terrain.WorldMinZ / 1000) * 1000;
+    if (rule == TOriginRule::Native) return;
+    const TLocalOrigin origin =
+        LocalOriginOf(terrain.WorldMinX, terrain.WorldMaxX, terrain.WorldMinZ, terrain.WorldMaxZ);
+    if (origin.X == 0 && origin.Z == 0) return;
+    terrain.OriginX = origin.X;
+    terrain.OriginZ = origin.Z;
     terrain.WorldMinX -= terrain.OriginX;
     terrain.WorldMaxX -= terrain.OriginX;
     terrain.WorldMinZ -= terrain.OriginZ;

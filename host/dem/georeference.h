@@ -78,9 +78,21 @@ constexpr double UnequalCellTolerance = 0.01;
 // square on the ground: a geographic raster, or cell sizes that differ by more than 1 %.
 bool CellsNeedSquaring(const TRasterGeoreference& georeference, int height);
 
+// The sides of a cell on the ground, in metres: smaller ones cannot be told apart in the singles of
+// a script's frames, larger ones are no terrain of this planet.
+constexpr double MinGroundCellSize = 1e-3;
+constexpr double MaxGroundCellSize = 1e7;
+
+// Throws THostError, naming `name`, when the georeference of a width x height raster cannot place a
+// terrain: a geotransform that is not finite, cells on the ground of zero size or outside
+// MinGroundCellSize to MaxGroundCellSize metres, or latitudes beyond the poles. Rotated rasters are
+// refused by SetWorldExtents.
+void CheckGeoreference(const TRasterGeoreference& georeference, int width, int height, const std::string& name);
+
 // Sets the world extents and cell sizes of `terrain` (already Width x Depth at the served size) for a
 // source raster of sourceWidth x sourceHeight cells. Throws THostError, naming `name`, for a rotated
-// or sheared geotransform.
+// or sheared geotransform, or world bounds that are not finite numbers within a single's range (the
+// frames of a script hold them as singles).
 void SetWorldExtents(THostTerrain& terrain, const TRasterGeoreference& georeference, int sourceWidth, int sourceHeight,
                      const std::string& name);
 
@@ -92,6 +104,15 @@ enum class TOriginRule {
 
 // A bound beyond this (in metres) moves the world coordinates to a local origin.
 constexpr double LocalOriginThreshold = 100000.0;
+
+// The local origin of a terrain whose file coordinates (metres) span minX..maxX and minZ..maxZ: the
+// north-west corner (minX, minZ) rounded to the nearest whole kilometre when a bound exceeds
+// LocalOriginThreshold in magnitude, else (0, 0).
+struct TLocalOrigin {
+    double X = 0;
+    double Z = 0;
+};
+TLocalOrigin LocalOriginOf(double minX, double maxX, double minZ, double maxZ);
 
 // With TOriginRule::Local and a world bound beyond LocalOriginThreshold in magnitude, moves the world
 // coordinates to the origin at the north-west corner (WorldMinX, WorldMinZ) rounded to the nearest

@@ -38,6 +38,7 @@ struct THostTerrain {
     double WorldMaxZ = 0;            // world Z of the grid's bottom edge
     int64_t FilledCells = 0;         // no-data cells that were filled
     bool VoidsInterpolated = false;  // they were interpolated from their surroundings (else: the lowest)
+    int64_t FlooredCells = 0;        // of them, those whose void reaches the raster's edge: the lowest
     bool SquaredCells = false;       // the raster was warped onto square cells in a local projection
 
     // Where the world coordinates lie on the map. The file's own coordinates in metres are

@@ -12,6 +12,17 @@ void TurnRows(float* cells, int width, int rows, TOrientation orientation)
         for (int row = 0; row < rows; ++row) std::reverse(cells + row * w, cells + (row + 1) * w);
 }
 
+bool FewEnoughToAverage(int64_t width, int64_t height)
+{
+    return width * height <= MaxAveragedCells && width <= MaxAveragedWidth;
+}
+
+TRasterSource* TRasterSource::LevelFor(int servedWidth, int servedHeight)
+{
+    const bool whole = servedWidth == Width() && servedHeight == Height();
+    return whole || FewEnoughToAverage(Width(), Height()) ? this : nullptr;
+}
+
 TMemoryRasterSource::TMemoryRasterSource(std::string name, int width, int height, std::vector<float> cells,
                                          TRasterGeoreference georeference)
     : FName(std::move(name)), FWidth(width), FHeight(height), FCells(std::move(cells)), FGeoreference(georeference)

@@ -1,6 +1,7 @@
 // A single-band raster read row by row from top to bottom, whatever file or memory it comes from.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,13 @@
 #include "host/dem/georeference.h"
 
 class TLoadProgress;
+
+// A raster served smaller is averaged from at most this many of its cells, in rows of at most
+// MaxAveragedWidth (the resampler keeps a few numbers per column): a larger one is read through a
+// smaller level of it, its overviews. Up to here a raster's own cells are averaged, as they always
+// were; beyond, reading every cell would cost without bound.
+inline constexpr int64_t MaxAveragedCells = int64_t{1} << 32;
+inline constexpr int MaxAveragedWidth = 1 << 24;
 
 // Turns `rows` rows of `width` cells in place: reverses the row order and/or each row.
 void TurnRows(float* cells, int width, int rows, TOrientation orientation);
@@ -32,7 +40,15 @@ public:
         (void)progress;
         return false;
     }
+    // What to read for a served grid of servedWidth x servedHeight cells: this source when it is
+    // served at its own size or has few enough cells to average (see MaxAveragedCells), otherwise a
+    // smaller level of the same raster at least as large as the served grid, covering the same ground
+    // (which this source owns); nullptr when it has none.
+    virtual TRasterSource* LevelFor(int servedWidth, int servedHeight);
 };
+
+// True when a width x height raster is few enough cells to be averaged into a smaller grid.
+bool FewEnoughToAverage(int64_t width, int64_t height);
 
 // A raster held in memory (the demo terrain before resampling, tests).
 class TMemoryRasterSource : public TRasterSource {

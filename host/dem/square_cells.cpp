@@ -21,6 +21,9 @@ namespace {
 
 constexpr double DegreesPerRadian = 57.29577951308232;
 
+// How many times the raster's own cells its squared grid may hold.
+constexpr double MaxSquaredCellGrowth = 4;
+
 std::string GdalReason()
 {
     const char* text = CPLGetLastErrorMsg();
@@ -179,6 +182,13 @@ TSquareCellGrid SquareCellGrid(const TRasterGeoreference& georeference, int widt
     // Square cells within the projected raster, centred on it.
     grid.Width = CellsFor(target.MaxX - target.MinX, spacing, name);
     grid.Height = CellsFor(target.MaxY - target.MinY, spacing, name);
+    // The count stays about the raster's own but where a side is thinner than one square cell and is
+    // rounded up to one: cells far from square would be squared into a grid without bound.
+    if (double(grid.Width) * grid.Height > MaxSquaredCellGrowth * (double(width) * height))
+        throw THostError(name + ": squaring its cells of " + NumberText(ground.X) + " x " + NumberText(ground.Y) +
+                         " m would make " + std::to_string(grid.Width) + " x " + std::to_string(grid.Height) +
+                         " cells out of its " + std::to_string(width) + " x " + std::to_string(height) +
+                         "; serve it with --keep-cells");
     const double centreX = (target.MinX + target.MaxX) / 2, centreY = (target.MinY + target.MaxY) / 2;
     warped.Transform = {centreX - grid.Width * spacing / 2,  spacing, 0,
                         centreY + grid.Height * spacing / 2, 0,       -spacing};

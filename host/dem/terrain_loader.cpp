@@ -1,23 +1,23 @@
 #include "host/dem/terrain_loader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
 #include <limits>
 #include <memory>
-#include <unistd.h>
+#include <sstream>
 
 #include "host/dem/area_resampler.h"
 #include "host/dem/asc_terrain.h"
 #include "host/dem/float_scan.h"
+#include "host/dem/gdal_setup.h"
 #include "host/dem/gdal_terrain.h"
 #include "host/dem/georeference.h"
 #include "host/dem/host_error.h"
+#include "host/dem/input_file.h"
 #include "host/dem/load_progress.h"
 #include "host/dem/square_cells.h"
 #include "host/dem/void_fill.h"
+#include "host/dem/vrt_check.h"
 
 namespace {
 
@@ -34,7 +34,10 @@ bool FillNoData(THostTerrain& terrain, TGridStats stats, TNoDataRule rule, const
     if (stats.Missing == count) return false;
     float* cells = terrain.Heights.get();
     if (stats.Missing > 0) {
-        if (rule == TNoDataRule::Fill) {
+        // Outside the data nothing is invented: a flat floor, which the map shows as the lowest ground.
+        if (rule == TNoDataRule::FillInside)
+            terrain.FlooredCells = FloorEdgeVoids(cells, terrain.Width, terrain.Depth, stats.Lowest);
+        if (rule != TNoDataRule::Lowest && terrain.FlooredCells < stats.Missing) {
             terrain.VoidsInterpolated = true;
             FillVoids(cells, terrain.Width, terrain.Depth, name);
             // Interpolated cells stay within the valid range; the scan confirms it and finds any
@@ -44,7 +47,7 @@ bool FillNoData(THostTerrain& terrain, TGridStats stats, TNoDataRule rule, const
             if (filled.Missing > 0) FillWithLowest(cells, count, filled.Lowest);
             stats.Lowest = std::min(stats.Lowest, filled.Lowest);
             stats.Highest = std::max(stats.Highest, filled.Highest);
-        } else {
+        } else if (rule == TNoDataRule::Lowest) {
             FillWithLowest(cells, count, stats.Lowest);
         }
     }
@@ -62,12 +65,23 @@ THostTerrain LoadTerrain(TRasterSource& source, const TTerrainChoices& choices)
     ServedSize(source.Width(), source.Height(), choices.MaxSize, width, depth);
     CheckGridSize(width, depth, source.Name());
 
+    TRasterSource* level = source.LevelFor(width, depth);
+    if (level == nullptr) {
+        std::ostringstream message;
+        message << source.Name() << ": " << source.Width() << " x " << source.Height()
+                << " cells are too many to read for --max-size " << choices.MaxSize << " (at most " << MaxAveragedCells
+                << " cells, in rows of at most " << MaxAveragedWidth
+                << ", are averaged) and it has no overview that small; give it overviews (gdaladdo) or serve a part "
+                   "of it";
+        throw THostError(message.str());
+    }
+
     THostTerrain terrain;
     AllocateHeights(terrain, width, depth);
     TGridStats stats;
     {
         TLoadProgress progress(source.Name());
-        ReadAreaAverage(source, width, depth, terrain.Heights.get(), stats, progress);
+        ReadAreaAverage(*level, width, depth, terrain.Heights.get(), stats, progress);
     }
     if (!FillNoData(terrain, stats, choices.NoData, source.Name()))
         throw THostError(source.Name() + ": no cell holds a valid elevation (every cell is no-data)");
@@ -79,11 +93,11 @@ THostTerrain LoadTerrain(TRasterSource& source, const TTerrainChoices& choices)
 
 THostTerrain LoadTerrainFile(const std::string& path, const TTerrainChoices& choices)
 {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) throw THostError(path + ": no such file");
-    if (std::filesystem::is_directory(path, error)) throw THostError(path + ": is a directory, not a raster file");
-    if (access(path.c_str(), R_OK) != 0)
-        throw THostError(path + ": cannot read the file (" + std::strerror(errno) + ")");
+    // Whatever GDAL opens from here on is checked too (gdal_setup.h); these checks come first, with
+    // messages that name the file.
+    RegisterGdal();
+    const TInputCheck input = InspectInputFile(path);
+    if (input.Kind != TInputCheck::Regular) throw THostError(path + ": " + input.Reason);
 
     std::unique_ptr<TRasterSource> source;
     bool warped = false;
@@ -94,18 +108,26 @@ THostTerrain LoadTerrainFile(const std::string& path, const TTerrainChoices& cho
         auto grid = std::make_unique<TAscRasterSource>(path);
         if (!choices.KeepCells && CellsNeedSquaring(grid->Georeference(), grid->Height())) {
             // Our reader checks the grid; GDAL's warper then works on a copy in memory, made once the
-            // warped grid is known to fit the plug-in interface.
+            // warped grid is known to fit the plug-in interface and the file to hold its values.
             const TSquareCellGrid square = SquareCellGrid(grid->Georeference(), grid->Width(), grid->Height(), path);
             int width, depth;
             ServedSize(square.Width, square.Height, choices.MaxSize, width, depth);
             CheckGridSize(width, depth, path);
+            grid->CheckFileHoldsTheValues();
             auto copy = std::make_unique<TGdalRasterSource>(CopyToGdalMemory(*grid), path, 1, false);
             warped = copy->Warped();
             source = std::move(copy);
         } else {
+            int width, depth;
+            ServedSize(grid->Width(), grid->Height(), choices.MaxSize, width, depth);
+            CheckGridSize(width, depth, path);
+            grid->CheckFileHoldsTheValues();
             source = std::move(grid);
         }
     } else {
+        TSidecarCheck sidecars;
+        sidecars.Check(path);
+        CheckVrt(path);
         auto raster = std::make_unique<TGdalRasterSource>(path, choices.Band, choices.KeepCells);
         warped = raster->Warped();
         source = std::move(raster);

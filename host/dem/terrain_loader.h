@@ -10,8 +10,9 @@
 
 // What no-data cells become.
 enum class TNoDataRule {
-    Fill,    // GDAL's no-data filling: inverse-distance interpolation from the edges of each void
-    Lowest,  // the lowest valid elevation
+    FillInside,  // voids enclosed by data filled as Fill does; no-data reaching the raster's edge Lowest
+    Fill,        // GDAL's no-data filling: inverse-distance interpolation from the edges of each void
+    Lowest,      // the lowest valid elevation
 };
 
 // How a raster is served; the defaults are what a user gets without options.
@@ -19,7 +20,7 @@ struct TTerrainChoices {
     int Band = 0;            // 1-based; 0 when not chosen
     int MaxSize = 0;         // longest side of the served grid; 0 for the raster's own size
     bool KeepCells = false;  // serve the raster's cells even when they are not square on the ground
-    TNoDataRule NoData = TNoDataRule::Fill;
+    TNoDataRule NoData = TNoDataRule::FillInside;
     TOriginRule Origin = TOriginRule::Local;
 };
 

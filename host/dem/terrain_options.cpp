@@ -40,9 +40,13 @@ const TOptionTable<TTerrainOptions>& TerrainOptionRows()
              "square cells in a transverse Mercator centred on it",
              FlagInto(&TTerrainOptions::KeepCells)},
         TRow{"--nodata", "RULE",
-             "what no-data cells become: fill (default: interpolated from the\n"
-             "edges of each void) or lowest (the lowest valid elevation)",
-             ChoiceInto(&TTerrainOptions::NoData, {{"fill", TNoDataRule::Fill}, {"lowest", TNoDataRule::Lowest}})},
+             "what no-data cells become: fill-inside (default: voids enclosed by\n"
+             "data interpolated from their edges, and no-data that reaches the\n"
+             "raster's edge a floor at the lowest valid elevation), fill (every\n"
+             "void interpolated) or lowest (the lowest valid elevation)",
+             ChoiceInto(&TTerrainOptions::NoData, {{"fill-inside", TNoDataRule::FillInside},
+                                                   {"fill", TNoDataRule::Fill},
+                                                   {"lowest", TNoDataRule::Lowest}})},
         TRow{"--origin", "RULE",
              "local (default: world coordinates from the north-west corner rounded\n"
              "to a kilometre when a bound exceeds 100000 m) or native (the file's\n"
@@ -88,14 +92,17 @@ std::string TerrainNotes(const THostTerrain& terrain)
                 (terrain.SpatialReferenceWkt.empty() ? "in its own coordinates, as it has no spatial reference"
                                                      : "in a transverse Mercator centred on the raster") +
                 " (--keep-cells serves its own cells)\n";
-    if (terrain.FilledCells > 0) {
-        if (terrain.VoidsInterpolated)
-            text += Format("terrain-host: %lld no-data cells filled from the edges of their voids\n",
-                           static_cast<long long>(terrain.FilledCells));
-        else
-            text += Format("terrain-host: %lld no-data cells given the lowest elevation, %g m\n",
-                           static_cast<long long>(terrain.FilledCells), terrain.MinElevation);
-    }
+    const int64_t interpolated = terrain.VoidsInterpolated ? terrain.FilledCells - terrain.FlooredCells : 0;
+    if (interpolated > 0)
+        text += Format("terrain-host: %lld no-data cells filled from the edges of their voids\n",
+                       static_cast<long long>(interpolated));
+    if (terrain.FlooredCells > 0)
+        text += Format("terrain-host: %lld no-data cells reaching the raster's edge made a floor at the lowest "
+                       "elevation, %g m (--nodata fill fills them from the data)\n",
+                       static_cast<long long>(terrain.FlooredCells), terrain.MinElevation);
+    else if (terrain.FilledCells > interpolated)
+        text += Format("terrain-host: %lld no-data cells given the lowest elevation, %g m\n",
+                       static_cast<long long>(terrain.FilledCells - interpolated), terrain.MinElevation);
     if (terrain.OriginX != 0 || terrain.OriginZ != 0) {
         text += Format("terrain-host: world coordinates are relative to the origin X %.0f, Z %.0f m", terrain.OriginX,
                        terrain.OriginZ);

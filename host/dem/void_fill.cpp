@@ -152,3 +152,43 @@ int64_t FillVoids(float* cells, int width, int depth, const std::string& name)
     Fill(cells, width, depth, name);
     return before - CountVoids(cells, count);
 }
+
+int64_t FloorEdgeVoids(float* cells, int width, int depth, float floor)
+{
+    // A scanline flood from every void cell on the edge: each run of void cells in a row is floored
+    // at once, and the rows above and below it (one cell wider on both sides, for corners) are
+    // searched for runs to go on with. The stack holds runs to start from, not cells.
+    struct TSeed {
+        int Column, Row;
+    };
+    std::vector<TSeed> seeds;
+    auto isVoid = [&](int column, int row) { return std::isnan(cells[size_t(row) * width + column]); };
+    for (int column = 0; column < width; ++column) {
+        seeds.push_back({column, 0});
+        seeds.push_back({column, depth - 1});
+    }
+    for (int row = 1; row + 1 < depth; ++row) {
+        seeds.push_back({0, row});
+        seeds.push_back({width - 1, row});
+    }
+    int64_t floored = 0;
+    while (!seeds.empty()) {
+        const TSeed seed = seeds.back();
+        seeds.pop_back();
+        if (!isVoid(seed.Column, seed.Row)) continue;
+        float* line = cells + size_t(seed.Row) * width;
+        int left = seed.Column, right = seed.Column;
+        while (left > 0 && std::isnan(line[left - 1])) --left;
+        while (right + 1 < width && std::isnan(line[right + 1])) ++right;
+        std::fill(line + left, line + right + 1, floor);
+        floored += right - left + 1;
+        for (const int row : {seed.Row - 1, seed.Row + 1}) {
+            if (row < 0 || row >= depth) continue;
+            // One seed for each run of void cells touching [left - 1, right + 1] in that row.
+            for (int column = std::max(0, left - 1); column <= std::min(width - 1, right + 1); ++column)
+                if (isVoid(column, row) && (column == std::max(0, left - 1) || !isVoid(column - 1, row)))
+                    seeds.push_back({column, row});
+        }
+    }
+    return floored;
+}

@@ -14,6 +14,7 @@
 #include "host/dem/flight_tools.h"
 #include "host/dem/host_error.h"
 #include "host/player/contact_sheet.h"
+#include "host/player/drape_loader.h"
 #include "host/player/frame_files.h"
 #include "host/player/play_options.h"
 #include "host/player/play_output.h"
@@ -67,14 +68,18 @@ std::unique_ptr<QGuiApplication> OffscreenApplication()
     return application;
 }
 
-int PlayToFiles(const TPlayOptions& options, const std::vector<TScriptFrame>& frames, int firstNumber)
+int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, int firstNumber)
 {
     if (!options.Video.empty() && VideoContainerOf(options.Video).empty())
         throw THostError("--video needs a file name ending in " + VideoExtensions() + ", not '" + options.Video + "'");
     if (!options.Video.empty() && FindFfmpeg().empty())
         throw THostError("--video needs ffmpeg, which is not installed (Debian package ffmpeg)");
     const auto start = std::chrono::steady_clock::now();
-    const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    Exaggerate(options.Exaggerate, terrain, frames);
+    TRenderSettings settings = RenderSettingsFor(options, terrain);
+    const std::unique_ptr<TDrapeTexture> drape = options.Drape.empty() ? nullptr : LoadDrape(options.Drape, terrain);
+    settings.Drape = drape.get();
     // Every output is checked before the first is made: a refused run leaves no empty folder behind.
     if (!options.Video.empty()) CheckWritableFile(options.Video);
     PrepareOutputFolder(options.OutDir);
@@ -82,7 +87,7 @@ int PlayToFiles(const TPlayOptions& options, const std::vector<TScriptFrame>& fr
     const TFlightWarnings warnings = FlightWarningsOver(frames, terrain);
     PrintFlightWarnings(warnings, TerrainSourceName(options.Terrain), firstNumber);
 
-    const TPlayScene scene(terrain);
+    const TPlayScene scene(terrain, settings);
     TWorkerPool pool;
     TContactSheet sheet(int(frames.size()), options.Width, options.Height);
     std::optional<TVideoEncoder> video;

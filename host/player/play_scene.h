@@ -1,17 +1,23 @@
 // The terrain and frames of a script as the player renders them: the renderer over the served
-// terrain, and each frame's camera.
+// terrain with the look the options ask for, each frame's camera, and the vertical exaggeration of
+// both.
 #pragma once
+
+#include <vector>
 
 #include "flight/path_records.h"
 #include "host/dem/host_terrain.h"
+#include "host/player/play_options.h"
 #include "render/camera.h"
 #include "render/frame_renderer.h"
 #include "render/height_field.h"
+#include "render/render_settings.h"
 
 class TPlayScene {
 public:
-    // The terrain must outlive the scene, which holds only the pyramid: the grid is the terrain's.
-    explicit TPlayScene(const THostTerrain& terrain);
+    // The terrain (and the settings' drape) must outlive the scene, which holds only the pyramid: the
+    // grid is the terrain's.
+    explicit TPlayScene(const THostTerrain& terrain, const TRenderSettings& settings = {});
 
     const THeightField& Field() const { return FField; }
     const TFrameRenderer& Renderer() const { return FRenderer; }
@@ -23,3 +29,13 @@ private:
 
 // The pinhole camera of a script frame: X and Z world, Y elevation, as the host serves them.
 TPinholeCamera CameraOf(const TScriptFrame& frame, double fovDegrees, int width, int height);
+
+// Heights scaled by `factor` about the terrain's lowest elevation, Y' = low + (Y - low) * factor, in
+// the grid and in the frames' cameras and targets alike, so that a camera stays as high above the
+// ground, relative to the relief, as it was. A target height of -1 (none) stays -1.
+void Exaggerate(double factor, THostTerrain& terrain, std::vector<TScriptFrame>& frames);
+
+// The render settings the options ask for on this (exaggerated) terrain: the water level exaggerated
+// with the heights, --sun-at turned into the sun's azimuth and altitude over the terrain's centre. Throws THostError for --sun-at on a terrain without a map
+// projection, or with the sun below the horizon then. The drape is left for the caller.
+TRenderSettings RenderSettingsFor(const TPlayOptions& options, const THostTerrain& terrain);

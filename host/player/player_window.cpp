@@ -12,6 +12,7 @@
 
 #include "host/dem/flight_tools.h"
 #include "host/dem/host_error.h"
+#include "host/player/drape_loader.h"
 #include "host/player/frame_slider.h"
 #include "host/player/plan_inset.h"
 #include "host/player/render_worker.h"
@@ -282,15 +283,21 @@ void TPlayerWindow::hideEvent(QHideEvent* event)
 int RunPlayerWindow(const TPlayOptions& options, const std::vector<TScriptFrame>& frames, int firstNumber)
 {
     const auto application = StartWindowApplication("--window");
-    const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
-    PrintFlightWarnings(FlightWarningsOver(frames, terrain), TerrainSourceName(options.Terrain), firstNumber);
-    const TPlayScene scene(terrain);
+    THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    // The look of the frames as `play --out` renders them: exaggerated, the sun placed, the drape read.
+    std::vector<TScriptFrame> played = frames;
+    Exaggerate(options.Exaggerate, terrain, played);
+    TRenderSettings look = RenderSettingsFor(options, terrain);
+    const std::unique_ptr<TDrapeTexture> drape = options.Drape.empty() ? nullptr : LoadDrape(options.Drape, terrain);
+    look.Drape = drape.get();
+    PrintFlightWarnings(FlightWarningsOver(played, terrain), TerrainSourceName(options.Terrain), firstNumber);
+    const TPlayScene scene(terrain, look);
     TPlayerSettings settings;
     settings.Fov = options.Fov;
     settings.FrameSize = QSize(options.Width, options.Height);
     settings.Fps = options.Fps;
     TPlayerWindow window(terrain, scene, settings);
-    window.ShowFlight(std::filesystem::path(options.Script).filename().string(), frames, firstNumber);
+    window.ShowFlight(std::filesystem::path(options.Script).filename().string(), played, firstNumber);
     window.show();
     return application->exec() == 0 ? 0 : 1;
 }

@@ -6,14 +6,23 @@
 #include "flight/script_frames.h"
 #include "host/dem/flight_tools.h"
 #include "host/dem/geo_transform.h"
+#include "host/tools/export_origin.h"
 
 // What a format's writer is given.
 struct TExportInput {
     const std::vector<TScriptFrame>& Frames;
     int Fps;
+    const TExportOptions& Options;
     const THostTerrain& Terrain;
-    const TExportMap& Map;      // the terrain's world and origin, as the writers take them
+    const TExportMap& Map;      // the served world to the coordinates written
     const std::string& Source;  // the terrain's name, for messages
+};
+
+// Where a format keeps the origin of the positions it writes.
+enum class TOriginKept {
+    Beside,  // in OUT.origin.json beside the output
+    Inside,  // in the document itself
+    None,    // nowhere: the format has no positions relative to an origin
 };
 
 struct TExportFormat {
@@ -21,6 +30,8 @@ struct TExportFormat {
     const char* Help;  // what it holds, for the usage text
     std::string (*Write)(const TExportInput& input);
     const char* Gloss = nullptr;  // a word for the host's command summary where the name alone says little
+    TOriginKept Origin = TOriginKept::Beside;
+    bool Camera = false;  // a camera for 3D suites: takes --up, --fov and --size
 };
 
 namespace {
@@ -40,7 +51,12 @@ std::string JsonText(const TExportInput& input)
 
 std::string ChanText(const TExportInput& input)
 {
-    return ExportChan(input.Frames, input.Map);
+    const TExportOptions& options = input.Options;
+    const TFrameSize size = options.Size.value_or(TFrameSize{});
+    const TChanSettings settings{
+        options.Up.value_or(TUpAxis::Z),
+        VerticalFieldOfView(options.Fov.value_or(DefaultFieldOfView), size.Width, size.Height)};
+    return ExportChan(input.Frames, input.Map, settings);
 }
 
 std::string GeoJsonText(const TExportInput& input)
@@ -57,13 +73,14 @@ std::string GeoJsonText(const TExportInput& input)
 // In the order the usage text lists them.
 const TExportFormat Formats[] = {
     {"csv", "one line a frame with its time", CsvText},
-    {"json", "the frames with the fps, the terrain's world bounds and the axis convention", JsonText},
+    {"json", "the frames with the fps, the origin, the terrain's world bounds and the axis convention", JsonText,
+     nullptr, TOriginKept::Inside},
     {"chan",
-     "the camera's position and rotation a frame, in the Z-up right-handed frame that 3D suites import as "
-     "camera channels",
-     ChanText, "camera channels"},
+     "the camera's position, rotation and vertical field of view a frame, in the right-handed frame (Z up, or Y "
+     "up with --up y) that 3D suites import as camera channels",
+     ChanText, "camera channels", TOriginKept::Beside, true},
     {"geojson", "the camera and target tracks in longitude and latitude (WGS 84) for a terrain with a map projection",
-     GeoJsonText},
+     GeoJsonText, nullptr, TOriginKept::None},
 };
 
 // "csv, json, chan or geojson".
@@ -81,6 +98,19 @@ const TExportFormat& FormatNamed(const std::string& name)
     throw THostError("--format needs " + FormatList() + ", not '" + name + "'");
 }
 
+// The terrain options as export reads them. The host's --origin, how the run that made the script
+// served the terrain, is --script-origin here: export's own --origin chooses the coordinates written.
+TOptionTable<TTerrainOptions> ScriptTerrainRows()
+{
+    TOptionTable<TTerrainOptions> rows = TerrainOptionRows();
+    for (TOptionRow<TTerrainOptions>& row : rows)
+        if (row.Name == "--origin") {
+            row.Name = "--script-origin";
+            row.Help = "the --origin of the run the script was made on: local (default)\nor native";
+        }
+    return rows;
+}
+
 const TCommandLine<TExportOptions>& ExportCommandLine()
 {
     using TRow = TOptionRow<TExportOptions>;
@@ -90,13 +120,31 @@ const TCommandLine<TExportOptions>& ExportCommandLine()
                   [](TArgumentReader& reader, TExportOptions& options) {
                       options.Format = &FormatNamed(reader.Value());
                   }},
+             TRow{
+                 "--origin", "RULE",
+                 "the coordinates written: local (default: less the origin the host's\n"
+                 "own --origin local gives the terrain, recorded beside them) or\n"
+                 "native (the terrain file's own); not for geojson",
+                 ChoiceInto(&TExportOptions::Origin, {{"local", TOriginRule::Local}, {"native", TOriginRule::Native}})},
+             TRow{"--up", "AXIS",
+                  "chan: the vertical axis, z (default: x east, y north, z up) or y\n"
+                  "(x east, y up, z south)",
+                  ChoiceInto(&TExportOptions::Up, {{"z", TUpAxis::Z}, {"y", TUpAxis::Y}})},
+             TRow{"--fov", "DEG", "chan: the horizontal field of view play renders with (default 60)",
+                  [](TArgumentReader& reader, TExportOptions& options) { options.Fov = ReadFieldOfView(reader); }},
+             TRow{"--size", "WxH",
+                  "chan: the frame size play renders (default 640x360), whose sides\n"
+                  "turn the horizontal field of view into the vertical one written",
+                  [](TArgumentReader& reader, TExportOptions& options) {
+                      options.Size = ReadFrameSize(reader.Value());
+                  }},
              TRow{"--fps", "N",
                   "frames per second for the times of csv and json (default: the rate\n"
                   "the script records, else 30)",
                   WholeNumberInto(&TExportOptions::Fps)},
              TRow{"--out", "FILE", "write FILE (whole or not at all) instead of standard output",
                   ValueInto(&TExportOptions::Out)}},
-            PartRows(&TExportOptions::Terrain, TerrainOptionRows()),
+            PartRows(&TExportOptions::Terrain, ScriptTerrainRows()),
         }),
         ScriptArgument(&TExportOptions::Script)};
     return line;
@@ -110,18 +158,33 @@ std::string ExportUsage()
         contents += (contents.empty() ? "" : "; ") + std::string(format.Name) + ", " + format.Help;
     }
     return "Usage: terrain-host export SCRIPT --format " + names +
-           " [--fps N] [--out FILE]\n"
+           " [--out FILE]\n"
+           "                          [--origin local|native] [--fps N] [--up z|y] [--fov DEG] [--size WxH]\n"
            "                          [--terrain FILE|demo]\n"
            "\n" +
-           Wrapped("Writes a saved script's frames for other tools, in the terrain file's own coordinates (the "
-                   "world X and Z the host serves plus its origin): " +
-                       contents +
-                       ". Give the terrain options the script was made on. Numbers have 9 significant digits and "
-                       "always \".\" as the decimal separator.",
+           Wrapped("Writes a saved script's frames for other tools: " + contents +
+                       ". Positions are metres relative to the origin the host's local rule gives the terrain file "
+                       "(none for a terrain within 100 km of its coordinates' zero), which export prints and records "
+                       "(in FILE.origin.json beside csv and chan, in the document for json), or with --origin native "
+                       "the terrain file's own coordinates. Give the terrain options the script was made on. Numbers "
+                       "have 9 significant digits and always \".\" as the decimal separator.",
                    UsageWidth) +
            "\n"
            "Options:\n" +
            OptionsUsage(ExportCommandLine());
+}
+
+// Throws THostError for the options the format has no use for.
+void CheckFormatOptions(const TExportOptions& options)
+{
+    const TExportFormat& format = *options.Format;
+    if (!format.Camera) {
+        const std::string refused = options.Up ? "--up" : options.Fov ? "--fov" : options.Size ? "--size" : "";
+        if (!refused.empty()) throw THostError(refused + " is for --format chan, not " + format.Name + " (see --help)");
+    }
+    if (format.Origin == TOriginKept::None && options.Origin)
+        throw THostError(std::string("--origin is for csv, json and chan: ") + format.Name +
+                         " is in longitude and latitude");
 }
 
 }  // namespace
@@ -132,6 +195,7 @@ TExportOptions ParseExportOptions(const std::vector<std::string>& arguments)
     if (options.Help) return options;
     RequireScript("export", options.Script);
     if (!options.Format) throw THostError("export needs --format " + FormatList() + " (see --help)");
+    CheckFormatOptions(options);
     CheckTerrainOptions(options.Terrain);
     return options;
 }
@@ -152,9 +216,21 @@ int RunExportCommand(const std::vector<std::string>& arguments)
     const std::vector<TScriptFrame> frames = WithHostErrors([&] { return ReadPathData(bytes, options.Script); });
     const int fps = ScriptFramesPerSecond(options.Fps, bytes, options.Script);
     const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    const TExportFormat& format = *options.Format;
+    const TExportMap map = ExportMapOf(terrain, options.Terrain.Origin, options.Origin.value_or(TOriginRule::Local));
     const std::string source = TerrainSourceName(options.Terrain);
-    const TExportMap map{terrain.OriginX, terrain.OriginZ, terrain.GridView(), terrain.SpatialReferenceWkt};
-    WriteToolOutput(options.Out, options.Format->Write({frames, fps, terrain, map, source}));
+    const std::string text = format.Write({frames, fps, options, terrain, map, source});
+
+    std::string recordPath;
+    if (format.Origin == TOriginKept::Beside && !options.Out.empty() && options.Out != "-") {
+        // The positions of csv and chan are in our Y-up axes, or in chan's chosen ones.
+        const TUpAxis axes = format.Camera ? options.Up.value_or(TUpAxis::Z) : TUpAxis::Y;
+        WriteWithOriginRecord(options.Out, text, OriginRecord(map, axes));
+        recordPath = OriginRecordPath(options.Out);
+    } else {
+        WriteToolOutput(options.Out, text);
+    }
+    if (format.Origin != TOriginKept::None) std::fputs(OriginNote(map, terrain, recordPath).c_str(), stderr);
     PrintFlightWarnings(FlightWarningsOver(frames, terrain), source);
     return 0;
 }

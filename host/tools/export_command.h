@@ -5,20 +5,27 @@
 #include <string>
 #include <vector>
 
+#include "flight/frame_export.h"
 #include "host/dem/terrain_options.h"
+#include "host/dem/view_options.h"
 
 struct TExportFormat;
 
 struct TExportOptions {
     std::string Script;
-    TTerrainOptions Terrain;
+    TTerrainOptions Terrain;  // its Origin (--script-origin) is how the run that made the script served it
     const TExportFormat* Format = nullptr;  // nullptr: none given
     std::optional<int> Fps;  // frames per second for the times: the script's recorded rate or 30 when not given
     std::string Out;         // empty (or "-"): standard output
+    std::optional<TOriginRule> Origin;  // the coordinates written (--origin); none given: local
+    std::optional<TUpAxis> Up;          // chan's vertical axis; none given: Z
+    std::optional<double> Fov;          // chan's horizontal field of view, degrees; none given: play's
+    std::optional<TFrameSize> Size;     // the picture whose sides turn it into chan's vertical one
     bool Help = false;
 };
 
-// Throws THostError for unknown options, malformed or missing values, a missing script or format.
+// Throws THostError for unknown options, malformed or missing values, a missing script or format, and
+// options that the format has no use for.
 TExportOptions ParseExportOptions(const std::vector<std::string>& arguments);
 
 // The host's one line on the command: the formats it writes.

@@ -48,12 +48,12 @@ struct TDialogState {
             return std::string(static_cast<const char*>(data), size);
         };
         constexpr size_t listBytes = sizeof(TPathPoint) * (MaxPathPoints + 1);
-        Path = bytes(m.FControlPoints(), listBytes) + bytes(m.FViewPoints(), listBytes);
+        Path = bytes(m.ControlPoints(), listBytes) + bytes(m.ViewPoints(), listBytes);
         for (const int32_t field :
-             {m.FPointCount(), m.FSelected(), m.FLastFrame(), m.FPathType(), m.FMaxPoints(), m.FMinPoints()})
+             {m.PointCount(), m.Selected(), m.LastFrame(), m.PathType(), m.MaxPoints(), m.MinPoints()})
             Path += bytes(&field, sizeof field);
-        Path += std::string{char(m.FMouseDown()), char(m.FEditTarget()), char(m.FPointMoved())};
-        Frames = bytes(m.FFrames(), sizeof(TScriptFrame) * FrameCapacity);
+        Path += std::string{char(m.MouseDown()), char(m.EditTarget()), char(m.PointMoved())};
+        Frames = bytes(m.Frames(), sizeof(TScriptFrame) * FrameCapacity);
         Height = dialog.HeightValue();
         MinHeight = dialog.MinHeightValue();
         Speed = dialog.SpeedText();
@@ -77,74 +77,74 @@ const std::string OldScript = "; my flights\n[Notes]\nwho=me\n[Path Parameters]\
 
 class FileFailures : public testing::Test {
 protected:
-    TestTerrain Terrain = TestTerrain::Ramp(40, 30);
-    FakePrompts* Prompts = new FakePrompts;
-    TCreatePath Dialog{Terrain.View(), std::unique_ptr<TUiPrompts>(Prompts)};
-    QTemporaryDir Folder;
+    TestTerrain FTerrain = TestTerrain::Ramp(40, 30);
+    FakePrompts* FPrompts = new FakePrompts;
+    TCreatePath FDialog{FTerrain.View(), std::unique_ptr<TUiPrompts>(FPrompts)};
+    QTemporaryDir FFolder;
 
     void SetUp() override
     {
-        ASSERT_TRUE(Folder.isValid());
-        ASSERT_TRUE(Dialog.ReadyForEditing());
+        ASSERT_TRUE(FFolder.isValid());
+        ASSERT_TRUE(FDialog.ReadyForEditing());
         // A generated flight of six points: 90 frames at the default speed, some 8 kB of script.
-        TPathModel& m = Dialog.Model();
+        TPathModel& m = FDialog.Model();
         const int xs[] = {20, 300, 300, 20, 20, 160}, zs[] = {20, 20, 300, 300, 160, 160};
         for (int k = 0; k < 6; ++k) {
             m.PathBoxMouseDown(TMouseButton::Left, TShiftState{.Left = true}, xs[k], zs[k]);
             m.PathBoxMouseUp();
         }
-        Dialog.GenerateClick();
-        ASSERT_EQ(m.FLastFrame(), 89);
-        ASSERT_TRUE(Dialog.Save->isEnabled());
+        FDialog.GenerateClick();
+        ASSERT_EQ(m.LastFrame(), 89);
+        ASSERT_TRUE(FDialog.Save->isEnabled());
     }
 
-    std::string Path(const char* name) const { return Folder.filePath(name).toStdString(); }
+    std::string Path(const char* name) const { return FFolder.filePath(name).toStdString(); }
 
     // Saves into name; returns the messages that the save showed.
     std::vector<std::string> SaveTo(const std::string& name)
     {
-        const size_t before = Prompts->Messages.size();
-        Prompts->SaveAnswers.push_back(name);
-        Dialog.Save->click();
+        const size_t before = FPrompts->Messages.size();
+        FPrompts->SaveAnswers.push_back(name);
+        FDialog.Save->click();
         std::vector<std::string> shown;
-        for (size_t i = before; i < Prompts->Messages.size(); ++i) shown.push_back(Prompts->Messages[i].Text);
+        for (size_t i = before; i < FPrompts->Messages.size(); ++i) shown.push_back(FPrompts->Messages[i].Text);
         return shown;
     }
 
     std::vector<std::string> LoadFrom(const std::string& name)
     {
-        const size_t before = Prompts->Messages.size();
-        Prompts->OpenAnswers.push_back(name);
-        Dialog.Load->click();
+        const size_t before = FPrompts->Messages.size();
+        FPrompts->OpenAnswers.push_back(name);
+        FDialog.Load->click();
         std::vector<std::string> shown;
-        for (size_t i = before; i < Prompts->Messages.size(); ++i) shown.push_back(Prompts->Messages[i].Text);
+        for (size_t i = before; i < FPrompts->Messages.size(); ++i) shown.push_back(FPrompts->Messages[i].Text);
         return shown;
     }
 
     // The dialog still saves, and what it saved loads back.
     void ExpectStillUsable()
     {
-        const TPathModel& m = Dialog.Model();
-        const int count = m.FPointCount();
-        const TPathPoint last = m.FControlPoints()[count];
+        const TPathModel& m = FDialog.Model();
+        const int count = m.PointCount();
+        const TPathPoint last = m.ControlPoints()[count];
         const std::string fresh = Path("afterwards.srp");
         std::remove(fresh.c_str());
         EXPECT_TRUE(SaveTo(fresh).empty());
         EXPECT_TRUE(LoadFrom(fresh).empty());
-        EXPECT_EQ(m.FPointCount(), count);
-        EXPECT_EQ(std::memcmp(&m.FControlPoints()[count], &last, sizeof last), 0);
+        EXPECT_EQ(m.PointCount(), count);
+        EXPECT_EQ(std::memcmp(&m.ControlPoints()[count], &last, sizeof last), 0);
     }
 
     void ExpectOnlyOwnMessages()
     {
-        for (const auto& message : Prompts->Messages) EXPECT_TRUE(IsOwnMessage(message.Text)) << message.Text;
+        for (const auto& message : FPrompts->Messages) EXPECT_TRUE(IsOwnMessage(message.Text)) << message.Text;
     }
 
     // Nothing but the expected files is left in the folder (no half-written temporary file).
     void ExpectFolderHolds(const QStringList& names)
     {
         QStringList present =
-            QDir(Folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+            QDir(FFolder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
         present.removeAll("afterwards.srp");
         present.sort();
         QStringList expected = names;
@@ -212,8 +212,8 @@ TEST_F(FileFailures, AHundredMegabyteFileIsLoadedAndSavedInto)
     WriteBytes(target, big + OldScript.substr(OldScript.find("[Path Parameters]")));
 
     EXPECT_TRUE(LoadFrom(target).empty());
-    EXPECT_EQ(Dialog.Model().FPointCount(), 1);
-    EXPECT_EQ(Dialog.HeightValue(), 7);
+    EXPECT_EQ(FDialog.Model().PointCount(), 1);
+    EXPECT_EQ(FDialog.HeightValue(), 7);
 
     EXPECT_TRUE(SaveTo(target).empty());
     const std::string after = ReadBytes(target);
@@ -238,8 +238,8 @@ TEST_F(FileFailures, NulBytesAndBytesThatAreNotUtf8AreKeptAndRead)
     const std::string target = Path("bytes.srp");
     WriteBytes(target, script);
     EXPECT_EQ(LoadFrom(target), std::vector<std::string>{});
-    EXPECT_EQ(Dialog.Model().FPointCount(), 1);
-    EXPECT_EQ(Dialog.Model().FViewPoints()[1].Z, 6.0f);
+    EXPECT_EQ(FDialog.Model().PointCount(), 1);
+    EXPECT_EQ(FDialog.Model().ViewPoints()[1].Z, 6.0f);
 
     EXPECT_TRUE(SaveTo(target).empty());
     const std::string after = ReadBytes(target);
@@ -254,7 +254,7 @@ TEST_F(FileFailures, NulBytesAndBytesThatAreNotUtf8AreKeptAndRead)
     static const char message[] = "'8\0"
                                   "7' is not a valid floating point value";
     EXPECT_EQ(shown[0], std::string(message, sizeof message - 1));
-    EXPECT_EQ(Dialog.Model().FControlPoints()[1].X, 1.0f);
+    EXPECT_EQ(FDialog.Model().ControlPoints()[1].X, 1.0f);
     ExpectOnlyOwnMessages();
     ExpectStillUsable();
 }
@@ -286,30 +286,30 @@ TEST_F(FileFailures, ABrokenScriptLeavesThePathTheControlsAndThePlanViewAsTheyWe
         {"\xff\xfe[\0P\0a\0t\0h\0 \0P\0"s, "The script is UTF-16 text: save it as UTF-8 and load it again", ""},
     };
     // The height map under the plan view, as the run puts it there, and the curves of a generation on it.
-    TFlatImage& image = *Dialog.FlatImage;
-    image.SetFixSide(Dialog.PathGroup->width());
-    image.SetGridSize(QPoint(Terrain.Info.Width, Terrain.Info.Depth));
-    Dialog.LayPathBoxOverImage();
-    image.SetMinHeight(static_cast<int>(Terrain.Info.MinElevation));
-    image.SetMaxHeight(static_cast<int>(Terrain.Info.MaxElevation));
-    image.PlotGrid(Terrain.Heights.data(), Terrain.Info.Width, Terrain.Info.Depth);
+    TFlatImage& image = *FDialog.FlatImage;
+    image.SetFixSide(FDialog.PathGroup->width());
+    image.SetGridSize(QPoint(FTerrain.Info.Width, FTerrain.Info.Depth));
+    FDialog.LayPathBoxOverImage();
+    image.SetMinHeight(static_cast<int>(FTerrain.Info.MinElevation));
+    image.SetMaxHeight(static_cast<int>(FTerrain.Info.MaxElevation));
+    image.PlotGrid(FTerrain.Heights.data(), FTerrain.Info.Width, FTerrain.Info.Depth);
     image.DrawMap();
-    Dialog.ShowMapOnPlanView();
-    Dialog.GenerateClick();
-    const TDialogState before(Dialog);
+    FDialog.ShowMapOnPlanView();
+    FDialog.GenerateClick();
+    const TDialogState before(FDialog);
     ASSERT_FALSE(before.Plan.isNull());
     const QImage withCurves = before.Plan;
-    Dialog.RepaintDialog();
-    ASSERT_FALSE(Dialog.PlanImage().Image() == withCurves) << "no curves that a repaint would lose";
-    Dialog.GenerateClick();
-    ASSERT_TRUE(Dialog.PlanImage().Image() == withCurves);
+    FDialog.RepaintDialog();
+    ASSERT_FALSE(FDialog.PlanImage().Image() == withCurves) << "no curves that a repaint would lose";
+    FDialog.GenerateClick();
+    ASSERT_TRUE(FDialog.PlanImage().Image() == withCurves);
     const std::string target = Path("broken.srp");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Message);
         WriteBytes(target, c.Bytes);
         EXPECT_EQ(LoadFrom(target), std::vector<std::string>{c.Message});
-        EXPECT_EQ(Prompts->Messages.back().Detail, "File: " + target + (c.Entry.empty() ? "" : "\nEntry: " + c.Entry));
-        const TDialogState after(Dialog);
+        EXPECT_EQ(FPrompts->Messages.back().Detail, "File: " + target + (c.Entry.empty() ? "" : "\nEntry: " + c.Entry));
+        const TDialogState after(FDialog);
         EXPECT_EQ(after.Path, before.Path);
         EXPECT_EQ(after.Frames, before.Frames);
         EXPECT_EQ(after.Height, before.Height);
@@ -344,12 +344,12 @@ TEST_F(FileFailures, PipesDevicesFoldersAndHugeFilesAreRefusedAtOnceAndChangeNot
         {folder, "Reason: Is a directory"},
         {huge, "Reason: Larger than 256 MiB, the limit for a script"},
     };
-    const TDialogState before(Dialog);
+    const TDialogState before(FDialog);
     for (const auto& [name, detail] : loads) {
         SCOPED_TRACE(name);
         EXPECT_EQ(LoadFrom(name), std::vector<std::string>{"Unable to read " + name});
-        EXPECT_EQ(Prompts->Messages.back().Detail, detail);
-        EXPECT_TRUE(TDialogState(Dialog) == before);
+        EXPECT_EQ(FPrompts->Messages.back().Detail, detail);
+        EXPECT_TRUE(TDialogState(FDialog) == before);
     }
     const std::pair<std::string, std::string> saves[] = {
         {fifo, notRegular},
@@ -359,7 +359,7 @@ TEST_F(FileFailures, PipesDevicesFoldersAndHugeFilesAreRefusedAtOnceAndChangeNot
     for (const auto& [name, detail] : saves) {
         SCOPED_TRACE(name);
         EXPECT_EQ(SaveTo(name), std::vector<std::string>{"Unable to write to " + name});
-        EXPECT_EQ(Prompts->Messages.back().Detail, detail);
+        EXPECT_EQ(FPrompts->Messages.back().Detail, detail);
     }
     struct stat info {};
     ASSERT_EQ(stat(fifo.c_str(), &info), 0);
@@ -379,7 +379,7 @@ TEST_F(FileFailures, AFailedSyncKeepsTheOldFileAndSaysWhy)
     const auto shown = SaveTo(target);
     SetFileStepFailHook({});
     EXPECT_EQ(shown, std::vector<std::string>{"Unable to write to " + target});
-    EXPECT_EQ(Prompts->Messages.back().Detail, "Reason: Input/output error (syncing the file to disk)");
+    EXPECT_EQ(FPrompts->Messages.back().Detail, "Reason: Input/output error (syncing the file to disk)");
     EXPECT_EQ(ReadBytes(target), OldScript);
     ExpectFolderHolds({"flight.srp"});
     ExpectOnlyOwnMessages();
@@ -399,7 +399,7 @@ TEST_F(FileFailures, AFileSizeLimitDuringASaveShowsTheMessageAndTheHostLivesOn)
         setrlimit(RLIMIT_FSIZE, &small);
         const auto shown = SaveTo(target);
         const bool right = shown == std::vector<std::string>{"Unable to write to " + target} &&
-                           Prompts->Messages.back().Detail == "Reason: File too large";
+                           FPrompts->Messages.back().Detail == "Reason: File too large";
         struct sigaction after {};
         sigaction(SIGXFSZ, nullptr, &after);
         _exit(right && after.sa_handler == SIG_DFL ? 0 : 1);
@@ -418,7 +418,7 @@ TEST_F(FileFailures, AByteOrderMarkAndCrLineEndsHideNoSection)
     const std::string marked = Path("marked.srp");
     WriteBytes(marked, "\xEF\xBB\xBF" + OldScript);
     EXPECT_TRUE(LoadFrom(marked).empty());
-    EXPECT_EQ(Dialog.Model().FViewPoints()[1].Z, 6.0f);
+    EXPECT_EQ(FDialog.Model().ViewPoints()[1].Z, 6.0f);
     EXPECT_TRUE(SaveTo(marked).empty());
     const std::string saved = ReadBytes(marked);
     EXPECT_EQ(saved.compare(0, 3, "\xEF\xBB\xBF"), 0) << "the mark is kept";
@@ -430,8 +430,8 @@ TEST_F(FileFailures, AByteOrderMarkAndCrLineEndsHideNoSection)
     const std::string old = Path("old-mac.srp");
     WriteBytes(old, cr);
     EXPECT_TRUE(LoadFrom(old).empty());
-    EXPECT_EQ(Dialog.HeightValue(), 11);
-    EXPECT_EQ(Dialog.Model().FViewPoints()[1].X, 6.0f);
+    EXPECT_EQ(FDialog.HeightValue(), 11);
+    EXPECT_EQ(FDialog.Model().ViewPoints()[1].X, 6.0f);
     EXPECT_TRUE(SaveTo(old).empty());
     const std::string after = ReadBytes(old);
     EXPECT_EQ(after.compare(0, 15, "[Notes]\rwho=me\r"), 0) << "the user's section is kept";

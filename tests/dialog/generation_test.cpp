@@ -169,11 +169,11 @@ TEST(Generation, FlightFramesAndCurves)
 
         f.Model.GeneratePath();
 
-        EXPECT_EQ(f.Model.FStepsPerSpan(), c.Steps);
-        EXPECT_EQ(f.Model.FLastFrame(), c.Frames - 1);
+        EXPECT_EQ(f.Model.StepsPerSpan(), c.Steps);
+        EXPECT_EQ(f.Model.LastFrame(), c.Frames - 1);
         for (int m = 0; m < c.Frames; ++m)
-            ExpectSameFrames(f.Model.FFrames()[m], ReferenceFrame(camera, view, c.Steps, c.MinHeight, m), m);
-        for (int m = c.Frames; m < FrameCapacity; ++m) ASSERT_TRUE(SameFrame(f.Model.FFrames()[m], before[m])) << m;
+            ExpectSameFrames(f.Model.Frames()[m], ReferenceFrame(camera, view, c.Steps, c.MinHeight, m), m);
+        for (int m = c.Frames; m < FrameCapacity; ++m) ASSERT_TRUE(SameFrame(f.Model.Frames()[m], before[m])) << m;
 
         // Both curves whole, the camera's first and the target's on top of it.
         std::vector<Figure> want = ReferenceLines(camera, c.Steps, CameraPathColour);
@@ -198,10 +198,10 @@ TEST(Generation, MinHeightRaisesTheCameraOnly)
     f.Controls.Speed = "Very Fast";
     f.Controls.MinHeight = 500;
     f.Model.GeneratePath();
-    ASSERT_EQ(f.Model.FLastFrame(), 29);
+    ASSERT_EQ(f.Model.LastFrame(), 29);
     int raised = 0, kept = 0;
     for (int m = 0; m <= 29; ++m) {
-        const TScriptFrame& fr = f.Model.FFrames()[m];
+        const TScriptFrame& fr = f.Model.Frames()[m];
         if (fr.TargetY < 500.0f) {
             EXPECT_EQ(fr.CameraY, 500.0f) << m;
             ++raised;
@@ -223,16 +223,16 @@ TEST(Generation, FourPointsVeryFastByHand)
     f.SetPoints(points, points);
     f.Controls.Speed = "Very Fast";
     f.Model.GeneratePath();
-    ASSERT_EQ(f.Model.FLastFrame(), 9);
+    ASSERT_EQ(f.Model.LastFrame(), 9);
     // (P1 + 4 P2 + P3) / 6 = (60, 55) px = world (-500 + 60 * 6.25, 200 + 55 * 6.25).
-    EXPECT_NEAR(f.Model.FFrames()[0].CameraX, -125.0, 1e-3);
-    EXPECT_NEAR(f.Model.FFrames()[0].CameraZ, 543.75, 1e-3);
+    EXPECT_NEAR(f.Model.Frames()[0].CameraX, -125.0, 1e-3);
+    EXPECT_NEAR(f.Model.Frames()[0].CameraZ, 543.75, 1e-3);
     // The last target is the curve's end (P2 + 4 P3 + P4) / 6 = (620/6, 640/6) px.
-    EXPECT_NEAR(f.Model.FFrames()[9].TargetX, -500 + 620.0 / 6 * 6.25, 1e-3);
-    EXPECT_NEAR(f.Model.FFrames()[9].TargetZ, 200 + 640.0 / 6 * 6.25, 1e-3);
+    EXPECT_NEAR(f.Model.Frames()[9].TargetX, -500 + 620.0 / 6 * 6.25, 1e-3);
+    EXPECT_NEAR(f.Model.Frames()[9].TargetZ, 200 + 640.0 / 6 * 6.25, 1e-3);
     for (int m = 0; m <= 9; ++m) {
-        EXPECT_NEAR(f.Model.FFrames()[m].CameraY, 400.0, 1e-3);
-        EXPECT_NEAR(f.Model.FFrames()[m].TargetY, 400.0, 1e-3);
+        EXPECT_NEAR(f.Model.Frames()[m].CameraY, 400.0, 1e-3);
+        EXPECT_NEAR(f.Model.Frames()[m].TargetY, 400.0, 1e-3);
     }
     // The first camera line runs from the sample at t1 back to (60, 55).
     ASSERT_FALSE(f.Canvas.Figures.empty());
@@ -248,16 +248,16 @@ TEST(Generation, TargetIsOneStepAheadOfTheCameraOnEqualLists)
     f.SetPoints(points, points);
     f.Controls.Speed = "Fast";
     f.Model.GeneratePath();
-    ASSERT_EQ(f.Model.FLastFrame(), 79);
+    ASSERT_EQ(f.Model.LastFrame(), 79);
     for (int m = 0; m < 79; ++m) {
         // Across span ends too: ts of one span is t0 of the next.
-        EXPECT_NEAR(f.Model.FFrames()[m].TargetX, f.Model.FFrames()[m + 1].CameraX, 1e-3) << m;
-        EXPECT_NEAR(f.Model.FFrames()[m].TargetZ, f.Model.FFrames()[m + 1].CameraZ, 1e-3) << m;
-        EXPECT_EQ(f.Model.FFrames()[m].TargetY, f.Model.FFrames()[m].CameraY) << m;
+        EXPECT_NEAR(f.Model.Frames()[m].TargetX, f.Model.Frames()[m + 1].CameraX, 1e-3) << m;
+        EXPECT_NEAR(f.Model.Frames()[m].TargetZ, f.Model.Frames()[m + 1].CameraZ, 1e-3) << m;
+        EXPECT_EQ(f.Model.Frames()[m].TargetY, f.Model.Frames()[m].CameraY) << m;
     }
     const TPathPoint &a = points[4], &b = points[5], &c = points[6];
-    EXPECT_NEAR(f.Model.FFrames()[79].TargetX, PathModelFixture::WorldX((a.X + 4.0 * b.X + c.X) / 6), 1e-3);
-    EXPECT_NEAR(f.Model.FFrames()[79].TargetZ, PathModelFixture::WorldZ((a.Z + 4.0 * b.Z + c.Z) / 6), 1e-3);
+    EXPECT_NEAR(f.Model.Frames()[79].TargetX, PathModelFixture::WorldX((a.X + 4.0 * b.X + c.X) / 6), 1e-3);
+    EXPECT_NEAR(f.Model.Frames()[79].TargetZ, PathModelFixture::WorldZ((a.Z + 4.0 * b.Z + c.Z) / 6), 1e-3);
 }
 
 TEST(Generation, ParameterIsARunningSum)
@@ -270,11 +270,11 @@ TEST(Generation, ParameterIsARunningSum)
     f.SetPoints(points, points);
     f.Controls.Speed = "Very Fast";
     f.Model.GeneratePath();
-    ASSERT_EQ(f.Model.FLastFrame(), 9);
+    ASSERT_EQ(f.Model.LastFrame(), 9);
     EXPECT_NE(ParamAt(10, 10), 1.0);
-    EXPECT_EQ(f.Model.FFrames()[9].TargetX,
+    EXPECT_EQ(f.Model.Frames()[9].TargetX,
               static_cast<float>(PathModelFixture::WorldX(Spline(ParamAt(10, 10), 92, 307, 16, 109))));
-    EXPECT_NE(f.Model.FFrames()[9].TargetX, 0.0f);
+    EXPECT_NE(f.Model.Frames()[9].TargetX, 0.0f);
 }
 
 TEST(Generation, FourEqualPointsOnHalfPixels)
@@ -285,10 +285,10 @@ TEST(Generation, FourEqualPointsOnHalfPixels)
     f.SetPoints(points, points);
     f.Controls.Speed = "Very Fast";
     f.Model.GeneratePath();
-    ASSERT_EQ(f.Model.FLastFrame(), 9);
+    ASSERT_EQ(f.Model.LastFrame(), 9);
     for (int m = 0; m <= 9; ++m) {
-        EXPECT_TRUE(SameFrame(f.Model.FFrames()[m], f.Model.FFrames()[0])) << m;
-        EXPECT_NEAR(f.Model.FFrames()[m].CameraX, -500 + 10.5 * 6.25, 1e-3);
+        EXPECT_TRUE(SameFrame(f.Model.Frames()[m], f.Model.Frames()[0])) << m;
+        EXPECT_NEAR(f.Model.Frames()[m].CameraX, -500 + 10.5 * 6.25, 1e-3);
     }
     // 10.5 and 11.5 go to their even neighbours.
     ASSERT_EQ(f.Canvas.Figures.size(), 20u);
@@ -309,11 +309,11 @@ TEST(Generation, TooFewPointsStoreAndDrawNothing)
         f.SetPoints(CameraPoints(n), ViewPoints(n));
         const std::vector<TScriptFrame> before = f.FillFramesByAFlight();
         f.Model.GeneratePath();
-        EXPECT_EQ(f.Model.FLastFrame(), -1);
+        EXPECT_EQ(f.Model.LastFrame(), -1);
         EXPECT_TRUE(f.Canvas.Figures.empty());
         EXPECT_EQ(f.Canvas.Width, 1);
         EXPECT_TRUE(f.Controls.Save);
-        for (int m = 0; m < FrameCapacity; ++m) ASSERT_TRUE(SameFrame(f.Model.FFrames()[m], before[m])) << m;
+        for (int m = 0; m < FrameCapacity; ++m) ASSERT_TRUE(SameFrame(f.Model.Frames()[m], before[m])) << m;
     }
 }
 
@@ -324,19 +324,19 @@ TEST(Generation, ShorterGenerationLeavesLaterFramesAlone)
     f.SetPoints(CameraPoints(5), ViewPoints(5));
     f.Controls.Speed = "Moderate";
     f.Model.GeneratePath();
-    ASSERT_EQ(f.Model.FLastFrame(), 59);
+    ASSERT_EQ(f.Model.LastFrame(), 59);
     const std::vector<TScriptFrame> first = f.Frames();
 
     f.SetPoints(CameraPoints(4), ViewPoints(4));  // the first four of the five
     f.Model.GeneratePath();
-    ASSERT_EQ(f.Model.FLastFrame(), 29);
-    for (int m = 30; m < FrameCapacity; ++m) ASSERT_TRUE(SameFrame(f.Model.FFrames()[m], first[m])) << m;
+    ASSERT_EQ(f.Model.LastFrame(), 29);
+    for (int m = 30; m < FrameCapacity; ++m) ASSERT_TRUE(SameFrame(f.Model.Frames()[m], first[m])) << m;
 
     f.SetPoints(CameraPoints(3), ViewPoints(3));
     f.Model.GeneratePath();
-    EXPECT_EQ(f.Model.FLastFrame(), -1);
+    EXPECT_EQ(f.Model.LastFrame(), -1);
     // The 30 frames of the 4-point generation are the first 30 of the 5-point one (the same spans).
-    for (int m = 0; m < FrameCapacity; ++m) ASSERT_TRUE(SameFrame(f.Model.FFrames()[m], first[m])) << m;
+    for (int m = 0; m < FrameCapacity; ++m) ASSERT_TRUE(SameFrame(f.Model.Frames()[m], first[m])) << m;
 }
 
 TEST(Generation, GeneratePathRepaintsFirstAndEnablesSaveForAnyType)
@@ -347,7 +347,7 @@ TEST(Generation, GeneratePathRepaintsFirstAndEnablesSaveForAnyType)
         ASSERT_TRUE(f.Model.FormCreate());
         f.SetPath(type, CameraPoints(6), ViewPoints(6));
         const std::vector<TScriptFrame> before = f.FillFramesByAFlight();
-        const int32_t lastBefore = f.Model.FLastFrame();
+        const int32_t lastBefore = f.Model.LastFrame();
         size_t figuresAtRepaint = 99;
         bool saveAtRepaint = true;
         f.Controls.OnRepaint = [&] {
@@ -360,13 +360,13 @@ TEST(Generation, GeneratePathRepaintsFirstAndEnablesSaveForAnyType)
         EXPECT_FALSE(saveAtRepaint);
         EXPECT_TRUE(f.Controls.Save);
         if (type == ptFlight) {
-            EXPECT_EQ(f.Model.FLastFrame(), 3 * 30 - 1);
+            EXPECT_EQ(f.Model.LastFrame(), 3 * 30 - 1);
             EXPECT_FALSE(f.Canvas.Figures.empty());
         } else {
             // A type no generator knows changes nothing.
-            EXPECT_EQ(f.Model.FLastFrame(), lastBefore);
+            EXPECT_EQ(f.Model.LastFrame(), lastBefore);
             EXPECT_TRUE(f.Canvas.Figures.empty());
-            for (int m = 0; m < FrameCapacity; ++m) ASSERT_TRUE(SameFrame(f.Model.FFrames()[m], before[m])) << m;
+            for (int m = 0; m < FrameCapacity; ++m) ASSERT_TRUE(SameFrame(f.Model.Frames()[m], before[m])) << m;
         }
     }
 }
@@ -438,13 +438,13 @@ TEST(Generation, FramesThatAreNotFiniteAreRefused)
         EXPECT_TRUE(f.Controls.Save);
         if (c.Detail.empty()) {
             EXPECT_TRUE(f.Prompts.Messages.empty());
-            EXPECT_EQ(f.Model.FLastFrame(), c.PathType == ptFlight ? 29 : 121);
-            for (int m = 0; m <= f.Model.FLastFrame(); ++m)
-                ASSERT_TRUE(std::isfinite(f.Model.FFrames()[m].CameraX) && std::isfinite(f.Model.FFrames()[m].CameraZ))
+            EXPECT_EQ(f.Model.LastFrame(), c.PathType == ptFlight ? 29 : 121);
+            for (int m = 0; m <= f.Model.LastFrame(); ++m)
+                ASSERT_TRUE(std::isfinite(f.Model.Frames()[m].CameraX) && std::isfinite(f.Model.Frames()[m].CameraZ))
                     << m;
             continue;
         }
-        EXPECT_EQ(f.Model.FLastFrame(), -1);
+        EXPECT_EQ(f.Model.LastFrame(), -1);
         ASSERT_EQ(f.Prompts.Messages.size(), 1u);
         EXPECT_EQ(f.Prompts.Messages[0].Text, "Invalid Path");
         EXPECT_EQ(f.Prompts.Messages[0].Icon, TMessageIcon::Error);
@@ -454,7 +454,7 @@ TEST(Generation, FramesThatAreNotFiniteAreRefused)
         f.SetPath(c.PathType, CameraPoints(6), ViewPoints(6));
         f.Model.GeneratePath();
         EXPECT_EQ(f.Prompts.Messages.size(), 1u);
-        EXPECT_EQ(f.Model.FLastFrame(), c.PathType == ptFlight ? 29 : 121);
+        EXPECT_EQ(f.Model.LastFrame(), c.PathType == ptFlight ? 29 : 121);
     }
 }
 

@@ -94,8 +94,8 @@ TEST_F(DialogFixture, StartsWithTheDefaults)
         EXPECT_EQ(edit->maximum(), 9999);
         EXPECT_EQ(edit->singleStep(), 1);
     }
-    EXPECT_EQ(dialog.Model().FPointCount(), 0);
-    EXPECT_EQ(dialog.Model().FPathType(), ptFlight);
+    EXPECT_EQ(dialog.Model().PointCount(), 0);
+    EXPECT_EQ(dialog.Model().PathType(), ptFlight);
 }
 
 TEST_F(DialogFixture, HintsOnTheFiveControlsOnly)

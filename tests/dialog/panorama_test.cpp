@@ -33,7 +33,7 @@ TEST(Panorama, FramesByHand)
 {
     PanoramaFixture f;
     f.Model.GeneratePath();
-    ASSERT_EQ(f.Model.FLastFrame(), 121);
+    ASSERT_EQ(f.Model.LastFrame(), 121);
     const struct {
         int Frame;
         double TargetX, TargetZ;  // camera + (50 sin a, 50 cos a), a = i * 3 degrees
@@ -48,7 +48,7 @@ TEST(Panorama, FramesByHand)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Frame);
-        const TScriptFrame& fr = f.Model.FFrames()[c.Frame];
+        const TScriptFrame& fr = f.Model.Frames()[c.Frame];
         EXPECT_NEAR(fr.TargetX, c.TargetX, 1e-4);
         EXPECT_NEAR(fr.TargetZ, c.TargetZ, 1e-4);
         EXPECT_EQ(fr.CameraX, 128.125f);
@@ -76,10 +76,10 @@ TEST(Panorama, EveryFrameToTheLastDigit)
         PanoramaFixture f;
         f.SetPath(ptOutPanorama, {c.Point}, {{30.0f, 9.0f, 40.0f}});
         f.Model.GeneratePath();
-        ASSERT_EQ(f.Model.FLastFrame(), 121);
+        ASSERT_EQ(f.Model.LastFrame(), 121);
         for (int i = 0; i <= 121; ++i) {
             const double a = (i * 2 * std::numbers::pi) / 120;
-            const TScriptFrame& fr = f.Model.FFrames()[i];
+            const TScriptFrame& fr = f.Model.Frames()[i];
             ASSERT_EQ(fr.CameraX, static_cast<float>(c.WX)) << i;
             ASSERT_EQ(fr.CameraY, c.CameraY) << i;
             ASSERT_EQ(fr.CameraZ, static_cast<float>(c.WZ)) << i;
@@ -88,7 +88,7 @@ TEST(Panorama, EveryFrameToTheLastDigit)
             ASSERT_EQ(fr.TargetZ, static_cast<float>(c.WZ + 50 * std::cos(a))) << i;
         }
         // The frames after the panorama keep what was there.
-        for (int i = 122; i < FrameCapacity; ++i) ASSERT_TRUE(SameFrame(f.Model.FFrames()[i], f.Before[i])) << i;
+        for (int i = 122; i < FrameCapacity; ++i) ASSERT_TRUE(SameFrame(f.Model.Frames()[i], f.Before[i])) << i;
     }
 }
 
@@ -97,11 +97,11 @@ TEST(Panorama, CircleSaveAndPen)
     PanoramaFixture f;
     f.Controls.Speed = "Very Fast";  // no effect on a panorama
     f.Controls.MinHeight = 9999;     // nor this
-    const int32_t stepsBefore = f.Model.FStepsPerSpan();
+    const int32_t stepsBefore = f.Model.StepsPerSpan();
     f.Model.GeneratePath();
-    EXPECT_EQ(f.Model.FLastFrame(), 121);
-    EXPECT_EQ(f.Model.FFrames()[5].CameraY, 1100.0f);
-    EXPECT_EQ(f.Model.FStepsPerSpan(), stepsBefore);
+    EXPECT_EQ(f.Model.LastFrame(), 121);
+    EXPECT_EQ(f.Model.Frames()[5].CameraY, 1100.0f);
+    EXPECT_EQ(f.Model.StepsPerSpan(), stepsBefore);
     EXPECT_NE(stepsBefore, 10);
     // Corners (150.5, 111.5) and (50.5, 11.5), halves to even.
     ASSERT_EQ(f.Canvas.Figures.size(), 1u);
@@ -129,12 +129,12 @@ TEST(Panorama, HeightsOfEveryPointAreRefreshed)
     f.Model.GeneratePath();
     const float expected[] = {0.0f, 250 + 102.5f, 250 + 305.5f, 250 + 715.5f};  // cells (2,1), (5,3), (15,7)
     for (int i = 1; i <= 3; ++i) {
-        EXPECT_EQ(f.Model.FControlPoints()[i].Y, expected[i]) << i;
-        EXPECT_EQ(f.Model.FViewPoints()[i].Y, expected[i]) << i;
+        EXPECT_EQ(f.Model.ControlPoints()[i].Y, expected[i]) << i;
+        EXPECT_EQ(f.Model.ViewPoints()[i].Y, expected[i]) << i;
     }
-    EXPECT_EQ(f.Model.FFrames()[0].CameraX, static_cast<float>(PathModelFixture::WorldX(40)));
-    EXPECT_EQ(f.Model.FFrames()[0].CameraZ, static_cast<float>(PathModelFixture::WorldZ(20)));
-    EXPECT_EQ(f.Model.FFrames()[121].CameraY, 250 + 250 + 102.5f);
+    EXPECT_EQ(f.Model.Frames()[0].CameraX, static_cast<float>(PathModelFixture::WorldX(40)));
+    EXPECT_EQ(f.Model.Frames()[0].CameraZ, static_cast<float>(PathModelFixture::WorldZ(20)));
+    EXPECT_EQ(f.Model.Frames()[121].CameraY, 250 + 250 + 102.5f);
 }
 
 TEST(Panorama, NoPointTurnsAboutTheStoredFirstEntry)
@@ -142,25 +142,25 @@ TEST(Panorama, NoPointTurnsAboutTheStoredFirstEntry)
     PanoramaFixture f;
     f.SetPairHeights(1, 700.0f, 650.0f);
     f.Model.ResetPathClick();  // no pair in use; the stored entries stay
-    ASSERT_EQ(f.Model.FPointCount(), 0);
+    ASSERT_EQ(f.Model.PointCount(), 0);
     f.Model.GeneratePath();
-    EXPECT_EQ(f.Model.FLastFrame(), 121);
-    EXPECT_EQ(f.Model.FControlPoints()[1].Y, 700.0f);
-    EXPECT_EQ(f.Model.FViewPoints()[1].Y, 650.0f);
-    EXPECT_EQ(f.Model.FFrames()[0].CameraX, 128.125f);
-    EXPECT_EQ(f.Model.FFrames()[121].CameraY, 1200.0f);
+    EXPECT_EQ(f.Model.LastFrame(), 121);
+    EXPECT_EQ(f.Model.ControlPoints()[1].Y, 700.0f);
+    EXPECT_EQ(f.Model.ViewPoints()[1].Y, 650.0f);
+    EXPECT_EQ(f.Model.Frames()[0].CameraX, 128.125f);
+    EXPECT_EQ(f.Model.Frames()[121].CameraY, 1200.0f);
 }
 
 TEST(Panorama, InPanoramaChangesNothing)
 {
     PanoramaFixture f;
     f.SetPath(ptInPanorama, {{100.5f, 9.0f, 61.5f}}, {{30.0f, 9.0f, 40.0f}});
-    const int32_t lastBefore = f.Model.FLastFrame();
+    const int32_t lastBefore = f.Model.LastFrame();
     f.Model.GeneratePath();
-    EXPECT_EQ(f.Model.FLastFrame(), lastBefore);
+    EXPECT_EQ(f.Model.LastFrame(), lastBefore);
     EXPECT_TRUE(f.Canvas.Figures.empty());
-    EXPECT_EQ(f.Model.FControlPoints()[1].Y, 9.0f);
-    for (int i = 0; i < FrameCapacity; ++i) ASSERT_TRUE(SameFrame(f.Model.FFrames()[i], f.Before[i])) << i;
+    EXPECT_EQ(f.Model.ControlPoints()[1].Y, 9.0f);
+    for (int i = 0; i < FrameCapacity; ++i) ASSERT_TRUE(SameFrame(f.Model.Frames()[i], f.Before[i])) << i;
     EXPECT_TRUE(f.Controls.Save);
     EXPECT_EQ(f.Controls.Repaints, 1);
 }

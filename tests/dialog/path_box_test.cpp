@@ -49,8 +49,8 @@ struct PathBoxFixture : PlanViewFixture {
         Release(button, path.empty() ? from : path.back());
     }
 
-    const TPathPoint& Control(int i) const { return Model.FControlPoints()[i]; }
-    const TPathPoint& View(int i) const { return Model.FViewPoints()[i]; }
+    const TPathPoint& Control(int i) const { return Model.ControlPoints()[i]; }
+    const TPathPoint& View(int i) const { return Model.ViewPoints()[i]; }
 };
 
 bool IsAt(const TPathPoint& p, float x, float z)
@@ -72,10 +72,10 @@ TEST(PathBoxEditing, FirstPressAppendsAPairAtThePointerAndTheReleaseOnlyRebuilds
 {
     PathBoxFixture f;
     f.Press(Qt::LeftButton, {100, 100});
-    EXPECT_TRUE(f.Model.FMouseDown());
-    EXPECT_EQ(f.Model.FPointCount(), 1);
-    EXPECT_EQ(f.Model.FSelected(), 1);
-    EXPECT_FALSE(f.Model.FPointMoved());
+    EXPECT_TRUE(f.Model.MouseDown());
+    EXPECT_EQ(f.Model.PointCount(), 1);
+    EXPECT_EQ(f.Model.Selected(), 1);
+    EXPECT_FALSE(f.Model.PointMoved());
     EXPECT_TRUE(IsAt(f.Control(1), 100, 100));
     EXPECT_TRUE(IsAt(f.View(1), 100, 100));
     const float height = static_cast<float>(500 + f.TerrainUnder(100, 100));  // 10600
@@ -85,9 +85,9 @@ TEST(PathBoxEditing, FirstPressAppendsAPairAtThePointerAndTheReleaseOnlyRebuilds
     EXPECT_EQ(f.Image.Image(), MapWithSquare(f.Map, 100, 100));
 
     f.Release(Qt::LeftButton, {100, 100});
-    EXPECT_FALSE(f.Model.FMouseDown());
-    EXPECT_EQ(f.Model.FProfileDist(), 0.0);  // the profile recorded point 1's height at distance 0
-    EXPECT_FALSE(f.Controls.Save);           // no generation
+    EXPECT_FALSE(f.Model.MouseDown());
+    EXPECT_EQ(f.Model.ProfileDist(), 0.0);  // the profile recorded point 1's height at distance 0
+    EXPECT_FALSE(f.Controls.Save);          // no generation
     EXPECT_EQ(f.Controls.Repaints, 0);
 }
 
@@ -101,7 +101,7 @@ TEST(PathBoxEditing, TheFourthPointEnablesGenerateAndFromThenOnEveryReleaseGener
     }
     EXPECT_FALSE(f.Controls.Generate);
     EXPECT_FALSE(f.Controls.Save);
-    EXPECT_EQ(f.Model.FLastFrame(), 0);
+    EXPECT_EQ(f.Model.LastFrame(), 0);
 
     f.Press(Qt::LeftButton, corners[3]);
     EXPECT_TRUE(f.Controls.Generate);
@@ -109,7 +109,7 @@ TEST(PathBoxEditing, TheFourthPointEnablesGenerateAndFromThenOnEveryReleaseGener
     f.Release(Qt::LeftButton, corners[3]);
     EXPECT_TRUE(f.Controls.Save);
     EXPECT_GE(f.Controls.Repaints, 1);
-    EXPECT_GT(f.Model.FLastFrame(), 0);
+    EXPECT_GT(f.Model.LastFrame(), 0);
     // The generation drew the curves over a fresh overlay: both colours are on the plan view.
     bool purple = false, fuchsia = false;
     for (int y = 0; y < f.PlanH; ++y)
@@ -123,9 +123,9 @@ TEST(PathBoxEditing, TheFourthPointEnablesGenerateAndFromThenOnEveryReleaseGener
     f.Controls.Save = false;
     const int repaints = f.Controls.Repaints;
     f.Click(Qt::RightButton, {160, 120});
-    EXPECT_EQ(f.Model.FPointCount(), 4);
+    EXPECT_EQ(f.Model.PointCount(), 4);
     EXPECT_TRUE(f.Controls.Save);
-    EXPECT_GT(f.Model.FLastFrame(), 0);
+    EXPECT_GT(f.Model.LastFrame(), 0);
     EXPECT_GT(f.Controls.Repaints, repaints);
 }
 
@@ -145,14 +145,14 @@ TEST(PathBoxEditing, APressGrabsAControlPointWithinSixPixelsOnEachAxisOrAppends)
         f.Click(Qt::LeftButton, {100, 100});
         f.Press(Qt::LeftButton, c.Press);
         if (c.Grabs) {
-            EXPECT_EQ(f.Model.FPointCount(), 1);
-            EXPECT_TRUE(f.Model.FPointMoved());
+            EXPECT_EQ(f.Model.PointCount(), 1);
+            EXPECT_TRUE(f.Model.PointMoved());
             EXPECT_TRUE(IsAt(f.Control(1), c.Press.x(), c.Press.y()));
             EXPECT_TRUE(IsAt(f.View(1), 100, 100));  // the view point stays at the press
         } else {
-            EXPECT_EQ(f.Model.FPointCount(), 2);
-            EXPECT_FALSE(f.Model.FPointMoved());
-            EXPECT_EQ(f.Model.FSelected(), 2);
+            EXPECT_EQ(f.Model.PointCount(), 2);
+            EXPECT_FALSE(f.Model.PointMoved());
+            EXPECT_EQ(f.Model.Selected(), 2);
             EXPECT_TRUE(IsAt(f.Control(1), 100, 100));
             EXPECT_TRUE(IsAt(f.Control(2), c.Press.x(), c.Press.y()));
         }
@@ -165,9 +165,9 @@ TEST(PathBoxEditing, OfTwoPointsInReachTheLowerIndexIsGrabbed)
     PathBoxFixture f;
     f.Click(Qt::LeftButton, {110, 100});
     f.Click(Qt::LeftButton, {100, 100});  // 10 pixels away: a second pair
-    ASSERT_EQ(f.Model.FPointCount(), 2);
+    ASSERT_EQ(f.Model.PointCount(), 2);
     f.Press(Qt::LeftButton, {105, 103});
-    EXPECT_EQ(f.Model.FSelected(), 1);
+    EXPECT_EQ(f.Model.Selected(), 1);
     EXPECT_TRUE(IsAt(f.Control(1), 105, 103));
     EXPECT_TRUE(IsAt(f.Control(2), 100, 100));
     f.Release(Qt::LeftButton, {105, 103});
@@ -177,13 +177,13 @@ TEST(PathBoxEditing, WithAFullListAPressAppendsNothingAndTheDragMovesThePointSel
 {
     PathBoxFixture f;
     for (int i = 0; i < 32; ++i) f.Click(Qt::LeftButton, {20 + 20 * (i % 8), 20 + 20 * (i / 8)});
-    ASSERT_EQ(f.Model.FPointCount(), 32);
+    ASSERT_EQ(f.Model.PointCount(), 32);
     f.Click(Qt::LeftButton, {20 + 20 * 3, 20});  // grabs point 4 and leaves it selected
-    ASSERT_EQ(f.Model.FSelected(), 4);
+    ASSERT_EQ(f.Model.Selected(), 4);
 
     f.Press(Qt::LeftButton, {300, 220});
-    EXPECT_EQ(f.Model.FPointCount(), 32);
-    EXPECT_EQ(f.Model.FSelected(), 4);
+    EXPECT_EQ(f.Model.PointCount(), 32);
+    EXPECT_EQ(f.Model.Selected(), 4);
     f.MoveTo({250, 210}, Qt::LeftButton);
     f.Release(Qt::LeftButton, {250, 210});
     EXPECT_TRUE(IsAt(f.Control(4), 250, 210));
@@ -226,16 +226,16 @@ TEST(PathBoxEditing, ButtonsAndKeysChooseTheTargetOrTheCameraPath)
         ASSERT_TRUE(IsAt(f.View(1), 140, 100));
 
         f.Send(c.Type, c.Button, c.Held, c.Keys, {142, 103});
-        EXPECT_EQ(f.Model.FEditTarget(), c.Target);
+        EXPECT_EQ(f.Model.EditTarget(), c.Target);
         if (c.Target) {
-            EXPECT_EQ(f.Model.FPointCount(), 1);
+            EXPECT_EQ(f.Model.PointCount(), 1);
             EXPECT_TRUE(IsAt(f.View(1), 142, 103));
         } else {
-            EXPECT_EQ(f.Model.FPointCount(), 2);
+            EXPECT_EQ(f.Model.PointCount(), 2);
             EXPECT_TRUE(IsAt(f.Control(2), 142, 103));
         }
         f.Send(QEvent::MouseButtonRelease, c.Button, c.Held & ~Qt::MouseButtons(c.Button), Qt::NoModifier, {142, 103});
-        EXPECT_FALSE(f.Model.FMouseDown());
+        EXPECT_FALSE(f.Model.MouseDown());
         if (c.Held != Qt::MouseButtons(c.Button)) f.Release(Qt::RightButton, {142, 103});
     }
 }
@@ -347,7 +347,7 @@ TEST(PathBoxEditing, AReleaseAfterAGrabRebuildsTheWholeProfile)
     // Grabbing point 2 and pulling it back to 40 pixels from point 1: the full rebuild drops the
     // terrain samples of the longer segment.
     f.Drag(Qt::LeftButton, {200, 10}, {{50, 10}});
-    EXPECT_TRUE(f.Model.FPointMoved());
+    EXPECT_TRUE(f.Model.PointMoved());
     EXPECT_LT(furthest(), 41.0);
 }
 

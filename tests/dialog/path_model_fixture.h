@@ -28,7 +28,7 @@ struct PathModelFixture : ModelHarness<RecordingCanvas> {
     // and the canvas are as they were afterwards; the frames of that flight are returned.
     std::vector<TScriptFrame> FillFramesByAFlight()
     {
-        const int32_t type = Model.FPathType(), count = Model.FPointCount();
+        const int32_t type = Model.PathType(), count = Model.PointCount();
         const std::vector<TPathPoint> camera = ControlList(), view = ViewList();
         const std::string speed = Controls.Speed;
         const int minHeight = Controls.MinHeight;
@@ -43,11 +43,11 @@ struct PathModelFixture : ModelHarness<RecordingCanvas> {
         Controls.Speed = speed;
         Controls.MinHeight = minHeight;
         Canvas = RecordingCanvas();
-        EXPECT_EQ(Model.FLastFrame(), LastFrameIndex);
+        EXPECT_EQ(Model.LastFrame(), LastFrameIndex);
         return Frames();
     }
 
-    std::vector<TScriptFrame> Frames() const { return {Model.FFrames(), Model.FFrames() + FrameCapacity}; }
+    std::vector<TScriptFrame> Frames() const { return {Model.Frames(), Model.Frames() + FrameCapacity}; }
 
     std::vector<RecordingCanvas::Figure> Copied(RecordingCanvas::Figure::Kind kind) const
     {

@@ -13,22 +13,22 @@ TEST(PathModel, FreshDialog)
     ASSERT_TRUE(f.Model.FormCreate());
     const TPathModel& m = f.Model;
     EXPECT_TRUE(f.Prompts.Messages.empty());
-    ASSERT_NE(m.FFrames(), nullptr);
-    EXPECT_EQ(m.FPointCount(), 0);
-    EXPECT_EQ(m.FSelected(), 0);
-    EXPECT_EQ(m.FLastFrame(), 0);
-    EXPECT_EQ(m.FPathType(), ptFlight);
-    EXPECT_EQ(m.FMaxPoints(), 32);
-    EXPECT_EQ(m.FMinPoints(), 4);
-    EXPECT_EQ(m.FProfileDist(), -1.0);
-    EXPECT_EQ(m.FProfileHeight(), 0.0);
-    EXPECT_EQ(m.FStepsPerSpan(), 0);
-    EXPECT_EQ(m.FGraphPoint(), 0);
-    EXPECT_FALSE(m.FMouseDown() || m.FEditTarget() || m.FDragCamera() || m.FDragTarget() || m.FPointMoved());
+    ASSERT_NE(m.Frames(), nullptr);
+    EXPECT_EQ(m.PointCount(), 0);
+    EXPECT_EQ(m.Selected(), 0);
+    EXPECT_EQ(m.LastFrame(), 0);
+    EXPECT_EQ(m.PathType(), ptFlight);
+    EXPECT_EQ(m.MaxPoints(), 32);
+    EXPECT_EQ(m.MinPoints(), 4);
+    EXPECT_EQ(m.ProfileDist(), -1.0);
+    EXPECT_EQ(m.ProfileHeight(), 0.0);
+    EXPECT_EQ(m.StepsPerSpan(), 0);
+    EXPECT_EQ(m.GraphPoint(), 0);
+    EXPECT_FALSE(m.MouseDown() || m.EditTarget() || m.DragCamera() || m.DragTarget() || m.PointMoved());
     EXPECT_FALSE(f.Controls.Generate);
     // A script saved before any generation holds zeros, not leftovers of the heap.
     const TScriptFrame zero{};
-    for (int i = 0; i < FrameCapacity; ++i) ASSERT_TRUE(SameFrame(m.FFrames()[i], zero)) << i;
+    for (int i = 0; i < FrameCapacity; ++i) ASSERT_TRUE(SameFrame(m.Frames()[i], zero)) << i;
 }
 
 TEST(PathModel, FrameBufferNotObtainable)
@@ -40,7 +40,7 @@ TEST(PathModel, FrameBufferNotObtainable)
 
     PathModelFixture f;
     EXPECT_FALSE(f.Model.FormCreate());
-    EXPECT_EQ(f.Model.FFrames(), nullptr);
+    EXPECT_EQ(f.Model.Frames(), nullptr);
     ASSERT_EQ(f.Prompts.Messages.size(), 1u);
     EXPECT_EQ(f.Prompts.Messages[0].Text, "Cannot allocate memory for animation script");
     EXPECT_EQ(f.Prompts.Messages[0].Icon, TMessageIcon::Warning);
@@ -73,14 +73,14 @@ TEST(PathModel, ResetClearsThePathAndKeepsTheRest)
     const int column2 = static_cast<int>(std::lround(f.Graph.ColumnOfX(point2X)));
     m.FlightGraphMouseDown(TMouseButton::Left, column2, 10);
     m.FlightGraphMouseDown(TMouseButton::Right, column2, 10);
-    ASSERT_EQ(m.FSelected(), 4);
-    ASSERT_EQ(m.FLastFrame(), 4 * 30 - 1);
-    ASSERT_EQ(m.FGraphPoint(), 2);
-    ASSERT_GE(m.FProfileDist(), 0.0);
-    ASSERT_FALSE(SameFrame(m.FFrames()[0], flightFrames[0]));
-    ASSERT_TRUE(m.FEditTarget() && m.FPointMoved() && m.FMouseDown() && m.FDragCamera() && m.FDragTarget());
+    ASSERT_EQ(m.Selected(), 4);
+    ASSERT_EQ(m.LastFrame(), 4 * 30 - 1);
+    ASSERT_EQ(m.GraphPoint(), 2);
+    ASSERT_GE(m.ProfileDist(), 0.0);
+    ASSERT_FALSE(SameFrame(m.Frames()[0], flightFrames[0]));
+    ASSERT_TRUE(m.EditTarget() && m.PointMoved() && m.MouseDown() && m.DragCamera() && m.DragTarget());
     const std::vector<TPathPoint> controlBefore = f.ControlList(), viewBefore = f.ViewList();
-    const double graphPointX = m.FGraphPointX(), profileHeight = m.FProfileHeight();
+    const double graphPointX = m.GraphPointX(), profileHeight = m.ProfileHeight();
     f.Controls.Repaints = 0;  // the panorama selector's Reset repainted
     f.Controls.Generate = true;
     f.Controls.Save = true;
@@ -92,8 +92,8 @@ TEST(PathModel, ResetClearsThePathAndKeepsTheRest)
     // The repaint comes last: by then the path is empty.
     bool emptyAtRepaint = false;
     f.Controls.OnRepaint = [&] {
-        emptyAtRepaint = m.FPointCount() == 0 && m.FSelected() == 0 && !f.Controls.Generate && m.FLastFrame() == 0 &&
-                         m.FProfileDist() == -1.0 && f.Graph.Points(1).empty() && f.Graph.Points(2).empty() &&
+        emptyAtRepaint = m.PointCount() == 0 && m.Selected() == 0 && !f.Controls.Generate && m.LastFrame() == 0 &&
+                         m.ProfileDist() == -1.0 && f.Graph.Points(1).empty() && f.Graph.Points(2).empty() &&
                          f.Graph.Points(3).empty();
     };
     const std::vector<TScriptFrame> framesBefore = f.Frames();
@@ -107,15 +107,15 @@ TEST(PathModel, ResetClearsThePathAndKeepsTheRest)
         EXPECT_TRUE(SamePoint(controlAfter[i], controlBefore[i])) << i + 1;
         EXPECT_TRUE(SamePoint(viewAfter[i], viewBefore[i])) << i + 1;
     }
-    EXPECT_EQ(m.FControlPoints()[7].X, 70.0f);
-    EXPECT_EQ(m.FPathType(), ptInPanorama);
-    EXPECT_EQ(m.FMaxPoints(), 1);
-    EXPECT_EQ(m.FMinPoints(), 1);
-    EXPECT_EQ(m.FStepsPerSpan(), 30);
-    EXPECT_TRUE(m.FEditTarget() && m.FPointMoved() && m.FMouseDown() && m.FDragCamera() && m.FDragTarget());
-    EXPECT_EQ(m.FGraphPoint(), 2);
-    EXPECT_EQ(m.FGraphPointX(), graphPointX);
-    EXPECT_EQ(m.FProfileHeight(), profileHeight);
+    EXPECT_EQ(m.ControlPoints()[7].X, 70.0f);
+    EXPECT_EQ(m.PathType(), ptInPanorama);
+    EXPECT_EQ(m.MaxPoints(), 1);
+    EXPECT_EQ(m.MinPoints(), 1);
+    EXPECT_EQ(m.StepsPerSpan(), 30);
+    EXPECT_TRUE(m.EditTarget() && m.PointMoved() && m.MouseDown() && m.DragCamera() && m.DragTarget());
+    EXPECT_EQ(m.GraphPoint(), 2);
+    EXPECT_EQ(m.GraphPointX(), graphPointX);
+    EXPECT_EQ(m.ProfileHeight(), profileHeight);
     EXPECT_TRUE(f.Controls.Save);
     EXPECT_EQ(f.Controls.Height, 321);
     EXPECT_EQ(f.Controls.MinHeight, 123);
@@ -142,15 +142,15 @@ TEST(PathModel, PathTypeSelectorsSetLimitsAndReset)
         f.SetPath(ptInPanorama, {{10, 0, 10}, {50, 0, 10}, {90, 0, 10}, {130, 0, 10}, {170, 0, 10}},
                   {{10, 0, 10}, {50, 0, 10}, {90, 0, 10}, {130, 0, 10}, {170, 0, 10}});
         f.Model.PathBoxMouseDown(TMouseButton::Left, TShiftState{.Left = true}, 50, 10);
-        ASSERT_EQ(f.Model.FSelected(), 2);
+        ASSERT_EQ(f.Model.Selected(), 2);
         f.Controls.Generate = true;
         f.Controls.Repaints = 0;
         (f.Model.*c.Select)();
-        EXPECT_EQ(f.Model.FPathType(), c.Type);
-        EXPECT_EQ(f.Model.FMinPoints(), c.MinPoints);
-        EXPECT_EQ(f.Model.FMaxPoints(), c.MaxPoints);
-        EXPECT_EQ(f.Model.FPointCount(), 0);
-        EXPECT_EQ(f.Model.FSelected(), 0);
+        EXPECT_EQ(f.Model.PathType(), c.Type);
+        EXPECT_EQ(f.Model.MinPoints(), c.MinPoints);
+        EXPECT_EQ(f.Model.MaxPoints(), c.MaxPoints);
+        EXPECT_EQ(f.Model.PointCount(), 0);
+        EXPECT_EQ(f.Model.Selected(), 0);
         EXPECT_FALSE(f.Controls.Generate);
         EXPECT_EQ(f.Controls.Repaints, 1);
     }
@@ -181,10 +181,10 @@ TEST(PathModel, SetPointHeightsTakesTheTerrainUnderTheControlPoint)
         // The view point lies over cell (0, 7), elevation 700.5: it plays no part.
         f.SetPoints({{}, {}, c.Camera}, {{}, {}, {0, 9, 140}});
         f.Model.SetPointHeights(3);
-        EXPECT_EQ(f.Model.FControlPoints()[3].Y, c.Expected);
-        EXPECT_EQ(f.Model.FViewPoints()[3].Y, c.Expected);
-        EXPECT_EQ(f.Model.FViewPoints()[3].X, 0.0f);
-        EXPECT_EQ(f.Model.FViewPoints()[3].Z, 140.0f);
+        EXPECT_EQ(f.Model.ControlPoints()[3].Y, c.Expected);
+        EXPECT_EQ(f.Model.ViewPoints()[3].Y, c.Expected);
+        EXPECT_EQ(f.Model.ViewPoints()[3].X, 0.0f);
+        EXPECT_EQ(f.Model.ViewPoints()[3].Z, 140.0f);
     }
 }
 
@@ -231,13 +231,13 @@ TEST(PathModel, SetPanoramaCameraHeight)
             f.Controls.Speed = c.Speed;
             f.Model.GenerateFlight();
         }
-        ASSERT_EQ(f.Model.FLastFrame(), c.LastWritten);
+        ASSERT_EQ(f.Model.LastFrame(), c.LastWritten);
         f.Controls.Height = 500;
-        f.SetPairHeights(1, 600.25f, f.Model.FViewPoints()[1].Y);
+        f.SetPairHeights(1, 600.25f, f.Model.ViewPoints()[1].Y);
         const std::vector<TScriptFrame> before = f.Frames();
         f.Model.SetPanoramaCameraHeight();
         for (int k = 0; k < FrameCapacity; ++k) {
-            const TScriptFrame& fr = f.Model.FFrames()[k];
+            const TScriptFrame& fr = f.Model.Frames()[k];
             const TScriptFrame& was = before[k];
             ASSERT_EQ(fr.CameraY, k <= c.LastWritten ? 1100.25f : was.CameraY) << k;
             ASSERT_TRUE(fr.CameraX == was.CameraX && fr.CameraZ == was.CameraZ && fr.TargetX == was.TargetX &&

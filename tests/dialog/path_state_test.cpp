@@ -26,12 +26,12 @@ TEST(PathState, AppendPairStopsAtEitherLimitAndSelectsWhatItAppends)
             const int i = path.AppendPair(static_cast<float>(k), static_cast<float>(2 * k));
             if (i == 0) break;
             EXPECT_EQ(i, k);
-            EXPECT_EQ(path.FSelected(), k);
+            EXPECT_EQ(path.Selected(), k);
             ++appended;
         }
         EXPECT_EQ(appended, c.Appended);
-        EXPECT_EQ(path.FPointCount(), c.Appended);
-        EXPECT_EQ(path.FSelected(), c.Appended);
+        EXPECT_EQ(path.PointCount(), c.Appended);
+        EXPECT_EQ(path.Selected(), c.Appended);
     }
 }
 
@@ -42,12 +42,12 @@ TEST(PathState, AppendingOverAnOldEntryKeepsItsHeights)
     path.SetControlHeight(1, 300);
     path.SetViewHeight(1, 250);
     path.Reset();
-    EXPECT_EQ(path.FPointCount(), 0);
-    EXPECT_EQ(path.FSelected(), 0);
-    EXPECT_TRUE(IsAt(path.FControlPoints()[1], 10, 300, 20));  // Reset keeps the stored points
+    EXPECT_EQ(path.PointCount(), 0);
+    EXPECT_EQ(path.Selected(), 0);
+    EXPECT_TRUE(IsAt(path.ControlPoints()[1], 10, 300, 20));  // Reset keeps the stored points
     EXPECT_EQ(path.AppendPair(70, 80), 1);
-    EXPECT_TRUE(IsAt(path.FControlPoints()[1], 70, 300, 80));
-    EXPECT_TRUE(IsAt(path.FViewPoints()[1], 70, 250, 80));
+    EXPECT_TRUE(IsAt(path.ControlPoints()[1], 70, 300, 80));
+    EXPECT_TRUE(IsAt(path.ViewPoints()[1], 70, 250, 80));
 }
 
 TEST(PathState, VerbsOnAPairOutside1To32ChangeNothing)
@@ -63,13 +63,13 @@ TEST(PathState, VerbsOnAPairOutside1To32ChangeNothing)
         path.SetControlHeight(i, 9);
         path.SetViewHeight(i, 9);
     }
-    EXPECT_EQ(path.FSelected(), 1);
+    EXPECT_EQ(path.Selected(), 1);
     for (int i = 0; i <= MaxPathPoints; ++i) {
-        EXPECT_TRUE(IsAt(path.FControlPoints()[i], before.FControlPoints()[i].X, before.FControlPoints()[i].Y,
-                         before.FControlPoints()[i].Z))
+        EXPECT_TRUE(IsAt(path.ControlPoints()[i], before.ControlPoints()[i].X, before.ControlPoints()[i].Y,
+                         before.ControlPoints()[i].Z))
             << i;
-        EXPECT_TRUE(IsAt(path.FViewPoints()[i], before.FViewPoints()[i].X, before.FViewPoints()[i].Y,
-                         before.FViewPoints()[i].Z))
+        EXPECT_TRUE(
+            IsAt(path.ViewPoints()[i], before.ViewPoints()[i].X, before.ViewPoints()[i].Y, before.ViewPoints()[i].Z))
             << i;
     }
 }
@@ -81,11 +81,11 @@ TEST(PathState, MovesKeepHeightsAndTouchOneList)
     path.SetControlHeight(1, 100);
     path.SetViewHeight(1, 200);
     path.MoveControlPoint(1, 50, 60);
-    EXPECT_TRUE(IsAt(path.FControlPoints()[1], 50, 100, 60));
-    EXPECT_TRUE(IsAt(path.FViewPoints()[1], 5, 200, 6));
+    EXPECT_TRUE(IsAt(path.ControlPoints()[1], 50, 100, 60));
+    EXPECT_TRUE(IsAt(path.ViewPoints()[1], 5, 200, 6));
     path.MoveViewPoint(1, 7, 8);
-    EXPECT_TRUE(IsAt(path.FViewPoints()[1], 7, 200, 8));
-    EXPECT_TRUE(IsAt(path.FControlPoints()[1], 50, 100, 60));
+    EXPECT_TRUE(IsAt(path.ViewPoints()[1], 7, 200, 8));
+    EXPECT_TRUE(IsAt(path.ControlPoints()[1], 50, 100, 60));
 }
 
 TEST(PathState, ReplaceFromScriptTakesPairsUpToTheCountAndKeepsTheSelectionAndTheLimits)
@@ -109,20 +109,20 @@ TEST(PathState, ReplaceFromScriptTakesPairsUpToTheCountAndKeepsTheSelectionAndTh
             script.ViewPoints[i] = {7, 8, static_cast<float>(i + 1)};
         }
         path.ReplaceFromScript(script);
-        EXPECT_EQ(path.FPathType(), ptInPanorama);
-        EXPECT_EQ(path.FPointCount(), c.Kept);
-        EXPECT_EQ(path.FSelected(), 5);
-        EXPECT_EQ(path.FMinPoints(), 1);
-        EXPECT_EQ(path.FMaxPoints(), 1);
+        EXPECT_EQ(path.PathType(), ptInPanorama);
+        EXPECT_EQ(path.PointCount(), c.Kept);
+        EXPECT_EQ(path.Selected(), 5);
+        EXPECT_EQ(path.MinPoints(), 1);
+        EXPECT_EQ(path.MaxPoints(), 1);
         for (int i = 1; i <= MaxPathPoints; ++i) {
             if (i <= c.Kept) {
-                EXPECT_TRUE(IsAt(path.FControlPoints()[i], static_cast<float>(i), 2, 3)) << i;
-                EXPECT_TRUE(IsAt(path.FViewPoints()[i], 7, 8, static_cast<float>(i))) << i;
+                EXPECT_TRUE(IsAt(path.ControlPoints()[i], static_cast<float>(i), 2, 3)) << i;
+                EXPECT_TRUE(IsAt(path.ViewPoints()[i], 7, 8, static_cast<float>(i))) << i;
             } else {
                 // Beyond the count the stored points stay: the appended pair 1, point 3 moved.
                 const float x = i == 1 ? 1 : i == 3 ? 33 : 0;
-                EXPECT_EQ(path.FControlPoints()[i].X, x) << i;
-                EXPECT_EQ(path.FViewPoints()[i].Z, i == 1 ? 1 : 0) << i;
+                EXPECT_EQ(path.ControlPoints()[i].X, x) << i;
+                EXPECT_EQ(path.ViewPoints()[i].Z, i == 1 ? 1 : 0) << i;
             }
         }
     }

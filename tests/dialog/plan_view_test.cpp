@@ -156,9 +156,9 @@ TEST(PlanViewPixels, RandomPathsAndDragsMatchAFreshPaintAndToggleBackToTheMap)
             TShiftState state;
             state.Left = button == TMouseButton::Left;
             state.Right = !state.Left;
-            const int near = uniform(1, f.Model.FPointCount());
+            const int near = uniform(1, f.Model.PointCount());
             const TPathPoint& target =
-                button == TMouseButton::Left ? f.Model.FControlPoints()[near] : f.Model.FViewPoints()[near];
+                button == TMouseButton::Left ? f.Model.ControlPoints()[near] : f.Model.ViewPoints()[near];
             const int x = uniform(0, 1) ? static_cast<int>(target.X) + uniform(-6, 6) : uniform(0, f.PlanW - 1);
             const int y = uniform(0, 1) ? static_cast<int>(target.Z) + uniform(-6, 6) : uniform(0, f.PlanH - 1);
             f.Model.PathBoxMouseDown(button, state, x, y);
@@ -256,15 +256,15 @@ TEST(PlanViewPixels, RandomPathsBuiltByAppendingAndDraggingMatchAFreshPaint)
         PlanViewFixture f;
         f.Controls.RepaintDialog();
         // Presses only (a release from four points on would generate and draw curves).
-        while (f.Model.FPointCount() < 20) {
+        while (f.Model.PointCount() < 20) {
             f.Model.PathBoxMouseDown(TMouseButton::Left, left, uniform(0, f.PlanW - 1), uniform(0, f.PlanH - 1));
-            ASSERT_EQ(f.Image.Image(), FreshPaint(f)) << "after appending point " << f.Model.FPointCount();
+            ASSERT_EQ(f.Image.Image(), FreshPaint(f)) << "after appending point " << f.Model.PointCount();
             if (uniform(0, 1) == 0) continue;
-            const TPathPoint grabbed = f.Model.FControlPoints()[uniform(1, f.Model.FPointCount())];
+            const TPathPoint grabbed = f.Model.ControlPoints()[uniform(1, f.Model.PointCount())];
             f.Model.PathBoxMouseDown(TMouseButton::Left, left, static_cast<int>(grabbed.X),
                                      static_cast<int>(grabbed.Z));
             f.Model.PathBoxMouseMove(uniform(0, f.PlanW), uniform(0, f.PlanH));
-            ASSERT_EQ(f.Image.Image(), FreshPaint(f)) << "after a drag with " << f.Model.FPointCount() << " points";
+            ASSERT_EQ(f.Image.Image(), FreshPaint(f)) << "after a drag with " << f.Model.PointCount() << " points";
         }
         f.Model.PathBoxPaint();
         EXPECT_EQ(f.Image.Image(), f.Map);
@@ -294,8 +294,8 @@ TEST(PlanViewPixels, DragWithNothingSelectedDrawsAndWritesNothing)
         f.Controls.RepaintDialog();
         const QImage before = f.Image.Image().copy();
         TPathPoint controlBefore[MaxPathPoints + 1], viewBefore[MaxPathPoints + 1];
-        std::memcpy(controlBefore, f.Model.FControlPoints(), sizeof controlBefore);
-        std::memcpy(viewBefore, f.Model.FViewPoints(), sizeof viewBefore);
+        std::memcpy(controlBefore, f.Model.ControlPoints(), sizeof controlBefore);
+        std::memcpy(viewBefore, f.Model.ViewPoints(), sizeof viewBefore);
 
         TShiftState state;
         state.Shift = c.Shift;
@@ -306,11 +306,11 @@ TEST(PlanViewPixels, DragWithNothingSelectedDrawsAndWritesNothing)
         f.Model.PathBoxMouseMove(260, 210);
         f.Model.PathBoxMouseMove(-5, 400);
 
-        EXPECT_EQ(f.Model.FSelected(), 0);
-        EXPECT_EQ(f.Model.FPointCount(), c.Count);
+        EXPECT_EQ(f.Model.Selected(), 0);
+        EXPECT_EQ(f.Model.PointCount(), c.Count);
         EXPECT_EQ(f.Image.Image(), before);
-        EXPECT_EQ(std::memcmp(controlBefore, f.Model.FControlPoints(), sizeof controlBefore), 0);
-        EXPECT_EQ(std::memcmp(viewBefore, f.Model.FViewPoints(), sizeof viewBefore), 0);
+        EXPECT_EQ(std::memcmp(controlBefore, f.Model.ControlPoints(), sizeof controlBefore), 0);
+        EXPECT_EQ(std::memcmp(viewBefore, f.Model.ViewPoints(), sizeof viewBefore), 0);
     }
 }
 
@@ -326,8 +326,8 @@ TEST(PlanViewPixels, DraggingAnEntryBeyondTheLoadedPointsShowsUntilTheNextRepain
     right.Right = true;
     f.Model.PathBoxMouseDown(TMouseButton::Right, right, 250, 200);
     f.Model.PathBoxMouseMove(200, 150);
-    EXPECT_EQ(f.Model.FViewPoints()[5].X, 200.0f);
-    EXPECT_EQ(f.Model.FViewPoints()[5].Z, 150.0f);
+    EXPECT_EQ(f.Model.ViewPoints()[5].X, 200.0f);
+    EXPECT_EQ(f.Model.ViewPoints()[5].Z, 150.0f);
     EXPECT_NE(f.Image.Image(), painted);
     f.Controls.RepaintDialog();
     EXPECT_EQ(f.Image.Image(), painted);

@@ -32,7 +32,7 @@ protected:
     // The control points' positions (their heights stay), as a loaded script sets them.
     void SetPoints(const std::vector<Xz>& points)
     {
-        std::vector<TPathPoint> control(Model.FControlPoints() + 1, Model.FControlPoints() + 1 + points.size());
+        std::vector<TPathPoint> control(Model.ControlPoints() + 1, Model.ControlPoints() + 1 + points.size());
         for (size_t i = 0; i < points.size(); ++i) {
             control[i].X = points[i].X;
             control[i].Z = points[i].Z;
@@ -89,8 +89,8 @@ TEST_F(Profile, FirstPointLeavesTheChartEmptyWithItsHeightPending)
 {
     AppendEach({{10, 20}});
     for (int series = 1; series <= 3; ++series) EXPECT_TRUE(Graph.Points(series).empty()) << series;
-    EXPECT_EQ(Model.FProfileDist(), 0.0);
-    EXPECT_EQ(Model.FProfileHeight(), 500 + Ground(10, 20));
+    EXPECT_EQ(Model.ProfileDist(), 0.0);
+    EXPECT_EQ(Model.ProfileHeight(), 500 + Ground(10, 20));
 }
 
 TEST_F(Profile, SegmentsAreSampledAtTwoAndALittleMorePixels)
@@ -121,8 +121,8 @@ TEST_F(Profile, SegmentsAreSampledAtTwoAndALittleMorePixels)
         AppendEach({c.First, c.Second});
         ExpectSeries(Graph.Points(1), c.Terrain);
         for (int series : {2, 3}) ExpectSeries(Graph.Points(series), {{0, 500 + Ground(c.First.X, c.First.Z)}});
-        EXPECT_NEAR(Model.FProfileDist(), std::hypot(c.Second.X - c.First.X, c.Second.Z - c.First.Z), 1e-12);
-        EXPECT_EQ(Model.FProfileHeight(), c.PendingHeight);
+        EXPECT_NEAR(Model.ProfileDist(), std::hypot(c.Second.X - c.First.X, c.Second.Z - c.First.Z), 1e-12);
+        EXPECT_EQ(Model.ProfileHeight(), c.PendingHeight);
     }
 }
 
@@ -140,7 +140,7 @@ TEST_F(Profile, ASegmentFarBeyondThePlanViewHasItsSamplesSpreadOverIt)
     EXPECT_GT(samples.back().X, 0.999 * length);
     EXPECT_LT(samples.back().X, length);
     EXPECT_EQ(samples.back().Y, 0.0) << "beyond the grid";
-    EXPECT_EQ(Model.FProfileDist(), length);
+    EXPECT_EQ(Model.ProfileDist(), length);
 }
 
 TEST_F(Profile, IncrementalRebuildsGrowTheProfileAndAFullRebuildGivesTheSame)
@@ -161,8 +161,8 @@ TEST_F(Profile, IncrementalRebuildsGrowTheProfileAndAFullRebuildGivesTheSame)
     ExpectSeries(Graph.Points(1), terrain);
     ExpectSeries(Graph.Points(2), heights);
     ExpectSeries(Graph.Points(3), heights);
-    EXPECT_EQ(Model.FProfileDist(), 20.0);
-    EXPECT_EQ(Model.FProfileHeight(), pendingHeight);
+    EXPECT_EQ(Model.ProfileDist(), 20.0);
+    EXPECT_EQ(Model.ProfileHeight(), pendingHeight);
 
     // Again without a change: the same samples replace themselves, the pending point is shown and
     // recorded as pending once more.
@@ -172,7 +172,7 @@ TEST_F(Profile, IncrementalRebuildsGrowTheProfileAndAFullRebuildGivesTheSame)
         Model.RebuildProfile(false);
         ExpectSeries(Graph.Points(1), terrain);
         ExpectSeries(Graph.Points(2), withLast);
-        EXPECT_EQ(Model.FProfileDist(), 20.0);
+        EXPECT_EQ(Model.ProfileDist(), 20.0);
     }
 
     // A full rebuild starts afresh and leaves the last point pending again.
@@ -181,8 +181,8 @@ TEST_F(Profile, IncrementalRebuildsGrowTheProfileAndAFullRebuildGivesTheSame)
     ExpectSeries(Graph.Points(2), heights);
     ExpectSeries(Graph.Points(3), heights);
     EXPECT_EQ(Graph.Points(2)[1].Number, 2);
-    EXPECT_EQ(Model.FProfileDist(), 20.0);
-    EXPECT_EQ(Model.FProfileHeight(), pendingHeight);
+    EXPECT_EQ(Model.ProfileDist(), 20.0);
+    EXPECT_EQ(Model.ProfileHeight(), pendingHeight);
 }
 
 TEST_F(Profile, PointsOnTheSamePixelShiftTheNumbering)
@@ -199,7 +199,7 @@ TEST_F(Profile, PointsOnTheSamePixelShiftTheNumbering)
         EXPECT_EQ(points[k].Y, ys[k]);
         EXPECT_EQ(points[k].Number, k + 1);
     }
-    EXPECT_EQ(Model.FProfileDist(), 30.0);
+    EXPECT_EQ(Model.ProfileDist(), 30.0);
 }
 
 TEST_F(Profile, MinHeightRaisesTheDefaultHeight)
@@ -219,7 +219,7 @@ TEST_F(Profile, MinHeightRaisesTheDefaultHeight)
         Model.ResetPathClick();
         Controls.MinHeight = c.MinHeight;
         AppendEach({c.Point, {c.Point.X + 10, c.Point.Z}});
-        EXPECT_EQ(Model.FProfileHeight(), std::max<double>(500 + Ground(c.Point.X + 7, c.Point.Z), c.MinHeight));
+        EXPECT_EQ(Model.ProfileHeight(), std::max<double>(500 + Ground(c.Point.X + 7, c.Point.Z), c.MinHeight));
         ExpectSeries(Graph.Points(2), {{0, c.Height}});
     }
 }
@@ -304,13 +304,13 @@ TEST_F(ProfileDrag, StoresTheRoundedHeightNeverBelowZeroWhileTheChartShowsTheVal
         SCOPED_TRACE(testing::Message() << c.MaxElevation << " row " << c.Row);
         Build(c.MaxElevation);
         Model.FlightGraphMouseDown(TMouseButton::Left, ColumnOfPoint2, 60);
-        ASSERT_EQ(Model.FGraphPoint(), 2);
-        EXPECT_EQ(Model.FGraphPointX(), 10.0);
+        ASSERT_EQ(Model.GraphPoint(), 2);
+        EXPECT_EQ(Model.GraphPointX(), 10.0);
         Model.FlightGraphMouseMove(400, c.Row);  // the column plays no part
         Model.FlightGraphMouseUp();
         EXPECT_NEAR(ChartY(2, 2), c.ChartValue, 1e-9);
-        EXPECT_EQ(Model.FControlPoints()[2].Y, c.Stored);
-        EXPECT_FALSE(std::signbit(Model.FControlPoints()[2].Y));
+        EXPECT_EQ(Model.ControlPoints()[2].Y, c.Stored);
+        EXPECT_FALSE(std::signbit(Model.ControlPoints()[2].Y));
         EXPECT_EQ(Graph.Points(2).size(), 2u);  // moved, not added
     }
 }
@@ -327,11 +327,11 @@ TEST_F(ProfileDrag, RightButtonDragsTargetHeightsAndEveryOtherButtonCameraHeight
         Build(562.5);
         const double otherBefore = ChartY(c.Target ? 2 : 3, 2);
         Model.FlightGraphMouseDown(c.Button, ColumnOfPoint2, 10);
-        EXPECT_EQ(Model.FDragTarget(), c.Target);
-        EXPECT_EQ(Model.FDragCamera(), !c.Target);
+        EXPECT_EQ(Model.DragTarget(), c.Target);
+        EXPECT_EQ(Model.DragCamera(), !c.Target);
         Model.FlightGraphMouseMove(ColumnOfPoint2, 30);
-        const TPathPoint* dragged = c.Target ? Model.FViewPoints() : Model.FControlPoints();
-        const TPathPoint* other = c.Target ? Model.FControlPoints() : Model.FViewPoints();
+        const TPathPoint* dragged = c.Target ? Model.ViewPoints() : Model.ControlPoints();
+        const TPathPoint* other = c.Target ? Model.ControlPoints() : Model.ViewPoints();
         EXPECT_EQ(dragged[2].Y, 812);
         EXPECT_EQ(other[2].Y, 7777);
         EXPECT_EQ(dragged[1].Y, 7777);
@@ -339,8 +339,8 @@ TEST_F(ProfileDrag, RightButtonDragsTargetHeightsAndEveryOtherButtonCameraHeight
         EXPECT_EQ(ChartY(c.Target ? 2 : 3, 2), otherBefore);
         // After the release, moves change nothing.
         Model.FlightGraphMouseUp();
-        EXPECT_FALSE(Model.FDragCamera() || Model.FDragTarget());
-        EXPECT_EQ(Model.FGraphPoint(), 2);
+        EXPECT_FALSE(Model.DragCamera() || Model.DragTarget());
+        EXPECT_EQ(Model.GraphPoint(), 2);
         Model.FlightGraphMouseMove(ColumnOfPoint2, 60);
         EXPECT_EQ(dragged[2].Y, 812);
         EXPECT_EQ(ChartY(c.Target ? 3 : 2, 2), 812.5);
@@ -354,20 +354,20 @@ TEST_F(ProfileDrag, APressOutsideTheAxisRangeGrabsNothing)
     for (int column : {4, 508, -3, 512}) {
         SCOPED_TRACE(column);
         Model.FlightGraphMouseDown(TMouseButton::Left, column, 30);
-        EXPECT_EQ(Model.FGraphPoint(), -1);
+        EXPECT_EQ(Model.GraphPoint(), -1);
         Model.FlightGraphMouseMove(column, 30);
         Model.FlightGraphMouseUp();
-        EXPECT_EQ(Model.FControlPoints()[1].Y, 7777);
-        EXPECT_EQ(Model.FControlPoints()[2].Y, 7777);
+        EXPECT_EQ(Model.ControlPoints()[1].Y, 7777);
+        EXPECT_EQ(Model.ControlPoints()[2].Y, 7777);
     }
     // A miss keeps the drag flag of an earlier hit, but grabs nothing to move.
     Model.FlightGraphMouseDown(TMouseButton::Left, ColumnOfPoint1, 30);
-    EXPECT_EQ(Model.FGraphPoint(), 1);
+    EXPECT_EQ(Model.GraphPoint(), 1);
     Model.FlightGraphMouseDown(TMouseButton::Left, 4, 30);
-    EXPECT_EQ(Model.FGraphPoint(), -1);
-    EXPECT_TRUE(Model.FDragCamera());
+    EXPECT_EQ(Model.GraphPoint(), -1);
+    EXPECT_TRUE(Model.DragCamera());
     Model.FlightGraphMouseMove(ColumnOfPoint1, 30);
-    EXPECT_EQ(Model.FControlPoints()[1].Y, 7777);
+    EXPECT_EQ(Model.ControlPoints()[1].Y, 7777);
 }
 
 TEST_F(ProfileDrag, AFullRebuildShowsTheDefaultHeightAgainWhileThePointKeepsTheDraggedOne)
@@ -379,7 +379,7 @@ TEST_F(ProfileDrag, AFullRebuildShowsTheDefaultHeightAgainWhileThePointKeepsTheD
     Model.FlightGraphMouseUp();
     Model.RebuildProfile(true);
     EXPECT_EQ(ChartY(2, 2), defaultHeight);
-    EXPECT_EQ(Model.FControlPoints()[2].Y, 812);
+    EXPECT_EQ(Model.ControlPoints()[2].Y, 812);
 }
 
 TEST_F(ProfileDrag, FlatTerrainGivesAUsableDrag)
@@ -391,7 +391,7 @@ TEST_F(ProfileDrag, FlatTerrainGivesAUsableDrag)
     Model.RebuildProfile(true);  // vertical range 200 .. 1200
     Model.FlightGraphMouseDown(TMouseButton::Right, ColumnOfPoint2, 10);
     Model.FlightGraphMouseMove(ColumnOfPoint2, 50);  // 1200 - 45 * 1000 / 90
-    EXPECT_EQ(Model.FViewPoints()[2].Y, 700);
+    EXPECT_EQ(Model.ViewPoints()[2].Y, 700);
     EXPECT_EQ(ChartY(3, 2), 700);
 }
 
@@ -401,35 +401,35 @@ TEST_F(ProfileDrag, PointsNumberedBeyondThePointListsAreNotWritten)
     for (int k = 0; k < 40; ++k) Graph.AddPoint(2, k, 100);
     Graph.SetYAxisRange(0, 900);  // row 50 shows 450; the axis runs from 0 to 40
     TPathPoint cameraBefore[MaxPathPoints + 1], targetBefore[MaxPathPoints + 1];
-    std::copy(Model.FControlPoints(), Model.FControlPoints() + MaxPathPoints + 1, cameraBefore);
-    std::copy(Model.FViewPoints(), Model.FViewPoints() + MaxPathPoints + 1, targetBefore);
+    std::copy(Model.ControlPoints(), Model.ControlPoints() + MaxPathPoints + 1, cameraBefore);
+    std::copy(Model.ViewPoints(), Model.ViewPoints() + MaxPathPoints + 1, targetBefore);
 
     Model.FlightGraphMouseDown(TMouseButton::Left, 494, 50);  // x 38.96: point 40
-    ASSERT_EQ(Model.FGraphPoint(), 40);
+    ASSERT_EQ(Model.GraphPoint(), 40);
     Model.FlightGraphMouseMove(494, 50);
     Model.FlightGraphMouseUp();
     for (int i = 0; i <= MaxPathPoints; ++i) {
-        EXPECT_EQ(Model.FControlPoints()[i].Y, cameraBefore[i].Y) << i;
-        EXPECT_EQ(Model.FViewPoints()[i].Y, targetBefore[i].Y) << i;
+        EXPECT_EQ(Model.ControlPoints()[i].Y, cameraBefore[i].Y) << i;
+        EXPECT_EQ(Model.ViewPoints()[i].Y, targetBefore[i].Y) << i;
     }
     EXPECT_EQ(ChartY(2, 40), 100);
 
     Model.FlightGraphMouseDown(TMouseButton::Left, 394, 50);  // x 31.0: point 32, the last one
-    ASSERT_EQ(Model.FGraphPoint(), 32);
+    ASSERT_EQ(Model.GraphPoint(), 32);
     Model.FlightGraphMouseMove(394, 50);
-    EXPECT_EQ(Model.FControlPoints()[32].Y, 450);
+    EXPECT_EQ(Model.ControlPoints()[32].Y, 450);
 }
 
 TEST_F(Profile, ResetEmptiesTheChartAndRestartsItsNumbering)
 {
     AppendEach({{10, 20}, {20, 20}, {30, 20}});
     Model.FlightGraphMouseDown(TMouseButton::Left, 5, 30);
-    EXPECT_EQ(Model.FGraphPoint(), 1);
+    EXPECT_EQ(Model.GraphPoint(), 1);
     Model.ResetPathClick();
     for (int series = 1; series <= 3; ++series) EXPECT_TRUE(Graph.Points(series).empty()) << series;
-    EXPECT_EQ(Model.FProfileDist(), -1.0);
+    EXPECT_EQ(Model.ProfileDist(), -1.0);
     Model.FlightGraphMouseDown(TMouseButton::Left, 5, 30);
-    EXPECT_EQ(Model.FGraphPoint(), -1);  // an empty chart grabs nothing
+    EXPECT_EQ(Model.GraphPoint(), -1);  // an empty chart grabs nothing
 
     AppendEach({{40, 40}, {40, 50}});
     ASSERT_EQ(Graph.Points(2).size(), 1u);

@@ -79,40 +79,40 @@ std::string AsReadBack(std::string text)
 
 class TSession {
 public:
-    explicit TSession(uint64_t seed) : Rng(seed)
+    explicit TSession(uint64_t seed) : FRng(seed)
     {
         const int width = Pick(1, 60), depth = Pick(1, 60);
-        Terrain =
+        FTerrain =
             TestTerrain::Ramp(width, depth, static_cast<float>(Pick(-300, 300)), -500, 200, 1500 + Pick(0, 5000), 1200);
-        Prompts = new FakePrompts;
-        Dialog = std::make_unique<TCreatePath>(Terrain.View(), std::unique_ptr<TUiPrompts>(Prompts));
+        FPrompts = new FakePrompts;
+        FDialog = std::make_unique<TCreatePath>(FTerrain.View(), std::unique_ptr<TUiPrompts>(FPrompts));
         // What the run does before it shows the dialog.
-        TFlatImage& image = *Dialog->FlatImage;
-        image.SetFixSide(Dialog->PathGroup->width());
+        TFlatImage& image = *FDialog->FlatImage;
+        image.SetFixSide(FDialog->PathGroup->width());
         image.SetGridSize(QPoint(width, depth));
-        Dialog->LayPathBoxOverImage();
-        image.SetMinHeight(static_cast<int>(std::nearbyint(Terrain.Info.MinElevation)));
-        image.SetMaxHeight(static_cast<int>(std::nearbyint(Terrain.Info.MaxElevation)));
-        image.PlotGrid(Terrain.Heights.data(), width, depth);
+        FDialog->LayPathBoxOverImage();
+        image.SetMinHeight(static_cast<int>(std::nearbyint(FTerrain.Info.MinElevation)));
+        image.SetMaxHeight(static_cast<int>(std::nearbyint(FTerrain.Info.MaxElevation)));
+        image.PlotGrid(FTerrain.Heights.data(), width, depth);
         image.DrawMap();
-        Dialog->ShowMapOnPlanView();
+        FDialog->ShowMapOnPlanView();
     }
 
     // Runs events until the count is reached or a check fails; returns the failure, empty when none.
     std::string Run(int events)
     {
-        if (!Folder.isValid()) return "no temporary folder";
-        if (!Dialog->ReadyForEditing()) return "the dialog is not ready for editing";
+        if (!FFolder.isValid()) return "no temporary folder";
+        if (!FDialog->ReadyForEditing()) return "the dialog is not ready for editing";
         for (Event = 1; Event <= events; ++Event) {
             std::string what = Step();
-            Log.push_back(std::to_string(Event) + ": " + what);
-            if (Log.size() > 12) Log.pop_front();
+            FLog.push_back(std::to_string(Event) + ": " + what);
+            if (FLog.size() > 12) FLog.pop_front();
             std::string failure = Check();
-            if (failure.empty()) failure = Verdict;
+            if (failure.empty()) failure = FVerdict;
             if (!failure.empty()) {
                 std::ostringstream out;
                 out << failure << " at event " << Event << "; the last events:\n";
-                for (const auto& line : Log) out << "  " << line << "\n";
+                for (const auto& line : FLog) out << "  " << line << "\n";
                 return out.str();
             }
         }
@@ -124,33 +124,33 @@ public:
     int SavesVerified = 0, MostPoints = 0, Generations = 0;
 
 private:
-    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(Rng); }
-    bool Chance(double p) { return std::bernoulli_distribution(p)(Rng); }
-    TPathModel& Model() { return Dialog->Model(); }
+    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(FRng); }
+    bool Chance(double p) { return std::bernoulli_distribution(p)(FRng); }
+    TPathModel& Model() { return FDialog->Model(); }
 
     std::string Step()
     {
-        if (PlanPressed) return Chance(0.75) ? PlanMove() : PlanRelease();
-        if (ChartPressed) return Chance(0.7) ? ChartMove() : ChartRelease();
+        if (FPlanPressed) return Chance(0.75) ? PlanMove() : PlanRelease();
+        if (FChartPressed) return Chance(0.7) ? ChartMove() : ChartRelease();
         const int roll = Pick(0, 99);
         if (roll < 40) return PlanPress();
         if (roll < 55) return ChartPress();
-        if (roll < 57) return Click(Dialog->ResetPath, "Reset");
-        if (roll < 66) return Click(Dialog->Generate, "Generate");
+        if (roll < 57) return Click(FDialog->ResetPath, "Reset");
+        if (roll < 66) return Click(FDialog->Generate, "Generate");
         if (roll < 73) return SaveEvent();
         if (roll < 80) return LoadEvent();
         if (roll < 86) return SpeedEvent();
-        return SpinEvent(Chance(0.5) ? Dialog->Height : Dialog->MinHeight);
+        return SpinEvent(Chance(0.5) ? FDialog->Height : FDialog->MinHeight);
     }
 
     // A position near a point in use (to grab it), anywhere on the view, or far outside it.
     QPoint PlanPosition(bool allowFar)
     {
-        const int w = Dialog->PathBox->width(), h = Dialog->PathBox->height();
-        const int n = Model().FPointCount();
+        const int w = FDialog->PathBox->width(), h = FDialog->PathBox->height();
+        const int n = Model().PointCount();
         if (n > 0 && Chance(0.45)) {
             const int i = Pick(1, std::min(n, MaxPathPoints));
-            const TPathPoint& p = Chance(0.5) ? Model().FControlPoints()[i] : Model().FViewPoints()[i];
+            const TPathPoint& p = Chance(0.5) ? Model().ControlPoints()[i] : Model().ViewPoints()[i];
             if (std::isfinite(p.X) && std::isfinite(p.Z) && std::fabs(p.X) < 1e6 && std::fabs(p.Z) < 1e6)
                 return {static_cast<int>(p.X) + Pick(-7, 7), static_cast<int>(p.Z) + Pick(-7, 7)};
         }
@@ -161,20 +161,20 @@ private:
     std::string PlanPress()
     {
         static const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
-        PlanButton = buttons[Pick(0, 3)];
-        PlanKeys = {};
-        if (Chance(0.3)) PlanKeys |= Qt::ShiftModifier;
-        if (Chance(0.1)) PlanKeys |= Qt::AltModifier;
-        if (Chance(0.1)) PlanKeys |= Qt::ControlModifier;
-        Qt::MouseButtons held = PlanButton;
+        FPlanButton = buttons[Pick(0, 3)];
+        FPlanKeys = {};
+        if (Chance(0.3)) FPlanKeys |= Qt::ShiftModifier;
+        if (Chance(0.1)) FPlanKeys |= Qt::AltModifier;
+        if (Chance(0.1)) FPlanKeys |= Qt::ControlModifier;
+        Qt::MouseButtons held = FPlanButton;
         if (Chance(0.05)) held |= Qt::RightButton;
         const bool twice = Chance(0.08);
         const QPoint at = PlanPosition(false);
-        SendMouse(Dialog->PathBox, twice ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, at, PlanButton, held,
-                  PlanKeys);
-        PlanPressed = true;
+        SendMouse(FDialog->PathBox, twice ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, at, FPlanButton,
+                  held, FPlanKeys);
+        FPlanPressed = true;
         std::ostringstream out;
-        out << "plan " << (twice ? "double-" : "") << "press button " << PlanButton << " keys " << PlanKeys.toInt()
+        out << "plan " << (twice ? "double-" : "") << "press button " << FPlanButton << " keys " << FPlanKeys.toInt()
             << " at " << at.x() << "," << at.y();
         return out.str();
     }
@@ -182,46 +182,46 @@ private:
     std::string PlanMove()
     {
         const QPoint at = PlanPosition(true);
-        SendMouse(Dialog->PathBox, QEvent::MouseMove, at, Qt::NoButton, PlanButton, PlanKeys);
+        SendMouse(FDialog->PathBox, QEvent::MouseMove, at, Qt::NoButton, FPlanButton, FPlanKeys);
         return "plan move to " + std::to_string(at.x()) + "," + std::to_string(at.y());
     }
 
     std::string PlanRelease()
     {
         const QPoint at = PlanPosition(true);
-        SendMouse(Dialog->PathBox, QEvent::MouseButtonRelease, at, PlanButton, Qt::NoButton, PlanKeys);
-        PlanPressed = false;
+        SendMouse(FDialog->PathBox, QEvent::MouseButtonRelease, at, FPlanButton, Qt::NoButton, FPlanKeys);
+        FPlanPressed = false;
         return "plan release at " + std::to_string(at.x()) + "," + std::to_string(at.y());
     }
 
     QPoint ChartPosition()
     {
         if (Chance(0.1)) return {Pick(-3000, 3000), Pick(-3000, 3000)};
-        return {Pick(0, Dialog->FlightGraph->width() - 1), Pick(0, Dialog->FlightGraph->height() - 1)};
+        return {Pick(0, FDialog->FlightGraph->width() - 1), Pick(0, FDialog->FlightGraph->height() - 1)};
     }
 
     std::string ChartPress()
     {
-        ChartButton = Chance(0.5) ? Qt::LeftButton : (Chance(0.8) ? Qt::RightButton : Qt::MiddleButton);
+        FChartButton = Chance(0.5) ? Qt::LeftButton : (Chance(0.8) ? Qt::RightButton : Qt::MiddleButton);
         const QPoint at = ChartPosition();
-        SendMouse(Dialog->FlightGraph, QEvent::MouseButtonPress, at, ChartButton, ChartButton, {});
-        ChartPressed = true;
-        return "chart press button " + std::to_string(ChartButton) + " at " + std::to_string(at.x()) + "," +
+        SendMouse(FDialog->FlightGraph, QEvent::MouseButtonPress, at, FChartButton, FChartButton, {});
+        FChartPressed = true;
+        return "chart press button " + std::to_string(FChartButton) + " at " + std::to_string(at.x()) + "," +
                std::to_string(at.y());
     }
 
     std::string ChartMove()
     {
         const QPoint at = ChartPosition();
-        SendMouse(Dialog->FlightGraph, QEvent::MouseMove, at, Qt::NoButton, ChartButton, {});
+        SendMouse(FDialog->FlightGraph, QEvent::MouseMove, at, Qt::NoButton, FChartButton, {});
         return "chart move to " + std::to_string(at.x()) + "," + std::to_string(at.y());
     }
 
     std::string ChartRelease()
     {
         const QPoint at = ChartPosition();
-        SendMouse(Dialog->FlightGraph, QEvent::MouseButtonRelease, at, ChartButton, Qt::NoButton, {});
-        ChartPressed = false;
+        SendMouse(FDialog->FlightGraph, QEvent::MouseButtonRelease, at, FChartButton, Qt::NoButton, {});
+        FChartPressed = false;
         return "chart release at " + std::to_string(at.x()) + "," + std::to_string(at.y());
     }
 
@@ -237,32 +237,32 @@ private:
         std::string name;
         const int roll = Pick(0, 19);
         if (roll == 0)
-            name = Folder.path().toStdString();  // the folder itself
+            name = FFolder.path().toStdString();  // the folder itself
         else if (roll == 1)
-            name = Folder.filePath("missing/flight.srp").toStdString();
-        else if (!Saved.empty() && roll < 8)
-            name = Saved[static_cast<size_t>(Pick(0, static_cast<int>(Saved.size()) - 1))].File;  // over an old save
+            name = FFolder.filePath("missing/flight.srp").toStdString();
+        else if (!FSaved.empty() && roll < 8)
+            name = FSaved[static_cast<size_t>(Pick(0, static_cast<int>(FSaved.size()) - 1))].File;  // over an old save
         else
-            name = Folder.filePath(QString("flight-%1.srp").arg(Saves)).toStdString();
-        Prompts->SaveAnswers.push_back(name);
-        const bool enabled = Dialog->Save->isEnabled();
-        const size_t messages = Prompts->Messages.size();
+            name = FFolder.filePath(QString("flight-%1.srp").arg(Saves)).toStdString();
+        FPrompts->SaveAnswers.push_back(name);
+        const bool enabled = FDialog->Save->isEnabled();
+        const size_t messages = FPrompts->Messages.size();
         TSavedPath expected = Snapshot(name);
-        Dialog->Save->click();
-        Prompts->SaveAnswers.clear();
+        FDialog->Save->click();
+        FPrompts->SaveAnswers.clear();
         if (!enabled) return "Save (disabled)";
         ++Saves;
-        if (Prompts->Messages.size() != messages) {
-            if (roll > 1) Verdict = "a save into the temporary folder failed: " + Prompts->Messages.back().Text;
+        if (FPrompts->Messages.size() != messages) {
+            if (roll > 1) FVerdict = "a save into the temporary folder failed: " + FPrompts->Messages.back().Text;
             return "Save to " + name + " (refused)";
         }
         if (roll <= 1) {
-            Verdict = "a save to " + name + " reported success";
+            FVerdict = "a save to " + name + " reported success";
             return "Save to " + name;
         }
-        std::erase_if(Saved, [&](const TSavedPath& s) { return s.File == name; });
-        Saved.push_back(expected);
-        Verdict = LoadsBack(expected);
+        std::erase_if(FSaved, [&](const TSavedPath& s) { return s.File == name; });
+        FSaved.push_back(expected);
+        FVerdict = LoadsBack(expected);
         ++SavesVerified;
         return "Save to " + name;
     }
@@ -271,23 +271,23 @@ private:
     {
         TSavedPath s;
         s.File = file;
-        s.PathType = Model().FPathType();
-        s.PointCount = Model().FPointCount();
+        s.PathType = Model().PathType();
+        s.PointCount = Model().PointCount();
         for (int i = 1; i <= s.PointCount; ++i) {
-            s.Control.push_back(Model().FControlPoints()[i]);
-            s.View.push_back(Model().FViewPoints()[i]);
+            s.Control.push_back(Model().ControlPoints()[i]);
+            s.View.push_back(Model().ViewPoints()[i]);
         }
-        s.Height = std::clamp(Dialog->HeightValue(), 0, 9999);
-        s.MinHeight = std::clamp(Dialog->MinHeightValue(), 0, 9999);
-        s.Speed = AsReadBack(Dialog->SpeedText());
+        s.Height = std::clamp(FDialog->HeightValue(), 0, 9999);
+        s.MinHeight = std::clamp(FDialog->MinHeightValue(), 0, 9999);
+        s.Speed = AsReadBack(FDialog->SpeedText());
         return s;
     }
 
     // Loads a saved file into a fresh model and compares it with what was saved.
     std::string LoadsBack(const TSavedPath& expected)
     {
-        TPlanMapping grid(Terrain.View());
-        grid.SetPlanSize(Dialog->PathBox->width(), Dialog->PathBox->height());
+        TPlanMapping grid(FTerrain.View());
+        grid.SetPlanSize(FDialog->PathBox->width(), FDialog->PathBox->height());
         FakeControls controls;
         RecordingCanvas canvas;
         TXYGraph graph;
@@ -302,11 +302,11 @@ private:
     static std::string Compare(const TSavedPath& e, const TPathModel& m, int height, int minHeight,
                                const std::string& speed)
     {
-        if (m.FPathType() != e.PathType) return "the path type changed through the file";
-        if (m.FPointCount() != e.PointCount) return "the point count changed through the file";
+        if (m.PathType() != e.PathType) return "the path type changed through the file";
+        if (m.PointCount() != e.PointCount) return "the point count changed through the file";
         for (int i = 1; i <= e.PointCount; ++i)
-            if (!SamePoint(m.FControlPoints()[i], e.Control[static_cast<size_t>(i - 1)]) ||
-                !SamePoint(m.FViewPoints()[i], e.View[static_cast<size_t>(i - 1)]))
+            if (!SamePoint(m.ControlPoints()[i], e.Control[static_cast<size_t>(i - 1)]) ||
+                !SamePoint(m.ViewPoints()[i], e.View[static_cast<size_t>(i - 1)]))
                 return "point " + std::to_string(i) + " changed through the file";
         if (height != e.Height || minHeight != e.MinHeight) return "a height setting changed through the file";
         if (speed != e.Speed) return "the speed text \"" + e.Speed + "\" came back as \"" + speed + "\"";
@@ -336,26 +336,27 @@ private:
     {
         ++Loads;
         const int roll = Pick(0, 9);
-        if (Saved.empty() || roll == 0) {
-            Prompts->OpenAnswers.push_back(Folder.filePath("never-saved.srp").toStdString());
-            Dialog->Load->click();
+        if (FSaved.empty() || roll == 0) {
+            FPrompts->OpenAnswers.push_back(FFolder.filePath("never-saved.srp").toStdString());
+            FDialog->Load->click();
             return "Load of a missing file";
         }
-        const TSavedPath& saved = Saved[static_cast<size_t>(Pick(0, static_cast<int>(Saved.size()) - 1))];
+        const TSavedPath& saved = FSaved[static_cast<size_t>(Pick(0, static_cast<int>(FSaved.size()) - 1))];
         if (roll < 5) {
-            Prompts->OpenAnswers.push_back(saved.File);
-            const size_t messages = Prompts->Messages.size();
-            Dialog->Load->click();
-            if (Prompts->Messages.size() != messages)
-                Verdict = "a saved file does not load in the dialog: " + Prompts->Messages.back().Text;
+            FPrompts->OpenAnswers.push_back(saved.File);
+            const size_t messages = FPrompts->Messages.size();
+            FDialog->Load->click();
+            if (FPrompts->Messages.size() != messages)
+                FVerdict = "a saved file does not load in the dialog: " + FPrompts->Messages.back().Text;
             else
-                Verdict = Compare(saved, Model(), Dialog->HeightValue(), Dialog->MinHeightValue(), Dialog->SpeedText());
+                FVerdict =
+                    Compare(saved, Model(), FDialog->HeightValue(), FDialog->MinHeightValue(), FDialog->SpeedText());
             return "Load of " + saved.File;
         }
-        const std::string copy = Folder.filePath("corrupted.srp").toStdString();
+        const std::string copy = FFolder.filePath("corrupted.srp").toStdString();
         WriteBytes(copy, Corrupted(ReadBytes(saved.File)));
-        Prompts->OpenAnswers.push_back(copy);
-        Dialog->Load->click();
+        FPrompts->OpenAnswers.push_back(copy);
+        FDialog->Load->click();
         return "Load of a corrupted copy of " + saved.File;
     }
 
@@ -374,7 +375,7 @@ private:
     {
         static const char* items[] = {"Very Slow", "Slow", "Moderate", "Fast", "Very Fast"};
         const std::string text = Chance(0.5) ? items[Pick(0, 4)] : Junk();
-        Dialog->Speed->setEditText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        FDialog->Speed->setEditText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
         return "Speed text \"" + text + "\"";
     }
 
@@ -384,43 +385,42 @@ private:
         edit->findChild<QLineEdit*>()->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
         const bool leave = Chance(0.5);
         if (leave) emit edit->editingFinished();
-        return std::string(edit == Dialog->Height ? "Height" : "MinHeight") + " text \"" + text + "\"" +
+        return std::string(edit == FDialog->Height ? "Height" : "MinHeight") + " text \"" + text + "\"" +
                (leave ? " and leave" : "");
     }
 
     std::string Check()
     {
-        const TPathModel& m = Dialog->Model();
-        if (m.FPointCount() < 0 || m.FPointCount() > MaxPathPoints)
-            return "FPointCount " + std::to_string(m.FPointCount());
-        if (m.FSelected() < 0 || m.FSelected() > MaxPathPoints) return "FSelected " + std::to_string(m.FSelected());
-        if (m.FLastFrame() < -1 || m.FLastFrame() > LastFrameIndex)
-            return "FLastFrame " + std::to_string(m.FLastFrame());
+        const TPathModel& m = FDialog->Model();
+        if (m.PointCount() < 0 || m.PointCount() > MaxPathPoints)
+            return "FPointCount " + std::to_string(m.PointCount());
+        if (m.Selected() < 0 || m.Selected() > MaxPathPoints) return "FSelected " + std::to_string(m.Selected());
+        if (m.LastFrame() < -1 || m.LastFrame() > LastFrameIndex) return "FLastFrame " + std::to_string(m.LastFrame());
         // Entry 0 of each list is no point: a write there is a write outside the list.
         const TPathPoint none{};
-        if (!SamePoint(m.FControlPoints()[0], none) || !SamePoint(m.FViewPoints()[0], none))
+        if (!SamePoint(m.ControlPoints()[0], none) || !SamePoint(m.ViewPoints()[0], none))
             return "entry 0 of a point list was written";
-        for (size_t i = CheckedMessages; i < Prompts->Messages.size(); ++i)
-            if (!IsOwnMessage(Prompts->Messages[i].Text))
-                return "a message not of the system's own: " + Prompts->Messages[i].Text;
-        CheckedMessages = Prompts->Messages.size();
-        MostPoints = std::max(MostPoints, m.FPointCount());
-        if (m.FLastFrame() > 0) ++Generations;
+        for (size_t i = FCheckedMessages; i < FPrompts->Messages.size(); ++i)
+            if (!IsOwnMessage(FPrompts->Messages[i].Text))
+                return "a message not of the system's own: " + FPrompts->Messages[i].Text;
+        FCheckedMessages = FPrompts->Messages.size();
+        MostPoints = std::max(MostPoints, m.PointCount());
+        if (m.LastFrame() > 0) ++Generations;
         return "";
     }
 
-    std::mt19937_64 Rng;
-    TestTerrain Terrain;
-    FakePrompts* Prompts = nullptr;
-    std::unique_ptr<TCreatePath> Dialog;
-    QTemporaryDir Folder;
-    std::vector<TSavedPath> Saved;
-    std::deque<std::string> Log;
-    std::string Verdict;
-    size_t CheckedMessages = 0;
-    bool PlanPressed = false, ChartPressed = false;
-    Qt::MouseButton PlanButton = Qt::LeftButton, ChartButton = Qt::LeftButton;
-    Qt::KeyboardModifiers PlanKeys;
+    std::mt19937_64 FRng;
+    TestTerrain FTerrain;
+    FakePrompts* FPrompts = nullptr;
+    std::unique_ptr<TCreatePath> FDialog;
+    QTemporaryDir FFolder;
+    std::vector<TSavedPath> FSaved;
+    std::deque<std::string> FLog;
+    std::string FVerdict;
+    size_t FCheckedMessages = 0;
+    bool FPlanPressed = false, FChartPressed = false;
+    Qt::MouseButton FPlanButton = Qt::LeftButton, FChartButton = Qt::LeftButton;
+    Qt::KeyboardModifiers FPlanKeys;
 };
 
 class RandomSession : public ::testing::TestWithParam<int> {};

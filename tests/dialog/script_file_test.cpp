@@ -111,7 +111,7 @@ struct ScriptFileTest : ::testing::Test, ModelHarness<RecordingCanvas> {
 TEST_F(ScriptFileTest, SavesEntriesInOrderForTwoPoints)
 {
     SetPoints({{10, 200, 20}, {30, 210, 40}}, {{11, 190, 21}, {31, 195, 41}});
-    ASSERT_EQ(Model.FLastFrame(), 0);  // no generation yet: frame 0 only
+    ASSERT_EQ(Model.LastFrame(), 0);  // no generation yet: frame 0 only
     const std::string path = PathOf("two.srp");
     Model.SaveScript(path);
     const std::string bytes = ReadBytes(path);
@@ -131,7 +131,7 @@ TEST_F(ScriptFileTest, SavedFileMatchesTheCheckedInScriptByteForByte)
     Controls.MinHeight = 25;
     Controls.Speed = "Fast";
     Model.GenerateFlight();
-    ASSERT_EQ(Model.FLastFrame(), 19);
+    ASSERT_EQ(Model.LastFrame(), 19);
     const std::string path = PathOf("exact.srp");
     Model.SaveScript(path);
     // "Path Parameters" as checked in, byte for byte (the codec's tests write its frames too); the
@@ -145,7 +145,7 @@ TEST_F(ScriptFileTest, SavedFileMatchesTheCheckedInScriptByteForByte)
     ASSERT_EQ(keys.size(), 20u);
     for (int m = 0; m < 20; ++m) {
         EXPECT_EQ(keys[m], "FRAME-" + std::to_string(m));
-        ExpectFieldsReadBack(ValueOf(bytes, keys[m]), Model.FFrames()[m]);
+        ExpectFieldsReadBack(ValueOf(bytes, keys[m]), Model.Frames()[m]);
     }
 }
 
@@ -154,7 +154,7 @@ TEST_F(ScriptFileTest, NoPathDataAfterAFlightWithoutFrames)
     SetPoints({{10, 200, 20}, {30, 210, 40}, {50, 220, 60}}, {{11, 190, 21}, {31, 195, 41}, {51, 200, 61}});
     Controls.Speed = "Moderate";
     Model.GeneratePath();  // three points make no span: FLastFrame -1
-    ASSERT_EQ(Model.FLastFrame(), -1);
+    ASSERT_EQ(Model.LastFrame(), -1);
     const std::string path = PathOf("three.srp");
     Model.SaveScript(path);
     const std::string bytes = ReadBytes(path);
@@ -167,7 +167,7 @@ TEST_F(ScriptFileTest, OutPanoramaWritesFrames0To121WithTargetYMinusOne)
 {
     SetPath(ptOutPanorama, {{160, 0, 96}}, {{170, 0, 100}});
     Model.GeneratePath();
-    ASSERT_EQ(Model.FLastFrame(), 121);
+    ASSERT_EQ(Model.LastFrame(), 121);
     const std::string path = PathOf("pano.srp");
     Model.SaveScript(path);
     const std::string bytes = ReadBytes(path);
@@ -180,7 +180,7 @@ TEST_F(ScriptFileTest, OutPanoramaWritesFrames0To121WithTargetYMinusOne)
         ASSERT_EQ(f.size(), 9u) << keys[m];
         EXPECT_EQ(f[4], "-1") << keys[m];
         EXPECT_EQ(f[6] + f[7] + f[8], "000") << keys[m];
-        ExpectFieldsReadBack(ValueOf(bytes, keys[m]), Model.FFrames()[m]);
+        ExpectFieldsReadBack(ValueOf(bytes, keys[m]), Model.Frames()[m]);
     }
 }
 
@@ -192,7 +192,7 @@ TEST_F(ScriptFileTest, SavingTwiceKeepsOneCopyOfEachEntryAndEveryOtherLine)
     WriteBytes(path, head + "[path parameters]\r\nPathType=InPanorama\r\nOld=1\r\n[Path Data]\r\nFRAME-7=1\r\n" + tail);
 
     SetPoints({{10, 200, 20}}, {{11, 190, 21}});
-    ASSERT_EQ(Model.FLastFrame(), 0);  // no generation yet: frame 0, zeros
+    ASSERT_EQ(Model.LastFrame(), 0);  // no generation yet: frame 0, zeros
     Model.SaveScript(path);
     Model.SaveScript(path);
 
@@ -209,7 +209,7 @@ TEST_F(ScriptFileTest, ALineBreakInTheSpeedTextInjectsNoEntry)
 {
     Controls.Speed = "Fast\n[Path Data]\r\nFRAME-99=1";
     Model.GenerateFlight();  // no points: no frames, so no "Path Data" of its own
-    ASSERT_EQ(Model.FLastFrame(), -1);
+    ASSERT_EQ(Model.LastFrame(), -1);
     const std::string path = PathOf("speed.srp");
     Model.SaveScript(path);
     const std::string bytes = ReadBytes(path);
@@ -228,7 +228,7 @@ TEST_F(ScriptFileTest, AFailedSaveLeavesTheOldFileAsItWas)
     SetPoints(points, points);
     Controls.Speed = "Very Slow";
     Model.GenerateFlight();
-    ASSERT_EQ(Model.FLastFrame(), LastFrameIndex);
+    ASSERT_EQ(Model.LastFrame(), LastFrameIndex);
 
     // A file-size limit stops the write part way, also for root.
     const std::string path = PathOf("old.srp");
@@ -299,8 +299,8 @@ TEST_F(ScriptFileTest, SaveAndLoadClickUseTheFileDialogsAndCancelDoesNothing)
     SetPath(ptFlight, {}, {});
     Prompts.OpenAnswers.push_back(path);
     Model.LoadClick();
-    EXPECT_EQ(Model.FPathType(), ptOutPanorama);
-    EXPECT_EQ(Model.FPointCount(), 1);
+    EXPECT_EQ(Model.PathType(), ptOutPanorama);
+    EXPECT_EQ(Model.PointCount(), 1);
     EXPECT_EQ(Controls.Repaints, 1);
 }
 
@@ -317,7 +317,7 @@ TEST_F(ScriptFileTest, PointValuesAreCutAtColonsAndTrimmed)
     };
     for (const auto& [value, expected] : cases) {
         LoadParameters("PathType=Flight\nControlPointCount=2\nControl Points1=9:9:9\nControl Points2=" + value + "\n");
-        EXPECT_TRUE(SamePoint(Model.FControlPoints()[2], expected)) << value;
+        EXPECT_TRUE(SamePoint(Model.ControlPoints()[2], expected)) << value;
         EXPECT_TRUE(Prompts.Messages.empty()) << value;
     }
 }
@@ -327,11 +327,11 @@ TEST_F(ScriptFileTest, MissingPointEntriesGiveZeroAndLoadingGoesOn)
     SetPoints({{}, {}, {}, {5, 5, 5}}, {});
     LoadParameters("PathType=Flight\nControlPointCount=5\nControl Points1=1:2:3\nControl Points2=4:5:6\n"
                    "Control Points3=7:8:9\nHeight=300\n");
-    EXPECT_EQ(Model.FPointCount(), 5);
-    EXPECT_TRUE(SamePoint(Model.FControlPoints()[3], {7, 8, 9}));
-    EXPECT_TRUE(SamePoint(Model.FControlPoints()[4], {0, 0, 0}));
-    EXPECT_TRUE(SamePoint(Model.FControlPoints()[5], {0, 0, 0}));
-    EXPECT_TRUE(SamePoint(Model.FViewPoints()[1], {0, 0, 0}));
+    EXPECT_EQ(Model.PointCount(), 5);
+    EXPECT_TRUE(SamePoint(Model.ControlPoints()[3], {7, 8, 9}));
+    EXPECT_TRUE(SamePoint(Model.ControlPoints()[4], {0, 0, 0}));
+    EXPECT_TRUE(SamePoint(Model.ControlPoints()[5], {0, 0, 0}));
+    EXPECT_TRUE(SamePoint(Model.ViewPoints()[1], {0, 0, 0}));
     EXPECT_EQ(Controls.Height, 300);
     EXPECT_TRUE(Controls.Generate);
 }
@@ -371,9 +371,9 @@ TEST_F(ScriptFileTest, AnUnknownPathTypeOrMissingFileIsAnInvalidPathAndChangesNo
     EXPECT_EQ(Prompts.Messages[0].Detail,
               "File: " + PathOf("does-not-exist.srp") + "\nReason: No such file or directory");
 
-    EXPECT_EQ(Model.FPathType(), ptOutPanorama);
-    EXPECT_EQ(Model.FPointCount(), 1);
-    EXPECT_TRUE(SamePoint(Model.FControlPoints()[1], {10, 200, 20}));
+    EXPECT_EQ(Model.PathType(), ptOutPanorama);
+    EXPECT_EQ(Model.PointCount(), 1);
+    EXPECT_TRUE(SamePoint(Model.ControlPoints()[1], {10, 200, 20}));
     EXPECT_EQ(Controls.Height, 500);
     EXPECT_EQ(Controls.Speed, "Moderate");
 }
@@ -414,8 +414,8 @@ TEST_F(ScriptFileTest, ACountOfZeroOrNoneReadsNoPointButTheSettings)
         SetPoints({{5, 5, 5}}, {});
         Controls.Height = 1;
         LoadParameters("PathType=Flight\n" + count + "Control Points1=1:2:3\nHeight=250\nMinHeight=20\nSpeed=Slow\n");
-        EXPECT_EQ(Model.FPointCount(), 0) << count;
-        EXPECT_TRUE(SamePoint(Model.FControlPoints()[1], {5, 5, 5})) << count;
+        EXPECT_EQ(Model.PointCount(), 0) << count;
+        EXPECT_TRUE(SamePoint(Model.ControlPoints()[1], {5, 5, 5})) << count;
         EXPECT_EQ(Controls.Height, 250) << count;
         EXPECT_EQ(Controls.MinHeight, 20) << count;
         EXPECT_EQ(Controls.Speed, "Slow") << count;
@@ -459,12 +459,12 @@ TEST_F(ScriptFileTest, ABrokenScriptChangesNothingAndShowsOneMessage)
         const int repaints = Controls.Repaints;
         LoadParameters(c.Entries);
 
-        EXPECT_EQ(Model.FPathType(), ptFlight);
-        EXPECT_EQ(Model.FPointCount(), 3);
-        EXPECT_TRUE(SamePoint(Model.FControlPoints()[1], {10, 200, 20}));
-        EXPECT_TRUE(SamePoint(Model.FControlPoints()[2], {9, 9, 9}));
-        EXPECT_TRUE(SamePoint(Model.FControlPoints()[32], {6, 6, 6}));
-        EXPECT_TRUE(SamePoint(Model.FViewPoints()[1], {8, 8, 8}));
+        EXPECT_EQ(Model.PathType(), ptFlight);
+        EXPECT_EQ(Model.PointCount(), 3);
+        EXPECT_TRUE(SamePoint(Model.ControlPoints()[1], {10, 200, 20}));
+        EXPECT_TRUE(SamePoint(Model.ControlPoints()[2], {9, 9, 9}));
+        EXPECT_TRUE(SamePoint(Model.ControlPoints()[32], {6, 6, 6}));
+        EXPECT_TRUE(SamePoint(Model.ViewPoints()[1], {8, 8, 8}));
         EXPECT_EQ(Controls.Height, 1);
         EXPECT_FALSE(Controls.Generate);
         ASSERT_EQ(Prompts.Messages.size(), 1u);
@@ -482,7 +482,7 @@ TEST_F(ScriptFileTest, ACrlfScriptLoads)
     Prompts.Messages.clear();
     Model.LoadScript(PathOf("crlf.srp"));
     EXPECT_TRUE(Prompts.Messages.empty());
-    EXPECT_TRUE(SamePoint(Model.FViewPoints()[1], {4, 5, 6.25f}));
+    EXPECT_TRUE(SamePoint(Model.ViewPoints()[1], {4, 5, 6.25f}));
     EXPECT_EQ(Controls.Height, 321);
     EXPECT_EQ(Controls.Speed, "Slow");
 }
@@ -494,13 +494,13 @@ TEST_F(ScriptFileTest, BytesThatAreNoTextLoadWithoutHarm)
                      "Control Points1=1:\0002\t:3\nSpeed=F\xe4st\0x\n"s);
     Model.LoadScript(path);
     EXPECT_TRUE(Prompts.Messages.empty());
-    EXPECT_TRUE(SamePoint(Model.FControlPoints()[1], {1, 2, 3}));  // NUL and tab trimmed off the piece
-    EXPECT_EQ(Controls.Speed, "F\xe4st\0x"s);                      // kept byte for byte
+    EXPECT_TRUE(SamePoint(Model.ControlPoints()[1], {1, 2, 3}));  // NUL and tab trimmed off the piece
+    EXPECT_EQ(Controls.Speed, "F\xe4st\0x"s);                     // kept byte for byte
 
     WriteBytes(path, "[Path Parameters]\nPathType=Flight\nControlPointCount=1\nControl Points1=7:\x80:3\n");
     Model.LoadScript(path);
     ASSERT_EQ(Prompts.Messages.size(), 1u);
-    EXPECT_TRUE(SamePoint(Model.FControlPoints()[1], {1, 2, 3}));
+    EXPECT_TRUE(SamePoint(Model.ControlPoints()[1], {1, 2, 3}));
     EXPECT_EQ(Prompts.Messages[0].Text, "'\x80' is not a valid floating point value");
     EXPECT_EQ(Controls.Repaints, 1);  // the first load's; the failed one leaves the plan view alone
 }
@@ -513,25 +513,25 @@ TEST_F(ScriptFileTest, LoadingLeavesFramesAndEditorStateUnchanged)
               {{10, 0, 10}, {60, 0, 10}, {33, 33, 33}, {90, 0, 90}});
     Controls.Speed = "Very Fast";
     Model.GenerateFlight();
-    ASSERT_EQ(Model.FLastFrame(), 9);
+    ASSERT_EQ(Model.LastFrame(), 9);
     Model.PathBoxMouseDown(TMouseButton::Left, TShiftState{.Left = true}, 60, 10);
     Model.PathBoxMouseDown(TMouseButton::Right, TShiftState{.Right = true}, 60, 10);
-    ASSERT_EQ(Model.FSelected(), 2);
-    const std::vector<TScriptFrame> frames(Model.FFrames(), Model.FFrames() + FrameCapacity);
+    ASSERT_EQ(Model.Selected(), 2);
+    const std::vector<TScriptFrame> frames(Model.Frames(), Model.Frames() + FrameCapacity);
     Canvas.Figures.clear();
     Controls.Save = true;
     Graph.AddPoint(1, 0.0, 10.0);
     LoadParameters("PathType=OutPanorama\nControlPointCount=2\nControl Points1=1:2:3\nControl Points2=4:5:6\n"
                    "View Points1=1:1:1\nView Points2=2:2:2\n");
-    EXPECT_EQ(Model.FLastFrame(), 9);
+    EXPECT_EQ(Model.LastFrame(), 9);
     for (int m = 0; m < FrameCapacity; ++m)
-        ASSERT_EQ(std::memcmp(&Model.FFrames()[m], &frames[m], sizeof frames[m]), 0) << m;
-    EXPECT_EQ(Model.FSelected(), 2);
-    EXPECT_EQ(Model.FMaxPoints(), 32);
-    EXPECT_EQ(Model.FMinPoints(), 4);
-    EXPECT_TRUE(Model.FPointMoved());
-    EXPECT_TRUE(Model.FEditTarget());
-    EXPECT_TRUE(SamePoint(Model.FControlPoints()[3], {33, 33, 33}));
+        ASSERT_EQ(std::memcmp(&Model.Frames()[m], &frames[m], sizeof frames[m]), 0) << m;
+    EXPECT_EQ(Model.Selected(), 2);
+    EXPECT_EQ(Model.MaxPoints(), 32);
+    EXPECT_EQ(Model.MinPoints(), 4);
+    EXPECT_TRUE(Model.PointMoved());
+    EXPECT_TRUE(Model.EditTarget());
+    EXPECT_TRUE(SamePoint(Model.ControlPoints()[3], {33, 33, 33}));
     EXPECT_TRUE(Controls.Save);
     EXPECT_EQ(Graph.Points(1).size(), 1u);
     EXPECT_TRUE(Canvas.Figures.empty());  // nothing generated or drawn
@@ -560,7 +560,7 @@ TEST_F(ScriptFileTest, AGeneratedFlightRoundTrips)
     Controls.MinHeight = 380;
     Controls.Speed = "Very Fast";
     Model.GeneratePath();
-    ASSERT_GT(Model.FLastFrame(), 0);
+    ASSERT_GT(Model.LastFrame(), 0);
     const std::string first = PathOf("first.srp");
     Model.SaveScript(first);
 
@@ -573,10 +573,10 @@ TEST_F(ScriptFileTest, AGeneratedFlightRoundTrips)
     ASSERT_TRUE(model2.FormCreate());
     model2.LoadScript(first);
     EXPECT_TRUE(prompts2.Messages.empty());
-    ASSERT_EQ(model2.FPointCount(), 6);
+    ASSERT_EQ(model2.PointCount(), 6);
     for (int n = 1; n <= 6; ++n) {
-        EXPECT_TRUE(SamePoint(model2.FControlPoints()[n], control[n - 1])) << n;
-        EXPECT_TRUE(SamePoint(model2.FViewPoints()[n], view[n - 1])) << n;
+        EXPECT_TRUE(SamePoint(model2.ControlPoints()[n], control[n - 1])) << n;
+        EXPECT_TRUE(SamePoint(model2.ViewPoints()[n], view[n - 1])) << n;
     }
     EXPECT_EQ(controls2.Height, 420);
     EXPECT_EQ(controls2.MinHeight, 380);
@@ -599,7 +599,7 @@ TEST_F(ScriptFileTest, ALoadedPathBeyondASinglesRangeGeneratesAndSavesNoFrame)
     Model.GeneratePath();
     ASSERT_EQ(Prompts.Messages.size(), 1u);
     EXPECT_EQ(Prompts.Messages[0].Text, "Invalid Path");
-    EXPECT_EQ(Model.FLastFrame(), -1);
+    EXPECT_EQ(Model.LastFrame(), -1);
     const std::string path = PathOf("out.srp");
     Model.SaveScript(path);
     const std::string bytes = ReadBytes(path);

@@ -14,7 +14,7 @@ namespace {
 
 std::vector<TScriptFrame> GeneratedFrames(const TPathModel& model)
 {
-    return std::vector<TScriptFrame>(model.FFrames(), model.FFrames() + model.FLastFrame() + 1);
+    return std::vector<TScriptFrame>(model.Frames(), model.Frames() + model.LastFrame() + 1);
 }
 
 // The largest deviation of a step from the mean step, as a share of the mean.
@@ -90,13 +90,13 @@ TEST_F(TRetimeTest, TheRetimedScriptLoadsInTheDialogWithTheSamePoints)
     const auto loaded = NewModel();
     loaded->Model.LoadScript(File("retimed.srp"));
     EXPECT_TRUE(loaded->Prompts.Messages.empty()) << loaded->Prompts.Messages[0].Text;
-    ASSERT_EQ(loaded->Model.FPointCount(), int(BunchedCamera.size()));
-    for (int n = 1; n <= loaded->Model.FPointCount(); ++n) {
-        EXPECT_EQ(loaded->Model.FControlPoints()[n].X, BunchedCamera[n - 1].X) << n;
-        EXPECT_EQ(loaded->Model.FControlPoints()[n].Y, BunchedCamera[n - 1].Y) << n;
-        EXPECT_EQ(loaded->Model.FControlPoints()[n].Z, BunchedCamera[n - 1].Z) << n;
-        EXPECT_EQ(loaded->Model.FViewPoints()[n].X, BunchedView[n - 1].X) << n;
-        EXPECT_EQ(loaded->Model.FViewPoints()[n].Z, BunchedView[n - 1].Z) << n;
+    ASSERT_EQ(loaded->Model.PointCount(), int(BunchedCamera.size()));
+    for (int n = 1; n <= loaded->Model.PointCount(); ++n) {
+        EXPECT_EQ(loaded->Model.ControlPoints()[n].X, BunchedCamera[n - 1].X) << n;
+        EXPECT_EQ(loaded->Model.ControlPoints()[n].Y, BunchedCamera[n - 1].Y) << n;
+        EXPECT_EQ(loaded->Model.ControlPoints()[n].Z, BunchedCamera[n - 1].Z) << n;
+        EXPECT_EQ(loaded->Model.ViewPoints()[n].X, BunchedView[n - 1].X) << n;
+        EXPECT_EQ(loaded->Model.ViewPoints()[n].Z, BunchedView[n - 1].Z) << n;
     }
     EXPECT_EQ(loaded->Controls.Speed, "Slow");
     EXPECT_EQ(loaded->Controls.MinHeight, 950);
@@ -264,13 +264,13 @@ TEST_F(TRetimeTest, ATimedScriptLoadsInTheDialogAndItsSaveKeepsTheRate)
     WriteBytes(File("timed.srp"), timed);
 
     const auto loaded = NewModel();
-    const int32_t lastFrame = loaded->Model.FLastFrame();
+    const int32_t lastFrame = loaded->Model.LastFrame();
     loaded->Model.LoadScript(File("timed.srp"));
     ASSERT_TRUE(loaded->Prompts.Messages.empty()) << loaded->Prompts.Messages[0].Text;
-    ASSERT_EQ(loaded->Model.FPointCount(), int(BunchedCamera.size()));
-    EXPECT_EQ(loaded->Model.FControlPoints()[5].X, BunchedCamera[4].X);
+    ASSERT_EQ(loaded->Model.PointCount(), int(BunchedCamera.size()));
+    EXPECT_EQ(loaded->Model.ControlPoints()[5].X, BunchedCamera[4].X);
     EXPECT_EQ(loaded->Controls.MinHeight, 950);
-    EXPECT_EQ(loaded->Model.FLastFrame(), lastFrame) << "loading reads no frames";
+    EXPECT_EQ(loaded->Model.LastFrame(), lastFrame) << "loading reads no frames";
 
     loaded->Model.GeneratePath();
     loaded->Model.SaveScript(File("timed.srp"));

@@ -23,18 +23,18 @@ TEST_F(TTemplateTest, AnOutPanoramaTemplateLoadsAndGenerates122Frames)
     TPathModel& model = harness->Model;
     model.LoadScript(File("pano.srp"));
     EXPECT_TRUE(harness->Prompts.Messages.empty());
-    EXPECT_EQ(model.FPathType(), ptOutPanorama);
-    ASSERT_EQ(model.FPointCount(), 1);
+    EXPECT_EQ(model.PathType(), ptOutPanorama);
+    ASSERT_EQ(model.PointCount(), 1);
     EXPECT_EQ(harness->Controls.Height, 300);
     ASSERT_TRUE(harness->Controls.Generate) << "Generate is enabled by the load";
 
     model.GeneratePath();
-    EXPECT_EQ(model.FLastFrame(), 121) << "122 frames";
+    EXPECT_EQ(model.LastFrame(), 121) << "122 frames";
     // The camera stands over the point: the ground under it (cell 20, 16 of the ramp) plus twice 300.
     const TPlanMapping mapping = Mapping();
-    EXPECT_EQ(model.FFrames()[0].CameraX, float(mapping.PlanToWorld(100, 80).X));
-    EXPECT_EQ(model.FFrames()[0].CameraZ, float(mapping.PlanToWorld(100, 80).Z));
-    EXPECT_EQ(model.FFrames()[60].CameraY, 100.0f + 20 + 100 * 16 + 2 * 300);
+    EXPECT_EQ(model.Frames()[0].CameraX, float(mapping.PlanToWorld(100, 80).X));
+    EXPECT_EQ(model.Frames()[0].CameraZ, float(mapping.PlanToWorld(100, 80).Z));
+    EXPECT_EQ(model.Frames()[60].CameraY, 100.0f + 20 + 100 * 16 + 2 * 300);
 }
 
 TEST_F(TTemplateTest, InPanoramaAndFlightTemplatesLoad)
@@ -43,16 +43,16 @@ TEST_F(TTemplateTest, InPanoramaAndFlightTemplatesLoad)
     auto harness = NewModel();
     harness->Model.LoadScript(File("in.srp"));
     EXPECT_TRUE(harness->Prompts.Messages.empty());
-    EXPECT_EQ(harness->Model.FPathType(), ptInPanorama);
-    EXPECT_EQ(harness->Model.FPointCount(), 1);
+    EXPECT_EQ(harness->Model.PathType(), ptInPanorama);
+    EXPECT_EQ(harness->Model.PointCount(), 1);
     EXPECT_TRUE(harness->Controls.Generate);
 
     WriteBytes(File("flight.srp"), TemplateScript(ptFlight, 10, 20, 600, 700, ""));
     harness = NewModel();
     harness->Model.LoadScript(File("flight.srp"));
     EXPECT_TRUE(harness->Prompts.Messages.empty());
-    EXPECT_EQ(harness->Model.FPathType(), ptFlight);
-    EXPECT_EQ(harness->Model.FPointCount(), 0);
+    EXPECT_EQ(harness->Model.PathType(), ptFlight);
+    EXPECT_EQ(harness->Model.PointCount(), 0);
     EXPECT_EQ(harness->Controls.Height, 700);
     EXPECT_FALSE(harness->Controls.Generate);
 }

@@ -10,8 +10,9 @@
 
 class TScratchFile {
 public:
-    explicit TScratchFile(const char* tag)
-        : Path(Folder() + "/corvane-fuzz-" + tag + "-" + std::to_string(getpid()) + ".srp")
+    // `extension` tells the code under test what the file is (".srp" a script, ".asc" an ASCII grid).
+    explicit TScratchFile(const char* tag, const char* extension = ".srp")
+        : Path(Folder() + "/corvane-fuzz-" + tag + "-" + std::to_string(getpid()) + extension)
     {}
     ~TScratchFile() { std::remove(Path.c_str()); }
     TScratchFile(const TScratchFile&) = delete;

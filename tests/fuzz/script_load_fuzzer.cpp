@@ -36,9 +36,9 @@ struct TLoadBench : ModelHarness<TPlanImage> {
 void CheckState(const TLoadBench& b, const char* when)
 {
     const TPathModel& m = b.Model;
-    if (m.FPointCount() < 0 || m.FPointCount() > MaxPathPoints) Fault("FPointCount out of range", when);
-    if (m.FSelected() < 0 || m.FSelected() > MaxPathPoints) Fault("FSelected out of range", when);
-    if (m.FLastFrame() < -1 || m.FLastFrame() > LastFrameIndex) Fault("FLastFrame out of range", when);
+    if (m.PointCount() < 0 || m.PointCount() > MaxPathPoints) Fault("FPointCount out of range", when);
+    if (m.Selected() < 0 || m.Selected() > MaxPathPoints) Fault("FSelected out of range", when);
+    if (m.LastFrame() < -1 || m.LastFrame() > LastFrameIndex) Fault("FLastFrame out of range", when);
     for (const auto& message : b.Prompts.Messages)
         if (!IsOwnMessage(message.Text)) Fault("a message not of the system's own:", message.Text);
 }
@@ -96,10 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!reread.Prompts.Messages.empty()) Fault("the saved file does not load:", reread.Prompts.Messages[0].Text);
     const TPathModel& a = again.Model;
     const TPathModel& r = reread.Model;
-    if (a.FPathType() != r.FPathType() || a.FPointCount() != r.FPointCount()) Fault("path type or count changed");
-    for (int i = 1; i <= a.FPointCount(); ++i)
-        if (!SamePoint(a.FControlPoints()[i], r.FControlPoints()[i]) ||
-            !SamePoint(a.FViewPoints()[i], r.FViewPoints()[i]))
+    if (a.PathType() != r.PathType() || a.PointCount() != r.PointCount()) Fault("path type or count changed");
+    for (int i = 1; i <= a.PointCount(); ++i)
+        if (!SamePoint(a.ControlPoints()[i], r.ControlPoints()[i]) || !SamePoint(a.ViewPoints()[i], r.ViewPoints()[i]))
             Fault("a point changed on its way through the file, index", std::to_string(i));
     if (again.Controls.Height != reread.Controls.Height || again.Controls.MinHeight != reread.Controls.MinHeight ||
         Written(again.Controls.Speed) != reread.Controls.Speed)

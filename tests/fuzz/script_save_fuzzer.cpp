@@ -134,10 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Fault("the saved file does not load:",
               reread.Prompts.Messages[0].Text + " / " + reread.Prompts.Messages[0].Detail);
     const TPathModel& r = reread.Model;
-    if (m.FPathType() != r.FPathType() || m.FPointCount() != r.FPointCount()) Fault("path type or count changed");
-    for (int i = 1; i <= m.FPointCount(); ++i)
-        if (!SamePoint(m.FControlPoints()[i], r.FControlPoints()[i]) ||
-            !SamePoint(m.FViewPoints()[i], r.FViewPoints()[i]))
+    if (m.PathType() != r.PathType() || m.PointCount() != r.PointCount()) Fault("path type or count changed");
+    for (int i = 1; i <= m.PointCount(); ++i)
+        if (!SamePoint(m.ControlPoints()[i], r.ControlPoints()[i]) || !SamePoint(m.ViewPoints()[i], r.ViewPoints()[i]))
             Fault("a point changed on its way through the file, index", std::to_string(i));
     std::string speed = bench.Controls.Speed;  // a value never holds a line break
     std::erase_if(speed, [](char c) { return c == '\r' || c == '\n'; });

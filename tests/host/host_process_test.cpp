@@ -92,7 +92,11 @@ TEST(HostProcess, TellsWhatBecameOfVoidsAndNonSquareCells)
         std::vector<std::string> Lines;
         std::vector<std::string> Absent;
     } cases[] = {
-        {{}, {"no-data cells filled from the edges of their voids", "warped onto square cells"}, {}},
+        // Warped, the voids reach the raster's edge: a floor, filled only with --nodata fill.
+        {{},
+         {"no-data cells reaching the raster's edge made a floor at the lowest elevation", "warped onto square cells"},
+         {"filled from the edges"}},
+        {{"--nodata", "fill"}, {"no-data cells filled from the edges of their voids"}, {"floor"}},
         {{"--nodata", "lowest", "--keep-cells", "--verbose"},
          {"2 no-data cells given the lowest elevation, 10 m", "3 x 3 cells"},
          {"warped"}},
@@ -213,7 +217,7 @@ TEST(HostProcess, RefusedInputsGiveTheirMessageAndANonZeroExit)
         {{"--band", "2"}, "--band needs --terrain FILE"},
         {{"--terrain"}, "--terrain needs a value"},
         {{"--colour"}, "unknown option '--colour'"},
-        {{"--nodata", "zero"}, "--nodata takes fill or lowest, not 'zero'"},
+        {{"--nodata", "zero"}, "--nodata takes fill-inside, fill or lowest, not 'zero'"},
         {{"--origin", "corner"}, "--origin takes local or native, not 'corner'"},
         {{"--keep-cells=yes"}, "--keep-cells takes no value"},
         {{"--origin"}, "--origin needs a value"},

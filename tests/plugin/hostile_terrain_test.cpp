@@ -70,12 +70,12 @@ TEST_P(HostileTerrain, IsShownAndAFlightOverItIsFiniteAndLoadsBack)
     dialog.Generate->click();
 
     TPathModel& m = dialog.Model();
-    ASSERT_EQ(m.FPointCount(), 4);
-    EXPECT_GE(m.FLastFrame(), 0) << "a flight of four points has frames";
-    for (int i = 1; i <= m.FPointCount(); ++i)
-        EXPECT_TRUE(std::isfinite(m.FControlPoints()[i].Y) && std::isfinite(m.FViewPoints()[i].Y)) << "point " << i;
-    for (int f = 0; f <= m.FLastFrame(); ++f) {
-        const TScriptFrame& fr = m.FFrames()[f];
+    ASSERT_EQ(m.PointCount(), 4);
+    EXPECT_GE(m.LastFrame(), 0) << "a flight of four points has frames";
+    for (int i = 1; i <= m.PointCount(); ++i)
+        EXPECT_TRUE(std::isfinite(m.ControlPoints()[i].Y) && std::isfinite(m.ViewPoints()[i].Y)) << "point " << i;
+    for (int f = 0; f <= m.LastFrame(); ++f) {
+        const TScriptFrame& fr = m.Frames()[f];
         const float fields[] = {fr.CameraX, fr.CameraY, fr.CameraZ, fr.TargetX, fr.TargetY, fr.TargetZ};
         for (float v : fields) ASSERT_TRUE(std::isfinite(v)) << "frame " << f;
     }
@@ -84,13 +84,13 @@ TEST_P(HostileTerrain, IsShownAndAFlightOverItIsFiniteAndLoadsBack)
     const std::string file = folder.filePath("hostile.srp").toStdString();
     prompts->SaveAnswers.push_back(file);
     dialog.Save->click();
-    std::vector<TPathPoint> saved(m.FControlPoints() + 1, m.FControlPoints() + 5);
+    std::vector<TPathPoint> saved(m.ControlPoints() + 1, m.ControlPoints() + 5);
     dialog.ResetPath->click();
     prompts->OpenAnswers.push_back(file);
     dialog.Load->click();
     for (const auto& message : prompts->Messages) ADD_FAILURE() << "message: " << message.Text;
-    ASSERT_EQ(m.FPointCount(), 4);
-    for (int i = 1; i <= 4; ++i) EXPECT_EQ(std::memcmp(&m.FControlPoints()[i], &saved[i - 1], sizeof saved[0]), 0) << i;
+    ASSERT_EQ(m.PointCount(), 4);
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(std::memcmp(&m.ControlPoints()[i], &saved[i - 1], sizeof saved[0]), 0) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, HostileTerrain,

@@ -147,11 +147,17 @@ TEST(FrameRenderer, DepthAtTheCentreIsTheDistanceToTheSlope)
     }
 }
 
-TEST(FrameRenderer, DepthIsZeroForSkyAndTheRoundedDistanceElsewhere)
+// One ray a pixel is the geometry of a single ray through each pixel's centre: the depth pass and
+// which pixels see sky are exactly those of a cast through the centre.
+TEST(FrameRenderer, OneSampleDepthIsZeroForSkyAndTheRoundedDistanceElsewhere)
 {
     TRendered r;
+    TRenderSettings settings;
+    settings.Samples = 1;
+    const TFrameRenderer renderer(r.Field, settings);
     const TPinholeCamera camera({-300, 800, 1000}, {1000, 500, 1000}, Fov, 64, 36);
-    const TFrameImage image = r.Render(camera, true);
+    TFrameImage image;
+    renderer.Render(camera, true, r.Pool, image);
     ASSERT_EQ(image.Depth.size(), image.Argb.size());
     int sky = 0;
     for (int row = 0; row < image.Height; ++row)
@@ -162,7 +168,11 @@ TEST(FrameRenderer, DepthIsZeroForSkyAndTheRoundedDistanceElsewhere)
             if (!hit.Hit) {
                 ++sky;
                 EXPECT_EQ(depth, 0);
-                EXPECT_EQ(image.Argb[size_t(row) * image.Width + column], r.Renderer.SkyColour(direction.Y));
+                // The sky's gradient, dithered by at most one level.
+                const uint32_t expected = r.Renderer.SkyColour(direction.Y);
+                const uint32_t seen = image.Argb[size_t(row) * image.Width + column];
+                for (const int shift : {0, 8, 16})
+                    EXPECT_NEAR(int((seen >> shift) & 0xff), int((expected >> shift) & 0xff), 1);
             } else {
                 EXPECT_EQ(depth, std::lround(hit.Distance));
             }

@@ -57,7 +57,7 @@ template <typename TCanvas> struct ModelHarness {
     // not reach keep their points.
     void SetPoints(const std::vector<TPathPoint>& camera, const std::vector<TPathPoint>& view)
     {
-        SetPath(Model.FPathType(), camera, view);
+        SetPath(Model.PathType(), camera, view);
     }
     void SetPath(int32_t pathType, const std::vector<TPathPoint>& camera, const std::vector<TPathPoint>& view)
     {
@@ -79,21 +79,21 @@ template <typename TCanvas> struct ModelHarness {
     TScriptPath PresentPath() const
     {
         TScriptPath script;
-        script.PathType = Model.FPathType();
-        script.PointCount = Model.FPointCount();
-        std::copy_n(Model.FControlPoints() + 1, MaxPathPoints, script.ControlPoints.begin());
-        std::copy_n(Model.FViewPoints() + 1, MaxPathPoints, script.ViewPoints.begin());
+        script.PathType = Model.PathType();
+        script.PointCount = Model.PointCount();
+        std::copy_n(Model.ControlPoints() + 1, MaxPathPoints, script.ControlPoints.begin());
+        std::copy_n(Model.ViewPoints() + 1, MaxPathPoints, script.ViewPoints.begin());
         return script;
     }
 
     // All 32 points of both lists as they are now, 0-based (entry i - 1 is point i).
     std::vector<TPathPoint> ControlList() const
     {
-        return {Model.FControlPoints() + 1, Model.FControlPoints() + 1 + MaxPathPoints};
+        return {Model.ControlPoints() + 1, Model.ControlPoints() + 1 + MaxPathPoints};
     }
     std::vector<TPathPoint> ViewList() const
     {
-        return {Model.FViewPoints() + 1, Model.FViewPoints() + 1 + MaxPathPoints};
+        return {Model.ViewPoints() + 1, Model.ViewPoints() + 1 + MaxPathPoints};
     }
 
     // The heights of pair i, as a drag on the profile chart or a loaded script leaves them.

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "support/decimal_comma_locale.h"
+
 namespace {
 
 struct FormatCase {
@@ -70,15 +72,7 @@ TEST(NumberText, ExactDecimalExpansion)
 
 TEST(NumberText, IndependentOfTheProcessLocale)
 {
-    // A locale with a decimal comma: the installed one, or one compiled for this test from the
-    // machine's locale sources.
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
-        const std::string folder = ::testing::TempDir() + "corvane-locales";
-        const std::string command =
-            "mkdir -p '" + folder + "' && localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
-        if (std::system(command.c_str()) == 0) setenv("LOCPATH", folder.c_str(), 1);
-    }
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE locale can be had on this machine";
+    if (!UseDecimalCommaLocale()) GTEST_SKIP() << "no de_DE locale can be had on this machine";
     char printed[32];
     std::snprintf(printed, sizeof printed, "%.1f", 620.5);
     ASSERT_STREQ(printed, "620,5") << "the locale writes a decimal comma";

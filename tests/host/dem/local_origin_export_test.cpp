@@ -87,26 +87,34 @@ TEST(LocalOrigin, ExportedFramesComeBackToTheFilesCoordinatesWithinAMillimetre)
     const std::vector<TMapPoint> points = SlowFlight();
     WriteText(dir.File("flight.srp"), ScriptOf(points, terrain));
 
-    const THostRun run =
-        RunHost({"export", dir.File("flight.srp"), "--format", "csv", "--terrain", dir.File("utm.tif")});
-    ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    std::istringstream lines(run.Out);
-    std::string line;
-    std::getline(lines, line);  // the header
-    size_t k = 0;
-    for (; std::getline(lines, line); ++k) {
-        ASSERT_LT(k, points.size());
-        std::vector<double> fields;
-        std::istringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(std::stod(cell));
-        ASSERT_EQ(fields.size(), 8u) << line;
-        // frame, time, camera x y z, target x y z: x the easting, z the negated northing.
-        EXPECT_NEAR(fields[2], points[k].Easting, 0.001) << line;
-        EXPECT_NEAR(fields[4], -points[k].Northing, 0.001) << line;
-        EXPECT_NEAR(fields[5], points[k].Easting + 30, 0.001) << line;
-        EXPECT_NEAR(fields[7], -points[k].Northing - 40, 0.001) << line;
+    // The file's own coordinates, and by default those less the origin, which a 32-bit float keeps to
+    // a fraction of a millimetre.
+    for (const double originX : {0.0, terrain.OriginX}) {
+        const double originZ = originX == 0 ? 0.0 : terrain.OriginZ;
+        const THostRun run = RunHost({"export", dir.File("flight.srp"), "--format", "csv", "--terrain",
+                                      dir.File("utm.tif"), "--origin", originX == 0 ? "native" : "local"});
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        std::istringstream lines(run.Out);
+        std::string line;
+        std::getline(lines, line);  // the header
+        size_t k = 0;
+        for (; std::getline(lines, line); ++k) {
+            ASSERT_LT(k, points.size());
+            std::vector<double> fields;
+            std::istringstream cells(line);
+            for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(std::stod(cell));
+            ASSERT_EQ(fields.size(), 8u) << line;
+            // frame, time, camera x y z, target x y z: x the easting, z the negated northing.
+            EXPECT_NEAR(fields[2] + originX, points[k].Easting, 0.001) << line;
+            EXPECT_NEAR(fields[4] + originZ, -points[k].Northing, 0.001) << line;
+            EXPECT_NEAR(fields[5] + originX, points[k].Easting + 30, 0.001) << line;
+            EXPECT_NEAR(fields[7] + originZ, -points[k].Northing - 40, 0.001) << line;
+            if (originX != 0) {
+                EXPECT_NEAR(double(float(fields[2])), fields[2], 0.0005) << "a single keeps it: " << line;
+            }
+        }
+        EXPECT_EQ(k, points.size());
     }
-    EXPECT_EQ(k, points.size());
 }
 
 }  // namespace

@@ -276,7 +276,8 @@ TEST(RealDem, TheNoteOnSquaredCellsNamesTheirCoordinates)
     }
 }
 
-// A sloping 12 x 12 raster with one void; the filled cells must lie within the elevations around it.
+// A sloping 12 x 12 raster with one void; with --nodata fill the filled cells must lie within the
+// elevations around it.
 TEST(RealDem, VoidsAreFilledWithinTheElevationsAroundThem)
 {
     const struct {
@@ -319,7 +320,8 @@ TEST(RealDem, VoidsAreFilledWithinTheElevationsAroundThem)
                 }
             }
 
-        const THostTerrain filled = LoadTerrainFile(dir.File("void.tif"), {});
+        // --nodata fill: every void filled, the one at the corner too.
+        const THostTerrain filled = LoadTerrainFile(dir.File("void.tif"), {.NoData = TNoDataRule::Fill});
         EXPECT_EQ(filled.FilledCells, v.Columns * v.Rows);
         EXPECT_TRUE(filled.VoidsInterpolated);
         for (int row = 0; row < Size; ++row)
@@ -344,6 +346,71 @@ TEST(RealDem, VoidsAreFilledWithinTheElevationsAroundThem)
         EXPECT_EQ(lowest.FilledCells, v.Columns * v.Rows);
         EXPECT_EQ(At(lowest, v.FirstColumn, v.FirstRow), float(lowest.MinElevation));
     }
+}
+
+// A raster shaped like a country: no data west of its border (the two columns on the west edge and a
+// triangle in the north-east corner) and a lake of no data inside it.
+TEST(RealDem, NoDataReachingTheEdgeBecomesAFloorWhileEnclosedVoidsAreFilled)
+{
+    constexpr int Size = 12;
+    auto outside = [](int column, int row) { return column < 2 || column + (Size - 1 - row) >= Size + 6; };
+    auto lake = [](int column, int row) { return column >= 6 && column < 8 && row >= 5 && row < 7; };
+    TRasterSpec spec;
+    spec.Width = spec.Height = Size;
+    spec.NoData = -32768;
+    spec.GeoTransform = {1000, 10, 0, 2000, 0, -10};
+    spec.Srs = "EPSG:32633";
+    int outsideCells = 0, lakeCells = 0;
+    float lowestValid = INFINITY, lakeLow = INFINITY, lakeHigh = -INFINITY;
+    for (int row = 0; row < Size; ++row)
+        for (int column = 0; column < Size; ++column) {
+            const float ground = float(100 + 10 * column + 3 * row * row);
+            const bool missing = outside(column, row) || lake(column, row);
+            spec.Values.push_back(missing ? -32768.0f : ground);
+            outsideCells += outside(column, row);
+            lakeCells += lake(column, row);
+            if (!missing) lowestValid = std::min(lowestValid, ground);
+            if (!missing && column >= 5 && column < 9 && row >= 4 && row < 8) {
+                lakeLow = std::min(lakeLow, ground);
+                lakeHigh = std::max(lakeHigh, ground);
+            }
+        }
+    ASSERT_GT(outsideCells, 24);
+    ASSERT_EQ(lakeCells, 4);
+    TTempDir dir;
+    WriteRaster(dir.File("country.tif"), "GTiff", spec);
+
+    const THostTerrain terrain = LoadTerrainFile(dir.File("country.tif"), {});
+    EXPECT_EQ(terrain.FilledCells, outsideCells + lakeCells);
+    EXPECT_EQ(terrain.FlooredCells, outsideCells);
+    EXPECT_TRUE(terrain.VoidsInterpolated);
+    EXPECT_EQ(terrain.MinElevation, lowestValid) << "the floor is the lowest ground of the map";
+    const THostTerrain everywhere = LoadTerrainFile(dir.File("country.tif"), {.NoData = TNoDataRule::Fill});
+    int inventedOutside = 0;
+    for (int row = 0; row < Size; ++row)
+        for (int column = 0; column < Size; ++column) {
+            const float value = At(terrain, column, row);
+            if (outside(column, row)) {
+                EXPECT_EQ(value, lowestValid) << column << ", " << row;
+                inventedOutside += At(everywhere, column, row) != lowestValid;
+            } else if (lake(column, row)) {
+                EXPECT_GE(value, lakeLow) << column << ", " << row;
+                EXPECT_LE(value, lakeHigh) << column << ", " << row;
+                // The floor beyond the border does not reach into the lake's fill.
+                EXPECT_EQ(value, At(everywhere, column, row)) << column << ", " << row;
+            } else {
+                EXPECT_EQ(value, spec.Values[size_t(row) * Size + column]) << column << ", " << row;
+            }
+        }
+    EXPECT_GT(inventedOutside, outsideCells / 2) << "--nodata fill still fills outside the border";
+    EXPECT_EQ(everywhere.FlooredCells, 0);
+
+    EXPECT_EQ(TerrainNotes(terrain),
+              "terrain-host: 4 no-data cells filled from the edges of their voids\n"
+              "terrain-host: " +
+                  std::to_string(outsideCells) +
+                  " no-data cells reaching the raster's edge made a floor at the lowest elevation, 120 m (--nodata "
+                  "fill fills them from the data)\n");
 }
 
 TEST(RealDem, UtmRasterAtNorthingFiveMillionIsServedAboutALocalOrigin)

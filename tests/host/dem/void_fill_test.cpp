@@ -1,10 +1,12 @@
 // GDAL's no-data filling of a served grid: every void cell filled, within the elevations around it,
-// valid cells untouched; large grids with large voids take the coarse path.
+// valid cells untouched; large grids with large voids take the coarse path. The floor of the voids
+// that reach the grid's edge.
 #include "host/dem/void_fill.h"
 
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -65,10 +67,49 @@ TEST(VoidFill, LargeVoidsOfLargeGridsAreFilledWithinTheirSurroundings)
     }
 }
 
+TEST(VoidFill, OnlyVoidsThatReachTheEdgeBecomeTheFloor)
+{
+    // '#' data, '.' a void reaching the edge (through voids side by side or corner to corner), 'o' a
+    // void enclosed by data. The void at column 8 of row 3 reaches the edge only by a corner.
+    const std::vector<std::string> map = {
+        "...#######",  //
+        "..#######.",  //
+        ".###oo####",  //
+        ".#######.#",  //
+        "#########.",  //
+        "#oo#######",  //
+        "####..####",  //
+        "###....###",  //
+    };
+    const int width = int(map[0].size()), depth = int(map.size());
+    std::vector<float> cells;
+    int64_t reaching = 0;
+    for (const std::string& line : map)
+        for (const char c : line) {
+            cells.push_back(c == '#' ? 50.0f : NAN);
+            reaching += c == '.';
+        }
+    EXPECT_EQ(FloorEdgeVoids(cells.data(), width, depth, -7.5f), reaching);
+    for (int row = 0; row < depth; ++row)
+        for (int column = 0; column < width; ++column) {
+            const float value = cells[size_t(row) * width + column];
+            switch (map[row][column]) {
+            case '#': EXPECT_EQ(value, 50.0f) << column << ", " << row; break;
+            case '.': EXPECT_EQ(value, -7.5f) << column << ", " << row; break;
+            default: EXPECT_TRUE(std::isnan(value)) << column << ", " << row;
+            }
+        }
+
+    std::vector<float> allVoid(6, NAN);
+    EXPECT_EQ(FloorEdgeVoids(allVoid.data(), 3, 2, 1.0f), 6);
+    EXPECT_EQ(allVoid, std::vector<float>(6, 1.0f));
+}
+
 TEST(VoidFill, AGridWithoutVoidsIsLeftAlone)
 {
     std::vector<float> cells = {1, 2, 3, 4, 5, 6};
     EXPECT_EQ(FillVoids(cells.data(), 3, 2, "grid"), 0);
+    EXPECT_EQ(FloorEdgeVoids(cells.data(), 3, 2, 0.0f), 0);
     EXPECT_EQ(cells, (std::vector<float>{1, 2, 3, 4, 5, 6}));
 }
 

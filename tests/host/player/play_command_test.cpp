@@ -1,6 +1,7 @@
 // terrain-host play as a process on the demo terrain: the frame files, the contact sheet, the depth
 // pass and the video, and the refused inputs with their one-line messages.
 #include <QImage>
+#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -123,6 +124,30 @@ TEST(PlayCommand, DepthPassIsSixteenBitGreyWithZeroForSky)
     // The ground at the bottom lies within the terrain's extent and beyond the camera's height above it.
     EXPECT_GT(at(32, 35), 300);
     EXPECT_LT(at(32, 35), 20000);
+
+    // --depth-sky far: the sky at 65535, the ground's depths and the colours as they were.
+    const std::string colours = ReadBytes(dir.File("out/frame-0001.png"));
+    const THostRun far = RunHost({"play", dir.File("flight.srp"), "--out", dir.File("far"), "--size", "64x36",
+                                  "--depth", "--depth-sky", "far", "--frames", "1-1"});
+    ASSERT_EQ(far.ExitCode, 0) << far.Err;
+    EXPECT_EQ(ReadBytes(dir.File("far/frame-0001.png")), colours);
+    const QImage farDepth(QString::fromStdString(dir.File("far/depth-0001.png")));
+    ASSERT_EQ(farDepth.format(), QImage::Format_Grayscale16);
+    int sky = 0;
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const uint16_t zero = at(x, y), farther = reinterpret_cast<const uint16_t*>(farDepth.constScanLine(y))[x];
+            EXPECT_EQ(farther, zero == 0 ? 65535 : zero) << x << ", " << y;
+            sky += zero == 0;
+        }
+    EXPECT_GT(sky, 0);
+    EXPECT_LT(sky, 64 * 36);
+    // zero, named, is the default.
+    ASSERT_EQ(RunHost({"play", dir.File("flight.srp"), "--out", dir.File("zero"), "--size", "64x36", "--depth",
+                       "--depth-sky", "zero", "--frames", "1-1"})
+                  .ExitCode,
+              0);
+    EXPECT_EQ(ReadBytes(dir.File("zero/depth-0001.png")), ReadBytes(dir.File("out/depth-0001.png")));
 }
 
 TEST(PlayCommand, VideoThroughFfmpegOrNoneAtAll)
@@ -176,6 +201,7 @@ TEST(PlayCommand, BadInputGivesOneLineNamingTheFileAndEntry)
     TTempDir dir;
     WriteText(dir.File("ok.srp"), FlightScript(2));
     WriteText(dir.File("plain.txt"), "not a folder");
+    WriteRaster(dir.File("far.tif"), "GTiff", SmallUtmRaster());
     const struct {
         const char* Name;
         const char* Script;  // nullptr: ok.srp
@@ -209,7 +235,40 @@ TEST(PlayCommand, BadInputGivesOneLineNamingTheFileAndEntry)
         {"crf out of range", nullptr, {"--video", dir.File("v.mp4"), "--crf", "52"}, "--crf needs a whole number"},
         {"crf without a video", nullptr, {"--crf", "20"}, "--crf needs --video FILE"},
         {"bad size", nullptr, {"--size", "640"}, "--size needs WIDTHxHEIGHT"},
+        {"PathType in lower case",
+         "[Path Parameters]\nPathType=flight\n[Path Data]\nFRAME-0=1:2:3:4:5:6:0:0:0\n",
+         {},
+         ": PathType: 'flight' is not Flight, OutPanorama or InPanorama (letter case counts)"},
+        {"depth sky without depth", nullptr, {"--depth-sky", "far"}, "--depth-sky needs --depth"},
+        {"depth sky of another name",
+         nullptr,
+         {"--depth", "--depth-sky", "black"},
+         "--depth-sky takes zero or far, not 'black'"},
         {"no out", nullptr, {"--no-out"}, "unknown option '--no-out'"},
+        {"no samples", nullptr, {"--samples", "0"}, "--samples needs a whole number of rays a pixel, 1 to 64"},
+        {"absurd samples", nullptr, {"--samples", "100000"}, "--samples needs a whole number of rays a pixel, 1 to 64"},
+        {"sun azimuth beyond a turn", nullptr, {"--sun", "400,10"}, "--sun needs AZIMUTH,ALTITUDE in degrees"},
+        {"sun under the horizon", nullptr, {"--sun", "90,-5"}, "altitude 0 to 90"},
+        {"sun without altitude", nullptr, {"--sun", "90"}, "--sun needs AZIMUTH,ALTITUDE in degrees"},
+        {"sun-at on no day", nullptr, {"--sun-at", "2023-02-29 10:00"}, "--sun-at needs \"YYYY-MM-DD HH:MM\""},
+        {"sun-at without a time", nullptr, {"--sun-at", "2024-06-21"}, "--sun-at needs \"YYYY-MM-DD HH:MM\""},
+        {"sun-at on the demo terrain",
+         nullptr,
+         {"--sun-at", "2024-06-21 09:00"},
+         "--sun-at needs a terrain with a map projection"},
+        {"sun and sun-at", nullptr, {"--sun", "90,10", "--sun-at", "2024-06-21 09:00"}, "give one of them"},
+        {"unknown colours", nullptr, {"--colours", "pink"}, "--colours needs ramp, natural or grey, not 'pink'"},
+        {"drape GDAL cannot read",
+         nullptr,
+         {"--drape", dir.File("plain.txt")},
+         "--drape " + dir.File("plain.txt") + ": not an image GDAL can read"},
+        {"drape beside the terrain",
+         nullptr,
+         {"--drape", dir.File("far.tif")},
+         "--drape " + dir.File("far.tif") + ": does not overlap the terrain"},
+        {"no exaggeration", nullptr, {"--exaggerate", "0"}, "--exaggerate needs a factor above 0 and at most 100"},
+        {"negative haze", nullptr, {"--haze", "-1"}, "--haze needs a strength of 0 (none) to 100"},
+        {"water not a number", nullptr, {"--water", "high"}, "--water needs the water's elevation"},
     };
     for (const auto& c : cases) {
         const std::string script = c.Script ? dir.File("bad.srp") : dir.File("ok.srp");
@@ -230,6 +289,36 @@ TEST(PlayCommand, BadInputGivesOneLineNamingTheFileAndEntry)
     }
 }
 
+// The sun placed by the date on a projected terrain: a frame by day, a refusal by night.
+TEST(PlayCommand, SunAtPlacesTheSunOverAProjectedTerrain)
+{
+    TTempDir dir;
+    TRasterSpec spec;
+    spec.Width = spec.Height = 40;
+    for (int row = 0; row < 40; ++row)
+        for (int column = 0; column < 40; ++column)
+            spec.Values.push_back(float(100 + 20 * std::sin(column * 0.3) * std::cos(row * 0.2) + 3 * row));
+    spec.GeoTransform = {500000, 30, 0, 4000000, 0, -30};
+    spec.Srs = "EPSG:32633";
+    WriteRaster(dir.File("utm.tif"), "GTiff", spec);
+    // Over the middle of the grid, at 300 m, looking east.
+    WriteText(dir.File("flight.srp"), "[Path Data]\nFRAME-0=300:300:600:1000:150:600:0:0:0\n");
+    const std::vector<std::string> common = {"play", dir.File("flight.srp"), "--terrain", dir.File("utm.tif"), "--size",
+                                             "64x36"};
+    std::vector<std::string> day = common;
+    day.insert(day.end(), {"--out", dir.File("day"), "--sun-at", "2024-06-21 09:30"});
+    const THostRun byDay = RunHost(day);
+    EXPECT_EQ(byDay.ExitCode, 0) << byDay.Err;
+    EXPECT_TRUE(fs::exists(dir.File("day/frame-0000.png")));
+    std::vector<std::string> night = common;
+    night.insert(night.end(), {"--out", dir.File("night"), "--sun-at", "2024-06-21 23:30"});
+    const THostRun byNight = RunHost(night);
+    EXPECT_EQ(byNight.ExitCode, 1);
+    EXPECT_TRUE(Contains(byNight.Err, "--sun-at: the sun is below the horizon")) << byNight.Err;
+    EXPECT_EQ(std::count(byNight.Err.begin(), byNight.Err.end(), '\n'), 1) << byNight.Err;
+    EXPECT_FALSE(fs::exists(dir.File("night")));
+}
+
 TEST(PlayCommand, WindowWithoutADisplayIsOneLine)
 {
     TTempDir dir;
@@ -246,7 +335,9 @@ TEST(PlayCommand, HelpHasTheUsualLayout)
     EXPECT_EQ(run.Out.rfind("Usage: terrain-host play SCRIPT", 0), 0u) << run.Out;
     EXPECT_TRUE(Contains(run.Out, "\nOptions:\n"));
     for (const char* option :
-         {"--terrain", "--out", "--size", "--fov", "--frames", "--depth", "--video", "--fps", "--crf", "--window"})
+         {"--terrain",    "--out",     "--size",  "--fov",    "--frames",     "--depth", "--depth-sky",
+          "--video",      "--fps",     "--crf",   "--window", "--samples",    "--sun",   "--sun-at",
+          "--no-shadows", "--colours", "--drape", "--water",  "--exaggerate", "--haze"})
         EXPECT_TRUE(Contains(run.Out, std::string("  ") + option)) << option;
     EXPECT_TRUE(Contains(RunHost({"--help"}).Out, "  play "));
 }

@@ -1,5 +1,6 @@
 // The flight commands run as terrain-host processes: check's report and exit codes, export's formats
 // against GDAL's own tools, and bad input met with one line and no output file.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <regex>
 #include <sstream>
 #include <sys/stat.h>
+#include <tuple>
 
 #include "flight/clearance.h"
 #include "flight/script_codec.h"
@@ -21,6 +23,16 @@
 namespace {
 
 using namespace flight_commands;
+using namespace std::string_literals;
+
+// A line's fields between `separator`s.
+std::vector<std::string> FieldsOf(const std::string& line, char separator)
+{
+    std::vector<std::string> fields;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, separator);) fields.push_back(cell);
+    return fields;
+}
 
 TEST(FlightCommands, EveryCommandAnswersHelp)
 {
@@ -95,7 +107,9 @@ TEST(FlightCommands, APanoramaTargetWithoutAHeightLooksLevel)
 
     run = RunHost({"export", script, "--format", "chan"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_EQ(run.Out, "0 5000 -5000 1500 90 0 -90\n1 5000 -5000 1500 90 0 -180\n2 5000 -5000 1500 90 0 -270\n");
+    // The last column: play's 60 degrees across 640x360, upright.
+    EXPECT_EQ(run.Out, "0 5000 -5000 1500 90 0 -90 35.9833978\n1 5000 -5000 1500 90 0 -180 35.9833978\n"
+                       "2 5000 -5000 1500 90 0 -270 35.9833978\n");
 
     // The camera is lifted; the targets keep their -1.
     run = RunHost({"lift", script, "--min-clearance", "2000", "--out", dir.File("l.srp")});
@@ -143,6 +157,65 @@ TEST(FlightCommands, BadInputGivesOneLineNamingTheFileAndTheEntryAndNoOutput)
     }
 }
 
+// What the dialog refuses for its text or its path type, the tools refuse with a line that says why.
+TEST(FlightCommands, ScriptsTheDialogRefusesAreRefusedAsItRefusesThem)
+{
+    const std::string frames = "[Path Data]\nFRAME-0=1000:5000:1000:1100:5000:1000:0:0:0\n";
+    const std::string invalid = "the dialog refuses the script as \"Invalid Path\"";
+    const struct {
+        const char* What;
+        std::string Bytes;
+        std::string Message;  // after "x.srp: "
+    } cases[] = {
+        {"UTF-16 with its mark", "\xff\xfe[\0P\0a\0t\0h\0 \0D\0a\0t\0a\0]\0"s,
+         "The script is UTF-16 text: save it as UTF-8 and load it again"},
+        {"UTF-16 big-endian without a mark", "\0[\0P\0a\0t\0h\0 \0D\0a\0t\0a\0]"s,
+         "The script is UTF-16 text: save it as UTF-8 and load it again"},
+        {"a picture", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10"s,
+         "a binary file (it holds NUL bytes), not the text of a saved script"},
+        {"PathType in lower case", "[Path Parameters]\nPathType=flight\nControlPointCount=0\n" + frames,
+         "PathType: 'flight' is not Flight, OutPanorama or InPanorama (letter case counts): " + invalid},
+        {"PathType of the second block",
+         "[Path Parameters]\nPathType=Panorama\n[Path Parameters]\nPathType=Flight\n" + frames,
+         "PathType: 'Panorama' is not Flight, OutPanorama or InPanorama (letter case counts): " + invalid},
+        {"no PathType", "[Path Parameters]\nControlPointCount=0\n" + frames,
+         "PathType: missing from [Path Parameters]: " + invalid},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TTempDir dir;
+        const std::string script = dir.File("x.srp");
+        WriteText(script, c.Bytes);
+        const std::string message = script + ": " + c.Message;
+        ExpectOneErrorLine(RunHost({"check", script}), message, "check");
+        ExpectOneErrorLine(RunHost({"export", script, "--format", "csv", "--out", dir.File("x.csv")}), message,
+                           "export");
+        ExpectOneErrorLine(RunHost({"retime", script, "--out", dir.File("r.srp")}), message, "retime");
+        ExpectOneErrorLine(RunHost({"lift", script, "--min-clearance", "10", "--out", dir.File("l.srp")}), message,
+                           "lift");
+        EXPECT_FALSE(Exists(dir.File("x.csv")) || Exists(dir.File("r.srp")) || Exists(dir.File("l.srp")));
+        // The dialog refuses each of them too, with its own message where it has one.
+        const TScriptRead read = ReadScript(c.Bytes);
+        EXPECT_FALSE(read.Path);
+        if (c.Message.rfind("PathType", 0) == 0) {
+            EXPECT_EQ(read.Error.Message, "Invalid Path");
+        }
+    }
+
+    // What the dialog loads, the tools read: the type's key in any case and with blanks, the first of
+    // two entries, NUL bytes in a comment; a file of frames alone has no path type to check.
+    for (const std::string& bytes : {"[Path Parameters]\npathtype = Flight \nPathType=flight\n" + frames,
+                                     "[Path Parameters]\nPathType=OutPanorama\n; \0\0\n"s + frames, frames}) {
+        TTempDir dir;
+        WriteText(dir.File("x.srp"), bytes);
+        const THostRun run = RunHost({"check", dir.File("x.srp")});
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        if (bytes != frames) {
+            EXPECT_TRUE(ReadScript(bytes).Path) << "the dialog loads it";
+        }
+    }
+}
+
 TEST(FlightCommands, AnOutputThatCannotBeWrittenIsReportedAndLeavesNothing)
 {
     TTempDir dir;
@@ -165,10 +238,25 @@ TEST(FlightCommands, AnOutputThatCannotBeWrittenIsReportedAndLeavesNothing)
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(ReadBytes(dir.File("ok.csv")), "frame,time,camera_x,camera_y,camera_z,target_x,target_y,target_z\n"
                                              "0,0,1000,5000,1000,1100,5000,1000\n");
-    // Only the output in the folder beside the script: no temporary file stays behind.
-    int entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.File(""))) ++entries;
-    EXPECT_EQ(entries, 2);
+    // Only the output and the record of its origin beside the script: no temporary file stays behind,
+    // and no record of an output that could not be written.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.File("")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"f.srp", "ok.csv", "ok.csv.origin.json"}));
+
+    // A record that cannot be written puts back the output that was there before it, or takes the new
+    // one away.
+    std::filesystem::create_directory(dir.File("old.chan.origin.json"));
+    WriteText(dir.File("old.chan"), "old\n");
+    ExpectOneErrorLine(RunHost({"export", script, "--format", "chan", "--out", dir.File("old.chan")}),
+                       "old.chan.origin.json: cannot write the output: Is a directory", "a folder as the record");
+    EXPECT_EQ(ReadBytes(dir.File("old.chan")), "old\n");
+    std::filesystem::create_directory(dir.File("new.chan.origin.json"));
+    ExpectOneErrorLine(RunHost({"export", script, "--format", "chan", "--out", dir.File("new.chan")}),
+                       "new.chan.origin.json: cannot write the output: Is a directory", "a folder as the record");
+    EXPECT_FALSE(Exists(dir.File("new.chan")));
 }
 
 TEST(FlightCommands, BadOptionsAreRefused)
@@ -185,6 +273,56 @@ TEST(FlightCommands, BadOptionsAreRefused)
     ExpectOneErrorLine(RunHost({"export", script, "--format", "csv", "--fps", "0"}), "--fps needs a whole number",
                        "bad fps");
     ExpectOneErrorLine(RunHost({"check", script, "--bogus"}), "unknown option '--bogus'", "unknown option");
+    const struct {
+        std::vector<std::string> Options;
+        const char* Message;
+    } exportCases[] = {
+        {{"--format", "csv", "--up", "y"}, "--up is for --format chan, not csv"},
+        {{"--format", "json", "--fov", "50"}, "--fov is for --format chan, not json"},
+        {{"--format", "csv", "--size", "100x100"}, "--size is for --format chan, not csv"},
+        {{"--format", "geojson", "--origin", "local"}, "--origin is for csv, json and chan: geojson is in longitude"},
+        {{"--format", "chan", "--origin", "utm"}, "--origin takes local or native, not 'utm'"},
+        {{"--format", "chan", "--script-origin", "utm"}, "--script-origin takes local or native, not 'utm'"},
+        {{"--format", "chan", "--up", "x"}, "--up takes z or y, not 'x'"},
+        {{"--format", "chan", "--fov", "180"}, "--fov needs degrees between 0 and 180 (both excluded)"},
+        {{"--format", "chan", "--size", "640"}, "--size needs WIDTHxHEIGHT, each 1 to 16384, not '640'"},
+    };
+    for (const auto& c : exportCases) {
+        std::vector<std::string> arguments = {"export", script};
+        arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
+        ExpectOneErrorLine(RunHost(arguments), c.Message, c.Message);
+    }
+}
+
+// chan's last column is the vertical field of view of play's picture: --fov across --size.
+TEST(FlightCommands, ChanCarriesTheFieldOfViewPlayRendersWith)
+{
+    TTempDir dir;
+    WriteText(dir.File("f.srp"),
+              ScriptText({{1000, 5000, 1000, 1100, 5000, 1000}, {1100, 5000, 1000, 1200, 5000, 1000}}));
+    const struct {
+        std::vector<std::string> Options;
+        std::string Fov;
+    } cases[] = {
+        {{}, "35.9833978"},                                    // 60 degrees across 640x360
+        {{"--fov", "90", "--size", "300x300"}, "90"},          // a square picture
+        {{"--fov", "90", "--size", "400x200"}, "53.1301024"},  // 2 atan(1/2)
+        {{"--fov", "60", "--up", "y"}, "35.9833978"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"export", dir.File("f.srp"), "--format", "chan"};
+        arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
+        const THostRun run = RunHost(arguments);
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        std::istringstream lines(run.Out);
+        int count = 0;
+        for (std::string line; std::getline(lines, line); ++count) {
+            const std::vector<std::string> fields = FieldsOf(line, ' ');
+            ASSERT_EQ(fields.size(), 8u) << line;
+            EXPECT_EQ(fields[7], c.Fov) << line;
+        }
+        EXPECT_EQ(count, 2);
+    }
 }
 
 // Longitude and latitude of each "easting northing" line, by GDAL's own gdaltransform.
@@ -275,17 +413,86 @@ TEST(FlightCommands, GeoJsonOfAUtmTerrainAgreesWithGdaltransform)
     }
 }
 
-TEST(FlightCommands, CsvOfAProjectedTerrainWritesTheFilesCoordinates)
+// The small UTM terrain's north-west corner is at easting 500000, northing 4000000: the host's local
+// origin. One frame whose camera stands 45 m east and 30 m south of it.
+TEST(FlightCommands, ExportsWriteLocalCoordinatesByDefaultAndTheFilesOwnOnRequest)
 {
     TTempDir dir;
     WriteRaster(dir.File("utm.tif"), "GTiff", SmallUtmRaster());
     const THostTerrain terrain = LoadTerrainFile(dir.File("utm.tif"), 0, 0);
-    WriteText(dir.File("f.srp"), ScriptText({{500045 - terrain.OriginX, 700, -3999970 - terrain.OriginZ,
-                                              500060 - terrain.OriginX, 600, -3999955 - terrain.OriginZ}}));
-    const THostRun run = RunHost({"export", dir.File("f.srp"), "--format", "csv", "--terrain", dir.File("utm.tif")});
+    ASSERT_EQ(terrain.OriginX, 500000);
+    ASSERT_EQ(terrain.OriginZ, -4000000);
+    // As a run with the host's default --origin local serves it, and as one with --origin native does.
+    WriteText(dir.File("local.srp"), ScriptText({{45, 700, 30, 60, 600, 45}}));
+    WriteText(dir.File("native.srp"), ScriptText({{500045, 700, -3999970, 500060, 600, -3999955}}));
+    const std::string note = "terrain-host: positions are relative to the origin X 500000, Z -4000000 m (easting "
+                             "500000, northing 4000000): add it for the terrain file's own coordinates";
+    const struct {
+        const char* Name;
+        std::vector<std::string> Options;
+        std::string Line;  // the first frame's line, or its first fields for chan
+        bool Relative;     // the note on stderr
+    } cases[] = {
+        {"csv", {"--format", "csv"}, "0,0,45,700,30,60,600,45", true},
+        {"csv native", {"--format", "csv", "--origin", "native"}, "0,0,500045,700,-3999970,500060,600,-3999955", false},
+        {"csv of a native script",
+         {"--format", "csv", "--script", "native.srp", "--script-origin", "native"},
+         "0,0,45,700,30,60,600,45",
+         true},
+        {"csv native of a native script",
+         {"--format", "csv", "--script", "native.srp", "--script-origin", "native", "--origin", "native"},
+         "0,0,500045,700,-3999970,500060,600,-3999955",
+         false},
+        {"chan", {"--format", "chan"}, "0 45 -30 700", true},
+        {"chan native", {"--format", "chan", "--origin", "native"}, "0 500045 3999970 700", false},
+        {"chan y up", {"--format", "chan", "--up", "y"}, "0 45 700 30", true},
+        {"chan y up native", {"--format", "chan", "--up", "y", "--origin", "native"}, "0 500045 700 -3999970", false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"export", dir.File("local.srp"), "--terrain", dir.File("utm.tif")};
+        for (size_t i = 0; i < c.Options.size(); ++i) {
+            if (c.Options[i] == "--script")
+                arguments[1] = dir.File(c.Options[++i]);
+            else
+                arguments.push_back(c.Options[i]);
+        }
+        const THostRun run = RunHost(arguments);
+        ASSERT_EQ(run.ExitCode, 0) << c.Name << ": " << run.Err;
+        const std::string first = run.Out.substr(run.Out.find('\n') + 1);
+        const bool chan = c.Options[1] == "chan";
+        const std::string line = chan ? run.Out.substr(0, run.Out.find('\n')) : first.substr(0, first.find('\n'));
+        EXPECT_EQ(line.substr(0, c.Line.size()), c.Line) << c.Name;
+        if (chan) {
+            EXPECT_EQ(FieldsOf(line, ' ').size(), 8u) << c.Name << ": " << line;
+        }
+        EXPECT_EQ(run.Err, c.Relative ? note + "; --origin native writes those\n" : "") << c.Name;
+    }
+
+    // JSON holds the origin; a file of csv or chan has it beside it, in the file's own axes.
+    THostRun run = RunHost({"export", dir.File("local.srp"), "--terrain", dir.File("utm.tif"), "--format", "json"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_EQ(run.Out, "frame,time,camera_x,camera_y,camera_z,target_x,target_y,target_z\n"
-                       "0,0,500045,700,-3999970,500060,600,-3999955\n");
+    EXPECT_TRUE(Contains(run.Out, "\"origin\": {\"x\": 500000, \"y\": 0, \"z\": -4000000},")) << run.Out;
+    EXPECT_TRUE(Contains(run.Out, "\"camera\": [45, 700, 30]")) << run.Out;
+    run = RunHost(
+        {"export", dir.File("local.srp"), "--terrain", dir.File("utm.tif"), "--format", "json", "--origin", "native"});
+    EXPECT_TRUE(Contains(run.Out, "\"origin\": {\"x\": 0, \"y\": 0, \"z\": 0},")) << run.Out;
+    EXPECT_TRUE(Contains(run.Out, "\"camera\": [500045, 700, -3999970]")) << run.Out;
+
+    for (const auto& [format, up, origin] :
+         {std::tuple{"chan", "z", "[500000, 4000000, 0], \"axes\": [\"east\", \"north\", \"up\"]"},
+          std::tuple{"chan", "y", "[500000, 0, -4000000], \"axes\": [\"east\", \"up\", \"south\"]"},
+          std::tuple{"csv", "", "[500000, 0, -4000000], \"axes\": [\"east\", \"up\", \"south\"]"}}) {
+        const std::string out = dir.File(std::string("flight.") + format);
+        std::vector<std::string> arguments = {
+            "export", dir.File("local.srp"), "--terrain", dir.File("utm.tif"), "--format", format, "--out", out};
+        if (*up) arguments.insert(arguments.end(), {"--up", up});
+        run = RunHost(arguments);
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        EXPECT_EQ(run.Err, note + " (recorded in " + out + ".origin.json); --origin native writes those\n");
+        const std::string record = ReadBytes(out + ".origin.json");
+        EXPECT_EQ(record.rfind(std::string("{\"origin\": ") + origin, 0), 0u) << record;
+        EXPECT_TRUE(Contains(record, "\"spatial_reference\": \"PROJCS[")) << record;
+    }
 }
 
 TEST(FlightCommands, RetimeWritesEvenStepsAndKeepsTheParameters)

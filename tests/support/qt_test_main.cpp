@@ -1,4 +1,5 @@
-// Test programs run inside a QApplication on the offscreen platform, as the dialog needs one.
+// main() of the test programs whose cases need a QApplication (widgets, painting, file dialogs): they
+// run inside one on the offscreen platform. The other programs take gtest's own main.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

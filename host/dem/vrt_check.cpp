@@ -1,0 +1,179 @@
+#include "host/dem/vrt_check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cpl_conv.h>
+#include <cpl_minixml.h>
+#include <cpl_string.h>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "host/dem/host_error.h"
+#include "host/dem/input_file.h"
+
+namespace {
+
+struct TXmlDeleter {
+    void operator()(CPLXMLNode* tree) const { CPLDestroyXMLNode(tree); }
+};
+
+// A name from a file as messages show it: control characters escaped, at most 200 characters.
+std::string Quoted(const std::string& name)
+{
+    std::string text;
+    for (const char c : name.substr(0, 200)) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+            text += escaped;
+        } else {
+            text += c;
+        }
+    }
+    return "'" + text + (name.size() > 200 ? "...'" : "'");
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool IsElement(const CPLXMLNode* node, const char* name)
+{
+    return node->eType == CXT_Element && EQUAL(node->pszValue, name);
+}
+
+// The share of a width x height raster that a source's DstRect covers; the whole without one.
+double Coverage(const CPLXMLNode* source, double width, double height)
+{
+    const CPLXMLNode* rect = CPLGetXMLNode(source, "DstRect");
+    if (rect == nullptr || !(width > 0 && height > 0)) return 1;
+    const double x = CPLAtof(CPLGetXMLValue(rect, "xOff", "0")), y = CPLAtof(CPLGetXMLValue(rect, "yOff", "0"));
+    const double w = CPLAtof(CPLGetXMLValue(rect, "xSize", "0")), h = CPLAtof(CPLGetXMLValue(rect, "ySize", "0"));
+    const double across = std::min(width, x + w) - std::max(0.0, x);
+    const double down = std::min(height, y + h) - std::max(0.0, y);
+    const double share = std::max(0.0, across) * std::max(0.0, down) / (width * height);
+    return std::isfinite(share) ? share : 1;
+}
+
+// What reading a VRT costs: how often each of its cells is read through its sources, and how many
+// sources it reaches, each counted as often as it is reached.
+struct TVrtReach {
+    double ReadsPerCell = 1;
+    long long Sources = 0;
+};
+
+class TVrtWalk {
+public:
+    explicit TVrtWalk(std::string top) : FTop(std::move(top)) {}
+
+    TVrtReach Visit(const std::string& path, int depth)
+    {
+        if (depth > MaxVrtDepth)
+            throw THostError(FTop + ": VRTs nested more than " + std::to_string(MaxVrtDepth) + " deep (through " +
+                             path + ")");
+        if (const auto seen = FSeen.find(path); seen != FSeen.end()) return seen->second;
+        const std::optional<std::string> text = ReadSidecar(path, VrtSizeLimit, "a VRT");
+        const std::unique_ptr<CPLXMLNode, TXmlDeleter> tree(text ? CPLParseXMLString(text->c_str()) : nullptr);
+        const CPLXMLNode* root = tree ? CPLGetXMLNode(tree.get(), "=VRTDataset") : nullptr;
+        TVrtReach reach;  // for a file that is no VRT GDAL can read, GDAL says why when it opens it
+        if (root != nullptr) {
+            TCost cost{path, depth, CPLAtof(CPLGetXMLValue(root, "rasterXSize", "0")),
+                       CPLAtof(CPLGetXMLValue(root, "rasterYSize", "0"))};
+            const double datasetReads = Walk(root, cost);
+            reach.ReadsPerCell = std::max({1.0, datasetReads, cost.Band, cost.Overviews});
+            reach.Sources = cost.Sources;
+        }
+        FSeen[path] = reach;
+        return reach;
+    }
+
+private:
+    // What one VRT's walk has found so far.
+    struct TCost {
+        std::string Path;
+        int Depth;
+        double Width, Height;
+        double Band = 0;       // the most read of its bands, reads per cell
+        double Overviews = 0;  // the most read of its overviews
+        long long Sources = 0;
+    };
+
+    // The reads per cell of the sources under `node` outside bands (a warped VRT's source dataset);
+    // bands and overviews go into `cost`.
+    double Walk(const CPLXMLNode* node, TCost& cost)
+    {
+        double reads = 0;
+        for (const CPLXMLNode* child = node->psChild; child != nullptr; child = child->psNext) {
+            if (child->eType != CXT_Element) continue;
+            if (IsElement(child, "VRTRasterBand")) {
+                if (EQUAL(CPLGetXMLValue(child, "subClass", ""), "VRTRawRasterBand"))
+                    throw THostError(cost.Path + ": a raw-band VRT, which serves any file's bytes as elevations, "
+                                                 "is not read");
+                cost.Band = std::max(cost.Band, Walk(child, cost));
+            } else if (IsElement(child, "SourceFilename") || IsElement(child, "SourceDataset")) {
+                const double childReads = Reference(child, cost);
+                if (IsElement(node, "Overview"))
+                    cost.Overviews = std::max(cost.Overviews, childReads);
+                else
+                    reads += Coverage(node, cost.Width, cost.Height) * childReads;
+            } else {
+                reads += Walk(child, cost);
+            }
+        }
+        return std::min(reads, 1e300);
+    }
+
+    // Checks the file a source names; its reads per cell.
+    double Reference(const CPLXMLNode* reference, TCost& cost)
+    {
+        const std::string name = CPLGetXMLValue(reference, "", "");
+        const bool relative = CPLTestBool(CPLGetXMLValue(reference, "relativeToVRT", "0"));
+        if (EQUALN(name.c_str(), "/vsi", 4))
+            throw THostError(cost.Path + ": its source " + Quoted(name) +
+                             " is one of GDAL's virtual files (/vsi...); a VRT's sources must be regular files");
+        const std::string file = relative && !name.empty() && name[0] != '/' ? FolderOf(cost.Path) + "/" + name : name;
+        const TInputCheck check = InspectInputFile(file);
+        if (check.Kind == TInputCheck::Missing)
+            throw THostError(cost.Path + ": its source " + Quoted(name) +
+                             " is no file (a VRT's sources must be regular files)");
+        if (check.Kind != TInputCheck::Regular) throw THostError(file + ": " + check.Reason);
+        FSidecars.Check(file);
+        const TVrtReach reach = IsVrtFile(file) ? Visit(file, cost.Depth + 1) : TVrtReach{};
+        cost.Sources = std::min(cost.Sources + 1 + reach.Sources, MaxVrtSources + 1);
+        if (cost.Sources > MaxVrtSources)
+            throw THostError(FTop + ": more than " + std::to_string(MaxVrtSources) + " sources through its VRTs");
+        return reach.ReadsPerCell;
+    }
+
+    std::string FTop;
+    std::map<std::string, TVrtReach> FSeen;
+    TSidecarCheck FSidecars;
+};
+
+}  // namespace
+
+bool IsVrtFile(const std::string& path)
+{
+    const TInputFile file(path);
+    char head[1025] = {};
+    const size_t got = std::fread(head, 1, sizeof head - 1, file.Stream());
+    head[got] = '\0';
+    return std::strstr(head, "<VRTDataset") != nullptr;
+}
+
+void CheckVrt(const std::string& path)
+{
+    if (!IsVrtFile(path)) return;
+    TVrtWalk walk(path);
+    const TVrtReach reach = walk.Visit(path, 1);
+    if (reach.ReadsPerCell > MaxVrtReadsPerCell) {
+        char reads[32];
+        std::snprintf(reads, sizeof reads, "%.0f", reach.ReadsPerCell);
+        throw THostError(path + ": reads each of its cells " + reads + " times through its sources (at most " +
+                         std::to_string(int(MaxVrtReadsPerCell)) + ")");
+    }
+}

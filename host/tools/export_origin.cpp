@@ -1,0 +1,65 @@
+#include "host/tools/export_origin.h"
+
+#include <cstdio>
+#include <limits>
+
+#include "host/dem/flight_tools.h"
+#include "util/file_bytes.h"
+
+TExportMap ExportMapOf(const THostTerrain& terrain, TOriginRule servedRule, TOriginRule writtenRule)
+{
+    TLocalOrigin local;
+    if (writtenRule == TOriginRule::Local) {
+        // Served with the local rule, the terrain holds that origin already; served natively, the rule
+        // is applied to the file's own bounds here.
+        local = servedRule == TOriginRule::Local
+                    ? TLocalOrigin{terrain.OriginX, terrain.OriginZ}
+                    : LocalOriginOf(terrain.WorldMinX + terrain.OriginX, terrain.WorldMaxX + terrain.OriginX,
+                                    terrain.WorldMinZ + terrain.OriginZ, terrain.WorldMaxZ + terrain.OriginZ);
+    }
+    return TExportMap{terrain.OriginX - local.X,
+                      terrain.OriginZ - local.Z,
+                      terrain.GridView(),
+                      terrain.SpatialReferenceWkt,
+                      local.X,
+                      local.Z};
+}
+
+std::string OriginNote(const TExportMap& map, const THostTerrain& terrain, const std::string& recordPath)
+{
+    if (map.LocalOriginX == 0 && map.LocalOriginZ == 0) return "";
+    char line[512];
+    std::snprintf(line, sizeof line, "terrain-host: positions are relative to the origin X %.0f, Z %.0f m",
+                  map.LocalOriginX, map.LocalOriginZ);
+    std::string note = line;
+    // In the map's own units; a raster without a projection has no easting or northing.
+    if (!terrain.SpatialReferenceWkt.empty()) {
+        std::snprintf(line, sizeof line, " (easting %.15g, northing %.15g)",
+                      map.LocalOriginX / terrain.MetresPerMapUnit, -map.LocalOriginZ / terrain.MetresPerMapUnit);
+        note += line;
+    }
+    note += ": add it for the terrain file's own coordinates";
+    if (!recordPath.empty()) note += " (recorded in " + recordPath + ")";
+    return note + "; --origin native writes those\n";
+}
+
+std::string OriginRecordPath(const std::string& out)
+{
+    return out + ".origin.json";
+}
+
+void WriteWithOriginRecord(const std::string& out, const std::string& text, const std::string& record)
+{
+    // The output first, so that a folder that cannot be written is named as the user gave it.
+    const TFileRead before = ReadRegularFile(out, std::numeric_limits<size_t>::max());
+    WriteToolOutput(out, text);
+    try {
+        WriteToolOutput(OriginRecordPath(out), record);
+    } catch (...) {
+        if (before.Status == TFileRead::Read)
+            ReplaceFile(out, before.Bytes, std::numeric_limits<size_t>::max());
+        else
+            std::remove(out.c_str());
+        throw;
+    }
+}

@@ -1,0 +1,30 @@
+// How the player's frames look: samples per pixel, the sun and its shadows, the ground's colours, the
+// haze, a water surface and a drape. The defaults are the ones `play` uses without options.
+#pragma once
+
+#include <cstdint>
+
+class TDrapeTexture;
+
+enum class TGroundColours {
+    Ramp,     // the plan view's height ramp
+    Natural,  // vegetation low, rock on steep slopes, snow high, by elevation and slope
+    Grey,     // one light grey, for the relief alone
+};
+
+struct TRenderSettings {
+    static constexpr int MaxSamples = 64;
+
+    int Samples = 4;          // rays per pixel on a fixed stratified pattern, 1 to MaxSamples
+    double SunAzimuth = 315;  // degrees clockwise from north: the sun in the north-west
+    double SunAltitude = 45;  // degrees above the horizon, 0 to 90
+    bool Shadows = true;      // the terrain casts shadows
+    TGroundColours Colours = TGroundColours::Ramp;
+    double Haze = 1;     // haze strength: 0 none, 1 the usual, 2 twice as thick
+    bool Water = false;  // a flat water surface at WaterLevel
+    double WaterLevel = 0;
+    const TDrapeTexture* Drape = nullptr;  // an image laid over the ground instead of the colours
+    // The depth pass's value where no ray of a pixel meets ground: 0, or 65535 (the farthest) for
+    // compositors that take the sky as far away.
+    uint16_t SkyDepth = 0;
+};

@@ -1,0 +1,268 @@
+// Terrain inputs that are not plain raster files, or that reach beyond them: pipes, devices and the
+// kernel's files as the raster, its sidecars or a VRT's sources, raw-band VRTs, GDAL's virtual file
+// systems and VRTs that fan out. Each is refused with a message naming the file, without blocking.
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "host/dem/host_error.h"
+#include "host/dem/terrain_loader.h"
+#include "host_test_support.h"
+#include "load_message.h"
+
+namespace {
+
+// Runs `release` again and again once `seconds` have passed and until it is destroyed: what unblocks
+// a load stuck on a pipe or a silent server, so that such a load fails its test instead of hanging it.
+class TDeadline {
+public:
+    TDeadline(std::function<void()> release, int seconds)
+        : FThread([this, release, seconds] {
+              std::unique_lock<std::mutex> lock(FMutex);
+              if (FWake.wait_for(lock, std::chrono::seconds(seconds), [this] { return FDone; })) return;
+              FPassed = true;
+              while (!FWake.wait_for(lock, std::chrono::milliseconds(50), [this] { return FDone; })) release();
+          })
+    {}
+    ~TDeadline()
+    {
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            FDone = true;
+        }
+        FWake.notify_all();
+        FThread.join();
+    }
+    bool Passed() const { return FPassed; }
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    bool FDone = false;
+    std::atomic<bool> FPassed{false};
+    std::thread FThread;
+};
+
+// A writer that opens and closes the pipe: a reader blocked in open() or read() then sees its end.
+void OpenAndClose(const std::string& fifo)
+{
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+}
+
+const char* const Grid = "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 10\n1 2 3\n4 5 6\n";
+
+std::string VrtOf(const std::string& band, int width = 3, int height = 2)
+{
+    return "<VRTDataset rasterXSize=\"" + std::to_string(width) + "\" rasterYSize=\"" + std::to_string(height) +
+           "\"><GeoTransform>0,10,0,20,0,-10</GeoTransform>" + band + "</VRTDataset>";
+}
+
+std::string SimpleSource(const std::string& file, bool relative = true)
+{
+    return std::string("<SimpleSource><SourceFilename relativeToVRT=\"") + (relative ? "1" : "0") + "\">" + file +
+           "</SourceFilename><SourceBand>1</SourceBand></SimpleSource>";
+}
+
+std::string FloatBand(const std::string& sources)
+{
+    return "<VRTRasterBand dataType=\"Float32\" band=\"1\">" + sources + "</VRTRasterBand>";
+}
+
+std::string RawBand(const std::string& file)
+{
+    return "<VRTRasterBand dataType=\"Byte\" band=\"1\" subClass=\"VRTRawRasterBand\"><SourceFilename "
+           "relativetoVRT=\"0\">" +
+           file +
+           "</SourceFilename><ImageOffset>0</ImageOffset><PixelOffset>1</PixelOffset>"
+           "<LineOffset>3</LineOffset></VRTRasterBand>";
+}
+
+TEST(SpecialInput, PipesAsTheRasterOrItsSidecarsAreRefusedWithoutBlocking)
+{
+    TTempDir dir;
+    WriteRaster(dir.File("dem.tif"), "GTiff", SmallUtmRaster());
+    WriteRaster(dir.File("aux.tif"), "GTiff", SmallUtmRaster());
+    WriteText(dir.File("grid.asc"), Grid);
+    WriteText(dir.File("source.vrt"), VrtOf(FloatBand(SimpleSource("pipe.tif"))));
+    for (const char* fifo : {"pipe.tif", "pipe.asc", "grid.prj", "aux.tif.aux.xml"})
+        ASSERT_EQ(::mkfifo(dir.File(fifo).c_str(), 0600), 0) << fifo;
+
+    const struct {
+        const char* Terrain;
+        const char* Named;  // the file the message names
+    } cases[] = {
+        {"pipe.tif", "pipe.tif"},        // the raster itself, through GDAL
+        {"pipe.asc", "pipe.asc"},        // the raster itself, through our reader
+        {"grid.asc", "grid.prj"},        // the grid's spatial reference
+        {"aux.tif", "aux.tif.aux.xml"},  // GDAL's sidecar of a GeoTIFF
+        {"source.vrt", "pipe.tif"},      // a VRT's source
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Terrain);
+        std::string message;
+        {
+            const TDeadline deadline(
+                [&] {
+                    for (const char* fifo : {"pipe.tif", "pipe.asc", "grid.prj", "aux.tif.aux.xml"})
+                        OpenAndClose(dir.File(fifo));
+                },
+                10);
+            message = LoadMessage(dir.File(c.Terrain));
+            EXPECT_FALSE(deadline.Passed()) << "the load blocked on a pipe until a writer came";
+        }
+        EXPECT_TRUE(Contains(message, std::string(c.Named) + ": not a regular file")) << message;
+    }
+    // The GeoTIFF beside them still loads as it always did.
+    EXPECT_EQ(LoadMessage(dir.File("dem.tif")), "loaded");
+}
+
+TEST(SpecialInput, DevicesAndTheKernelsFilesAreRefusedWhereverTheyAppear)
+{
+    TTempDir dir;
+    WriteText(dir.File("grid.asc"), Grid);
+    ::symlink("/dev/zero", dir.File("grid.prj").c_str());
+    ::symlink("/dev/zero", dir.File("zero.tif").c_str());
+    WriteText(dir.File("zero-source.vrt"), VrtOf(FloatBand(SimpleSource(dir.File("zero.tif"), false))));
+    WriteText(dir.File("environ-source.vrt"), VrtOf(FloatBand(SimpleSource("/proc/self/environ", false))));
+
+    const struct {
+        std::string Terrain;
+        std::string Message;
+    } cases[] = {
+        {"/dev/zero", "/dev/zero: not a regular file"},
+        {dir.File("zero.tif"), "zero.tif: not a regular file"},
+        {dir.File("grid.asc"), "grid.prj: not a regular file"},
+        {dir.File("zero-source.vrt"), "zero.tif: not a regular file"},
+        {"/proc/self/environ", "/proc/self/environ: a file of the kernel's /proc or /sys"},
+        {dir.File("environ-source.vrt"), "/proc/self/environ: a file of the kernel's /proc or /sys"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Terrain);
+        const std::string message = LoadMessage(c.Terrain);
+        EXPECT_TRUE(Contains(message, c.Message)) << message;
+    }
+}
+
+TEST(SpecialInput, RawBandVrtsAndGdalsVirtualFilesAreRefused)
+{
+    TTempDir dir;
+    WriteText(dir.File("passwd.vrt"), VrtOf(RawBand("/etc/passwd"), 3, 3));
+    WriteText(dir.File("stdin.vrt"), VrtOf(RawBand("/vsistdin/"), 3, 3));
+    WriteText(dir.File("zip.vrt"), VrtOf(FloatBand(SimpleSource("/vsizip/" + dir.File("a.zip") + "/a.tif", false))));
+    WriteText(dir.File("subdataset.vrt"), VrtOf(FloatBand(SimpleSource("HDF5:\"a.h5\"://z", false))));
+
+    const struct {
+        const char* File;
+        std::string Message;
+    } cases[] = {
+        {"passwd.vrt", "passwd.vrt: a raw-band VRT"},
+        {"stdin.vrt", "stdin.vrt: a raw-band VRT"},
+        {"zip.vrt", "zip.vrt: its source '/vsizip/"},
+        {"subdataset.vrt", "subdataset.vrt: its source 'HDF5:\"a.h5\"://z' is no file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        const std::string message = LoadMessage(dir.File(c.File));
+        EXPECT_TRUE(Contains(message, c.Message)) << message;
+    }
+}
+
+TEST(SpecialInput, ANetworkSourceIsRefusedWithoutWaitingForTheServer)
+{
+    // A server on this machine that takes connections and never answers.
+    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(server, 16), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/dem.tif";
+
+    TTempDir dir;
+    WriteText(dir.File("curl.vrt"), VrtOf(FloatBand(SimpleSource("/vsicurl/" + url, false))));
+    // A WMS description is a regular file that makes GDAL fetch tiles over HTTP.
+    WriteText(dir.File("service.xml"), "<GDAL_WMS><Service name=\"TMS\"><ServerUrl>" + url +
+                                           "/${z}/${x}/${y}.png</ServerUrl></Service><DataWindow><UpperLeftX>0"
+                                           "</UpperLeftX><UpperLeftY>2</UpperLeftY><LowerRightX>2</LowerRightX>"
+                                           "<LowerRightY>0</LowerRightY><SizeX>4</SizeX><SizeY>4</SizeY>"
+                                           "<TileLevel>0</TileLevel></DataWindow><BlockSizeX>4</BlockSizeX>"
+                                           "<BlockSizeY>4</BlockSizeY><BandsCount>1</BandsCount></GDAL_WMS>");
+    std::atomic<bool> closed{false};
+    for (const char* file : {"curl.vrt", "service.xml"}) {
+        SCOPED_TRACE(file);
+        std::string message;
+        {
+            const TDeadline deadline(
+                [&] {
+                    if (!closed.exchange(true)) ::shutdown(server, SHUT_RDWR);
+                },
+                10);
+            message = LoadMessage(dir.File(file));
+            EXPECT_FALSE(deadline.Passed()) << "the load waited for the server";
+        }
+        EXPECT_NE(message, "loaded");
+        EXPECT_TRUE(Contains(message, file)) << message;
+    }
+    EXPECT_TRUE(Contains(LoadMessage(dir.File("curl.vrt")), "curl.vrt: its source '/vsicurl/http://127.0.0.1:"));
+    ::close(server);
+}
+
+TEST(SpecialInput, VrtsThatFanOutOrNestTooDeeplyAreRefusedAndOrdinaryMosaicsLoad)
+{
+    TTempDir dir;
+    TRasterSpec tile = SmallUtmRaster();
+    tile.Srs.clear();
+    WriteRaster(dir.File("tile.tif"), "GTiff", tile);
+
+    // Every level reads the whole of the next ten times over: 10^4 reads of the tile for each cell.
+    std::string below = "tile.tif";
+    for (int level = 4; level >= 1; --level) {
+        std::string sources;
+        for (int copy = 0; copy < 10; ++copy) sources += SimpleSource(below);
+        below = "fan" + std::to_string(level) + ".vrt";
+        WriteText(dir.File(below), VrtOf(FloatBand(sources)));
+    }
+    // A chain of 12 VRTs, each one source of the next; 8 of them are as deep as VRTs go.
+    below = "tile.tif";
+    for (int level = 12; level >= 1; --level) {
+        const std::string name = "chain" + std::to_string(level) + ".vrt";
+        WriteText(dir.File(name), VrtOf(FloatBand(SimpleSource(below))));
+        below = name;
+    }
+    // A mosaic of six tiles side by side, each cell read once, and a VRT that refers to itself.
+    std::string mosaic;
+    for (int i = 0; i < 6; ++i)
+        mosaic += "<SimpleSource><SourceFilename relativeToVRT=\"1\">tile.tif</SourceFilename><SourceBand>1"
+                  "</SourceBand><SrcRect xOff=\"0\" yOff=\"0\" xSize=\"3\" ySize=\"2\"/><DstRect xOff=\"" +
+                  std::to_string(3 * i) + "\" yOff=\"0\" xSize=\"3\" ySize=\"2\"/></SimpleSource>";
+    WriteText(dir.File("mosaic.vrt"), VrtOf(FloatBand(mosaic), 18, 2));
+    WriteText(dir.File("loop.vrt"), VrtOf(FloatBand(SimpleSource("loop.vrt"))));
+
+    EXPECT_TRUE(Contains(LoadMessage(dir.File("fan1.vrt")), "fan1.vrt: reads each of its cells 10000 times"))
+        << LoadMessage(dir.File("fan1.vrt"));
+    EXPECT_TRUE(Contains(LoadMessage(dir.File("chain1.vrt")), "chain1.vrt: VRTs nested more than 8 deep"))
+        << LoadMessage(dir.File("chain1.vrt"));
+    EXPECT_TRUE(Contains(LoadMessage(dir.File("loop.vrt")), "loop.vrt: VRTs nested more than 8 deep"))
+        << LoadMessage(dir.File("loop.vrt"));
+    EXPECT_EQ(LoadMessage(dir.File("fan4.vrt")), "loaded");
+    EXPECT_EQ(LoadMessage(dir.File("chain5.vrt")), "loaded");
+    const THostTerrain terrain = LoadTerrainFile(dir.File("mosaic.vrt"), {});
+    EXPECT_EQ(terrain.Width, 18);
+    EXPECT_EQ(terrain.Heights.get()[17], 300);
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+#include "chart/names.h"
+
+int SpanArea(const TSpan& span) { return span.Width * span.Depth; }
