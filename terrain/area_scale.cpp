@@ -248,7 +248,8 @@ QImage AreaScaled(const QImage& source, int width, int height)
         // a cell costs: a thread is worth a quarter of the cells that colouring gives one.
         const int64_t cells = int64_t{rgb.width()} * rgb.height() + int64_t{width} * height;
         const int64_t cellsPerRow = std::max<int64_t>(1, cells / height);
-        const int rowsPerChunk = static_cast<int>(std::max<int64_t>(1, (int64_t{1} << 16) / cellsPerRow));
+        // Chunks of some 8 Ki cells: small enough that a thread woken late leaves no long tail to wait for.
+        const int rowsPerChunk = static_cast<int>(std::max<int64_t>(1, (int64_t{1} << 13) / cellsPerRow));
         ShareRows(height, rowsPerChunk, ThreadsForCells(cells * 4),
                   [&scaler](int firstRow, int endRow) { scaler.ScaleRows(firstRow, endRow); });
     } catch (const std::bad_alloc&) {
