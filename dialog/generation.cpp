@@ -6,17 +6,22 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "dialog/path_colours.h"
 #include "dialog/path_controls.h"
 #include "dialog/path_model.h"
 #include "dialog/plan_canvas.h"
+#include "dialog/ui_prompts.h"
 #include "flight/bspline.h"
 #include "flight/speeds.h"
 #include "grid/plan_mapping.h"
 #include "util/rounding.h"
 
-// Out-of-range and NaN values from a loaded script become infinities and NaN in the stored singles.
+// Out-of-range and NaN values from a loaded script become infinities and NaN in the stored singles,
+// which the generate command then finds and refuses.
 static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559);
 
 namespace {
@@ -42,6 +47,19 @@ void DrawCurveLine(TPlanCanvas& canvas, double x0, double z0, double x1, double 
         canvas.DrawLine(px0, pz0, px1, pz1);
 }
 
+// The first frame of frames[0..count) that holds a value that is not finite, and the field's name.
+std::optional<std::pair<int, const char*>> FirstFrameNotFinite(const TScriptFrame* frames, int count)
+{
+    static constexpr std::pair<float TScriptFrame::*, const char*> Fields[] = {
+        {&TScriptFrame::CameraX, "camera X"},      {&TScriptFrame::CameraY, "camera height"},
+        {&TScriptFrame::CameraZ, "camera Z"},      {&TScriptFrame::TargetX, "target X"},
+        {&TScriptFrame::TargetY, "target height"}, {&TScriptFrame::TargetZ, "target Z"}};
+    for (int m = 0; m < count; ++m)
+        for (const auto& [field, name] : Fields)
+            if (!std::isfinite(frames[m].*field)) return std::pair{m, name};
+    return std::nullopt;
+}
+
 constexpr int OutPanoramaFrames = 122;   // a full turn of 120 steps, and two more
 constexpr double PanoramaRadius = 50.0;  // world units for the target, pixels for the plan-view circle
 
@@ -56,6 +74,16 @@ void TPathModel::GeneratePath()
     case ptOutPanorama: GenerateOutPanorama(); break;
     case ptInPanorama: GenerateInPanorama(); break;
     default: break;  // an unknown type from a script generates nothing
+    }
+    // A path whose points lie so far out that their world positions pass a single's range (a loaded
+    // script may hold such points) gives frames that no player can read: they are not kept.
+    const int count = FFrames ? std::clamp(FLastFrame + 1, 0, FrameCapacity) : 0;
+    if (const auto bad = FirstFrameNotFinite(FFrames.get(), count)) {
+        FLastFrame = -1;
+        FPrompts.ShowDetailedMessage("Invalid Path",
+                                     "Reason: frame " + std::to_string(bad->first) + " would hold a " + bad->second +
+                                         " that is not a finite number",
+                                     TMessageIcon::Error);
     }
     FControls.SetSaveEnabled(true);
 }

@@ -4,9 +4,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLibraryInfo>
+#include <QMessageLogContext>
 #include <QPluginLoader>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -234,15 +236,24 @@ bool EglLoads(std::string& why)
     return false;
 }
 
-bool PlatformStarts(const std::string& platform, std::string& why)
+// A platform's name without its options, in lower case: Qt finds a platform's plug-in by its name in
+// any case ("XCB" starts xcb).
+std::string PlatformKey(const std::string& platform)
 {
     const std::string name = platform.substr(0, platform.find(':'));  // "xcb:option=..." carries options
+    return QString::fromStdString(name).toLower().toStdString();
+}
+
+constexpr const char* OffscreenPlatform = "offscreen";
+
+bool PlatformStarts(const std::string& platform, std::string& why)
+{
+    const std::string name = platform.substr(0, platform.find(':'));
     if (!PluginInstalled(name)) {
         why = "no Qt platform plug-in '" + name + "' is installed";
         return false;
     }
-    // Qt finds a platform's plug-in by its name in any case ("XCB" starts xcb): so does this check.
-    const std::string key = QString::fromStdString(name).toLower().toStdString();
+    const std::string key = PlatformKey(platform);
     if (key == "xcb") return XDisplayOpens(why);
     if (key.rfind("wayland", 0) == 0) return WaylandCompositorAnswers(why);
     if (key == "linuxfb") {
@@ -283,16 +294,72 @@ TPlatformChoice ChoosePlatform()
     std::vector<std::string> candidates = Split(Env("QT_QPA_PLATFORM"), ';');
     if (candidates.empty()) candidates = SessionCandidates();
     TPlatformChoice choice;
-    for (const std::string& candidate : candidates) {
+    for (size_t i = 0; i < candidates.size(); ++i) {
         std::string why;
-        if (PlatformStarts(candidate, why)) {
-            choice.Platform = candidate;
-            choice.Why.clear();
-            return choice;
+        if (!PlatformStarts(candidates[i], why)) {
+            choice.Why += (choice.Why.empty() ? "" : "; ") + why;
+            continue;
         }
-        choice.Why += (choice.Why.empty() ? "" : "; ") + why;
+        choice.Platform = candidates[i];
+        choice.Why.clear();
+        const std::string key = PlatformKey(candidates[i]);
+        if ((key == "xcb" || key.rfind("wayland", 0) == 0) && PluginInstalled(OffscreenPlatform)) {
+            choice.Fallback = OffscreenPlatform;
+            choice.FallbackWanted =
+                std::any_of(candidates.begin() + static_cast<std::ptrdiff_t>(i) + 1, candidates.end(),
+                            [](const std::string& later) { return PlatformKey(later) == OffscreenPlatform; });
+        }
+        return choice;
     }
     return choice;
+}
+
+namespace {
+struct THeldMessage {
+    QtMsgType Type;
+    std::string File, Function, Category;
+    int Line;
+    QString Text;
+};
+std::mutex HeldLock;
+std::vector<THeldMessage> Held;
+QtMessageHandler HandlerBeforeHolding = nullptr;
+
+void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const auto text = [](const char* value) { return std::string(value ? value : ""); };
+    const std::lock_guard lock(HeldLock);
+    Held.push_back({type, text(context.file), text(context.function), text(context.category), context.line, message});
+}
+}  // namespace
+
+void HoldQtMessages()
+{
+    HandlerBeforeHolding = qInstallMessageHandler(&HoldMessage);
+}
+
+void EndHoldingQtMessages(bool drop)
+{
+    const QtMessageHandler before = HandlerBeforeHolding;
+    qInstallMessageHandler(before);
+    HandlerBeforeHolding = nullptr;
+    std::vector<THeldMessage> held;
+    {
+        const std::lock_guard lock(HeldLock);
+        held.swap(Held);
+    }
+    if (drop) return;
+    for (const THeldMessage& message : held) {
+        const QMessageLogContext context(message.File.c_str(), message.Line, message.Function.c_str(),
+                                         message.Category.c_str());
+        if (before) {
+            before(message.Type, context, message.Text);
+        } else {
+            std::fprintf(stderr, "%s\n",
+                         qFormatLogMessage(message.Type, context, message.Text).toLocal8Bit().constData());
+            std::fflush(stderr);
+        }
+    }
 }
 
 TQtCommandLine QtCommandLineFor(const char* program, const std::string& platform)

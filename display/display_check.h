@@ -8,8 +8,22 @@
 struct TPlatformChoice {
     std::string Platform;  // Qt's platform name with its options ("xcb", "wayland", "offscreen", ...)
     std::string Why;       // when none can start: the reason for each candidate
+    // What Qt falls back on when its own connection fails although the display answered the check
+    // (a server that takes one client and no more, a moment's overload): "offscreen" behind a platform
+    // that connects to a display server, where it is installed; empty otherwise.
+    std::string Fallback;
+    // Whether the list in QT_QPA_PLATFORM names the fallback after the chosen platform itself, so
+    // that a run on it is what the user asked for.
+    bool FallbackWanted = false;
 
     bool Usable() const { return !Platform.empty(); }
+    // The platforms to name to Qt, in order: the chosen one, then the fallback.
+    std::string QtPlatforms() const { return Fallback.empty() ? Platform : Platform + ";" + Fallback; }
+    // Whether Qt, started on QtPlatforms(), took the fallback that the user did not ask for.
+    bool TookUnwantedFallback(const std::string& startedPlatform) const
+    {
+        return !Fallback.empty() && !FallbackWanted && startedPlatform == Fallback;
+    }
 };
 
 // The platforms QT_QPA_PLATFORM lists (";" between fallbacks), in order; without it, the session's
@@ -17,10 +31,16 @@ struct TPlatformChoice {
 // Qt plug-in is installed and whose display or device answers is chosen.
 TPlatformChoice ChoosePlatform();
 
+// From HoldQtMessages to EndHoldingQtMessages every message of Qt's is held; at the end they go on
+// to the handler that was in place before, or are dropped: a start of Qt that is then refused says so
+// in one line of its own, without Qt's. Not nested, on the thread that creates the application.
+void HoldQtMessages();
+void EndHoldingQtMessages(bool drop);
+
 // Qt's command line for the application of a process that is to start on `platform`: the program's
 // name, then "-platform NAME", which goes before every other choice of Qt's. Qt keeps argc and argv for
-// the life of the application, so they are kept here for the life of the process; made once, before
-// the process's one application.
+// the life of the application, so they are kept here for the life of the process; made before each
+// application, of which a process has one at a time.
 struct TQtCommandLine {
     int& Argc;
     char** Argv;

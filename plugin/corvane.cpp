@@ -50,7 +50,10 @@ KELM_EXPORT int32_t KELM_CALL RunPlugin(void)
 #ifdef CORVANE_TEST_HOOKS
         InstallTestHooks();
 #endif
-        return RunSequence(HostServices, TerrainInfo);
+        // The run works on a copy of the services taken now: a host that calls InitPlugin from inside
+        // one of its callbacks changes the table of the next run, never the one this run calls.
+        const THostServices services = HostServices;
+        return RunSequence(services, TerrainInfo);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "corvane: the run ended with an error: %s\n", error.what());
     } catch (...) {

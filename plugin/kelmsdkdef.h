@@ -119,9 +119,9 @@ THostServices *KELM_CALL InitPlugin(const THostServices *services);
  *  - The first run creates the Qt application when the process has none, and keeps it for later
  *    runs; the process's locale (every category), signal actions, signal mask and environment are
  *    given back as the host left them before each host callback and before the run returns.
- *  - Returns 1 once the dialog has closed; 0 when the run could not start: refused (one line on
- *    stderr), no usable display, a terrain record outside the limits above, or no memory for the
- *    heights or the map (each with a message). */
+ *  - Returns 1 once the dialog has closed; 0 when the run could not start: refused, the system
+ *    starting no thread, or no usable display (each one line on stderr), a terrain record outside
+ *    the limits above, or no memory for the heights or the map (each with a message). */
 int32_t KELM_CALL RunPlugin(void);
 
 #ifdef __cplusplus

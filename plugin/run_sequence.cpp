@@ -17,8 +17,10 @@
 #include "display/display_check.h"
 #include "plugin/grid_view_of.h"
 #include "plugin/process_state.h"
+#include "plugin/thread_limit.h"
 #include "terrain/flat_image.h"
 #include "util/alloc_seam.h"
+#include "util/row_sharing.h"
 
 TRunHooks& RunHooks()
 {
@@ -95,11 +97,24 @@ bool EnsureApplication()
         return false;
     }
     // The platform chosen is named on the command line, so that Qt starts on exactly the one that was
-    // found to work.
-    const TQtCommandLine commandLine = QtCommandLineFor("corvane", choice.Platform);
+    // found to work. Behind it a fallback: should Qt's own connection fail although the display answered
+    // the check a moment ago, Qt would otherwise end the host's process.
+    const TQtCommandLine commandLine = QtCommandLineFor("corvane", choice.QtPlatforms());
     const TRuntimeFolderNoteDropped quiet;
-    new QApplication(commandLine.Argc,
-                     commandLine.Argv);  // kept for the life of the process, as the host may run us again
+    HoldQtMessages();
+    // Kept for the life of the process, as the host may run us again.
+    auto* application = new QApplication(commandLine.Argc, commandLine.Argv);
+    const bool refused = choice.TookUnwantedFallback(QGuiApplication::platformName().toStdString());
+    EndHoldingQtMessages(refused);
+    if (refused) {
+        // Not a display anyone sees: this run ends, and the next one tries the display again.
+        delete application;
+        std::fprintf(stderr,
+                     "corvane: no usable display (Qt's own connection on '%s' failed, though the display had answered "
+                     "a moment before); the script generator cannot open\n",
+                     choice.Platform.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -155,6 +170,13 @@ int32_t RunSequence(const THostServices& services, TTerrainInfo& terrainInfo)
     // From here on, what our code and Qt change of the host's process (its locale above all) is given
     // back on every way out, and before each call into the host.
     TProcessStateKeeper keeper;
+    // Before the display is probed, which takes a thread too.
+    const TThreadLimit threads;
+    if (threads.NoneStart()) {
+        std::fprintf(stderr, "corvane: the system starts no thread (a limit on processes or threads, or no room for "
+                             "a thread's stack); the script generator cannot open\n");
+        return 0;
+    }
     if (!EnsureApplication()) return 0;
     if (RunHooks().ApplicationReady) RunHooks().ApplicationReady();
     if (auto refusal = TerrainRefusal(terrainInfo)) {
@@ -179,7 +201,9 @@ int32_t RunSequence(const THostServices& services, TTerrainInfo& terrainInfo)
         const TGridView grid = GridViewOf(terrainInfo, heightGrid.get());
         TCreatePath dialog(grid);
         if (dialog.ReadyForEditing()) {
-            if (!ShowTerrainMap(dialog, grid)) {
+            const bool mapShown = ShowTerrainMap(dialog, grid);
+            ReleaseRowWorkers();  // the map was the run's last work for them: they hold no thread through it
+            if (!mapShown) {
                 // The map cannot be had at any size: as when the height buffer cannot.
                 ShowRunMessage("Unable to allocate memory", QMessageBox::NoIcon);
                 return 0;

@@ -45,5 +45,6 @@ TRunHooks& RunHooks();
 // could be had, not even one sampled down.
 bool ShowTerrainMap(TCreatePath& dialog, const TGridView& grid);
 
-// The run sequence. Returns 1 once the dialog has closed, 0 when the run could not start.
+// The run sequence, with the run's own copy of the host's services, checked before anything is
+// called. Returns 1 once the dialog has closed, 0 when the run could not start.
 int32_t RunSequence(const THostServices& services, TTerrainInfo& terrainInfo);

@@ -2,43 +2,19 @@
 
 #include <QPainter>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "grid/height_ramp.h"
 #include "grid/plan_fit.h"
+#include "terrain/area_scale.h"
 #include "util/alloc_seam.h"
 #include "util/huge_page_mapping.h"
+#include "util/row_sharing.h"
 
 namespace {
-// A grid smaller than this is coloured on the calling thread: starting threads would cost more.
-constexpr int64_t ParallelCells = int64_t{1} << 18;
-constexpr unsigned MaxColourThreads = 16;
 constexpr int64_t ChunkCells = int64_t{1} << 16;  // rows handed out at a time: about this many cells
-
-// Rows handed out in chunks to whichever thread asks next, so that a thread the system starts late
-// holds up no other: the rows it would have had are coloured by those already running.
-class TRowChunks {
-public:
-    TRowChunks(int rows, int chunk) : FRows(rows), FChunk(chunk) {}
-    bool Take(int& firstRow, int& endRow)
-    {
-        const int first = FNext.fetch_add(FChunk, std::memory_order_relaxed);
-        if (first >= FRows) return false;
-        firstRow = first;
-        endRow = std::min(FRows, first + FChunk);
-        return true;
-    }
-
-private:
-    std::atomic<int> FNext{0};
-    const int FRows;
-    const int FChunk;
-};
 
 void UnmapBitmap(void* mapping)
 {
@@ -193,33 +169,16 @@ void TFlatImage::PlotGrid(const float* heights, int width, int depth)
     uchar* const pixels = FBitmap.bits();
     const qsizetype bytesPerLine = FBitmap.bytesPerLine();
 
-    // One thread for each ParallelCells cells, up to the machine's; they share the rows in chunks.
+    // Rows shared in chunks among threads, as many as the cells are worth.
     const int64_t cells = static_cast<int64_t>(columns) * rows;
-    const auto wanted = static_cast<unsigned>(std::min<int64_t>(cells / ParallelCells, MaxColourThreads));
-    const unsigned threads = std::max(1u, std::min(wanted, std::thread::hardware_concurrency()));
-    TRowChunks chunks(rows, std::max(1, static_cast<int>(ChunkCells / columns)));
-    const auto colourChunks = [&] {
-        int firstRow = 0, endRow = 0;
-        while (chunks.Take(firstRow, endRow)) {
-            if (sampled)
-                ColourSampledRows(pixels, bytesPerLine, ramp, heights, width, depth, rows, gridColumns, firstRow,
-                                  endRow);
-            else
-                ColourRows(pixels, bytesPerLine, ramp, heights, width, columns, firstRow, endRow);
-        }
-    };
-
-    std::vector<std::thread> workers;
-    workers.reserve(threads);
-    for (unsigned t = 1; t < threads; ++t) {
-        try {
-            workers.emplace_back(colourChunks);
-        } catch (const std::system_error&) {
-            break;  // no more threads to be had: those running and the calling thread do the rest
-        }
-    }
-    colourChunks();
-    for (std::thread& worker : workers) worker.join();
+    ShareRows(rows, std::max(1, static_cast<int>(ChunkCells / columns)), ThreadsForCells(cells),
+              [&](int firstRow, int endRow) {
+                  if (sampled)
+                      ColourSampledRows(pixels, bytesPerLine, ramp, heights, width, depth, rows, gridColumns, firstRow,
+                                        endRow);
+                  else
+                      ColourRows(pixels, bytesPerLine, ramp, heights, width, columns, firstRow, endRow);
+              });
 }
 
 void TFlatImage::DrawMap()
@@ -230,8 +189,7 @@ void TFlatImage::DrawMap()
     }
     if (!FBitmap.isNull()) {
         // An area-averaging scale, so that a large grid shows its relief rather than every n-th cell.
-        FPicture = FBitmap.scaled(width(), height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                       .convertToFormat(QImage::Format_RGB32);
+        FPicture = AreaScaled(FBitmap, width(), height());
     }
     update();
 }

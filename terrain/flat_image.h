@@ -29,12 +29,14 @@ public:
     virtual void SetGridSize(QPoint gridSize);
     // Colours the cell's pixel of the off-screen bitmap; cells outside it change nothing.
     virtual void PlotHeight(QPoint cell, int elevation);
-    // Stretches the off-screen bitmap over the control's picture, which the control shows from then on.
+    // Stretches the off-screen bitmap over the control's picture, which the control shows from then on:
+    // an area average (AreaScaled), on several threads, or on the calling thread alone when the system
+    // starts none.
     virtual void DrawMap();
 
     // PlotHeight for every cell of a row-major grid of width x depth singles, each elevation rounded
-    // half to even: the same colours, produced from a table in bands of rows on several threads,
-    // all joined before it returns.
+    // half to even: the same colours, produced from a table in bands of rows on several threads (the
+    // calling thread alone when the system starts none), all joined before it returns.
     void PlotGrid(const float* heights, int width, int depth);
 
     const QImage& OffscreenBitmap() const { return FBitmap; }

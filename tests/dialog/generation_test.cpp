@@ -373,8 +373,8 @@ TEST(Generation, GeneratePathRepaintsFirstAndEnablesSaveForAnyType)
 
 TEST(Generation, PointsThatNameNoPixelAreNotDrawn)
 {
-    // A loaded script may hold any number: the frames take what the mapping gives, and the plan view
-    // draws what names a pixel.
+    // A loaded script may hold any number: the plan view draws what names a pixel (the frames such
+    // points give are refused, below).
     PathModelFixture f;
     ASSERT_TRUE(f.Model.FormCreate());
     std::vector<TPathPoint> points = CameraPoints(5);
@@ -383,9 +383,6 @@ TEST(Generation, PointsThatNameNoPixelAreNotDrawn)
     f.SetPoints(points, points);
     f.Controls.Speed = "Very Fast";
     f.Model.GeneratePath();
-    EXPECT_EQ(f.Model.LastFrame(), 19);
-    EXPECT_TRUE(std::isnan(f.Model.Frames()[0].CameraX));
-    EXPECT_FALSE(std::isnan(f.Model.Frames()[10].CameraX));
     // The second span of each curve, its far-off rows held to a range any rasteriser can subtract in.
     ASSERT_EQ(f.Canvas.Figures.size(), 20u);
     int farOff = 0;
@@ -398,6 +395,67 @@ TEST(Generation, PointsThatNameNoPixelAreNotDrawn)
     }
     EXPECT_GT(farOff, 0);
     EXPECT_EQ(f.Canvas.Width, 1);
+}
+
+// Points of a loaded script so far out that a frame's world position passes a single's range (or is
+// no number): Generate keeps no frame, says "Invalid Path" with the frame and the field, and a save
+// then writes the path without frames. Points far out but within the range generate as ever.
+TEST(Generation, FramesThatAreNotFiniteAreRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* Name;
+        int32_t PathType;
+        int Point;  // the pair changed, 0-based
+        bool View;  // in the view list rather than the camera's
+        float TPathPoint::*Field;
+        float Value;
+        std::string Detail;  // empty: generated as ever
+    };
+    const Case cases[] = {
+        {"camera X near the single's limit", ptFlight, 0, false, &TPathPoint::X, 3.4e38f,
+         "Reason: frame 0 would hold a camera X that is not a finite number"},
+        {"camera Z far below", ptFlight, 2, false, &TPathPoint::Z, -3.4e38f,
+         "Reason: frame 0 would hold a camera Z that is not a finite number"},
+        {"a target only, in the second span", ptFlight, 4, true, &TPathPoint::X, 3.4e38f,
+         "Reason: frame 19 would hold a target X that is not a finite number"},
+        {"no number", ptFlight, 1, false, &TPathPoint::Z, nan,
+         "Reason: frame 0 would hold a camera Z that is not a finite number"},
+        {"a panorama about such a point", ptOutPanorama, 0, false, &TPathPoint::X, 3.4e38f,
+         "Reason: frame 0 would hold a camera X that is not a finite number"},
+        {"far out, within the range", ptFlight, 0, false, &TPathPoint::X, 1e35f, ""},
+        {"a panorama far out, within the range", ptOutPanorama, 0, false, &TPathPoint::Z, -1e35f, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PathModelFixture f;
+        ASSERT_TRUE(f.Model.FormCreate());
+        std::vector<TPathPoint> camera = CameraPoints(6), view = ViewPoints(6);
+        (c.View ? view : camera)[static_cast<size_t>(c.Point)].*c.Field = c.Value;
+        f.SetPath(c.PathType, camera, view);
+        f.Controls.Speed = "Very Fast";
+        f.Model.GeneratePath();
+        EXPECT_TRUE(f.Controls.Save);
+        if (c.Detail.empty()) {
+            EXPECT_TRUE(f.Prompts.Messages.empty());
+            EXPECT_EQ(f.Model.LastFrame(), c.PathType == ptFlight ? 29 : 121);
+            for (int m = 0; m <= f.Model.LastFrame(); ++m)
+                ASSERT_TRUE(std::isfinite(f.Model.Frames()[m].CameraX) && std::isfinite(f.Model.Frames()[m].CameraZ))
+                    << m;
+            continue;
+        }
+        EXPECT_EQ(f.Model.LastFrame(), -1);
+        ASSERT_EQ(f.Prompts.Messages.size(), 1u);
+        EXPECT_EQ(f.Prompts.Messages[0].Text, "Invalid Path");
+        EXPECT_EQ(f.Prompts.Messages[0].Icon, TMessageIcon::Error);
+        EXPECT_EQ(f.Prompts.Messages[0].Detail, c.Detail);
+
+        // The same path, its far-off point brought back, generates its frames again without a word.
+        f.SetPath(c.PathType, CameraPoints(6), ViewPoints(6));
+        f.Model.GeneratePath();
+        EXPECT_EQ(f.Prompts.Messages.size(), 1u);
+        EXPECT_EQ(f.Model.LastFrame(), c.PathType == ptFlight ? 29 : 121);
+    }
 }
 
 }  // namespace

@@ -588,4 +588,24 @@ TEST_F(ScriptFileTest, AGeneratedFlightRoundTrips)
     EXPECT_EQ(ReadBytes(second), ReadBytes(first));
 }
 
+TEST_F(ScriptFileTest, ALoadedPathBeyondASinglesRangeGeneratesAndSavesNoFrame)
+{
+    // The loader takes points this far out; the frames they map to would read INF.
+    LoadParameters("PathType=Flight\nControlPointCount=4\nControl Points1=3e38:1000:3e38\n"
+                   "Control Points2=3e38:1000:3e38\nControl Points3=3e38:1000:3e38\nControl Points4=3e38:1000:3e38\n"
+                   "View Points1=10:0:10\nView Points2=20:0:20\nView Points3=30:0:30\nView Points4=40:0:40\n"
+                   "Height=500\nSpeed=Fast\n");
+    ASSERT_TRUE(Prompts.Messages.empty());
+    Model.GeneratePath();
+    ASSERT_EQ(Prompts.Messages.size(), 1u);
+    EXPECT_EQ(Prompts.Messages[0].Text, "Invalid Path");
+    EXPECT_EQ(Model.LastFrame(), -1);
+    const std::string path = PathOf("out.srp");
+    Model.SaveScript(path);
+    const std::string bytes = ReadBytes(path);
+    EXPECT_EQ(KeysOf(bytes, "Path Data"), std::vector<std::string>{});
+    EXPECT_EQ(bytes.find("INF"), std::string::npos);
+    EXPECT_EQ(KeysOf(bytes, "Path Parameters").size(), 13u);  // the path itself is kept
+}
+
 }  // namespace

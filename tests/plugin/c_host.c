@@ -7,13 +7,17 @@
  *                                    the host's locale, signal handlers and environment survive runs
  *   c_host locale-host TESTING.kpl   the host itself chose a decimal comma, the environment says "C"
  *   c_host threads  TESTING.kpl   runs from another thread and from inside a run are refused
+ *   c_host nothreads TESTING.kpl  runs while the system starts no thread, or only a few at a time
+ *   c_host xonce TESTING.kpl      an X display that answers the display check, then refuses Qt
  *   c_host platform TESTING.kpl NAME [VAR=value | -VAR]...
  *                                 under that environment, a run starts Qt on platform NAME
  *
  * Prints "N passed, M failed" and exits non-zero when a check failed. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
 #include <locale.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
@@ -22,6 +26,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -66,6 +71,65 @@ static void load(const char *path)
     }
 }
 
+/* Thread creation under a limit on threads, as a limit on processes or threads leaves it: defined in
+ * this program, which exports it, it stands in for the C library's in every library of the process,
+ * Qt's included. While thread_limit is not negative, a thread starts only while fewer than that many
+ * started here are still running; every other creation fails with EAGAIN. */
+typedef int (*create_proc)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
+static long thread_limit = -1;
+static long threads_running;
+static long threads_refused;
+static pthread_key_t running_key;
+static pthread_once_t running_key_once = PTHREAD_ONCE_INIT;
+
+struct counted_start {
+    void *(*start)(void *);
+    void *arg;
+};
+
+/* Runs when a counted thread ends, by returning or by pthread_exit. */
+static void thread_ended(void *unused)
+{
+    (void)unused;
+    __atomic_fetch_sub(&threads_running, 1, __ATOMIC_SEQ_CST);
+}
+
+static void make_running_key(void) { pthread_key_create(&running_key, thread_ended); }
+
+static void *start_counted(void *record)
+{
+    struct counted_start start = *(struct counted_start *)record;
+    free(record);
+    pthread_setspecific(running_key, &running_key);
+    return start.start(start.arg);
+}
+
+__attribute__((visibility("default"))) int pthread_create(pthread_t *thread, const pthread_attr_t *attr,
+                                                      void *(*start)(void *), void *arg)
+{
+    create_proc real = (create_proc)dlsym(RTLD_NEXT, "pthread_create");
+    if (!real) return EAGAIN;
+    const long limit = __atomic_load_n(&thread_limit, __ATOMIC_SEQ_CST);
+    if (limit < 0) return real(thread, attr, start, arg);
+    pthread_once(&running_key_once, make_running_key);
+    if (__atomic_add_fetch(&threads_running, 1, __ATOMIC_SEQ_CST) > limit) {
+        __atomic_fetch_sub(&threads_running, 1, __ATOMIC_SEQ_CST);
+        __atomic_fetch_add(&threads_refused, 1, __ATOMIC_SEQ_CST);
+        return EAGAIN;
+    }
+    struct counted_start *record = malloc(sizeof *record);
+    if (record) {
+        record->start = start;
+        record->arg = arg;
+    }
+    const int code = record ? real(thread, attr, start_counted, record) : EAGAIN;
+    if (code != 0) {
+        free(record);
+        __atomic_fetch_sub(&threads_running, 1, __ATOMIC_SEQ_CST);
+    }
+    return code;
+}
+
 /* The fake host's terrain and its call counts. */
 struct fake_host {
     TTerrainInfo info;
@@ -75,12 +139,14 @@ struct fake_host {
     int last_count;
     int leave_heights_unwritten; /* GetHeights writes nothing */
     void (*during_heights)(struct fake_host *host); /* runs inside GetHeights, before it writes */
+    void (*during_info)(struct fake_host *host);    /* runs inside GetTerrainInfo, before it writes */
 };
 
 static void KELM_CALL get_terrain_info(void *context, TTerrainInfo *info)
 {
     struct fake_host *host = context;
     ++host->info_calls;
+    if (host->during_info) host->during_info(host);
     memcpy(info, &host->info, sizeof *info);
 }
 
@@ -157,6 +223,17 @@ static void test_exports(const char *path)
     kind = 0;
     describe(name, &kind);
     CHECK(kind == 2 && strcmp(name, "Animation script creator") == 0, "DescribePlugin after InitPlugin");
+}
+
+/* A host that hands over a new table from inside GetTerrainInfo, one without GetHeights. */
+static void init_without_heights(struct fake_host *host)
+{
+    host->during_info = NULL;
+    THostServices services;
+    memset(&services, 0, sizeof services);
+    services.GetTerrainInfo = get_terrain_info;
+    services.GetTerrainInfoContext = host;
+    init(&services);
 }
 
 static void test_runs(const char *path)
@@ -296,6 +373,22 @@ static void test_runs(const char *path)
           "an unwritten height buffer reads as zero elevations (blue)");
     host.leave_heights_unwritten = 0;
     host.heights = NULL;
+
+    /* InitPlugin called from inside a run's GetTerrainInfo with a table lacking GetHeights: the run
+     * goes on with the table it started with; the next run takes the new one and refuses it. */
+    set_grid(&host, 7, 5, 0.0, 999.0);
+    host.during_info = init_without_heights;
+    int heights_before_init = host.heights_calls;
+    result = run_captured(text, sizeof text);
+    CHECK(result == 1 && host.heights_calls == heights_before_init + 1 && strstr(text, "dialog shown") != NULL,
+          "a run keeps the services it started with, got %d", result);
+    result = run_captured(text, sizeof text);
+    CHECK(result == 0 && host.heights_calls == heights_before_init + 1 &&
+              strstr(text, "corvane: the host has not handed over its services (InitPlugin)") != NULL,
+          "the next run refuses the table without GetHeights, got %d: %s", result, text);
+    init_with(&host);
+    result = run_captured(text, sizeof text);
+    CHECK(result == 1 && strstr(text, "dialog shown") != NULL, "a full table again: the dialog opens");
 }
 
 static void test_no_display(const char *path)
@@ -411,6 +504,58 @@ static void test_no_display(const char *path)
     close(x_server);
     close(wayland_server);
     unlink(wayland_socket);
+}
+
+static void *do_nothing(void *unused) { return unused; }
+
+/* Runs while the system starts no thread, or only a few: with none, one line and 0; with a few, the
+ * map is coloured and scaled on the threads there are, the host's own among them, and the dialog
+ * opens as ever. */
+static void test_no_threads(const char *path)
+{
+    load(path);
+    static struct fake_host host;
+    static char text[65536];
+    init_with(&host);
+    setenv("CORVANE_TEST_AUTOCLOSE", "1", 1);
+    __atomic_store_n(&thread_limit, 0, __ATOMIC_SEQ_CST);
+    pthread_t thread;
+    CHECK(pthread_create(&thread, NULL, do_nothing, NULL) == EAGAIN, "no thread starts in this process");
+
+    set_grid(&host, 7, 5, 0.0, 999.0);
+    int result = run_captured(text, sizeof text);
+    CHECK(result == 0 && strcmp(text, "corvane: the system starts no thread (a limit on processes or threads, or no "
+                                      "room for a thread's stack); the script generator cannot open\n") == 0 &&
+              host.heights_calls == 0,
+          "no thread: one line and 0, no heights fetched, got %d: %s", result, text);
+
+    /* Small and large grids, each with the first and last cells of (i % 1000) on the ramp 0 .. 999. */
+    struct {
+        int width, depth;
+        long threads;
+        const char *map;
+    } cases[] = {
+        {7, 5, 1, "map bitmap 7x5 image 8,54 321x229 pathbox 8,54 321x229 first #0000ff last #0e1bff"},
+        {1025, 1025, 1, "map bitmap 1025x1025 image 8,8 321x321 pathbox 8,8 321x321 first #0000ff last #d4ec8e"},
+        {4097, 1000, 1, "map bitmap 4097x1000 image 8,129 321x78 pathbox 8,129 321x78 first #0000ff last #ff0000"},
+        {20000, 10, 1, "map bitmap 20000x10 image 8,168 321x1 pathbox 8,168 321x1 first #0000ff last #ff0000"},
+        {1025, 1025, 2, "map bitmap 1025x1025 image 8,8 321x321 pathbox 8,8 321x321 first #0000ff last #d4ec8e"},
+        {4097, 1000, 4, "map bitmap 4097x1000 image 8,129 321x78 pathbox 8,129 321x78 first #0000ff last #ff0000"},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        set_grid(&host, cases[i].width, cases[i].depth, 0.0, 999.0);
+        __atomic_store_n(&thread_limit, cases[i].threads, __ATOMIC_SEQ_CST);
+        long refused_before = threads_refused;
+        result = run_captured(text, sizeof text);
+        CHECK(result == 1 && strstr(text, "dialog shown: points 0") != NULL && strstr(text, cases[i].map) != NULL,
+              "case %zu (%d x %d, %ld threads): the dialog opens over its map, got %d: %s", i, cases[i].width,
+              cases[i].depth, cases[i].threads, result, text);
+        CHECK(threads_refused > refused_before, "case %zu: the run was refused threads", i);
+    }
+    __atomic_store_n(&thread_limit, -1, __ATOMIC_SEQ_CST);
+    set_grid(&host, 1025, 1025, 0.0, 999.0);
+    result = run_captured(text, sizeof text);
+    CHECK(result == 1 && strstr(text, "dialog shown: points 0") != NULL, "without a limit again, the dialog opens");
 }
 
 /* A run under the given environment starts Qt on the platform expected (under a real X server or a
@@ -687,6 +832,177 @@ static void test_host_state(const char *path, int host_chooses_comma)
     printf("the host printed %s before the runs and %s after them\n", printed, host_number());
 }
 
+/* --- A display that answers once ---------------------------------------------------------------- */
+
+/* An X display that takes its first client only: its socket relays that one connection to the real
+ * X server of DISPLAY and is closed as soon as it has taken it, so every later connection is refused,
+ * as under a load where the display check gets through and Qt's own connection a moment later does not. */
+struct one_shot_display {
+    char name[32];
+    int listener;
+    int real_number;
+    int accepted; /* the first client came */
+    pthread_t relay;
+};
+
+static int connect_x_socket(int number)
+{
+    struct sockaddr_un address = {.sun_family = AF_UNIX};
+    snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%d", number);
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd >= 0 && connect(fd, (struct sockaddr *)&address, sizeof address) != 0) {
+        close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+static void *relay_first_client(void *record)
+{
+    struct one_shot_display *display = record;
+    int client = accept(display->listener, NULL, NULL);
+    /* The door closes behind the first client. */
+    close(__atomic_exchange_n(&display->listener, -1, __ATOMIC_SEQ_CST));
+    __atomic_store_n(&display->accepted, client >= 0, __ATOMIC_SEQ_CST);
+    int server = client >= 0 ? connect_x_socket(display->real_number) : -1;
+    char buffer[65536];
+    while (client >= 0 && server >= 0) {
+        struct pollfd ends[2] = {{.fd = client, .events = POLLIN}, {.fd = server, .events = POLLIN}};
+        if (poll(ends, 2, -1) <= 0) break;
+        int from = (ends[0].revents & (POLLIN | POLLHUP)) ? 0 : 1;
+        ssize_t n = read(ends[from].fd, buffer, sizeof buffer);
+        if (n <= 0 || write(ends[1 - from].fd, buffer, (size_t)n) != n) break;
+    }
+    if (client >= 0) close(client);
+    if (server >= 0) close(server);
+    return NULL;
+}
+
+/* Opens a one-shot display in front of the X server that DISPLAY names, with that server's cookie. */
+static int open_one_shot_display(struct one_shot_display *display)
+{
+    const char *real = getenv("DISPLAY");
+    if (!real || real[0] != ':') return 0;
+    display->real_number = atoi(real + 1);
+    display->listener = -1;
+    display->accepted = 0;
+    for (int number = 5100 + (int)(getpid() % 400); number < 5600 && display->listener < 0; ++number) {
+        char file[64];
+        snprintf(file, sizeof file, "/tmp/.X11-unix/X%d", number);
+        if (access(file, F_OK) == 0) continue;
+        struct sockaddr_un address = {.sun_family = AF_UNIX};
+        int length = snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "/tmp/.X11-unix/X%d", number);
+        display->listener = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (bind(display->listener, (struct sockaddr *)&address,
+                 (socklen_t)(offsetof(struct sockaddr_un, sun_path) + 1 + length)) != 0 ||
+            listen(display->listener, 8) != 0) {
+            close(display->listener);
+            display->listener = -1;
+            continue;
+        }
+        snprintf(display->name, sizeof display->name, ":%d", number);
+    }
+    if (display->listener < 0) return 0;
+    char command[512];
+    snprintf(command, sizeof command,
+             "cookie=$(xauth list '%s' | awk 'NR == 1 { print $3 }') && [ -n \"$cookie\" ] && "
+             "xauth add '%s' MIT-MAGIC-COOKIE-1 \"$cookie\"",
+             real, display->name);
+    if (system(command) != 0) return 0;
+    return pthread_create(&display->relay, NULL, relay_first_client, display) == 0;
+}
+
+/* Ends the display's relay; a display that no client reached is closed first. */
+static void close_one_shot_display(struct one_shot_display *display)
+{
+    int listener = __atomic_load_n(&display->listener, __ATOMIC_SEQ_CST);
+    if (listener >= 0) shutdown(listener, SHUT_RDWR);
+    pthread_join(display->relay, NULL);
+}
+
+static struct fake_host once_host;
+static char once_text[65536];
+
+/* A run on a display that answers once, under QT_QPA_PLATFORM (NULL: unset). */
+static int run_on_one_shot_display(const char *platform, int *accepted)
+{
+    struct one_shot_display display;
+    const char *real = getenv("DISPLAY");
+    char real_display[32];
+    snprintf(real_display, sizeof real_display, "%s", real ? real : "");
+    if (!open_one_shot_display(&display)) {
+        CHECK(0, "a display that answers once in front of '%s'", real_display);
+        return -1;
+    }
+    setenv("DISPLAY", display.name, 1);
+    if (platform) setenv("QT_QPA_PLATFORM", platform, 1); else unsetenv("QT_QPA_PLATFORM");
+    int result = run_captured(once_text, sizeof once_text);
+    close_one_shot_display(&display);
+    *accepted = display.accepted;
+    setenv("DISPLAY", real_display, 1);
+    return result;
+}
+
+static void test_display_once(const char *path)
+{
+    setenv("CORVANE_TEST_AUTOCLOSE", "1", 1);
+    unsetenv("XDG_SESSION_TYPE");
+    unsetenv("WAYLAND_DISPLAY");
+    CHECK(getenv("DISPLAY") != NULL, "DISPLAY names the test's X server");
+    int accepted = 0;
+
+    /* A list that names the offscreen platform after xcb asks for it: the run goes on there. In a
+     * process of its own, as the application it creates stays for the life of the process. */
+    fflush(stdout);
+    pid_t child = fork();
+    if (child == 0) {
+        load(path);
+        set_grid(&once_host, 7, 5, 0.0, 999.0);
+        init_with(&once_host);
+        int result = run_on_one_shot_display("xcb;offscreen", &accepted);
+        CHECK(accepted && result == 1 && strstr(once_text, "corvane-test: platform offscreen\n") != NULL &&
+                  strstr(once_text, "dialog shown") != NULL,
+              "xcb;offscreen: the run goes on offscreen, got %d: %s", result, once_text);
+        printf("xcb;offscreen: %d passed, %d failed\n", passed, failed);
+        fflush(stdout);
+        _exit(failed ? 1 : 0);
+    }
+    int status = 0;
+    CHECK(child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0,
+          "the run on xcb;offscreen, in a process of its own, passed (status %d)", status);
+
+    load(path);
+    set_grid(&once_host, 7, 5, 0.0, 999.0);
+    init_with(&once_host);
+    static struct process_state before;
+    take_state(&before);
+    /* The display answers the check, then refuses Qt: one line, 0, no heights fetched, nothing of the
+     * process changed; with the platform named and without. */
+    const char *platforms[] = {"xcb", NULL};
+    for (size_t i = 0; i < sizeof platforms / sizeof platforms[0]; ++i) {
+        int heights_before = once_host.heights_calls;
+        int result = run_on_one_shot_display(platforms[i], &accepted);
+        CHECK(accepted, "case %zu: the display check got through", i);
+        CHECK(result == 0 &&
+                  strstr(once_text, "corvane: no usable display (Qt's own connection on 'xcb' failed") == once_text &&
+                  strchr(once_text, '\n') == once_text + strlen(once_text) - 1 &&
+                  once_host.heights_calls == heights_before,
+              "case %zu: a display that refuses Qt after the check ends the run with one line and 0, got %d: %s", i,
+              result, once_text);
+        if (platforms[i]) unsetenv("QT_QPA_PLATFORM");
+        check_state_kept(&before, "after a run that Qt could not connect");
+    }
+
+    /* The next run reaches the display again. */
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    int result = run_captured(once_text, sizeof once_text);
+    CHECK(result == 1 && strstr(once_text, "corvane-test: platform xcb\n") != NULL &&
+              strstr(once_text, "dialog shown") != NULL,
+          "the next run opens the dialog on the X server, got %d: %s", result, once_text);
+    unsetenv("QT_QPA_PLATFORM");
+    check_state_kept(&before, "after the next run");
+}
+
 int main(int argc, char **argv)
 {
     if (argc >= 4 && strcmp(argv[1], "platform") == 0) {
@@ -706,7 +1022,7 @@ int main(int argc, char **argv)
         return failed ? 1 : 0;
     }
     if (argc != 3) {
-        fprintf(stdout, "usage: c_host exports|runs|nodisplay|locale-env|locale-host|threads PLUGIN\n");
+        fprintf(stdout, "usage: c_host exports|runs|nodisplay|locale-env|locale-host|threads|nothreads|xonce PLUGIN\n");
         return 2;
     }
     if (strcmp(argv[1], "exports") == 0)
@@ -717,6 +1033,10 @@ int main(int argc, char **argv)
         test_no_display(argv[2]);
     else if (strcmp(argv[1], "threads") == 0)
         test_wrong_places(argv[2]);
+    else if (strcmp(argv[1], "nothreads") == 0)
+        test_no_threads(argv[2]);
+    else if (strcmp(argv[1], "xonce") == 0)
+        test_display_once(argv[2]);
     else if (strcmp(argv[1], "locale-env") == 0)
         test_host_state(argv[2], 0);
     else if (strcmp(argv[1], "locale-host") == 0)
