@@ -6,6 +6,13 @@
 
 #include "util/thread_room.h"
 
+namespace {
+
+// How long the end of a run waits for the pool's kept thread to finish its last task.
+constexpr int KeptThreadEndWaitMs = 2000;
+
+}  // namespace
+
 TThreadLimit::TThreadLimit()
 {
     const auto wanted = static_cast<unsigned>(std::max(1, QThread::idealThreadCount()));
@@ -23,7 +30,8 @@ void TPoolSettingsBack::operator()(QThreadPool* pool) const
 {
     pool->setExpiryTimeout(Expiry);
     pool->setMaxThreadCount(MaxThreads);
-    // The thread kept for the run ends now, when the pool is idle, so that it holds no place of the
-    // few the system grants; a pool still at work (a Qt host's) is left to end its threads itself.
-    pool->waitForDone(0);
+    // The thread kept for the run ends now, so that it holds no place of the few the system grants:
+    // its last task may be finishing this moment, so a short wait; a pool still at work after it (a Qt
+    // host's) is left to end its threads itself.
+    pool->waitForDone(KeptThreadEndWaitMs);
 }

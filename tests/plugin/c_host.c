@@ -544,6 +544,13 @@ static void test_no_threads(const char *path)
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         set_grid(&host, cases[i].width, cases[i].depth, 0.0, 999.0);
+        /* The limit is on threads running at once: the last run's threads may still be ending (on a
+         * loaded machine that takes a while), and they must not take the places of this one's. */
+        for (int waited = 0; __atomic_load_n(&threads_running, __ATOMIC_SEQ_CST) > 0 && waited < 600; ++waited)
+            usleep(100 * 1000);
+        CHECK(__atomic_load_n(&threads_running, __ATOMIC_SEQ_CST) == 0,
+              "case %zu: waited 60 s for the last run's %ld threads to end", i,
+              __atomic_load_n(&threads_running, __ATOMIC_SEQ_CST));
         __atomic_store_n(&thread_limit, cases[i].threads, __ATOMIC_SEQ_CST);
         long refused_before = threads_refused;
         result = run_captured(text, sizeof text);
