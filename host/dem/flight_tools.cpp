@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "flight/frame_range.h"
 #include "flight/script_frames.h"
 #include "flight/script_timing.h"
 #include "grid/ground.h"
@@ -73,6 +74,17 @@ void WriteToolOutput(const std::string& path, std::string_view bytes)
     // Whatever size an output had before: only the script reader keeps a limit.
     if (const auto failure = ReplaceFile(path, bytes, std::numeric_limits<size_t>::max()))
         throw THostError(path + ": cannot write the output: " + *failure);
+}
+
+std::string NewScriptBytes(const std::string& script, const TScriptPath& path, const std::vector<TScriptFrame>& frames,
+                           std::string_view oldBytes, const std::string& cause)
+{
+    try {
+        RequireFramesInRange(frames, cause);
+    } catch (const TFlightError& error) {
+        throw THostError(script + ": " + error.what());
+    }
+    return WriteScript(path, frames, oldBytes);
 }
 
 void TakeScriptArgument(std::string& script, const std::string& argument)

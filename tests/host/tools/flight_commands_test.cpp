@@ -542,6 +542,32 @@ TEST(FlightCommands, RetimeRefusesPanoramasScriptsWithoutAPathAndBadFrameCounts)
     EXPECT_FALSE(Exists(out));
 }
 
+// A point far out maps to frames beyond a single's range: the tools refuse to write them rather than
+// save INF, and a script given as its own output keeps its frames.
+TEST(FlightCommands, RetimeRefusesFramesBeyondTheNumbersAScriptHolds)
+{
+    std::string farOut = BunchedFlight();
+    farOut.replace(farOut.find("Control Points1=20:900:20"), 25, "Control Points1=3e38:1000:3e38");
+    const std::vector<std::vector<std::string>> timings = {{}, {"--duration", "10"}, {"--frames", "5"}};
+    for (const std::vector<std::string>& timing : timings) {
+        const std::string what = timing.empty() ? "untimed" : timing[0];
+        TTempDir dir;
+        const std::string script = dir.File("far.srp");
+        WriteText(script, farOut);
+        for (const std::string& out : {dir.File("r.srp"), script}) {
+            std::vector<std::string> arguments = {"retime", script, "--out", out};
+            arguments.insert(arguments.end(), timing.begin(), timing.end());
+            const THostRun run = RunHost(arguments);
+            ExpectOneErrorLine(run, "FRAME-", what);
+            EXPECT_TRUE(Contains(run.Err, "beyond the largest number a script holds")) << what << ": " << run.Err;
+            EXPECT_FALSE(Contains(run.Err, "nan")) << what << ": " << run.Err;
+            EXPECT_EQ(run.Out, "") << what;
+        }
+        EXPECT_FALSE(Exists(dir.File("r.srp"))) << what;
+        EXPECT_EQ(ReadBytes(script), farOut) << what << ": the script keeps its frames";
+    }
+}
+
 TEST(FlightCommands, LiftMakesCheckPass)
 {
     TTempDir dir;
