@@ -10,6 +10,7 @@
 #include "flight/script_codec.h"
 #include "util/ini_text.h"
 #include "util/number_text.h"
+#include "util/shown_text.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ std::vector<TScriptFrame> ReadPathData(std::string_view bytes, const std::string
         if (equals == std::string_view::npos) throw TFlightError(where + " of [Path Data] is not an entry FRAME-m=...");
         const std::string_view key = TrimIniBlanks(t.substr(0, equals));
         const std::optional<int64_t> index = FrameIndexOf(key);
-        const std::string entry = where + ", " + std::string(key);
+        const std::string entry = where + ", " + ShownText(key, 40);
         if (!index) throw TFlightError(entry + ": not a frame entry FRAME-m");
         if (*index != static_cast<int64_t>(frames.size()))
             throw TFlightError(entry + ": out of order, FRAME-" + std::to_string(frames.size()) + " expected here");

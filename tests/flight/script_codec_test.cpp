@@ -206,7 +206,9 @@ TEST(ScriptCodec, QuotedPiecesKeepAtMost40CharactersWhole)
     EXPECT_EQ(QuotedPiece(forty), "'" + forty + "'");
     EXPECT_EQ(QuotedPiece(forty + "b"), "'" + forty + "...'");
     EXPECT_EQ(QuotedPiece(std::string(39, 'a') + e4 + "b"), "'" + std::string(39, 'a') + e4 + "...'");
-    EXPECT_EQ(QuotedPiece("\x80\x80"), "'\x80\x80'");  // stray continuation bytes count one each
+    // Stray bytes count one each, and they and control characters are quoted.
+    EXPECT_EQ(QuotedPiece("\x80\x80"), "'\\x80\\x80'");
+    EXPECT_EQ(QuotedPiece(std::string(39, 'a') + "\x1b[2J"), "'" + std::string(39, 'a') + "\\x1B...'");
 }
 
 }  // namespace

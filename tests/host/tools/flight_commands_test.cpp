@@ -136,7 +136,27 @@ const TBadInput BadInputs[] = {
      "missing.srp: line 3, FRAME-1: 3 numbers where a frame has 9"},
     {"a frame with a non-finite number", "[Path Data]\nFRAME-0=1:NAN:3:4:5:6:0:0:0\n",
      "missing.srp: line 2, FRAME-0: camera Y is not a finite number ('NAN')"},
+    // Text from the file reaches the terminal quoted, never as controls it would obey.
+    {"an escape sequence as an entry's key", "[Path Data]\nFRAME-0=1:2:3:4:5:6:0:0:0\n\x1b]0;owned\x07\x1b[2J=1\n",
+     "missing.srp: line 3, \\x1B]0;owned\\x07\\x1B[2J: not a frame entry FRAME-m"},
+    {"C1 controls in a value",
+     "[Path Data]\nFRAME-0=\xc2\x9b"
+     "2J\x9b:2:3:4:5:6:0:0:0\n",
+     "missing.srp: line 2, FRAME-0: camera X is not a number ('\\u009B2J\\x9B')"},
+    {"an escape sequence as the path type",
+     "[Path Parameters]\nPathType=\x1b[2J\n[Path Data]\nFRAME-0=1:2:3:4:5:6:0:0:0\n",
+     "missing.srp: PathType: '\\x1B[2J' is not Flight"},
 };
+
+// No byte a terminal would obey, but the line's end.
+bool HoldsNoControls(const std::string& line)
+{
+    for (size_t k = 0; k + 1 < line.size(); ++k) {
+        const auto c = static_cast<unsigned char>(line[k]);
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) return false;
+    }
+    return true;
+}
 
 TEST(FlightCommands, BadInputGivesOneLineNamingTheFileAndTheEntryAndNoOutput)
 {
@@ -144,7 +164,9 @@ TEST(FlightCommands, BadInputGivesOneLineNamingTheFileAndTheEntryAndNoOutput)
         TTempDir dir;
         const std::string script = dir.File("missing.srp");
         if (c.Script) WriteText(script, c.Script);
-        ExpectOneErrorLine(RunHost({"check", script}), c.Message, c.What);
+        const THostRun checked = RunHost({"check", script});
+        ExpectOneErrorLine(checked, c.Message, c.What);
+        EXPECT_TRUE(HoldsNoControls(checked.Err)) << c.What << ": " << checked.Err;
 
         const std::string out = dir.File("out.csv");
         ExpectOneErrorLine(RunHost({"export", script, "--format", "csv", "--out", out}), c.Message, c.What);
