@@ -99,6 +99,25 @@ std::optional<std::string> NotScriptText(std::string_view bytes)
 
 std::string QuotedPiece(std::string_view piece)
 {
+    // Cut after whole characters: a UTF-8 lead byte takes its continuation bytes with it.
+    size_t end = 0;
+    size_t characters = 0;
+    while (end < piece.size() && characters < QuotedCharacters) {
+        const auto lead = static_cast<unsigned char>(piece[end++]);
+        if (lead >= 0xC0)
+            for (int k = 0; k < 3 && end < piece.size() && (static_cast<unsigned char>(piece[end]) & 0xC0) == 0x80; ++k)
+                ++end;
+        ++characters;
+    }
+    std::string quoted = "'";
+    quoted.append(piece.substr(0, end));
+    if (end < piece.size()) quoted += "...";
+    quoted += "'";
+    return quoted;
+}
+
+std::string ShownPiece(std::string_view piece)
+{
     return "'" + ShownText(piece, QuotedCharacters) + "'";
 }
 

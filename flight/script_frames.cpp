@@ -63,7 +63,7 @@ TScriptFrame ReadFrameValue(std::string_view value, const std::string& where)
         if (count == FrameFields) throw TFlightError(where + ": more than " + std::to_string(FrameFields) + " numbers");
         const std::optional<float> number = ReadDecimal(piece);
         if (!number) {
-            const std::string shown = QuotedPiece(TrimIniBlanks(piece));
+            const std::string shown = ShownPiece(TrimIniBlanks(piece));
             if (NamesNonFinite(piece))
                 throw TFlightError(where + ": " + FieldNames[count] + " is not a finite number (" + shown + ")");
             // ReadDecimal refuses a well-formed number beyond the range of a single: an infinity
@@ -127,7 +127,7 @@ void CheckPathType(std::string_view bytes, const std::string& fileName)
     if (!hasEntries || (pathType && PathTypeOf(*pathType))) return;
     const std::string refusal = "the dialog refuses the script as \"Invalid Path\"";
     if (!pathType) Fail(fileName, "PathType: missing from [Path Parameters]: " + refusal);
-    Fail(fileName, "PathType: " + QuotedPiece(*pathType) +
+    Fail(fileName, "PathType: " + ShownPiece(*pathType) +
                        " is not Flight, OutPanorama or InPanorama (letter case counts): " + refusal);
 }
 

@@ -13,7 +13,7 @@ std::optional<int> RecordedFramesPerSecond(std::string_view bytes, const std::st
     int fps = 0;
     const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), fps);
     if (error != std::errc() || end != text->data() + text->size() || fps < 1 || fps > MaxFramesPerSecond)
-        throw TFlightError(fileName + ": [" + PlaybackSection + "] " + FramesPerSecondKey + ": " + QuotedPiece(*text) +
+        throw TFlightError(fileName + ": [" + PlaybackSection + "] " + FramesPerSecondKey + ": " + ShownPiece(*text) +
                            " is not a whole number of 1 to " + std::to_string(MaxFramesPerSecond));
     return fps;
 }

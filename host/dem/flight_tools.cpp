@@ -11,6 +11,7 @@
 #include "grid/ground.h"
 #include "util/file_bytes.h"
 #include "util/ini_file.h"
+#include "util/shown_text.h"
 
 std::vector<TScriptFrame> ReadFlightFrames(const std::string& path)
 {
@@ -32,7 +33,8 @@ TScriptPath ReadFlightPath(std::string_view bytes, const std::string& fileName)
     TScriptRead read = ReadScript(bytes);
     if (!read.Path) {
         const TScriptError& error = read.Error;
-        throw THostError(fileName + ": " + (error.Entry.empty() ? "" : error.Entry + ": ") + error.Message);
+        // The dialog's message quotes the piece as it stands; a terminal would obey its controls.
+        throw THostError(fileName + ": " + (error.Entry.empty() ? "" : error.Entry + ": ") + ShownText(error.Message));
     }
     return *read.Path;
 }

@@ -13,25 +13,14 @@ inline bool NoLineBreak(std::string_view text)
     return text.find('\n') == std::string_view::npos;
 }
 
-// A piece as messages quote it: at most 40 characters (of up to 4 bytes, or a control character or
-// stray byte quoted as \xNN or \u00NN), then "..." when cut, and no byte a terminal would obey.
+// A piece as messages quote it: at most 40 characters (of up to 4 bytes), then "..." when cut.
 inline bool QuotedPieceFits(std::string_view inner)
 {
     if (inner.size() >= 3 && inner.substr(inner.size() - 3) == "...") inner.remove_suffix(3);
     size_t characters = 0;
-    for (size_t k = 0; k < inner.size(); ++k) {
-        const auto c = static_cast<unsigned char>(inner[k]);
-        if (c < 0x20 || c == 0x7F) return false;
-        if (c == 0xC2 && k + 1 < inner.size() && static_cast<unsigned char>(inner[k + 1]) <= 0x9F) return false;
-        if (inner.substr(k, 2) == "\\x" && k + 4 <= inner.size())
-            k += 3;
-        else if (inner.substr(k, 4) == "\\u00" && k + 6 <= inner.size())
-            k += 5;
-        else if ((c & 0xC0) == 0x80)
-            continue;
-        ++characters;
-    }
-    return characters <= 40 && inner.size() <= 240;
+    for (const char c : inner)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+    return NoLineBreak(inner) && characters <= 40 && inner.size() <= 160;
 }
 
 // "'<piece>'" + tail, with a piece that fits.

@@ -555,6 +555,12 @@ TEST(FlightCommands, RetimeRefusesPanoramasScriptsWithoutAPathAndBadFrameCounts)
     WriteText(dir.File("bad.srp"), badPoint);
     ExpectOneErrorLine(RunHost({"retime", dir.File("bad.srp"), "--out", out}),
                        "bad.srp: Control Points3: 'x' is not a valid floating point value", "a bad point");
+    // The dialog's message shows the piece as it stands; the terminal gets its controls quoted.
+    badPoint.replace(badPoint.find("Control Points3=30:x:25"), 23, "Control Points3=30:9\x1b[2J\xc2\x9b:25");
+    WriteText(dir.File("bad.srp"), badPoint);
+    ExpectOneErrorLine(RunHost({"retime", dir.File("bad.srp"), "--out", out}),
+                       "bad.srp: Control Points3: '9\\x1B[2J\\u009B' is not a valid floating point value",
+                       "controls in a point");
     EXPECT_FALSE(Exists(out));
 
     WriteText(dir.File("f.srp"), BunchedFlight());
