@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
 #include "host/close_when_shown.h"
 #include "host/commands.h"
 #include "host/dem/host_error.h"
+#include "host/dem/interruption.h"
 #include "host/dem/terrain_options.h"
 #include "host/host_options.h"
 #include "host/player/live_preview.h"
@@ -37,8 +39,12 @@ void PrintTerrain(const THostTerrain& terrain, const std::string& source, double
 int Run(int argc, char** argv)
 {
     if (argc > 1)
-        if (const TCommand* command = FindCommand(argv[1]))
+        if (const TCommand* command = FindCommand(argv[1])) {
+            // A command interrupted says so and leaves no temporary behind; the plug-in's run keeps
+            // the signals' defaults.
+            InstallInterruptionHandlers();
             return command->Run(std::vector<std::string>(argv + 2, argv + argc));
+        }
     const THostOptions options = ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (options.Help) {
         std::fputs(HostUsage().c_str(), stdout);
@@ -101,8 +107,13 @@ int main(int argc, char** argv)
 {
     try {
         return Run(argc, argv);
+    } catch (const TInterrupted& interruption) {
+        std::fprintf(stderr, "terrain-host: %s\n", interruption.what());
+        return interruption.ExitCode();
     } catch (const THostError& error) {
         std::fprintf(stderr, "terrain-host: %s\n", error.what());
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "terrain-host: not enough memory: an allocation of the run failed\n");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "terrain-host: unexpected failure: %s\n", error.what());
     }

@@ -50,6 +50,10 @@ public:
 
     const TRenderSettings& Settings() const { return FSettings; }
 
+    // What Render holds beside the image, per pixel: with more than one sample, the centre rays'
+    // colours and distances.
+    size_t WorkingBytesPerPixel() const { return FPattern.size() == 1 ? 0 : sizeof(TColour) + sizeof(float); }
+
 private:
     // All the pattern's rays of a pixel: their mean colour and the nearest distance (negative: none met).
     TColour Supersampled(const TPinholeCamera& camera, int column, int row, double& nearest) const;

@@ -1,16 +1,17 @@
 #include "util/file_bytes.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "util/fresh_file.h"
+#include "util/pending_files.h"
 
 namespace {
 
@@ -133,22 +134,6 @@ std::string SaveTarget(const std::string& path)
     return resolved ? std::string(resolved.get()) : path;  // a dangling link is replaced itself
 }
 
-// Creates a new temporary file beside target with the given mode (before the umask); its name in name.
-int CreateTemporary(const std::string& target, mode_t mode, std::string& name)
-{
-    static std::atomic<unsigned> counter{0};
-    std::random_device entropy;
-    const std::string stem = FolderOf(target) + "/." + NameOf(target).substr(0, 100) + ".";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = stem + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-               std::to_string(entropy() % 100000);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
-        if (fd >= 0 || (errno != EEXIST && errno != EINTR)) return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
 bool WriteAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -239,12 +224,17 @@ std::optional<std::string> ReplaceFile(const std::string& path, std::string_view
         }
     }
 
-    std::string temporary;
-    TDescriptor fd(CreateTemporary(target, exists ? (old.st_mode & 0777) : 0666, temporary));
+    TDescriptor folder(::open(FolderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() < 0) return SystemReason(errno);
+    // An interrupted save leaves no temporary behind: a signal handler removes it.
+    TPendingFile pending;
+    TFreshFile temporary =
+        CreateFreshFile(folder.Get(), NameOf(target), exists ? (old.st_mode & 0777) : 0666, false, &pending);
+    TDescriptor fd(temporary.Fd);
     if (fd.Get() < 0) return SystemReason(errno);
     const auto fail = [&](int error, const char* during) -> std::optional<std::string> {
         fd.Reset();
-        ::unlink(temporary.c_str());
+        RemoveFreshFile(folder.Get(), temporary);
         return SystemReason(error) + during;
     };
 
@@ -263,14 +253,18 @@ std::optional<std::string> ReplaceFile(const std::string& path, std::string_view
     if (error != 0) return fail(error, " (syncing the file to disk)");
     if (fd.Close() != 0) return fail(errno, "");
     error = StepFailure("rename");
-    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
     if (error != 0) return fail(error, " (replacing the old file)");
+    if (const auto refused = RenameFreshFile(folder.Get(), temporary, NameOf(target))) {
+        RemoveFreshFile(folder.Get(), temporary);
+        return *refused + " (replacing the old file)";
+    }
+    pending.Release();
 
     // The rename itself on the disk. A folder that cannot be synced (EINVAL) keeps it all the same.
     error = StepFailure("sync folder");
     if (error == 0) {
-        TDescriptor folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folder.Get() < 0 || ::fsync(folder.Get()) != 0) error = errno;
+        TDescriptor synced(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (synced.Get() < 0 || ::fsync(synced.Get()) != 0) error = errno;
     }
     if (error != 0 && error != EINVAL)
         return SystemReason(error) + " (syncing the folder: the file is saved but may not survive a power loss)";

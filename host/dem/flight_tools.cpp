@@ -9,16 +9,27 @@
 #include "flight/script_frames.h"
 #include "flight/script_timing.h"
 #include "grid/ground.h"
+#include "host/dem/interruption.h"
+#include "host/dem/run_inputs.h"
 #include "util/file_bytes.h"
 #include "util/ini_file.h"
 #include "util/shown_text.h"
 
 std::vector<TScriptFrame> ReadFlightFrames(const std::string& path)
 {
-    return WithHostErrors([&] { return ReadScriptFrames(path); });
+    auto frames = WithHostErrors([&] { return ReadScriptFrames(path); });
+    NoteRunInput(path, "the script");
+    return frames;
 }
 
 std::string ReadFlightScript(const std::string& path)
+{
+    std::string bytes = ReadScriptToUpdate(path);
+    NoteRunInput(path, "the script");
+    return bytes;
+}
+
+std::string ReadScriptToUpdate(const std::string& path)
 {
     return WithHostErrors([&] { return ReadScriptBytes(path); });
 }
@@ -73,9 +84,13 @@ void WriteToolOutput(const std::string& path, std::string_view bytes)
             throw THostError(std::string("cannot write to standard output: ") + std::strerror(errno));
         return;
     }
+    if (const auto role = InputRoleOf(path))
+        throw THostError(path + ": cannot write the output: it is " + *role + ", an input of this run");
     // Whatever size an output had before: only the script reader keeps a limit.
     if (const auto failure = ReplaceFile(path, bytes, std::numeric_limits<size_t>::max()))
         throw THostError(path + ": cannot write the output: " + *failure);
+    // An interruption from here on finds the output written.
+    SetInterruptionNote(nullptr);
 }
 
 std::string NewScriptBytes(const std::string& script, const TScriptPath& path, const std::vector<TScriptFrame>& frames,

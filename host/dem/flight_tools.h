@@ -15,11 +15,17 @@
 #include "host/dem/option_table.h"
 #include "host/dem/terrain_options.h"
 
-// The frames of the script at `path`. Throws THostError naming the file and the entry.
+// The frames of the script at `path`, noted as an input of the run. Throws THostError naming the file
+// and the entry.
 std::vector<TScriptFrame> ReadFlightFrames(const std::string& path);
 
-// The bytes of the script at `path`, read safely. Throws THostError naming the file.
+// The bytes of the script at `path`, read safely and noted as an input of the run. Throws THostError
+// naming the file.
 std::string ReadFlightScript(const std::string& path);
+
+// The same for a script that the command's output replaces, keeping its other sections: read as an
+// input is, but free to be written.
+std::string ReadScriptToUpdate(const std::string& path);
 
 // The [Path Parameters] of a script's bytes. Throws THostError naming the file, and the entry that
 // failed, when there are none (naming UTF-16 text and binary files as such) or they do not read.
@@ -40,7 +46,8 @@ void PrintFlightWarnings(const TFlightWarnings& warnings, const std::string& ter
 std::string SummaryWarnings(const TFlightWarnings& warnings);
 
 // Writes `bytes` whole to `path` (a temporary file beside it, synced, renamed over it), or to
-// standard output when `path` is empty or "-". Throws THostError naming the file.
+// standard output when `path` is empty or "-". Throws THostError naming the file, also when `path` is
+// one of the run's inputs (host/dem/run_inputs.h).
 void WriteToolOutput(const std::string& path, std::string_view bytes);
 
 // The bytes of a new script of `path` and `frames` over `oldBytes` (WriteScript), for the output of a
@@ -55,7 +62,7 @@ void TakeScriptArgument(std::string& script, const std::string& argument);
 // The --out row of a command that writes a new script.
 template <typename TOptions> TOptionRow<TOptions> NewScriptRow(std::string TOptions::*field)
 {
-    return {"--out", "FILE", "the new script (written whole or not at all; may be SCRIPT itself)", ValueInto(field)};
+    return {"--out", "FILE", "the new script (written whole or not at all; not SCRIPT itself)", ValueInto(field)};
 }
 
 // A command line's positional SCRIPT, taken into `field` as TakeScriptArgument does.

@@ -4,6 +4,7 @@
 
 #include "host/dem/demo_terrain.h"
 #include "host/dem/host_error.h"
+#include "host/dem/run_inputs.h"
 #include "host/dem/terrain_loader.h"
 
 namespace {
@@ -74,7 +75,10 @@ std::string TerrainSourceName(const TTerrainOptions& options)
 THostTerrain LoadChosenTerrain(const TTerrainOptions& options)
 {
     CheckTerrainOptions(options);
-    return IsDemo(options) ? MakeDemoTerrain(options.MaxSize) : LoadTerrainFile(options.TerrainFile, options);
+    if (IsDemo(options)) return MakeDemoTerrain(options.MaxSize);
+    THostTerrain terrain = LoadTerrainFile(options.TerrainFile, options);
+    NoteRasterInputs(options.TerrainFile, "the terrain");
+    return terrain;
 }
 
 std::string TerrainOptionsUsage()

@@ -3,11 +3,65 @@
 #include <QFont>
 #include <QPainter>
 #include <algorithm>
+#include <cstdint>
+
+#include "host/dem/host_error.h"
+#include "host/player/frame_files.h"
+
+namespace {
+
+// Where the source pixels of each of `count` target pixels begin, over a side of `size`; and, last,
+// the side's end. Each target pixel covers at least one source pixel.
+std::vector<int> Spans(int size, int count)
+{
+    std::vector<int> starts(size_t(count) + 1);
+    for (int i = 0; i <= count; ++i) starts[size_t(i)] = int(int64_t(i) * size / count);
+    return starts;
+}
+
+int SpanEnd(const std::vector<int>& starts, int i)
+{
+    return std::max(starts[size_t(i) + 1], starts[size_t(i)] + 1);
+}
+
+}  // namespace
+
+QImage AveragedImage(const QImage& frame, int width, int height)
+{
+    QImage result(width, height, QImage::Format_RGB32);
+    if (result.isNull()) return result;
+    const std::vector<int> columns = Spans(frame.width(), width), rows = Spans(frame.height(), height);
+    std::vector<uint64_t> sums(size_t(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const int top = rows[size_t(y)], bottom = SpanEnd(rows, y);
+        for (int row = top; row < bottom; ++row) {
+            const auto* pixels = reinterpret_cast<const uint32_t*>(frame.constScanLine(row));
+            for (int x = 0; x < width; ++x)
+                for (int column = columns[size_t(x)]; column < SpanEnd(columns, x); ++column) {
+                    sums[size_t(x) * 3] += (pixels[column] >> 16) & 0xff;
+                    sums[size_t(x) * 3 + 1] += (pixels[column] >> 8) & 0xff;
+                    sums[size_t(x) * 3 + 2] += pixels[column] & 0xff;
+                }
+        }
+        auto* out = reinterpret_cast<uint32_t*>(result.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const uint64_t count = uint64_t(SpanEnd(columns, x) - columns[size_t(x)]) * uint64_t(bottom - top);
+            const auto mean = [&](int channel) {
+                return uint32_t((sums[size_t(x) * 3 + channel] + count / 2) / count);
+            };
+            out[x] = 0xff000000u | mean(0) << 16 | mean(1) << 8 | mean(2);
+        }
+    }
+    return result;
+}
 
 TContactSheet::TContactSheet(int frameCount, int frameWidth, int frameHeight)
     : FLayout(LayOutSheet(frameCount, frameWidth, frameHeight)),
       FImage(FLayout.SheetWidth(), FLayout.SheetHeight(), QImage::Format_RGB32)
 {
+    if (FImage.isNull())
+        throw THostError(NoMemoryFor("the contact sheet", FLayout.SheetWidth(), FLayout.SheetHeight(), 4));
     FImage.fill(QColor(40, 40, 40));
 }
 
@@ -21,10 +75,13 @@ void TContactSheet::Add(int position, int frameNumber, const QImage& frame)
     const auto found = std::lower_bound(FLayout.Frames.begin(), FLayout.Frames.end(), position);
     if (found == FLayout.Frames.end() || *found != position) return;
     const int tile = int(found - FLayout.Frames.begin());
+    const QImage thumbnail = AveragedImage(frame, FLayout.PictureWidth, FLayout.PictureHeight);
+    if (thumbnail.isNull())
+        throw THostError(
+            NoMemoryFor("a thumbnail of the contact sheet", FLayout.PictureWidth, FLayout.PictureHeight, 4));
     const QRect box(FLayout.TileLeft(tile), FLayout.TileTop(tile), FLayout.TileWidth, FLayout.TileHeight);
     QPainter painter(&FImage);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(box, frame.scaled(box.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    painter.drawImage(QPoint(FLayout.PictureLeft(tile), FLayout.PictureTop(tile)), thumbnail);
     QFont font = painter.font();
     font.setPixelSize(std::clamp(FLayout.TileHeight / 7, 9, 14));
     painter.setFont(font);

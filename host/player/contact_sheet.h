@@ -9,15 +9,16 @@
 
 class TContactSheet {
 public:
-    // For `frameCount` frames of frameWidth x frameHeight.
+    // For `frameCount` frames of frameWidth x frameHeight. Throws THostError when there is not enough
+    // memory for the sheet.
     TContactSheet(int frameCount, int frameWidth, int frameHeight);
 
     const TSheetLayout& Layout() const { return FLayout; }
 
     // Whether the sheet shows the frame at `position` (0-based in the rendered sequence).
     bool Shows(int position) const;
-    // Draws a frame's thumbnail and its number into its tile; frames the sheet does not show are
-    // ignored.
+    // Draws a frame's thumbnail (RGB32) and its number into its tile; frames the sheet does not show
+    // are ignored. Throws THostError when there is not enough memory for the thumbnail.
     void Add(int position, int frameNumber, const QImage& frame);
 
     const QImage& Image() const { return FImage; }
@@ -26,3 +27,8 @@ private:
     TSheetLayout FLayout;
     QImage FImage;
 };
+
+// `frame` (RGB32) shrunk (or grown) to width x height, each pixel the mean of the frame's pixels it
+// covers. Our own arithmetic, one thread: Qt's smooth scaling waits for threads of its own, which a
+// run short of memory or processes may never get. A null image when there is no memory for it.
+QImage AveragedImage(const QImage& frame, int width, int height);

@@ -5,17 +5,19 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
-#include <deque>
-#include <future>
 #include <memory>
 #include <optional>
 
 #include "flight/script_frames.h"
 #include "host/dem/flight_tools.h"
 #include "host/dem/host_error.h"
+#include "host/dem/interruption.h"
+#include "host/dem/run_inputs.h"
 #include "host/player/contact_sheet.h"
 #include "host/player/drape_loader.h"
 #include "host/player/frame_files.h"
+#include "host/player/frame_writing.h"
+#include "host/player/play_memory.h"
 #include "host/player/play_options.h"
 #include "host/player/play_output.h"
 #include "host/player/play_progress.h"
@@ -24,9 +26,6 @@
 #include "host/player/video_encoder.h"
 
 namespace {
-
-// Frames whose files are being written while the next ones render.
-constexpr size_t FramesInFlight = 4;
 
 std::string Decimal(double value, int digits)
 {
@@ -68,6 +67,40 @@ std::unique_ptr<QGuiApplication> OffscreenApplication()
     return application;
 }
 
+// Every file the run would write is checked against its inputs before the first is made.
+void RefuseInputsAsOutputs(const TPlayOptions& options, int frameCount, int firstNumber)
+{
+    if (!options.Video.empty()) RefuseInputAsOutput(options.Video);
+    RefuseInputAsOutput(InFolder(options.OutDir, "sheet.png"));
+    for (int number = firstNumber; number < firstNumber + frameCount; ++number) {
+        RefuseInputAsOutput(InFolder(options.OutDir, FrameFileName("frame", number)));
+        if (options.Depth) RefuseInputAsOutput(InFolder(options.OutDir, FrameFileName("depth", number)));
+    }
+}
+
+// A frame rendered into `image`; its buffers are the run's largest allocation.
+void RenderFrame(const TPlayScene& scene, const TScriptFrame& frame, const TPlayOptions& options, TWorkerPool& pool,
+                 TFrameImage& image)
+{
+    try {
+        scene.Renderer().Render(CameraOf(frame, options.Fov, options.Width, options.Height), options.Depth, pool,
+                                image);
+    } catch (const std::bad_alloc&) {
+        throw THostError(NoMemoryFor(options.Depth ? "a frame and its depth" : "a frame", options.Width, options.Height,
+                                     (options.Depth ? 6 : 4) + scene.Renderer().WorkingBytesPerPixel()));
+    }
+}
+
+std::string InterruptedText(int signal, int rendered, int total, const TPlayOptions& options)
+{
+    std::string text = std::string("interrupted by ") + SignalName(signal) +
+                       (rendered == 0 ? " before the first frame"
+                                      : " after rendering " + std::to_string(rendered) + " of " +
+                                            std::to_string(total) + (total == 1 ? " frame" : " frames"));
+    text += ": no frame was written, " + options.OutDir;
+    return text + (options.Video.empty() ? " is as it was" : " and " + options.Video + " are as they were");
+}
+
 int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, int firstNumber)
 {
     if (!options.Video.empty() && VideoContainerOf(options.Video).empty())
@@ -75,50 +108,64 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
     if (!options.Video.empty() && FindFfmpeg().empty())
         throw THostError("--video needs ffmpeg, which is not installed (Debian package ffmpeg)");
     const auto start = std::chrono::steady_clock::now();
+    const int total = int(frames.size());
     THostTerrain terrain = LoadChosenTerrain(options.Terrain);
     Exaggerate(options.Exaggerate, terrain, frames);
     TRenderSettings settings = RenderSettingsFor(options, terrain);
     const std::unique_ptr<TDrapeTexture> drape = options.Drape.empty() ? nullptr : LoadDrape(options.Drape, terrain);
     settings.Drape = drape.get();
+    if (drape) NoteRasterInputs(options.Drape, "the drape");
     // Every output is checked before the first is made: a refused run leaves no empty folder behind.
+    RefuseInputsAsOutputs(options, total, firstNumber);
     if (!options.Video.empty()) CheckWritableFile(options.Video);
-    PrepareOutputFolder(options.OutDir);
     const auto application = OffscreenApplication();
     const TFlightWarnings warnings = FlightWarningsOver(frames, terrain);
     PrintFlightWarnings(warnings, TerrainSourceName(options.Terrain), firstNumber);
 
     const TPlayScene scene(terrain, settings);
     TWorkerPool pool;
-    TContactSheet sheet(int(frames.size()), options.Width, options.Height);
-    std::optional<TVideoEncoder> video;
-    if (!options.Video.empty()) video.emplace(options.Video, options.Width, options.Height, options.Fps, options.Crf);
-    TPlayProgress progress(int(frames.size()), stderr);
+    const TPlayMemory memory = PlanPlayMemory(total, options.Width, options.Height, options.Depth,
+                                              !options.Video.empty(), scene.Renderer().WorkingBytesPerPixel());
+    CheckPlayMemory(memory, MemoryRoom(), options.Width, options.Height, options.Depth);
 
-    std::deque<std::future<void>> writing;
-    TFrameImage image;
-    for (size_t i = 0; i < frames.size(); ++i) {
-        const int number = firstNumber + int(i);
-        scene.Renderer().Render(CameraOf(frames[i], options.Fov, options.Width, options.Height), options.Depth, pool,
-                                image);
-        QImage colours = ColourImage(image);
-        QImage depth = options.Depth ? DepthImage(image) : QImage();
-        if (video) video->Write(image.Argb);
-        sheet.Add(int(i), number, colours);
-        while (writing.size() >= FramesInFlight) {
-            writing.front().get();
-            writing.pop_front();
+    // From here the run has files of its own to clean up: a signal stops it between two steps.
+    const TDeferredInterruption deferred;
+    int rendered = 0;
+    std::string sheetPath;
+    try {
+        TOutputFolder folder(options.OutDir);
+        TContactSheet sheet(total, options.Width, options.Height);
+        std::optional<TVideoEncoder> video;
+        if (!options.Video.empty())
+            video.emplace(options.Video, options.Width, options.Height, options.Fps, options.Crf);
+        TPlayProgress progress(total, stderr);
+        {
+            // After the folder: leaving early waits for the writes before the folder removes their files.
+            TFrameWriting writing(folder, memory.FramesAtOnce, options.Depth);
+            for (int i = 0; i < total; ++i) {
+                ThrowIfInterrupted();
+                TFrameImage& image = writing.NextImage();
+                const int number = firstNumber + i;
+                RenderFrame(scene, frames[size_t(i)], options, pool, image);
+                if (video) video->Write(image.Argb);
+                sheet.Add(i, number, ColourView(image));
+                rendered = i + 1;
+                writing.Write(number);
+                progress.Done(i + 1);
+            }
+            writing.Finish();
         }
-        writing.push_back(std::async(std::launch::async, [&options, number, colours, depth] {
-            WritePng(colours, InFolder(options.OutDir, FrameFileName("frame", number)));
-            if (!depth.isNull()) WritePng(depth, InFolder(options.OutDir, FrameFileName("depth", number)));
-        }));
-        progress.Done(int(i) + 1);
+        WritePng(sheet.Image(), folder, "sheet.png");
+        if (video) video->Finish();
+        ThrowIfInterrupted();
+        // Everything is written: the frames, the sheet and the video go in place together.
+        folder.PutInPlace();
+        if (video) video->PutInPlace();
+        progress.Clear();
+        sheetPath = InFolder(options.OutDir, "sheet.png");
+    } catch (const TInterrupted& interruption) {
+        throw TInterrupted(interruption.Signal(), InterruptedText(interruption.Signal(), rendered, total, options));
     }
-    for (auto& write : writing) write.get();
-    const std::string sheetPath = InFolder(options.OutDir, "sheet.png");
-    WritePng(sheet.Image(), sheetPath);
-    if (video) video->Finish();
-    progress.Clear();
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::string summary = "Rendered " + std::to_string(frames.size()) +
@@ -126,7 +173,7 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
                           std::to_string(firstNumber + int(frames.size()) - 1) + ") of " +
                           std::to_string(options.Width) + "x" + std::to_string(options.Height) + " into " +
                           options.OutDir + (options.Depth ? " with depth" : "") + ", sheet " + sheetPath;
-    if (video) summary += ", video " + options.Video;
+    if (!options.Video.empty()) summary += ", video " + options.Video;
     summary += " in " + Decimal(seconds, 2) + " s (" + Decimal(frames.size() / seconds, 1) + " frames/s)" +
                SummaryWarnings(warnings) + "\n";
     std::fputs(summary.c_str(), stdout);
@@ -151,6 +198,9 @@ int RunPlayCommand(const std::vector<std::string>& arguments)
     if (!options.Video.empty() || options.Window)
         timed.Fps =
             ScriptFramesPerSecond(options.FpsGiven ? std::optional(options.Fps) : std::nullopt, bytes, options.Script);
-    if (options.Window) return RunPlayerWindow(timed, frames, firstNumber);
+    if (options.Window) {
+        SetInterruptionNote(nullptr);  // the window writes nothing
+        return RunPlayerWindow(timed, frames, firstNumber);
+    }
     return PlayToFiles(timed, frames, firstNumber);
 }

@@ -239,5 +239,8 @@ std::string PlayUsage()
            "                      resolution (its title says so), the full frame when paused\n"
            "  --help              show this text\n"
            "\n"
-           "Shows progress on stderr when it is a terminal. Exit code: 0, or 1 for an error.\n";
+           "Shows progress on stderr when it is a terminal. The files are written under hidden temporary\n"
+           "names and put in place together at the end: a run that fails or is interrupted leaves the\n"
+           "folder and the video as they were. Exit code: 0, 1 for an error, 130 or 143 when interrupted\n"
+           "by SIGINT or SIGTERM.\n";
 }

@@ -1,7 +1,6 @@
 #include "host/player/png_encoder.h"
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 #include <zlib.h>
 
@@ -9,25 +8,47 @@
 
 namespace {
 
-void PutBigEndian(std::string& out, uint32_t value)
+// The compressed bytes of one IDAT chunk.
+constexpr size_t ChunkBytes = size_t(256) << 10;
+
+void PutBigEndian(unsigned char* out, uint32_t value)
 {
-    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
-    out.append(bytes, 4);
+    out[0] = uint8_t(value >> 24);
+    out[1] = uint8_t(value >> 16);
+    out[2] = uint8_t(value >> 8);
+    out[3] = uint8_t(value);
 }
 
-void PutChunk(std::string& out, const char type[4], const unsigned char* data, size_t size)
+void PutChunk(const TByteSink& sink, const char type[4], const unsigned char* data, size_t size)
 {
-    PutBigEndian(out, uint32_t(size));
-    const size_t start = out.size();
-    out.append(type, 4);
-    out.append(reinterpret_cast<const char*>(data), size);
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(out.data() + start), uInt(size + 4));
-    PutBigEndian(out, uint32_t(crc));
+    unsigned char head[8];
+    PutBigEndian(head, uint32_t(size));
+    std::copy_n(type, 4, head + 4);
+    uLong crc = crc32(0, head + 4, 4);
+    if (size > 0) crc = crc32(crc, data, uInt(size));
+    unsigned char tail[4];
+    PutBigEndian(tail, uint32_t(crc));
+    sink(reinterpret_cast<const char*>(head), sizeof head);
+    if (size > 0) sink(reinterpret_cast<const char*>(data), size);
+    sink(reinterpret_cast<const char*>(tail), sizeof tail);
 }
+
+// Deflate's state, ended on every way out.
+class TDeflate {
+public:
+    TDeflate()
+    {
+        if (deflateInit(&Stream, Z_BEST_SPEED) != Z_OK) throw THostError("not enough memory to compress a frame");
+    }
+    ~TDeflate() { deflateEnd(&Stream); }
+    TDeflate(const TDeflate&) = delete;
+    TDeflate& operator=(const TDeflate&) = delete;
+    z_stream Stream{};
+};
 
 }  // namespace
 
-std::string EncodePng(const QImage& image)
+void EncodePng(const QImage& image, const TByteSink& sink)
 {
     const bool grey = image.format() == QImage::Format_Grayscale16;
     if (!grey && image.format() != QImage::Format_RGB32)
@@ -36,9 +57,21 @@ std::string EncodePng(const QImage& image)
     const size_t pixelBytes = grey ? 2 : 3;
     const size_t rowBytes = 1 + size_t(width) * pixelBytes;
 
-    // Filtered rows: each a filter byte (1, Sub) then the differences from the pixel to the left.
-    std::vector<unsigned char> raw(rowBytes * size_t(height));
-    std::vector<unsigned char> row(rowBytes - 1);
+    std::vector<unsigned char> row(rowBytes - 1), filtered(rowBytes), packed(ChunkBytes);
+    TDeflate deflater;
+    z_stream& stream = deflater.Stream;
+
+    sink("\x89PNG\r\n\x1a\n", 8);
+    unsigned char header[13];
+    PutBigEndian(header, uint32_t(width));
+    PutBigEndian(header + 4, uint32_t(height));
+    header[8] = grey ? 16 : 8;                 // bit depth
+    header[9] = grey ? 0 : 2;                  // colour type: grey, or RGB
+    header[10] = header[11] = header[12] = 0;  // deflate, adaptive filtering, no interlace
+    PutChunk(sink, "IHDR", header, sizeof header);
+
+    stream.next_out = packed.data();
+    stream.avail_out = uInt(packed.size());
     for (int y = 0; y < height; ++y) {
         if (grey) {
             const auto* pixels = reinterpret_cast<const uint16_t*>(image.constScanLine(y));
@@ -54,27 +87,33 @@ std::string EncodePng(const QImage& image)
                 row[size_t(x) * 3 + 2] = uint8_t(pixels[x]);
             }
         }
-        unsigned char* out = raw.data() + rowBytes * size_t(y);
-        out[0] = 1;
+        // Filter Sub: each byte less the byte of the pixel to its left.
+        filtered[0] = 1;
         for (size_t i = 0; i < row.size(); ++i)
-            out[1 + i] = uint8_t(row[i] - (i >= pixelBytes ? row[i - pixelBytes] : 0));
+            filtered[1 + i] = uint8_t(row[i] - (i >= pixelBytes ? row[i - pixelBytes] : 0));
+
+        const bool last = y + 1 == height;
+        stream.next_in = filtered.data();
+        stream.avail_in = uInt(filtered.size());
+        for (;;) {
+            const int result = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            if (result == Z_STREAM_ERROR) throw THostError("internal: a frame could not be compressed");
+            if (stream.avail_out == 0) {
+                PutChunk(sink, "IDAT", packed.data(), packed.size());
+                stream.next_out = packed.data();
+                stream.avail_out = uInt(packed.size());
+                continue;
+            }
+            if (last ? result == Z_STREAM_END : stream.avail_in == 0) break;
+        }
     }
+    if (const size_t used = packed.size() - stream.avail_out; used > 0) PutChunk(sink, "IDAT", packed.data(), used);
+    PutChunk(sink, "IEND", nullptr, 0);
+}
 
-    uLongf packedSize = compressBound(uLong(raw.size()));
-    std::vector<unsigned char> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), Z_BEST_SPEED) != Z_OK)
-        throw THostError("internal: a frame could not be compressed");
-
-    std::string png("\x89PNG\r\n\x1a\n", 8);
-    unsigned char header[13];
-    const uint32_t size[2] = {uint32_t(width), uint32_t(height)};
-    for (int i = 0; i < 2; ++i)
-        for (int b = 0; b < 4; ++b) header[i * 4 + b] = uint8_t(size[i] >> (24 - 8 * b));
-    header[8] = grey ? 16 : 8;                 // bit depth
-    header[9] = grey ? 0 : 2;                  // colour type: grey, or RGB
-    header[10] = header[11] = header[12] = 0;  // deflate, adaptive filtering, no interlace
-    PutChunk(png, "IHDR", header, sizeof header);
-    PutChunk(png, "IDAT", packed.data(), packedSize);
-    PutChunk(png, "IEND", nullptr, 0);
+std::string EncodePng(const QImage& image)
+{
+    std::string png;
+    EncodePng(image, [&png](const char* data, size_t size) { png.append(data, size); });
     return png;
 }

@@ -43,8 +43,15 @@ void TRenderWorker::Serve()
             FHasPending = false;
         }
         const auto start = std::chrono::steady_clock::now();
-        FScene.Renderer().Render(CameraOf(request.Frame, FFov, request.Width, request.Height), false, pool, image);
-        QImage picture = ColourImage(image);
+        QImage picture;
+        try {
+            FScene.Renderer().Render(CameraOf(request.Frame, FFov, request.Width, request.Height), false, pool, image);
+            picture = ColourImage(image);
+        } catch (const std::exception&) {
+            // No memory for a view of this size: the window keeps the last one it has.
+            image = TFrameImage();
+            continue;
+        }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         // Queued to the receiver's thread; dropped when the receiver is gone by then.
         QMetaObject::invokeMethod(

@@ -1,14 +1,20 @@
-// A video of the played frames through Debian's ffmpeg: raw RGB frames piped to its standard input,
-// the video written to a temporary file beside the target and renamed over it when ffmpeg succeeds,
-// so that a failed or interrupted run leaves no half-written video. H.264 at a constant quality, its
-// colours converted to YUV with the BT.709 matrix and tagged BT.709, so that players show the colours
-// the frames have.
+// A video of the played frames through Debian's ffmpeg: raw RGB frames piped to its standard input.
+// H.264 at a constant quality, its colours converted to YUV with the BT.709 matrix and tagged BT.709,
+// so that players show the colours the frames have. The video goes into a temporary file made fresh
+// beside the target, which ffmpeg gets as its descriptor 3 (so it never opens a name someone could
+// have planted there), and is renamed over the target only when ffmpeg has succeeded and the
+// temporary is still the file written; a failed or interrupted run leaves no video. ffmpeg never
+// outlives the run: it dies with the host and is killed and waited for on every way out. One that
+// takes no frame data and does no work for 10 s has stopped, and the run fails saying so.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
 #include <vector>
+
+#include "util/fresh_file.h"
 
 // The ffmpeg program on PATH, or empty.
 std::string FindFfmpeg();
@@ -26,29 +32,47 @@ constexpr int MaxCrf = 51;
 
 class TVideoEncoder {
 public:
-    // Starts ffmpeg, the container chosen by the extension of `path`. Throws THostError when it is not
-    // installed or does not start, or when the extension names no container it is known to write.
+    // Makes the temporary and starts ffmpeg, the container chosen by the extension of `path`. Throws
+    // THostError when it is not installed or does not start, or when the extension names no container
+    // it is known to write. Must be made on the thread that lives longest (the main thread): ffmpeg
+    // dies with it.
     TVideoEncoder(const std::string& path, int width, int height, int fps, int crf = DefaultCrf);
-    // Without Finish: stops ffmpeg and removes the temporary file.
+    // Without PutInPlace: stops ffmpeg and removes the temporary file.
     ~TVideoEncoder();
     TVideoEncoder(const TVideoEncoder&) = delete;
     TVideoEncoder& operator=(const TVideoEncoder&) = delete;
 
-    // One frame of width x height 0xffRRGGBB pixels. Throws THostError when ffmpeg has failed.
+    // One frame of width x height 0xffRRGGBB pixels. Throws THostError when ffmpeg has failed or
+    // stopped, TInterrupted when a signal comes while it waits for ffmpeg.
     void Write(const std::vector<uint32_t>& argb);
-    // Waits for ffmpeg and puts the video in place. Throws THostError with ffmpeg's message.
+    // Waits for ffmpeg to finish the video. Throws THostError with ffmpeg's message.
     void Finish();
+    // Renames the finished video over the target. Throws THostError.
+    void PutInPlace();
 
 private:
+    using TClock = std::chrono::steady_clock;
+    void Send(const uint8_t* data, size_t size);
+    void Await(bool forInput);
+    bool Reaped();
+    void ReadMessages();
     void Abandon();
     [[noreturn]] void Fail(const std::string& reason);
 
     std::string FPath;
-    std::string FTemporary;
+    std::string FName;  // in its folder
+    int FFolder = -1;
+    TFreshFile FOutput;
+    bool FPlaced = false;
     int FWidth;
     int FHeight;
     pid_t FPid = -1;
-    int FInput = -1;   // ffmpeg's standard input
-    int FErrors = -1;  // its standard error
+    int FStatus = 0;
+    int FInput = -1;        // ffmpeg's standard input
+    int FErrors = -1;       // its standard error
+    std::string FMessages;  // the last of what it said
     std::vector<uint8_t> FRow;
+    TClock::time_point FLastTaken;  // when ffmpeg last took frame data
+    TClock::time_point FLastBusy;   // when it last took data or used the processor
+    long long FLastTicks = -1;
 };

@@ -37,7 +37,7 @@ std::string OldBytesOf(const std::string& path)
 {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return "";
-    return ReadFlightScript(path);
+    return ReadScriptToUpdate(path);
 }
 
 const TCommandLine<TTemplateOptions>& TemplateCommandLine()

@@ -1,5 +1,7 @@
 #include "host_test_support.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "support/test_files.h"
 
@@ -72,19 +75,66 @@ std::string Quoted(const std::string& text)
 
 }  // namespace
 
-THostRun RunHost(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
+std::string HostCommandLine(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
 {
-    TTempDir outputs;
     std::string command = "env";
     for (const auto& entry : environment) command += " " + Quoted(entry);
     command += " " + Quoted(TERRAIN_HOST_BINARY);
     for (const auto& argument : arguments) command += " " + Quoted(argument);
-    command += " >" + Quoted(outputs.File("out")) + " 2>" + Quoted(outputs.File("err")) + " </dev/null";
+    return command;
+}
+
+THostRun RunHost(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
+{
+    TTempDir outputs;
+    const std::string command = HostCommandLine(arguments, environment) + " >" + Quoted(outputs.File("out")) + " 2>" +
+                                Quoted(outputs.File("err")) + " </dev/null";
     const int status = std::system(command.c_str());
     THostRun run;
     run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.Out = ReadBytes(outputs.File("out"));
     run.Err = ReadBytes(outputs.File("err"));
+    return run;
+}
+
+TBackgroundHost::TBackgroundHost(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
+{
+    const std::string command = "exec " + HostCommandLine(arguments, environment) + " >" +
+                                Quoted(FOutputs.File("out")) + " 2>" + Quoted(FOutputs.File("err")) + " </dev/null";
+    FPid = ::fork();
+    if (FPid == 0) {
+        // The run is to be signalled, even where the tests run as a job that ignores SIGINT.
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGTERM, SIG_DFL);
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (FPid < 0) throw std::runtime_error("fork failed");
+}
+
+TBackgroundHost::~TBackgroundHost()
+{
+    if (FPid > 0) {
+        ::kill(FPid, SIGKILL);
+        Wait();
+    }
+}
+
+void TBackgroundHost::Signal(int signal) const
+{
+    if (FPid > 0) ::kill(FPid, signal);
+}
+
+THostRun TBackgroundHost::Wait()
+{
+    THostRun run;
+    if (FPid <= 0) return run;
+    int status = 0;
+    while (::waitpid(FPid, &status, 0) < 0 && errno == EINTR) {}
+    FPid = -1;
+    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.Out = ReadBytes(FOutputs.File("out"));
+    run.Err = ReadBytes(FOutputs.File("err"));
     return run;
 }
 

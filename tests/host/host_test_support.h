@@ -57,6 +57,30 @@ struct THostRun {
 // ("NAME=value" entries).
 THostRun RunHost(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {});
 
+// The shell command line that RunHost runs, without its redirections: to be put into a longer one
+// (ulimit first, timeout around it, several runs at once).
+std::string HostCommandLine(const std::vector<std::string>& arguments,
+                            const std::vector<std::string>& environment = {});
+
+// terrain-host started as RunHost starts it but not waited for, so that a test can signal it while it
+// runs. Killed and waited for when it goes out of scope.
+class TBackgroundHost {
+public:
+    TBackgroundHost(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {});
+    ~TBackgroundHost();
+    TBackgroundHost(const TBackgroundHost&) = delete;
+    TBackgroundHost& operator=(const TBackgroundHost&) = delete;
+
+    int Pid() const { return FPid; }
+    void Signal(int signal) const;
+    // Waits for the run to end.
+    THostRun Wait();
+
+private:
+    TTempDir FOutputs;
+    int FPid = -1;
+};
+
 // The "key value" lines of the recording plug-in's report.
 std::map<std::string, std::string> ReadReport(const std::string& path);
 

@@ -1,5 +1,6 @@
 #include "render/sheet_layout.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,6 +45,33 @@ TEST(SheetLayout, TilesKeepTheFramesProportions)
     const TSheetLayout small = LayOutSheet(10, 100, 50);
     EXPECT_EQ(small.TileWidth, 48);
     EXPECT_EQ(small.TileHeight, 24);
+}
+
+TEST(SheetLayout, TilesStayWithinBoundsWhateverTheFramesProportions)
+{
+    const struct {
+        int Width, Height;
+    } frames[] = {{2, 16384}, {1, 16384}, {16384, 1}, {16384, 2}, {16384, 16384}, {1, 1}, {4096, 2160}};
+    for (const auto& f : frames) {
+        const TSheetLayout layout = LayOutSheet(64, f.Width, f.Height);
+        EXPECT_GE(layout.TileWidth, 1) << f.Width << "x" << f.Height;
+        EXPECT_GE(layout.TileHeight, 1) << f.Width << "x" << f.Height;
+        EXPECT_LE(layout.TileWidth, SheetMaxTileSide) << f.Width << "x" << f.Height;
+        EXPECT_LE(layout.TileHeight, SheetMaxTileSide) << f.Width << "x" << f.Height;
+        // The thumbnail lies in its tile and keeps the frame's proportions to within a pixel.
+        EXPECT_LE(layout.PictureWidth, layout.TileWidth);
+        EXPECT_LE(layout.PictureHeight, layout.TileHeight);
+        EXPECT_GE(layout.PictureWidth, 1);
+        EXPECT_GE(layout.PictureHeight, 1);
+        const int64_t across = int64_t(layout.PictureWidth) * f.Height, down = int64_t(layout.PictureHeight) * f.Width;
+        EXPECT_LE(std::abs(across - down), std::max(f.Width, f.Height)) << f.Width << "x" << f.Height;
+    }
+    // Frames of ordinary proportions fill their tiles, as before the bounds.
+    const TSheetLayout ordinary = LayOutSheet(64, 1280, 720);
+    EXPECT_EQ(ordinary.TileWidth, 320);
+    EXPECT_EQ(ordinary.TileHeight, 180);
+    EXPECT_EQ(ordinary.PictureWidth, 320);
+    EXPECT_EQ(ordinary.PictureHeight, 180);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Reading and replacing whole files where files fight back: pipes, devices, folders, links, a file
-// above the size limit, failed writes and syncs, a file-size limit, another user's file.
+// above the size limit, failed writes and syncs, a file-size limit, another user's file; and new files
+// made beside their target, under temporaries of their own that are renamed only while they are still
+// the file written, or removed when a signal handler asks.
 #include "util/file_bytes.h"
 
 #include <QDir>
@@ -16,6 +18,8 @@
 #include <unistd.h>
 
 #include "support/test_files.h"
+#include "util/fresh_file.h"
+#include "util/pending_files.h"
 
 namespace {
 
@@ -32,6 +36,19 @@ struct FileBytes : ::testing::Test {
 
     void SetUp() override { ASSERT_TRUE(Dir.isValid()); }
     void TearDown() override { SetFileStepFailHook({}); }
+
+    std::string Path(const std::string& name) const { return Path(name.c_str()); }
+    // The folder, open for the functions that work in it.
+    int Folder()
+    {
+        if (FolderFd < 0) FolderFd = ::open(Dir.path().toLocal8Bit().constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        return FolderFd;
+    }
+    ~FileBytes() override
+    {
+        if (FolderFd >= 0) ::close(FolderFd);
+    }
+    int FolderFd = -1;
 
     // The names in the folder, hidden ones too: a save leaves no temporary file behind.
     QStringList Names() const
@@ -233,6 +250,71 @@ TEST_F(FileBytes, AFileSizeLimitFailsTheWriteWithoutEndingTheProcess)
         EXPECT_EQ(ReadBytes(target), "old");
         EXPECT_EQ(Names(), QStringList{"flight.srp"});
     }
+}
+
+TEST_F(FileBytes, ATemporaryReplacedBeforeTheRenameIsNotPutInPlace)
+{
+    const std::string target = Path("flight.srp");
+    WriteBytes(target, "old");
+    // Someone with a hand in the folder swaps the temporary for a file of theirs just before the rename.
+    SetFileStepFailHook([this](std::string_view step) {
+        if (step != "rename") return 0;
+        for (const QString& name : Names())
+            if (name.startsWith('.')) {
+                WriteBytes(Path("theirs"), "theirs");
+                ::rename(Path("theirs").c_str(), Dir.filePath(name).toLocal8Bit().constData());
+            }
+        return 0;
+    });
+    const auto failure = ReplaceFile(target, "new", 1024);
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->find("replaced while it was written"), std::string::npos) << *failure;
+    EXPECT_EQ(ReadBytes(target), "old");
+}
+
+TEST_F(FileBytes, AFreshFileIsAHiddenOneOfItsOwnRenamedOverTheTarget)
+{
+    WriteBytes(Path("frame.png"), "old");
+    const TFreshFile first = CreateFreshFile(Folder(), "frame.png", 0600);
+    const TFreshFile second = CreateFreshFile(Folder(), "frame.png", 0600);
+    ASSERT_GE(first.Fd, 0);
+    ASSERT_GE(second.Fd, 0);
+    EXPECT_NE(first.Name, second.Name);
+    EXPECT_EQ(first.Name.rfind(".frame.png." + std::to_string(::getpid()) + "-", 0), 0u) << first.Name;
+    ASSERT_EQ(::write(first.Fd, "new", 3), 3);
+    ::close(first.Fd);
+    ::close(second.Fd);
+    EXPECT_EQ(RenameFreshFile(Folder(), first, "frame.png"), std::nullopt);
+    EXPECT_EQ(ReadBytes(Path("frame.png")), "new");
+    RemoveFreshFile(Folder(), second);
+    EXPECT_EQ(Names(), QStringList{"frame.png"});
+
+    // One whose name someone took over meanwhile is neither renamed nor removed.
+    const TFreshFile taken = CreateFreshFile(Folder(), "frame.png", 0600);
+    ASSERT_GE(taken.Fd, 0);
+    ::close(taken.Fd);
+    WriteBytes(Path("theirs"), "theirs");
+    ASSERT_EQ(::rename(Path("theirs").c_str(), Path(taken.Name).c_str()), 0);
+    EXPECT_EQ(RenameFreshFile(Folder(), taken, "frame.png"), "The temporary file was replaced while it was written");
+    EXPECT_EQ(ReadBytes(Path("frame.png")), "new");
+    RemoveFreshFile(Folder(), taken);
+    EXPECT_EQ(ReadBytes(Path(taken.Name)), "theirs");
+}
+
+TEST_F(FileBytes, PendingFilesAreRemovedUntilReleased)
+{
+    TPendingFile held, released;
+    const TFreshFile kept = CreateFreshFile(Folder(), "a.png", 0600, false, &held);
+    const TFreshFile placed = CreateFreshFile(Folder(), "b.png", 0600, false, &released);
+    ASSERT_GE(kept.Fd, 0);
+    ASSERT_GE(placed.Fd, 0);
+    ::close(kept.Fd);
+    ::close(placed.Fd);
+    ASSERT_EQ(RenameFreshFile(Folder(), placed, "b.png"), std::nullopt);
+    released.Release();
+    WriteBytes(Path(placed.Name), "someone else's, at the name the temporary had");
+    RemovePendingFiles();
+    EXPECT_EQ(Names(), (QStringList{QString::fromStdString(placed.Name), "b.png"}));
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sstream>
 
 #include "host_test_support.h"
+#include "play_scripts.h"
 #include "render/sheet_layout.h"
 #include "support/test_files.h"
 
@@ -17,28 +17,6 @@ namespace fs = std::filesystem;
 bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
-}
-
-// A script of `count` frames over the demo terrain (15390 x 11550 m): the camera flies east along the
-// south at 1500 m, looking north-east and a little down; the last frame looks level (-1).
-std::string FlightScript(int count)
-{
-    std::ostringstream text;
-    text << "[Path Parameters]\nPathType=Flight\n[Path Data]\n";
-    for (int m = 0; m < count; ++m) {
-        const double x = 2000 + 60.0 * m;
-        text << "FRAME-" << m << "=" << x << ":1500:10000:" << x + 3000 << ":" << (m + 1 == count ? -1 : 900)
-             << ":4000:0:0:0\n";
-    }
-    return text.str();
-}
-
-std::vector<std::string> FilesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // Tiles of the sheet that hold a picture: those whose centre differs from the sheet's background.

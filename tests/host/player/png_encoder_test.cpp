@@ -10,7 +10,8 @@ namespace {
 TEST(PngEncoder, RoundTripsRgbAndSixteenBitGrey)
 {
     std::mt19937 random(5);
-    for (const QSize size : {QSize(1, 1), QSize(3, 2), QSize(97, 31), QSize(640, 4)}) {
+    // The largest has noise enough for its compressed rows to fill several chunks.
+    for (const QSize size : {QSize(1, 1), QSize(3, 2), QSize(97, 31), QSize(640, 4), QSize(1500, 600)}) {
         QImage colours(size, QImage::Format_RGB32);
         QImage depth(size, QImage::Format_Grayscale16);
         for (int y = 0; y < size.height(); ++y)

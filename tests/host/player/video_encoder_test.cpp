@@ -48,6 +48,7 @@ TEST(VideoEncoder, ColoursAreConvertedByBt709AndTaggedSo)
             video.Write(std::vector<uint32_t>(size_t(width) * height,
                                               0xff000000u | uint32_t(c.R) << 16 | uint32_t(c.G) << 8 | uint32_t(c.B)));
         video.Finish();
+        video.PutInPlace();
     }
     const THostRun probe = RunHostless("ffprobe -v error -select_streams v:0 -show_entries "
                                        "stream=width,height,color_space,color_transfer,color_primaries,color_range:"

@@ -656,4 +656,41 @@ TEST(FlightCommands, TemplateWritesAPanoramaOnThePlanView)
                                             "MinHeight=0\nSpeed=Moderate\n");
 }
 
+TEST(FlightCommands, AnOutputThatIsAnInputIsRefused)
+{
+    TTempDir dir;
+    const std::string script = dir.File("f.srp");
+    WriteText(script, BunchedFlight());
+    std::filesystem::create_symlink(script, dir.File("link.srp"));
+    std::filesystem::create_hard_link(script, dir.File("hard.srp"));
+    const std::string grid = dir.File("grid.asc"), projection = dir.File("grid.prj");
+    WriteRaster(grid, "AAIGrid", SmallUtmRaster());
+    ASSERT_TRUE(Exists(projection));
+    const struct {
+        const char* What;
+        std::vector<std::string> Arguments;
+    } cases[] = {
+        {"export into the script", {"export", script, "--format", "csv", "--out", script}},
+        {"export into a link to the script", {"export", script, "--format", "csv", "--out", dir.File("link.srp")}},
+        {"export into a hard link of the script", {"export", script, "--format", "csv", "--out", dir.File("hard.srp")}},
+        {"export into the terrain", {"export", script, "--format", "csv", "--terrain", grid, "--out", grid}},
+        {"export into the terrain's .prj",
+         {"export", script, "--format", "csv", "--terrain", grid, "--out", projection}},
+        {"retime into the script", {"retime", script, "--out", script}},
+        {"lift into the script", {"lift", script, "--min-clearance", "10", "--out", dir.File("link.srp")}},
+        {"template into the terrain's .prj",
+         {"template", "--type", "OutPanorama", "--at", "1,1", "--terrain", grid, "--out", projection}},
+    };
+    const std::string scriptBytes = ReadBytes(script), gridBytes = ReadBytes(grid),
+                      projectionBytes = ReadBytes(projection);
+    for (const auto& c : cases) {
+        ExpectOneErrorLine(RunHost(c.Arguments), "an input of this run", c.What);
+        EXPECT_EQ(ReadBytes(script), scriptBytes) << c.What;
+        EXPECT_EQ(ReadBytes(grid), gridBytes) << c.What;
+        EXPECT_EQ(ReadBytes(projection), projectionBytes) << c.What;
+    }
+    // The template keeps the sections of the script it replaces: that one is its output, not an input.
+    EXPECT_EQ(RunHost({"template", "--type", "Flight", "--out", dir.File("link.srp")}).ExitCode, 0);
+}
+
 }  // namespace

@@ -1,0 +1,81 @@
+#include "util/fresh_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "util/pending_files.h"
+
+namespace {
+
+unsigned RandomNumber()
+{
+    unsigned value = 0;
+    if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != ssize_t(sizeof value))
+        value = unsigned(::getpid()) * 2654435761u ^ unsigned(::time(nullptr));
+    return value;
+}
+
+}  // namespace
+
+TFreshFile CreateFreshFile(int folderFd, const std::string& target, mode_t mode, bool readable, TPendingFile* pending)
+{
+    static std::atomic<unsigned> counter{0};
+    const std::string stem = "." + target.substr(0, 100) + "." + std::to_string(::getpid()) + "-";
+    const int access = readable ? O_RDWR : O_WRONLY;
+    TFreshFile file;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        file.Name = stem + std::to_string(counter++) + "-" + std::to_string(RandomNumber() % 100000);
+        if (pending != nullptr) pending->Hold(folderFd, file.Name);
+        do
+            file.Fd = ::openat(folderFd, file.Name.c_str(),
+                               access | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+        while (file.Fd < 0 && errno == EINTR);
+        if (file.Fd >= 0) {
+            struct stat info {};
+            if (::fstat(file.Fd, &info) != 0) {
+                const int error = errno;
+                ::close(file.Fd);
+                ::unlinkat(folderFd, file.Name.c_str(), 0);
+                if (pending != nullptr) pending->Release();
+                file.Fd = -1;
+                errno = error;
+                return file;
+            }
+            file.Device = info.st_dev;
+            file.Inode = info.st_ino;
+            return file;
+        }
+        const int error = errno;
+        if (pending != nullptr) pending->Release();
+        errno = error;
+        if (errno != EEXIST) return file;
+    }
+    errno = EEXIST;
+    return file;
+}
+
+bool FreshFileIntact(int folderFd, const TFreshFile& file)
+{
+    struct stat info {};
+    return ::fstatat(folderFd, file.Name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_dev == file.Device &&
+           info.st_ino == file.Inode;
+}
+
+std::optional<std::string> RenameFreshFile(int folderFd, const TFreshFile& file, const std::string& target)
+{
+    if (!FreshFileIntact(folderFd, file)) return std::string("The temporary file was replaced while it was written");
+    if (::renameat(folderFd, file.Name.c_str(), folderFd, target.c_str()) != 0)
+        return std::string(std::strerror(errno));
+    return std::nullopt;
+}
+
+void RemoveFreshFile(int folderFd, const TFreshFile& file)
+{
+    if (!file.Name.empty() && FreshFileIntact(folderFd, file)) ::unlinkat(folderFd, file.Name.c_str(), 0);
+}

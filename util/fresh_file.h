@@ -1,0 +1,33 @@
+// New files made beside their target and renamed over it once whole. The temporary, a hidden
+// ".NAME.PID-N-RAND" in the target's folder, is created exclusively, so it is never a link, a pipe or a
+// file someone put there; and it is renamed only while its name still holds the file written.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+class TPendingFile;
+
+struct TFreshFile {
+    int Fd = -1;       // open for writing, and for reading when asked
+    std::string Name;  // the temporary's name in its folder
+    dev_t Device = 0;
+    ino_t Inode = 0;
+};
+
+// Creates the temporary for `target`, a name in the folder open as `folderFd`, with `mode` (less the
+// umask). `pending`, when given, holds the temporary's name from before it exists, so that an
+// interruption never leaves it behind. On failure Fd is -1 and errno says why.
+TFreshFile CreateFreshFile(int folderFd, const std::string& target, mode_t mode, bool readable = false,
+                           TPendingFile* pending = nullptr);
+
+// Whether the temporary's name in its folder still holds the file made.
+bool FreshFileIntact(int folderFd, const TFreshFile& file);
+
+// Renames the temporary over `target` in the same folder. The reason when it cannot, also when the
+// temporary's name no longer holds the file made.
+std::optional<std::string> RenameFreshFile(int folderFd, const TFreshFile& file, const std::string& target);
+
+// Removes the temporary, when its name still holds the file made.
+void RemoveFreshFile(int folderFd, const TFreshFile& file);
