@@ -8,6 +8,7 @@
 
 #include "flight/export_text.h"
 #include "flight/flight_error.h"
+#include "flight/frame_range.h"
 
 namespace {
 
@@ -41,17 +42,12 @@ double EaseShare(int distance, int ease)
 void StoreRaisedHeight(const TScriptFrame& before, TScriptFrame& after, double height, int frame,
                        const std::string& cause)
 {
-    const auto beyond = [&](const char* what) {
-        return TFlightError("FRAME-" + std::to_string(frame) + ": " + cause + " takes the " + what +
-                            " beyond the largest number a script holds (" +
-                            NineDigits(std::numeric_limits<float>::max()) + ")");
-    };
-    if (!(height <= std::numeric_limits<float>::max())) throw beyond("camera");
+    if (!(height <= std::numeric_limits<float>::max())) throw BeyondScriptRange(frame, cause, "camera");
     float camera = static_cast<float>(height);
     while (double(camera) < height) camera = std::nextafter(camera, std::numeric_limits<float>::infinity());
     after.CameraY = camera;
     KeepTheLook(before, after);
-    if (!std::isfinite(after.TargetY)) throw beyond("target");
+    if (!std::isfinite(after.TargetY)) throw BeyondScriptRange(frame, cause, "target");
 }
 
 void KeepTheLook(const TScriptFrame& before, TScriptFrame& after)

@@ -6,6 +6,7 @@
 
 #include "util/ini_file.h"
 #include "util/number_text.h"
+#include "util/shown_text.h"
 #include "util/str_stuff.h"
 
 namespace {
@@ -113,6 +114,11 @@ std::string QuotedPiece(std::string_view piece)
     if (end < piece.size()) quoted += "...";
     quoted += "'";
     return quoted;
+}
+
+std::string ShownPiece(std::string_view piece)
+{
+    return "'" + ShownText(piece, QuotedCharacters) + "'";
 }
 
 std::string WriteScript(const TScriptPath& path, std::span<const TScriptFrame> frames, std::string_view oldBytes)

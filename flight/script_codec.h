@@ -61,5 +61,10 @@ inline constexpr const char* Utf16ScriptMessage = "The script is UTF-16 text: sa
 // it), a message for a binary file (NUL bytes, which no text holds), or nothing.
 std::optional<std::string> NotScriptText(std::string_view bytes);
 
-// The ends of a piece longer than 40 characters in a message: its first 40 characters and "...".
+// The ends of a piece longer than 40 characters in a message: its first 40 characters and "...". The
+// dialog shows the piece as it stands, in a message box.
 std::string QuotedPiece(std::string_view piece);
+
+// A piece of a script in an error line of the tools, which goes to a terminal: QuotedPiece with its
+// control characters quoted as ShownText quotes them.
+std::string ShownPiece(std::string_view piece);

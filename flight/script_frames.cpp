@@ -10,6 +10,7 @@
 #include "flight/script_codec.h"
 #include "util/ini_text.h"
 #include "util/number_text.h"
+#include "util/shown_text.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TScriptFrame ReadFrameValue(std::string_view value, const std::string& where)
         if (count == FrameFields) throw TFlightError(where + ": more than " + std::to_string(FrameFields) + " numbers");
         const std::optional<float> number = ReadDecimal(piece);
         if (!number) {
-            const std::string shown = QuotedPiece(TrimIniBlanks(piece));
+            const std::string shown = ShownPiece(TrimIniBlanks(piece));
             if (NamesNonFinite(piece))
                 throw TFlightError(where + ": " + FieldNames[count] + " is not a finite number (" + shown + ")");
             // ReadDecimal refuses a well-formed number beyond the range of a single: an infinity
@@ -126,7 +127,7 @@ void CheckPathType(std::string_view bytes, const std::string& fileName)
     if (!hasEntries || (pathType && PathTypeOf(*pathType))) return;
     const std::string refusal = "the dialog refuses the script as \"Invalid Path\"";
     if (!pathType) Fail(fileName, "PathType: missing from [Path Parameters]: " + refusal);
-    Fail(fileName, "PathType: " + QuotedPiece(*pathType) +
+    Fail(fileName, "PathType: " + ShownPiece(*pathType) +
                        " is not Flight, OutPanorama or InPanorama (letter case counts): " + refusal);
 }
 
@@ -159,7 +160,7 @@ std::vector<TScriptFrame> ReadPathData(std::string_view bytes, const std::string
         if (equals == std::string_view::npos) throw TFlightError(where + " of [Path Data] is not an entry FRAME-m=...");
         const std::string_view key = TrimIniBlanks(t.substr(0, equals));
         const std::optional<int64_t> index = FrameIndexOf(key);
-        const std::string entry = where + ", " + std::string(key);
+        const std::string entry = where + ", " + ShownText(key, 40);
         if (!index) throw TFlightError(entry + ": not a frame entry FRAME-m");
         if (*index != static_cast<int64_t>(frames.size()))
             throw TFlightError(entry + ": out of order, FRAME-" + std::to_string(frames.size()) + " expected here");

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "flight/flight_error.h"
+#include "flight/script_codec.h"
 #include "util/ini_file.h"
 
 std::optional<int> RecordedFramesPerSecond(std::string_view bytes, const std::string& fileName)
@@ -12,8 +13,8 @@ std::optional<int> RecordedFramesPerSecond(std::string_view bytes, const std::st
     int fps = 0;
     const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), fps);
     if (error != std::errc() || end != text->data() + text->size() || fps < 1 || fps > MaxFramesPerSecond)
-        throw TFlightError(fileName + ": [" + PlaybackSection + "] " + FramesPerSecondKey + ": '" + *text +
-                           "' is not a whole number of 1 to " + std::to_string(MaxFramesPerSecond));
+        throw TFlightError(fileName + ": [" + PlaybackSection + "] " + FramesPerSecondKey + ": " + ShownPiece(*text) +
+                           " is not a whole number of 1 to " + std::to_string(MaxFramesPerSecond));
     return fps;
 }
 

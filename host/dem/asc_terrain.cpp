@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "host/dem/host_error.h"
+#include "util/shown_text.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ TAscRasterSource::THeaderKeywords TAscRasterSource::ReadHeaderKeywords()
         if (!IsHeaderKeyword(keyword)) {
             // Any number, NaN and infinity too (no-data values, as anywhere in the grid).
             float number;
-            if (!ParseFloat(token, number)) Fail("unknown header keyword '" + std::string(token) + "'");
+            if (!ParseFloat(token, number)) Fail("unknown header keyword '" + ShownText(token, 40) + "'");
             // The first grid value: scan it again as data.
             FPosition -= token.size();
             FValuesStart = FBytesRead - int64_t(FLine.size() + 1) + int64_t(FPosition);
@@ -157,7 +158,7 @@ TAscRasterSource::THeaderKeywords TAscRasterSource::ReadHeaderKeywords()
         if (!NextToken(valueToken) || FLineNumber != keywordLine) FailAt(keywordLine, "'" + name + "' has no value");
         double value;
         if (!ParseDouble(valueToken, value))
-            Fail("the value of '" + name + "' is not a number: '" + std::string(valueToken) + "'");
+            Fail("the value of '" + name + "' is not a number: '" + ShownText(valueToken, 40) + "'");
         if (values.count(keyword)) Fail("'" + name + "' is given twice");
         values[keyword] = value;
         header.Lines[keyword] = keywordLine;
@@ -243,7 +244,7 @@ void TAscRasterSource::ReadRows(int first, int count, float* cells)
             Fail(problem.str());
         }
         float value;
-        if (!ParseFloat(token, value)) Fail("'" + std::string(token) + "' is not a number");
+        if (!ParseFloat(token, value)) Fail("'" + ShownText(token, 40) + "' is not a number");
         ++FValuesRead;
         cells[i] =
             (FHasNoData && value == FNoData) || !std::isfinite(value) ? std::numeric_limits<float>::quiet_NaN() : value;

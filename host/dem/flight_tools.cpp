@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "flight/frame_range.h"
 #include "flight/script_frames.h"
 #include "flight/script_timing.h"
 #include "grid/ground.h"
@@ -12,6 +13,7 @@
 #include "host/dem/run_inputs.h"
 #include "util/file_bytes.h"
 #include "util/ini_file.h"
+#include "util/shown_text.h"
 
 std::vector<TScriptFrame> ReadFlightFrames(const std::string& path)
 {
@@ -42,7 +44,8 @@ TScriptPath ReadFlightPath(std::string_view bytes, const std::string& fileName)
     TScriptRead read = ReadScript(bytes);
     if (!read.Path) {
         const TScriptError& error = read.Error;
-        throw THostError(fileName + ": " + (error.Entry.empty() ? "" : error.Entry + ": ") + error.Message);
+        // The dialog's message quotes the piece as it stands; a terminal would obey its controls.
+        throw THostError(fileName + ": " + (error.Entry.empty() ? "" : error.Entry + ": ") + ShownText(error.Message));
     }
     return *read.Path;
 }
@@ -88,6 +91,17 @@ void WriteToolOutput(const std::string& path, std::string_view bytes)
         throw THostError(path + ": cannot write the output: " + *failure);
     // An interruption from here on finds the output written.
     SetInterruptionNote(nullptr);
+}
+
+std::string NewScriptBytes(const std::string& script, const TScriptPath& path, const std::vector<TScriptFrame>& frames,
+                           std::string_view oldBytes, const std::string& cause)
+{
+    try {
+        RequireFramesInRange(frames, cause);
+    } catch (const TFlightError& error) {
+        throw THostError(script + ": " + error.what());
+    }
+    return WriteScript(path, frames, oldBytes);
 }
 
 void TakeScriptArgument(std::string& script, const std::string& argument)

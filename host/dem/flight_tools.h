@@ -50,6 +50,12 @@ std::string SummaryWarnings(const TFlightWarnings& warnings);
 // one of the run's inputs (host/dem/run_inputs.h).
 void WriteToolOutput(const std::string& path, std::string_view bytes);
 
+// The bytes of a new script of `path` and `frames` over `oldBytes` (WriteScript), for the output of a
+// command run on `script`. Throws THostError naming the script and the frame when a frame holds a
+// value no script holds (RequireFramesInRange), which `cause` ("retiming", ...) gave it.
+std::string NewScriptBytes(const std::string& script, const TScriptPath& path, const std::vector<TScriptFrame>& frames,
+                           std::string_view oldBytes, const std::string& cause);
+
 // A positional SCRIPT argument: throws THostError when a second one is given.
 void TakeScriptArgument(std::string& script, const std::string& argument);
 

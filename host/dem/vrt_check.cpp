@@ -12,6 +12,7 @@
 
 #include "host/dem/host_error.h"
 #include "host/dem/input_file.h"
+#include "util/shown_text.h"
 
 namespace {
 
@@ -19,20 +20,10 @@ struct TXmlDeleter {
     void operator()(CPLXMLNode* tree) const { CPLDestroyXMLNode(tree); }
 };
 
-// A name from a file as messages show it: control characters escaped, at most 200 characters.
+// A name from a file as messages show it: control characters quoted, at most 200 characters.
 std::string Quoted(const std::string& name)
 {
-    std::string text;
-    for (const char c : name.substr(0, 200)) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
-            text += escaped;
-        } else {
-            text += c;
-        }
-    }
-    return "'" + text + (name.size() > 200 ? "...'" : "'");
+    return "'" + ShownText(name, 200) + "'";
 }
 
 std::string FolderOf(const std::string& path)

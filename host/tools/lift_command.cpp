@@ -124,12 +124,12 @@ int RunLiftCommand(const std::vector<std::string>& arguments)
         const double grade = options.MaxGrade.value_or(DefaultFollowGrade);
         const TTerrainFollow follow =
             named([&] { return FollowTerrain(frames, ground, *options.TerrainFollow, grade); });
-        WriteToolOutput(out, WriteScript(path, follow.Frames, bytes));
+        WriteToolOutput(out, NewScriptBytes(script, path, follow.Frames, bytes, "following the terrain"));
         PrintFollow(out, follow, grade);
         return 0;
     }
     const TLift lift = named([&] { return LiftFlight(frames, ground, *options.MinClearance); });
-    WriteToolOutput(out, WriteScript(path, lift.Frames, bytes));
+    WriteToolOutput(out, NewScriptBytes(script, path, lift.Frames, bytes, "the lift"));
     PrintLift(out, lift, *options.MinClearance);
     return 0;
 }

@@ -155,7 +155,7 @@ int RunRetimeCommand(const std::vector<std::string>& arguments)
     if (options.Timed()) {
         const TFlightTiming timed = TimingOf(options, CameraCurveLength(path, mapping), fps, script);
         frames = RetimeFlightTimed(path, mapping, timed);
-        newBytes = WriteScript(path, frames, WithRecordedFramesPerSecond(bytes, fps));
+        newBytes = NewScriptBytes(script, path, frames, WithRecordedFramesPerSecond(bytes, fps), "retiming");
         const TSpeedProfile& profile = timed.Profile;
         timing = " at " + std::to_string(fps) + " a second, " + FixedDigits(profile.Duration(), 3) +
                  " seconds: " + FixedDigits(profile.Length(), 3) + " along the camera's curve at " +
@@ -166,7 +166,7 @@ int RunRetimeCommand(const std::vector<std::string>& arguments)
                                    ? options.FrameCount
                                    : static_cast<int>(std::min<size_t>(oldFrames.size(), FrameCapacity));
         frames = RetimeFlight(path, mapping, frameCount);
-        newBytes = WriteScript(path, frames, bytes);
+        newBytes = NewScriptBytes(script, path, frames, bytes, "retiming");
     }
     WriteToolOutput(out, newBytes);
 

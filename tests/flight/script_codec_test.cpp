@@ -207,6 +207,10 @@ TEST(ScriptCodec, QuotedPiecesKeepAtMost40CharactersWhole)
     EXPECT_EQ(QuotedPiece(forty + "b"), "'" + forty + "...'");
     EXPECT_EQ(QuotedPiece(std::string(39, 'a') + e4 + "b"), "'" + std::string(39, 'a') + e4 + "...'");
     EXPECT_EQ(QuotedPiece("\x80\x80"), "'\x80\x80'");  // stray continuation bytes count one each
+    // In the tools' error lines, stray bytes and control characters are quoted, each counting one.
+    EXPECT_EQ(ShownPiece("\x80\x80"), "'\\x80\\x80'");
+    EXPECT_EQ(ShownPiece(std::string(39, 'a') + "\x1b[2J"), "'" + std::string(39, 'a') + "\\x1B...'");
+    EXPECT_EQ(ShownPiece(forty + "b"), "'" + forty + "...'");
 }
 
 }  // namespace

@@ -73,6 +73,12 @@ TEST(AscTerrain, MalformedFilesAreReportedWithLineAndProblem)
         {header + "1 2\n3 x\n", "bad.asc:7: 'x' is not a number"},
         {header + "1 2\n3\n", "bad.asc:7: the grid ends after 3 of its 4 values (2 x 2)"},
         {header + "1 2\n3 4\n5\n", "bad.asc:8: more values than ncols x nrows (2 x 2)"},
+        // Text from the file reaches the terminal quoted.
+        {"ncols 2\n\x1b]0;x\x07 2\n", "bad.asc:2: unknown header keyword '\\x1B]0;x\\x07'"},
+        {"ncols \xc2\x9b"
+         "2J\n",
+         "bad.asc:1: the value of 'ncols' is not a number: '\\u009B2J'"},
+        {header + "1 2\n3 \x9b\n", "bad.asc:7: '\\x9B' is not a number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Message);

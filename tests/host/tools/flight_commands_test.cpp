@@ -136,7 +136,27 @@ const TBadInput BadInputs[] = {
      "missing.srp: line 3, FRAME-1: 3 numbers where a frame has 9"},
     {"a frame with a non-finite number", "[Path Data]\nFRAME-0=1:NAN:3:4:5:6:0:0:0\n",
      "missing.srp: line 2, FRAME-0: camera Y is not a finite number ('NAN')"},
+    // Text from the file reaches the terminal quoted, never as controls it would obey.
+    {"an escape sequence as an entry's key", "[Path Data]\nFRAME-0=1:2:3:4:5:6:0:0:0\n\x1b]0;owned\x07\x1b[2J=1\n",
+     "missing.srp: line 3, \\x1B]0;owned\\x07\\x1B[2J: not a frame entry FRAME-m"},
+    {"C1 controls in a value",
+     "[Path Data]\nFRAME-0=\xc2\x9b"
+     "2J\x9b:2:3:4:5:6:0:0:0\n",
+     "missing.srp: line 2, FRAME-0: camera X is not a number ('\\u009B2J\\x9B')"},
+    {"an escape sequence as the path type",
+     "[Path Parameters]\nPathType=\x1b[2J\n[Path Data]\nFRAME-0=1:2:3:4:5:6:0:0:0\n",
+     "missing.srp: PathType: '\\x1B[2J' is not Flight"},
 };
+
+// No byte a terminal would obey, but the line's end.
+bool HoldsNoControls(const std::string& line)
+{
+    for (size_t k = 0; k + 1 < line.size(); ++k) {
+        const auto c = static_cast<unsigned char>(line[k]);
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) return false;
+    }
+    return true;
+}
 
 TEST(FlightCommands, BadInputGivesOneLineNamingTheFileAndTheEntryAndNoOutput)
 {
@@ -144,7 +164,9 @@ TEST(FlightCommands, BadInputGivesOneLineNamingTheFileAndTheEntryAndNoOutput)
         TTempDir dir;
         const std::string script = dir.File("missing.srp");
         if (c.Script) WriteText(script, c.Script);
-        ExpectOneErrorLine(RunHost({"check", script}), c.Message, c.What);
+        const THostRun checked = RunHost({"check", script});
+        ExpectOneErrorLine(checked, c.Message, c.What);
+        EXPECT_TRUE(HoldsNoControls(checked.Err)) << c.What << ": " << checked.Err;
 
         const std::string out = dir.File("out.csv");
         ExpectOneErrorLine(RunHost({"export", script, "--format", "csv", "--out", out}), c.Message, c.What);
@@ -533,6 +555,12 @@ TEST(FlightCommands, RetimeRefusesPanoramasScriptsWithoutAPathAndBadFrameCounts)
     WriteText(dir.File("bad.srp"), badPoint);
     ExpectOneErrorLine(RunHost({"retime", dir.File("bad.srp"), "--out", out}),
                        "bad.srp: Control Points3: 'x' is not a valid floating point value", "a bad point");
+    // The dialog's message shows the piece as it stands; the terminal gets its controls quoted.
+    badPoint.replace(badPoint.find("Control Points3=30:x:25"), 23, "Control Points3=30:9\x1b[2J\xc2\x9b:25");
+    WriteText(dir.File("bad.srp"), badPoint);
+    ExpectOneErrorLine(RunHost({"retime", dir.File("bad.srp"), "--out", out}),
+                       "bad.srp: Control Points3: '9\\x1B[2J\\u009B' is not a valid floating point value",
+                       "controls in a point");
     EXPECT_FALSE(Exists(out));
 
     WriteText(dir.File("f.srp"), BunchedFlight());
@@ -540,6 +568,32 @@ TEST(FlightCommands, RetimeRefusesPanoramasScriptsWithoutAPathAndBadFrameCounts)
                        "--frames needs a whole number from 1 to 721", "too many frames");
     ExpectOneErrorLine(RunHost({"retime", dir.File("f.srp")}), "retime needs --out", "no output");
     EXPECT_FALSE(Exists(out));
+}
+
+// A point far out maps to frames beyond a single's range: the tools refuse to write them rather than
+// save INF, and a script given as its own output keeps its frames.
+TEST(FlightCommands, RetimeRefusesFramesBeyondTheNumbersAScriptHolds)
+{
+    std::string farOut = BunchedFlight();
+    farOut.replace(farOut.find("Control Points1=20:900:20"), 25, "Control Points1=3e38:1000:3e38");
+    const std::vector<std::vector<std::string>> timings = {{}, {"--duration", "10"}, {"--frames", "5"}};
+    for (const std::vector<std::string>& timing : timings) {
+        const std::string what = timing.empty() ? "untimed" : timing[0];
+        TTempDir dir;
+        const std::string script = dir.File("far.srp");
+        WriteText(script, farOut);
+        for (const std::string& out : {dir.File("r.srp"), script}) {
+            std::vector<std::string> arguments = {"retime", script, "--out", out};
+            arguments.insert(arguments.end(), timing.begin(), timing.end());
+            const THostRun run = RunHost(arguments);
+            ExpectOneErrorLine(run, "FRAME-", what);
+            EXPECT_TRUE(Contains(run.Err, "beyond the largest number a script holds")) << what << ": " << run.Err;
+            EXPECT_FALSE(Contains(run.Err, "nan")) << what << ": " << run.Err;
+            EXPECT_EQ(run.Out, "") << what;
+        }
+        EXPECT_FALSE(Exists(dir.File("r.srp"))) << what;
+        EXPECT_EQ(ReadBytes(script), farOut) << what << ": the script keeps its frames";
+    }
 }
 
 TEST(FlightCommands, LiftMakesCheckPass)
