@@ -80,20 +80,22 @@ private:
 
 }  // namespace
 
-TGdalRasterSource::TGdalRasterSource(const std::string& path, int band, bool keepCells) : FPath(path)
+namespace {
+
+GDALDataset* OpenRaster(const std::string& path)
 {
     RegisterGdal();
     CPLErrorReset();
-    FDataset = GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY);
-    if (FDataset == nullptr) throw THostError(path + ": not a raster GDAL can read (" + LastGdalError() + ")");
-    try {
-        Open(band, keepCells);
-    } catch (...) {
-        FWarp.reset();
-        GDALClose(FDataset);
-        throw;
-    }
+    GDALDataset* dataset = GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY);
+    if (dataset == nullptr) throw THostError(path + ": not a raster GDAL can read (" + LastGdalError() + ")");
+    return dataset;
 }
+
+}  // namespace
+
+TGdalRasterSource::TGdalRasterSource(const std::string& path, int band, bool keepCells)
+    : TGdalRasterSource(OpenRaster(path), path, band, keepCells)
+{}
 
 TGdalRasterSource::TGdalRasterSource(GDALDataset* dataset, const std::string& name, int band, bool keepCells)
     : FPath(name), FDataset(dataset)

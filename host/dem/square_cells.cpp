@@ -13,6 +13,7 @@
 #include <ogr_spatialref.h>
 #include <vector>
 
+#include "host/dem/gdal_setup.h"
 #include "host/dem/georeference.h"
 #include "host/dem/host_error.h"
 #include "host/dem/load_progress.h"
@@ -23,12 +24,6 @@ constexpr double DegreesPerRadian = 57.29577951308232;
 
 // How many times the raster's own cells its squared grid may hold.
 constexpr double MaxSquaredCellGrowth = 4;
-
-std::string GdalReason()
-{
-    const char* text = CPLGetLastErrorMsg();
-    return text != nullptr && *text != '\0' ? text : "no reason given";
-}
 
 // Shortest text that reads back as the same double, whatever the locale.
 std::string NumberText(double value)
@@ -79,7 +74,7 @@ TBounds InscribedBounds(OGRCoordinateTransformation& transformation, const TBoun
         double xs[4] = {bounds.MinX, bounds.MaxX, x, x};
         double ys[4] = {y, y, bounds.MinY, bounds.MaxY};
         if (!transformation.Transform(4, xs, ys))
-            throw THostError(name + ": cannot project the raster's edges (" + GdalReason() + ")");
+            throw THostError(name + ": cannot project the raster's edges (" + LastGdalError() + ")");
         inside.MinX = std::max(inside.MinX, xs[0]);
         inside.MaxX = std::min(inside.MaxX, xs[1]);
         inside.MinY = std::max(inside.MinY, ys[2]);
@@ -102,7 +97,7 @@ std::unique_ptr<OGRSpatialReference> LocalProjection(const OGRSpatialReference& 
         std::unique_ptr<OGRCoordinateTransformation> toGeographic(
             OGRCreateCoordinateTransformation(&source, geographic.get()));
         if (!toGeographic || !toGeographic->Transform(1, &longitude, &latitude))
-            throw THostError(name + ": cannot find the raster's centre in latitude and longitude (" + GdalReason() +
+            throw THostError(name + ": cannot find the raster's centre in latitude and longitude (" + LastGdalError() +
                              ")");
     }
     const double degreesPerUnit = geographic->GetAngularUnits(nullptr) * DegreesPerRadian;
@@ -115,7 +110,7 @@ std::unique_ptr<OGRSpatialReference> LocalProjection(const OGRSpatialReference& 
     local->SetLinearUnits(SRS_UL_METER, 1.0);
 
     std::unique_ptr<OGRCoordinateTransformation> toLocal(OGRCreateCoordinateTransformation(&source, local.get()));
-    if (!toLocal) throw THostError(name + ": cannot project the raster's edges (" + GdalReason() + ")");
+    if (!toLocal) throw THostError(name + ": cannot project the raster's edges (" + LastGdalError() + ")");
     projected = InscribedBounds(*toLocal, bounds, name);
     return local;
 }
@@ -216,7 +211,8 @@ TSquareCellWarp::TSquareCellWarp(GDALDataset* source, int band, const TRasterGeo
     GDALDatasetH selected = GDALTranslate("", GDALDataset::ToHandle(source), selectOptions, nullptr);
     GDALTranslateOptionsFree(selectOptions);
     if (selected == nullptr)
-        throw THostError(name + ": cannot select band " + std::to_string(band) + " for warping (" + GdalReason() + ")");
+        throw THostError(name + ": cannot select band " + std::to_string(band) + " for warping (" + LastGdalError() +
+                         ")");
     FSelected = GDALDataset::FromHandle(selected);
 
     TArguments warp = CommonWarpArguments();
@@ -236,7 +232,7 @@ TSquareCellWarp::TSquareCellWarp(GDALDataset* source, int band, const TRasterGeo
     GDALDatasetH result = GDALWarp("", nullptr, 1, &selected, warpOptions, &usageError);
     GDALWarpAppOptionsFree(warpOptions);
     if (result == nullptr) {
-        const std::string reason = GdalReason();
+        const std::string reason = LastGdalError();
         GDALReleaseDataset(selected);
         throw THostError(name + ": GDAL cannot warp the raster onto square cells (" + reason + ")");
     }
@@ -260,7 +256,7 @@ void TSquareCellWarp::WarpInto(float* cells, TLoadProgress& progress) const
     // Our grid, seen by GDAL as the band of a dataset in memory with the warped grid's place.
     GDALDriver* memory = GetGDALDriverManager()->GetDriverByName("MEM");
     GDALDataset* target = memory->Create("", FWidth, FHeight, 0, GDT_Float32, nullptr);
-    if (target == nullptr) throw THostError(FName + ": cannot set up the warp (" + GdalReason() + ")");
+    if (target == nullptr) throw THostError(FName + ": cannot set up the warp (" + LastGdalError() + ")");
     char pointer[64] = {};  // CPLPrintPointer writes no terminating NUL
     CPLPrintPointer(pointer, cells, sizeof pointer - 1);
     char** bandOptions = CSLSetNameValue(nullptr, "DATAPOINTER", pointer);
@@ -277,7 +273,7 @@ void TSquareCellWarp::WarpInto(float* cells, TLoadProgress& progress) const
     }
     if (added != CE_None) {
         GDALClose(target);
-        throw THostError(FName + ": cannot set up the warp (" + GdalReason() + ")");
+        throw THostError(FName + ": cannot set up the warp (" + LastGdalError() + ")");
     }
 
     TArguments warp = CommonWarpArguments();
@@ -289,7 +285,7 @@ void TSquareCellWarp::WarpInto(float* cells, TLoadProgress& progress) const
     int usageError = 0;
     GDALDatasetH result = GDALWarp(nullptr, GDALDataset::ToHandle(target), 1, &source, options, &usageError);
     GDALWarpAppOptionsFree(options);
-    const std::string reason = GdalReason();
+    const std::string reason = LastGdalError();
     GDALClose(target);  // our grid stays: the band only borrowed it
     if (result == nullptr) throw THostError(FName + ": GDAL cannot warp the raster onto square cells (" + reason + ")");
 }

@@ -10,6 +10,7 @@
 #include <ogr_spatialref.h>
 #include <vector>
 
+#include "host/dem/gdal_setup.h"
 #include "host/dem/host_error.h"
 
 namespace {
@@ -18,12 +19,6 @@ namespace {
 constexpr int MaxTextureSide = 16384;
 // Rows of the mask read at a time, so that it costs a strip, not a byte a texel.
 constexpr int MaskStrip = 256;
-
-std::string GdalReason()
-{
-    const char* text = CPLGetLastErrorMsg();
-    return text != nullptr && *text != '\0' ? text : "no reason given";
-}
 
 [[noreturn]] void Refuse(const std::string& path, const std::string& why)
 {
@@ -110,7 +105,7 @@ void ReadColours(GDALDataset& dataset, const TBandLayout& layout, const double w
     const int h = std::max(1, std::min(dataset.GetRasterYSize() - y, int(std::ceil(window[1] + window[3])) - y));
     if (dataset.RasterIO(GF_Read, x, y, w, h, start, texels[2], texels[3], GDT_Byte, bands, map, 3, GSpacing(3) * width,
                          1, &extra) != CE_None)
-        Refuse(path, "cannot read its pixels (" + GdalReason() + ")");
+        Refuse(path, "cannot read its pixels (" + LastGdalError() + ")");
 }
 
 // Opaque texels are marked covered, transparent ones cleared; palette indices become colours.
@@ -141,7 +136,7 @@ void ApplyMask(GDALRasterBand& maskBand, const TBandLayout& layout, GDALColorTab
         const int w = std::max(1, std::min(maskBand.GetXSize() - x, int(std::ceil(extra.dfXOff + extra.dfXSize)) - x));
         const int h = std::max(1, std::min(maskBand.GetYSize() - y, int(std::ceil(extra.dfYOff + extra.dfYSize)) - y));
         if (maskBand.RasterIO(GF_Read, x, y, w, h, mask.data(), texels[2], rows, GDT_Byte, 0, 0, &extra) != CE_None)
-            Refuse(path, "cannot read its mask (" + GdalReason() + ")");
+            Refuse(path, "cannot read its mask (" + LastGdalError() + ")");
         for (int row = 0; row < rows; ++row)
             for (int column = 0; column < texels[2]; ++column) {
                 uint8_t* texel =
@@ -176,13 +171,13 @@ std::vector<uint8_t> Warped(GDALDataset& source, const TBandLayout& layout, cons
     void* suggest = GDALCreateGenImgProjTransformer(&source, sourceWkt.c_str(), nullptr,
                                                     terrain.SpatialReferenceWkt.c_str(), FALSE, 0, 1);
     if (suggest == nullptr)
-        Refuse(path, "cannot be warped into the terrain's spatial reference (" + GdalReason() + ")");
+        Refuse(path, "cannot be warped into the terrain's spatial reference (" + LastGdalError() + ")");
     double suggested[6];
     int suggestedWidth = 0, suggestedHeight = 0;
     const CPLErr fit = GDALSuggestedWarpOutput(&source, GDALGenImgProjTransform, suggest, suggested, &suggestedWidth,
                                                &suggestedHeight);
     GDALDestroyGenImgProjTransformer(suggest);
-    if (fit != CE_None) Refuse(path, "cannot be warped into the terrain's spatial reference (" + GdalReason() + ")");
+    if (fit != CE_None) Refuse(path, "cannot be warped into the terrain's spatial reference (" + LastGdalError() + ")");
     const TMapExtent extent = MapExtentOf(terrain);
     FitSize(std::abs(extent.East - extent.West) / std::abs(suggested[1]),
             std::abs(extent.North - extent.South) / std::abs(suggested[5]), width, height);
@@ -231,7 +226,8 @@ std::vector<uint8_t> Warped(GDALDataset& source, const TBandLayout& layout, cons
     if (result == CE_None) result = warp.ChunkAndWarpImage(0, 0, width, height);
     if (options->pTransformerArg != nullptr) GDALDestroyGenImgProjTransformer(options->pTransformerArg);
     GDALDestroyWarpOptions(options);
-    if (result != CE_None) Refuse(path, "cannot be warped into the terrain's spatial reference (" + GdalReason() + ")");
+    if (result != CE_None)
+        Refuse(path, "cannot be warped into the terrain's spatial reference (" + LastGdalError() + ")");
     target.reset();
 
     std::vector<std::array<uint8_t, 4>> colours;
@@ -264,7 +260,7 @@ std::unique_ptr<TDrapeTexture> LoadDrape(const std::string& path, const THostTer
     CPLErrorReset();
     const TSmallCache cache;
     TDataset dataset(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
-    if (!dataset) Refuse(path, "not an image GDAL can read (" + GdalReason() + ")");
+    if (!dataset) Refuse(path, "not an image GDAL can read (" + LastGdalError() + ")");
     const TBandLayout layout = LayoutOf(*dataset, path);
     const int sourceWidth = dataset->GetRasterXSize(), sourceHeight = dataset->GetRasterYSize();
 
