@@ -18,9 +18,6 @@ constexpr double Direct = 0.75;
 constexpr double SkyLight = 0.28;
 constexpr double SkyTowardsSun = 0.05;
 
-// The sun's disc is about 0.0093 radians wide: shadow rays need not tell detail finer than that.
-constexpr double SunWidth = 0.0093;
-
 constexpr TColour Horizon{206, 218, 230};
 constexpr TColour Zenith{86, 132, 200};
 constexpr TColour DeepWater{28, 62, 82};
@@ -50,7 +47,8 @@ double SkyBlend(double directionY)
 TFrameRenderer::TFrameRenderer(const THeightField& field, const TRenderSettings& settings)
     : FField(field), FSettings(settings), FPalette(field.View(), settings.Colours),
       FPattern(SamplePattern(std::clamp(settings.Samples, 1, TRenderSettings::MaxSamples))),
-      FSun(SunDirection(settings.SunAzimuth, settings.SunAltitude))
+      FSun(SunDirection(settings.SunAzimuth, settings.SunAltitude)),
+      FShadows(field.Ground(), settings.Shadows ? FSun : TVector3{0, 1, 0})
 {
     const TGridView& view = field.View();
     const double across = view.WorldMaxX - view.WorldMinX, down = view.WorldMaxZ - view.WorldMinZ;
@@ -80,7 +78,7 @@ TColour TFrameRenderer::Hazed(const TColour& colour, double distance) const
     return Mix(colour, Horizon, 1.0 - std::exp(-distance / FHazeDistance));
 }
 
-TColour TFrameRenderer::LitGround(const TGroundHit& hit, const TVector3& point, double footprint, double spread) const
+TColour TFrameRenderer::LitGround(const TGroundHit& hit, const TVector3& point, double footprint) const
 {
     const TVector3& normal = hit.SmoothNormal;
     TColour albedo = FPalette.At(hit.Elevation, normal);
@@ -91,26 +89,19 @@ TColour TFrameRenderer::LitGround(const TGroundHit& hit, const TVector3& point, 
     }
     const double facing = Dot(normal, FSun);
     double sun = std::max(0.0, facing);
-    if (sun > 0 && FSettings.Shadows) {
-        // From just above the surface the ray saw, lifted along its true normal.
-        const TVector3 origin = Along(point, hit.Normal, FShadowLift + 0.5 * footprint);
-        if (FField.Blocked(origin, FSun, Infinity, std::max(spread, SunWidth), footprint)) sun = 0;
-    }
+    // Just above the surface the ray saw, by more where it saw a coarse block's surface.
+    if (sun > 0 && FShadows.Shadowed(point.X, point.Y, point.Z, FShadowLift + 0.5 * footprint)) sun = 0;
     const double sky = SkyLight * (0.6 + 0.4 * normal.Y) + SkyTowardsSun * (1 + facing);
     return Scaled(albedo, sky + Direct * sun);
 }
 
-TColour TFrameRenderer::WaterSurface(const TVector3& direction, const TVector3& point, double footprint,
-                                     double spread) const
+TColour TFrameRenderer::WaterSurface(const TVector3& direction, const TVector3& point, double footprint) const
 {
     // Schlick's approximation of the Fresnel term of water: little reflection looking down, the sky
     // near the horizon at grazing angles.
     const double cosine = std::clamp(-direction.Y, 0.0, 1.0);
     const double fresnel = 0.02 + 0.98 * std::pow(1 - cosine, 5);
-    bool lit = true;
-    if (FSettings.Shadows && FSun.Y > 0)
-        lit =
-            !FField.Blocked(Along(point, {0, 1, 0}, FShadowLift + 0.5 * footprint), FSun, Infinity, spread, footprint);
+    const bool lit = !FShadows.Shadowed(point.X, point.Y, point.Z, FShadowLift + 0.5 * footprint);
     const double light = SkyLight + SkyTowardsSun + (lit ? Direct * std::max(0.0, FSun.Y) : 0.0);
     return Mix(Scaled(DeepWater, light), Sky(-direction.Y), fresnel);
 }
@@ -130,7 +121,7 @@ TColour TFrameRenderer::Trace(const TPinholeCamera& camera, const TVector3& dire
                               point.Z <= std::max(view.WorldMinZ, view.WorldMaxZ);
         if (overGrid && (!hit.Hit || toWater < hit.Distance)) {
             distance = toWater;
-            return Hazed(WaterSurface(direction, point, toWater * spread, spread), toWater);
+            return Hazed(WaterSurface(direction, point, toWater * spread), toWater);
         }
     }
     if (!hit.Hit) {
@@ -139,7 +130,7 @@ TColour TFrameRenderer::Trace(const TPinholeCamera& camera, const TVector3& dire
     }
     distance = hit.Distance;
     const double footprint = hit.Distance * spread;
-    return Hazed(LitGround(hit, Along(origin, direction, hit.Distance), footprint, spread), hit.Distance);
+    return Hazed(LitGround(hit, Along(origin, direction, hit.Distance), footprint), hit.Distance);
 }
 
 TColour TFrameRenderer::Supersampled(const TPinholeCamera& camera, int column, int row, double& nearest) const
@@ -204,8 +195,13 @@ void TFrameRenderer::Render(const TPinholeCamera& camera, bool withDepth, TWorke
         return;
     }
     // The centre rays first, then every pixel that differs from a neighbour takes all its samples.
-    std::vector<TColour> centre(pixels);
-    std::vector<float> distance(pixels);
+    std::unique_lock kept(FCentreMutex, std::try_to_lock);
+    TCentreRays own;
+    TCentreRays& rays = kept.owns_lock() ? FCentre : own;
+    rays.Colour.resize(pixels);
+    rays.Distance.resize(pixels);
+    std::vector<TColour>& centre = rays.Colour;
+    std::vector<float>& distance = rays.Distance;
     pool.Run(height, [&](int64_t row) {
         for (int column = 0; column < width; ++column) {
             const size_t at = size_t(row) * size_t(width) + size_t(column);

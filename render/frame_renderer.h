@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "render/camera.h"
@@ -15,6 +16,7 @@
 #include "render/height_field.h"
 #include "render/render_settings.h"
 #include "render/sample_pattern.h"
+#include "render/sun_shadow_map.h"
 #include "render/worker_pool.h"
 
 struct TFrameImage {
@@ -50,8 +52,8 @@ public:
 
     const TRenderSettings& Settings() const { return FSettings; }
 
-    // What Render holds beside the image, per pixel: with more than one sample, the centre rays'
-    // colours and distances.
+    // What Render holds beside the image, per pixel, from its first frame until the renderer goes:
+    // with more than one sample, the centre rays' colours and distances.
     size_t WorkingBytesPerPixel() const { return FPattern.size() == 1 ? 0 : sizeof(TColour) + sizeof(float); }
 
 private:
@@ -60,15 +62,26 @@ private:
     // One ray's colour, and the distance to what it met (negative for the sky).
     TColour Trace(const TPinholeCamera& camera, const TVector3& direction, double& distance) const;
     TColour Sky(double directionY) const;
-    TColour LitGround(const TGroundHit& hit, const TVector3& point, double footprint, double spread) const;
-    TColour WaterSurface(const TVector3& direction, const TVector3& point, double footprint, double spread) const;
+    TColour LitGround(const TGroundHit& hit, const TVector3& point, double footprint) const;
+    TColour WaterSurface(const TVector3& direction, const TVector3& point, double footprint) const;
     TColour Hazed(const TColour& colour, double distance) const;
 
     const THeightField& FField;
     TRenderSettings FSettings;
     TGroundPalette FPalette;
     std::vector<TSampleOffset> FPattern;
-    TVector3 FSun;         // unit vector towards the sun
-    double FHazeDistance;  // the distance at which haze takes 63 % of the colour; infinite for none
-    double FShadowLift;    // how far above the ground a shadow ray starts, at least
+    TVector3 FSun;           // unit vector towards the sun
+    TSunShadowMap FShadows;  // empty without shadows
+    double FHazeDistance;    // the distance at which haze takes 63 % of the colour; infinite for none
+    double FShadowLift;      // how far above the ground a shadow ray starts, at least
+
+    // The centre rays' colours and distances, kept from frame to frame: clearing tens of megabytes
+    // for every frame took a third of the time of a 1920 x 1080 one. One Render at a time uses them;
+    // another running beside it takes buffers of its own.
+    struct TCentreRays {
+        std::vector<TColour> Colour;
+        std::vector<float> Distance;
+    };
+    mutable std::mutex FCentreMutex;
+    mutable TCentreRays FCentre;
 };

@@ -185,8 +185,8 @@ bool THeightField::StepTo(int32_t& level, int32_t& cu, int32_t& cv, int32_t nu, 
     return cu >= 0 && cv >= 0 && cu < next.Columns && cv < next.Rows;
 }
 
-THeightField::TContact THeightField::Traverse(const double o[3], const double d[3], double maxDistance, double spread,
-                                              double footprint) const
+THeightField::TContact THeightField::Traverse(const double o[3], const double d[3], double maxDistance,
+                                              double spread) const
 {
     TContact none;
     double tMin = 0, tMax = 0;
@@ -213,7 +213,7 @@ THeightField::TContact THeightField::Traverse(const double o[3], const double d[
         const double yLow = std::min(o[1] + t * d[1], o[1] + tOut * d[1]);
         const bool above = yLow > cells.At(cu, cv);
         // A cell no wider than the ray's footprint there is as fine as the ray can tell apart.
-        const bool fineEnough = level == 0 || size * FCellSize <= footprint + t * spread;
+        const bool fineEnough = level == 0 || size * FCellSize <= t * spread;
         if (!above && !fineEnough) {
             Descend(level, cu, cv, o[0] + t * d[0], o[2] + t * d[2], uLow + size / 2, vLow + size / 2, d);
             continue;
@@ -251,7 +251,7 @@ TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction,
 {
     double o[3], d[3];
     ToGrid(origin, direction, FView, FCellX, FCellZ, o, d);
-    const TContact contact = Traverse(o, d, maxDistance, spread, 0);
+    const TContact contact = Traverse(o, d, maxDistance, spread);
     if (contact.Distance < 0) return {};
 
     // Height and slope of the patch met, so that shading is as smooth as the surface the ray saw.
@@ -278,12 +278,4 @@ TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction,
     hit.SmoothNormal = UnitNormal(w[0] * u[0] + w[1] * u[1] + w[2] * u[2] + w[3] * u[3],
                                   w[0] * v[0] + w[1] * v[1] + w[2] * v[2] + w[3] * v[3]);
     return hit;
-}
-
-bool THeightField::Blocked(const TVector3& origin, const TVector3& direction, double maxDistance, double spread,
-                           double footprint) const
-{
-    double o[3], d[3];
-    ToGrid(origin, direction, FView, FCellX, FCellZ, o, d);
-    return Traverse(o, d, maxDistance, spread, footprint).Distance >= 0;
 }

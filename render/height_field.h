@@ -50,13 +50,6 @@ public:
     // a frame's cost follows the pyramid's depth rather than the grid's size. 0: every cell.
     TGroundHit Cast(const TVector3& origin, const TVector3& direction, double maxDistance, double spread = 0) const;
 
-    // True when a ray from `origin` along `direction` meets the ground within `maxDistance`: the
-    // first contact is not looked for, only whether there is one (a shadow ray). `footprint` is the
-    // ray's width at its origin, added to `spread` times the distance: a ray leaving a point seen
-    // through a coarse block starts on that block's surface, not under the finer one.
-    bool Blocked(const TVector3& origin, const TVector3& direction, double maxDistance, double spread,
-                 double footprint) const;
-
     // Bytes of the pyramid, for the memory figure.
     size_t PyramidBytes() const;
 
@@ -79,8 +72,7 @@ private:
         int32_t Column = 0;
         int32_t Row = 0;
     };
-    TContact Traverse(const double origin[3], const double direction[3], double maxDistance, double spread,
-                      double footprint) const;
+    TContact Traverse(const double origin[3], const double direction[3], double maxDistance, double spread) const;
     // The stretch [tMin, tMax] of the ray (in grid coordinates) over the grid and below its highest
     // ground; false when there is none.
     bool Clip(const double origin[3], const double direction[3], double maxDistance, double& tMin, double& tMax) const;

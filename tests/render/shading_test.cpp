@@ -4,12 +4,14 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "cone_terrain.h"
 #include "render/frame_renderer.h"
 #include "render/sample_pattern.h"
 #include "render/sun.h"
+#include "render/sun_shadow_map.h"
 
 namespace {
 
@@ -143,20 +145,78 @@ TEST(Shading, TheConeShadowsThePlainOnTheSideAwayFromTheSun)
     }
 }
 
-TEST(Shading, BlockedFindsTheConeBetweenAPointAndTheSun)
+TEST(Shading, ShadowMapFindsTheConeBetweenAPointAndTheSun)
 {
     const TConeTerrain cone;
     const THeightField field(cone.View);
-    const TVector3 west{TConeTerrain::PeakX - 800, TConeTerrain::Plain + 0.1, TConeTerrain::PeakZ};
-    const TVector3 east{TConeTerrain::PeakX + 800, TConeTerrain::Plain + 0.1, TConeTerrain::PeakZ};
-    const TVector3 fromEast = SunDirection(90, 20), fromEastHigh = SunDirection(90, 40);
-    EXPECT_TRUE(field.Blocked(west, fromEast, INFINITY, 0, 0));
-    EXPECT_FALSE(field.Blocked(east, fromEast, INFINITY, 0, 0));
+    const double x = TConeTerrain::PeakX, z = TConeTerrain::PeakZ, y = TConeTerrain::Plain;
+    const TSunShadowMap fromEast(field.Ground(), SunDirection(90, 20));
+    EXPECT_TRUE(fromEast.Shadowed(x - 800, y, z, 0.1));
+    EXPECT_FALSE(fromEast.Shadowed(x + 800, y, z, 0.1));
     // 40 degrees up clears the 500 m peak 800 m away (it would need 32 degrees).
-    EXPECT_FALSE(field.Blocked(west, fromEastHigh, INFINITY, 0, 0));
-    // A wide ray through coarse blocks sees the same.
-    EXPECT_TRUE(field.Blocked(west, fromEast, INFINITY, 1e-3, 2));
-    EXPECT_FALSE(field.Blocked(east, fromEast, INFINITY, 1e-3, 2));
+    EXPECT_FALSE(TSunShadowMap(field.Ground(), SunDirection(90, 40)).Shadowed(x - 800, y, z, 0.1));
+    // The sun at the zenith casts no shadow; nor is there one off the grid.
+    EXPECT_FALSE(TSunShadowMap(field.Ground(), SunDirection(0, 90)).Shadowed(x + 10, y, z, 0));
+    EXPECT_FALSE(fromEast.Shadowed(-100, y, z, 0));
+}
+
+// Rolling hills of 10 m cells.
+struct THills {
+    static constexpr int Width = 240, Depth = 180;
+    std::vector<float> Heights;
+    TGridView View;
+    THills() : Heights(size_t(Width) * Depth)
+    {
+        for (int row = 0; row < Depth; ++row)
+            for (int column = 0; column < Width; ++column)
+                Heights[size_t(row) * Width + column] =
+                    float(300 + 120 * std::sin(column * 0.045) * std::cos(row * 0.06) +
+                          40 * std::sin(column * 0.13 + row * 0.09));
+        View = {Width, Depth, Heights.data(), 0, Width * 10.0, 0, Depth * 10.0, 140, 460};
+    }
+};
+
+TEST(Shading, ShadowMapAgreesWithARayTowardsTheSun)
+{
+    const THills hills;
+    const THeightField field(hills.View);
+    for (const auto& [azimuth, altitude] : {std::pair{315.0, 12.0}, std::pair{100.0, 25.0}, std::pair{200.0, 6.0}}) {
+        const TVector3 sun = SunDirection(azimuth, altitude);
+        const TSunShadowMap map(field.Ground(), sun);
+        int points = 0, shadowed = 0, differ = 0;
+        for (double x = 5; x < THills::Width * 10; x += 7.3)
+            for (double z = 5; z < THills::Depth * 10; z += 7.9) {
+                const TGroundHit ground = field.Cast({x, 1000, z}, {0, -1, 0}, 2000);
+                ASSERT_TRUE(ground.Hit);
+                const double y = 1000 - ground.Distance;
+                // A ray from just above the ground, off the ground's own slope.
+                const bool blocked = field.Cast({x + sun.X, y + 0.05 + sun.Y, z + sun.Z}, sun, INFINITY).Hit;
+                ++points;
+                shadowed += blocked;
+                differ += map.Shadowed(x, y, z, 0.05) != blocked;
+            }
+        EXPECT_GT(shadowed, points / 20) << azimuth << " casts shadows";
+        EXPECT_LT(differ, points / 150) << azimuth << ": " << differ << " of " << points << " points differ";
+    }
+}
+
+TEST(Shading, ShadowMapLeavesASunlitSlopeLit)
+{
+    // A plane rising 20 degrees towards the south-east, the sun 30 degrees up in the south-east, and
+    // the same sun behind it at 25 degrees: the plane faces both, so nothing is in its shadow.
+    std::vector<float> heights(64 * 64);
+    for (int row = 0; row < 64; ++row)
+        for (int column = 0; column < 64; ++column)
+            heights[size_t(row) * 64 + column] =
+                float((column + row) * 10 * std::tan(20 * M_PI / 180) / std::sqrt(2.0));
+    const TGridView view{64, 64, heights.data(), 0, 640, 0, 640, 0, 1000};
+    const TGround ground(view);
+    for (const TVector3& sun : {SunDirection(135, 30), SunDirection(315, 25)}) {
+        const TSunShadowMap map(ground, sun);
+        for (double x = 3; x < 640; x += 11)
+            for (double z = 3; z < 640; z += 13)
+                ASSERT_FALSE(map.Shadowed(x, *ground.HeightAt(x, z), z, 0)) << x << " " << z;
+    }
 }
 
 // Along the cone's slanted silhouette, one ray a pixel gives a hard step from sky to ground; with 4
