@@ -270,10 +270,23 @@ TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction,
     hit.Normal = UnitNormal(slopeU, slopeV);
 
     double u[4], v[4];
-    PostSlope(i0, j0, size, u[0], v[0]);
-    PostSlope(i0 + size, j0, size, u[1], v[1]);
-    PostSlope(i0, j0 + size, size, u[2], v[2]);
-    PostSlope(i0 + size, j0 + size, size, u[3], v[3]);
+    if (i0 >= size && j0 >= size && i0 + 2 * size < FView.Width && j0 + 2 * size < FView.Depth) {
+        // Inside the rim every post has both neighbours: the differences without the clamps.
+        const float* post = FView.Heights + size_t(j0) * size_t(FView.Width) + size_t(i0);
+        const ptrdiff_t across = size, down = ptrdiff_t(size) * FView.Width;
+        const double span = 2.0 * size;
+        const float* corners[4] = {post, post + across, post + down, post + down + across};
+        for (int k = 0; k < 4; ++k) {
+            const float* at = corners[k];
+            u[k] = (at[across] - at[-across]) / span;
+            v[k] = (at[down] - at[-down]) / span;
+        }
+    } else {
+        PostSlope(i0, j0, size, u[0], v[0]);
+        PostSlope(i0 + size, j0, size, u[1], v[1]);
+        PostSlope(i0, j0 + size, size, u[2], v[2]);
+        PostSlope(i0 + size, j0 + size, size, u[3], v[3]);
+    }
     const double w[4] = {(1 - s) * (1 - r), s * (1 - r), (1 - s) * r, s * r};
     hit.SmoothNormal = UnitNormal(w[0] * u[0] + w[1] * u[1] + w[2] * u[2] + w[3] * u[3],
                                   w[0] * v[0] + w[1] * v[1] + w[2] * v[2] + w[3] * v[3]);

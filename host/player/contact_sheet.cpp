@@ -80,6 +80,7 @@ void TContactSheet::Add(int position, int frameNumber, const QImage& frame)
         throw THostError(
             NoMemoryFor("a thumbnail of the contact sheet", FLayout.PictureWidth, FLayout.PictureHeight, 4));
     const QRect box(FLayout.TileLeft(tile), FLayout.TileTop(tile), FLayout.TileWidth, FLayout.TileHeight);
+    const std::lock_guard drawing(FDrawing);
     QPainter painter(&FImage);
     painter.drawImage(QPoint(FLayout.PictureLeft(tile), FLayout.PictureTop(tile)), thumbnail);
     QFont font = painter.font();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <mutex>
 #include <vector>
 
 #include "render/sheet_layout.h"
@@ -18,13 +19,15 @@ public:
     // Whether the sheet shows the frame at `position` (0-based in the rendered sequence).
     bool Shows(int position) const;
     // Draws a frame's thumbnail (RGB32) and its number into its tile; frames the sheet does not show
-    // are ignored. Throws THostError when there is not enough memory for the thumbnail.
+    // are ignored. Threads may add frames at once. Throws THostError when there is not enough memory
+    // for the thumbnail.
     void Add(int position, int frameNumber, const QImage& frame);
 
     const QImage& Image() const { return FImage; }
 
 private:
     TSheetLayout FLayout;
+    std::mutex FDrawing;  // one tile drawn at a time
     QImage FImage;
 };
 

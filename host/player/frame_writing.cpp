@@ -34,10 +34,13 @@ TFrameImage& TFrameWriting::NextImage()
     return *FNext;
 }
 
-void TFrameWriting::Write(int number)
+void TFrameWriting::Write(int number, std::function<void(const TFrameImage&)> alsoWith)
 {
     const TFrameImage* image = FNext.get();
-    const auto write = [this, image, number] { WriteFrameFiles(*image, number, FDepth, FFolder); };
+    const auto write = [this, image, number, alsoWith = std::move(alsoWith)] {
+        if (alsoWith) alsoWith(*image);
+        WriteFrameFiles(*image, number, FDepth, FFolder);
+    };
     std::future<void> written;
     if (FFramesAtOnce > 1) {
         try {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -21,9 +22,10 @@ public:
     // The image to render the next frame into: a new one, or the oldest once its files are written.
     // Throws the failure of that write.
     TFrameImage& NextImage();
-    // Writes the files of the frame rendered into the last NextImage(), numbered `number`. Where no
+    // Writes the files of the frame rendered into the last NextImage(), numbered `number`, after
+    // `alsoWith` (when given) has had the image: its thumbnail for the contact sheet, say. Where no
     // thread can be had, here and now.
-    void Write(int number);
+    void Write(int number, std::function<void(const TFrameImage&)> alsoWith = {});
     // Waits for every write. Throws the first failure.
     void Finish();
 

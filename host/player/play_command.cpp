@@ -148,9 +148,10 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
                 const int number = firstNumber + i;
                 RenderFrame(scene, frames[size_t(i)], options, pool, image);
                 if (video) video->Write(image.Argb);
-                sheet.Add(i, number, ColourView(image));
                 rendered = i + 1;
-                writing.Write(number);
+                // The thumbnail is made beside the next frame's rendering, with the frame's files.
+                writing.Write(number,
+                              [&sheet, i, number](const TFrameImage& done) { sheet.Add(i, number, ColourView(done)); });
                 progress.Done(i + 1);
             }
             writing.Finish();

@@ -71,10 +71,11 @@ TPlayMemory PlanPlayMemory(int frameCount, int width, int height, bool depth, bo
     memory.FramesAtOnce =
         int(std::clamp<uint64_t>(FramesBudget / std::max<uint64_t>(1, memory.FrameBytes), 1, MostFramesAtOnce));
     const TSheetLayout sheet = LayOutSheet(frameCount, width, height);
-    memory.SheetBytes = (uint64_t(sheet.SheetWidth()) * uint64_t(sheet.SheetHeight()) +
-                         uint64_t(sheet.PictureWidth) * uint64_t(sheet.PictureHeight)) *
-                            4 +
-                        uint64_t(sheet.PictureWidth) * 24;
+    // The sheet, and a thumbnail and its row of sums for each frame being written.
+    memory.SheetBytes =
+        uint64_t(sheet.SheetWidth()) * uint64_t(sheet.SheetHeight()) * 4 +
+        uint64_t(memory.FramesAtOnce) *
+            (uint64_t(sheet.PictureWidth) * uint64_t(sheet.PictureHeight) * 4 + uint64_t(sheet.PictureWidth) * 24);
     const uint64_t rowBytes = 1 + uint64_t(width) * 3;  // a colour row; a depth row is shorter
     const int streams = std::max(1, memory.FramesAtOnce - 1);
     memory.StreamBytes = uint64_t(streams) * (StreamState + 2 * rowBytes) + (video ? uint64_t(width) * 3 : 0);

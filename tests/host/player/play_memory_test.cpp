@@ -29,8 +29,10 @@ TEST(PlayMemory, FewerFramesAtOnceAsTheyGrow)
         EXPECT_EQ(memory.FrameBytes, uint64_t(c.Width) * uint64_t(c.Height) * (c.Depth ? 6 : 4));
         EXPECT_LE(uint64_t(memory.FramesAtOnce - 1) * memory.FrameBytes, uint64_t(1) << 30)
             << "frames beyond the one rendered fit in 1 GiB";
-        // The sheet is bounded whatever the frames: 8 x 8 tiles of at most 512 x 512 pixels and a thumbnail.
-        EXPECT_LE(memory.SheetBytes, uint64_t(8 * 516 + 4) * (8 * 516 + 4) * 4 + 512 * 512 * 4 + 512 * 24);
+        // The sheet is bounded whatever the frames: 8 x 8 tiles of at most 512 x 512 pixels and a
+        // thumbnail for each frame being written.
+        EXPECT_LE(memory.SheetBytes,
+                  uint64_t(8 * 516 + 4) * (8 * 516 + 4) * 4 + uint64_t(c.FramesAtOnce) * (512 * 512 * 4 + 512 * 24));
     }
 }
 
