@@ -168,11 +168,20 @@ void THeightField::Descend(int32_t& level, int32_t& cu, int32_t& cv, double u, d
     cv = std::min(2 * cv + ((v > vMid || (v == vMid && d[2] > 0)) ? 1 : 0), children.Rows - 1);
 }
 
-bool THeightField::StepTo(int32_t& level, int32_t& cu, int32_t& cv, int32_t nu, int32_t nv) const
+bool THeightField::StepTo(int32_t& level, int32_t& cu, int32_t& cv, int32_t nu, int32_t nv, double height,
+                          double reach) const
 {
-    // Up to the largest block whose edge the ray has just crossed: it starts fresh there.
+    // Up to the largest block whose edge the ray has just crossed: it starts fresh there. A block whose
+    // ground rises to the ray's height where the ray enters it cannot be passed over whole, so unless
+    // the ray may meet its coarse surface, climbing into it would only lead down again: the ray stays.
     const int32_t top = int32_t(FLevels.size()) - 1;
     while (level < top && ((nu >> 1) != (cu >> 1) || (nv >> 1) != (cv >> 1))) {
+        const TLevel& parents = FLevels[size_t(level) + 1];
+        const int32_t pu = nu >> 1, pv = nv >> 1;
+        const bool coarseEnough = double(int64_t(2) << level) * FCellSize <= reach;
+        if (!coarseEnough && pu >= 0 && pv >= 0 && pu < parents.Columns && pv < parents.Rows &&
+            !(height > parents.At(pu, pv)))
+            break;
         ++level;
         nu >>= 1;
         nv >>= 1;
@@ -225,7 +234,9 @@ THeightField::TContact THeightField::Traverse(const double o[3], const double d[
         if (tOut >= tMax) return none;
         // On to the neighbour the ray enters.
         t = tOut;
-        if (!StepTo(level, cu, cv, tOutU <= tOutV ? cu + stepU : cu, tOutV <= tOutU ? cv + stepV : cv)) return none;
+        if (!StepTo(level, cu, cv, tOutU <= tOutV ? cu + stepU : cu, tOutV <= tOutU ? cv + stepV : cv, o[1] + t * d[1],
+                    t * spread))
+            return none;
     }
 }
 

@@ -80,8 +80,9 @@ private:
     void Descend(int32_t& level, int32_t& cu, int32_t& cv, double u, double v, double uMid, double vMid,
                  const double direction[3]) const;
     // To the neighbouring block (nu, nv) of `level`, one level up for every parent whose edge the ray
-    // crossed; false when the ray leaves the grid.
-    bool StepTo(int32_t& level, int32_t& cu, int32_t& cv, int32_t nu, int32_t nv) const;
+    // crossed and which it may pass over, at `height` there with a footprint of `reach`; false when
+    // the ray leaves the grid.
+    bool StepTo(int32_t& level, int32_t& cu, int32_t& cv, int32_t nu, int32_t nv, double height, double reach) const;
     // The slope (per grid unit) at post (column, row) of a level whose posts are `size` apart, by
     // central differences, one-sided at the grid's rim.
     void PostSlope(int32_t column, int32_t row, int32_t size, double& slopeU, double& slopeV) const;
