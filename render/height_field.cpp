@@ -194,6 +194,26 @@ bool THeightField::StepTo(int32_t& level, int32_t& cu, int32_t& cv, int32_t nu, 
     return cu >= 0 && cv >= 0 && cu < next.Columns && cv < next.Rows;
 }
 
+void THeightField::Start(int32_t& level, int32_t& cu, int32_t& cv, const double o[3], const double d[3], double t,
+                         double spread) const
+{
+    // The quad of level 0 the ray is in at t; on an edge, the one it goes into.
+    const auto quad = [](double position, double direction) {
+        const double shifted = position + 1;
+        const double below = std::floor(shifted);
+        return int32_t(below == shifted && direction <= 0 ? below - 1 : below);
+    };
+    const int32_t u = quad(o[0] + t * d[0], d[0]), v = quad(o[2] + t * d[2], d[2]);
+    const double y = o[1] + t * d[1];
+    // Every block round the ray's start whose ground reaches its height there, and which is wider
+    // than its footprint, is one the ray could only descend through.
+    while (level > 0 && !(y > FLevels[size_t(level)].At(u >> level, v >> level)) &&
+           !(double(int64_t(1) << level) * FCellSize <= t * spread))
+        --level;
+    cu = u >> level;
+    cv = v >> level;
+}
+
 THeightField::TContact THeightField::Traverse(const double o[3], const double d[3], double maxDistance,
                                               double spread) const
 {
@@ -208,6 +228,7 @@ THeightField::TContact THeightField::Traverse(const double o[3], const double d[
     int32_t level = top;
     int32_t cu = 0, cv = 0;
     double t = tMin;
+    Start(level, cu, cv, o, d, t, spread);
     for (;;) {
         const TLevel& cells = FLevels[size_t(level)];
         const double size = double(int64_t(1) << level);

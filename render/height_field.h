@@ -76,6 +76,10 @@ private:
     // The stretch [tMin, tMax] of the ray (in grid coordinates) over the grid and below its highest
     // ground; false when there is none.
     bool Clip(const double origin[3], const double direction[3], double maxDistance, double& tMin, double& tMax) const;
+    // The block the traversal starts from at t: the largest round the ray's start that the ray may
+    // pass over or meet, found without walking down to it.
+    void Start(int32_t& level, int32_t& cu, int32_t& cv, const double origin[3], const double direction[3], double t,
+               double spread) const;
     // From block (cu, cv) of `level` into its child where the ray is, at (u, v) of the grid.
     void Descend(int32_t& level, int32_t& cu, int32_t& cv, double u, double v, double uMid, double vMid,
                  const double direction[3]) const;
