@@ -245,7 +245,18 @@ THeightField::TContact THeightField::Traverse(const double o[3], const double d[
         // A cell no wider than the ray's footprint there is as fine as the ray can tell apart.
         const bool fineEnough = level == 0 || size * FCellSize <= t * spread;
         if (!above && !fineEnough) {
-            Descend(level, cu, cv, o[0] + t * d[0], o[2] + t * d[2], uLow + size / 2, vLow + size / 2, d);
+            // Down through every child whose ground reaches the ray's height where it is: the ray
+            // could not pass over it whole, so the step would only come down again.
+            const double u = o[0] + t * d[0], v = o[2] + t * d[2], y = o[1] + t * d[1];
+            double blockSize = size, blockU = uLow, blockV = vLow;
+            for (;;) {
+                Descend(level, cu, cv, u, v, blockU + blockSize / 2, blockV + blockSize / 2, d);
+                if (level == 0) break;
+                blockSize = double(int64_t(1) << level);
+                if (y > FLevels[size_t(level)].At(cu, cv) || blockSize * FCellSize <= t * spread) break;
+                blockU = cu * blockSize - 1;
+                blockV = cv * blockSize - 1;
+            }
             continue;
         }
         if (!above) {
