@@ -106,11 +106,12 @@ TColour TFrameRenderer::WaterSurface(const TVector3& direction, const TVector3& 
     return Mix(Scaled(DeepWater, light), Sky(-direction.Y), fresnel);
 }
 
-TColour TFrameRenderer::Trace(const TPinholeCamera& camera, const TVector3& direction, double& distance) const
+TColour TFrameRenderer::Trace(const TPinholeCamera& camera, const TVector3& direction, double& distance,
+                              double from) const
 {
     const TVector3& origin = camera.Position();
     const double spread = camera.PixelSpread();
-    const TGroundHit hit = FField.Cast(origin, direction, Infinity, spread);
+    const TGroundHit hit = FField.Cast(origin, direction, Infinity, spread, from);
     if (FSettings.Water && origin.Y > FSettings.WaterLevel && direction.Y < 0) {
         const double toWater = (FSettings.WaterLevel - origin.Y) / direction.Y;
         const TVector3 point = Along(origin, direction, toWater);
@@ -133,13 +134,14 @@ TColour TFrameRenderer::Trace(const TPinholeCamera& camera, const TVector3& dire
     return Hazed(LitGround(hit, Along(origin, direction, hit.Distance), footprint), hit.Distance);
 }
 
-TColour TFrameRenderer::Supersampled(const TPinholeCamera& camera, int column, int row, double& nearest) const
+TColour TFrameRenderer::Supersampled(const TPinholeCamera& camera, int column, int row, double& nearest,
+                                     double from) const
 {
     TColour sum;
     nearest = Infinity;
     for (const TSampleOffset& offset : FPattern) {
         double distance = -1;
-        sum = Sum(sum, Trace(camera, camera.RayThrough(column + offset.X, row + offset.Y), distance));
+        sum = Sum(sum, Trace(camera, camera.RayThrough(column + offset.X, row + offset.Y), distance, from));
         if (distance >= 0) nearest = std::min(nearest, distance);
     }
     if (nearest == Infinity) nearest = -1;
@@ -161,10 +163,37 @@ bool Differs(const TColour& a, const TColour& b, double levels)
 
 }  // namespace
 
-uint32_t TFrameRenderer::Shade(const TPinholeCamera& camera, int column, int row, uint16_t* depth) const
+std::vector<double> TFrameRenderer::TileClearances(const TPinholeCamera& camera, TWorkerPool& pool) const
+{
+    const int width = camera.Width(), height = camera.Height();
+    const int across = (width + TileSide - 1) / TileSide, down = (height + TileSide - 1) / TileSide;
+    std::vector<double> clearance(size_t(across) * size_t(down), 0.0);
+    const double spread = camera.PixelSpread();
+    pool.Run(down, [&](int64_t tileRow) {
+        for (int tile = 0; tile < across; ++tile) {
+            // The cone round the rays through the tile's corners holds every ray through the tile.
+            const double left = tile * TileSide, right = std::min(left + TileSide, double(width));
+            const double top = double(tileRow) * TileSide, bottom = std::min(top + TileSide, double(height));
+            const TVector3 corners[4] = {camera.RayThrough(left, top), camera.RayThrough(right, top),
+                                         camera.RayThrough(left, bottom), camera.RayThrough(right, bottom)};
+            TVector3 axis;
+            for (const TVector3& corner : corners) axis = {axis.X + corner.X, axis.Y + corner.Y, axis.Z + corner.Z};
+            const double length = std::sqrt(Dot(axis, axis));
+            axis = {axis.X / length, axis.Y / length, axis.Z / length};
+            double halfAngle = 0;
+            for (const TVector3& corner : corners)
+                halfAngle = std::max(halfAngle, std::acos(std::clamp(Dot(axis, corner), -1.0, 1.0)));
+            clearance[size_t(tileRow) * size_t(across) + size_t(tile)] =
+                FField.ConeClearance(camera.Position(), axis, halfAngle, spread);
+        }
+    });
+    return clearance;
+}
+
+uint32_t TFrameRenderer::Shade(const TPinholeCamera& camera, int column, int row, uint16_t* depth, double from) const
 {
     double nearest = -1;
-    const TColour colour = Supersampled(camera, column, row, nearest);
+    const TColour colour = Supersampled(camera, column, row, nearest, from);
     if (depth != nullptr) *depth = DepthValue(nearest, FSettings.SkyDepth);
     return PackDithered(colour, column, row);
 }
@@ -185,11 +214,17 @@ void TFrameRenderer::Render(const TPinholeCamera& camera, bool withDepth, TWorke
         return;
     }
     const int width = image.Width, height = image.Height;
+    const std::vector<double> clearance = TileClearances(camera, pool);
+    const size_t tilesAcross = size_t((width + TileSide - 1) / TileSide);
+    const auto from = [&](int column, int64_t row) {
+        return clearance[size_t(row / TileSide) * tilesAcross + size_t(column / TileSide)];
+    };
     if (FPattern.size() == 1) {
         pool.Run(height, [&](int64_t row) {
             for (int column = 0; column < width; ++column) {
                 const size_t at = size_t(row) * size_t(width) + size_t(column);
-                image.Argb[at] = Shade(camera, column, int(row), withDepth ? &image.Depth[at] : nullptr);
+                image.Argb[at] =
+                    Shade(camera, column, int(row), withDepth ? &image.Depth[at] : nullptr, from(column, row));
             }
         });
         return;
@@ -206,7 +241,7 @@ void TFrameRenderer::Render(const TPinholeCamera& camera, bool withDepth, TWorke
         for (int column = 0; column < width; ++column) {
             const size_t at = size_t(row) * size_t(width) + size_t(column);
             double met = -1;
-            centre[at] = Trace(camera, camera.RayThrough(column + 0.5, row + 0.5), met);
+            centre[at] = Trace(camera, camera.RayThrough(column + 0.5, row + 0.5), met, from(column, row));
             distance[at] = float(met);
         }
     });
@@ -226,7 +261,7 @@ void TFrameRenderer::Render(const TPinholeCamera& camera, bool withDepth, TWorke
                 }
             }
             double nearest = distance[at];
-            const TColour colour = edge ? Supersampled(camera, column, int(row), nearest) : here;
+            const TColour colour = edge ? Supersampled(camera, column, int(row), nearest, from(column, row)) : here;
             image.Argb[at] = PackDithered(colour, column, int(row));
             if (withDepth) image.Depth[at] = DepthValue(nearest, FSettings.SkyDepth);
         }

@@ -41,8 +41,13 @@ public:
     // A difference in any channel, in 8-bit levels, that makes a pixel take all its samples.
     static constexpr double ContrastLevels = 6.0;
 
-    // The colour of one pixel from all the pattern's rays, and its depth value.
-    uint32_t Shade(const TPinholeCamera& camera, int column, int row, uint16_t* depth) const;
+    // The colour of one pixel from all the pattern's rays, and its depth value. `from`: a distance
+    // before which none of them meets the ground (the pixel's tile's clearance).
+    uint32_t Shade(const TPinholeCamera& camera, int column, int row, uint16_t* depth, double from = 0) const;
+
+    // Pixels are grouped in tiles of TileSide x TileSide: each tile's rays are walked through the
+    // terrain together as one cone as far as none of them can meet the ground.
+    static constexpr int TileSide = 8;
 
     // The palette's colour of an elevation on level ground, unlit: what a camera under the ground
     // sees everywhere.
@@ -58,9 +63,13 @@ public:
 
 private:
     // All the pattern's rays of a pixel: their mean colour and the nearest distance (negative: none met).
-    TColour Supersampled(const TPinholeCamera& camera, int column, int row, double& nearest) const;
-    // One ray's colour, and the distance to what it met (negative for the sky).
-    TColour Trace(const TPinholeCamera& camera, const TVector3& direction, double& distance) const;
+    TColour Supersampled(const TPinholeCamera& camera, int column, int row, double& nearest, double from) const;
+    // One ray's colour, and the distance to what it met (negative for the sky); it meets no ground
+    // before `from`.
+    TColour Trace(const TPinholeCamera& camera, const TVector3& direction, double& distance, double from) const;
+    // For every tile of the camera's image, row by row, the distance before which none of its rays
+    // meets the ground.
+    std::vector<double> TileClearances(const TPinholeCamera& camera, TWorkerPool& pool) const;
     TColour Sky(double directionY) const;
     TColour LitGround(const TGroundHit& hit, const TVector3& point, double footprint) const;
     TColour WaterSurface(const TVector3& direction, const TVector3& point, double footprint) const;

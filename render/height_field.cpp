@@ -214,12 +214,14 @@ void THeightField::Start(int32_t& level, int32_t& cu, int32_t& cv, const double 
     cv = v >> level;
 }
 
-THeightField::TContact THeightField::Traverse(const double o[3], const double d[3], double maxDistance,
-                                              double spread) const
+THeightField::TContact THeightField::Traverse(const double o[3], const double d[3], double maxDistance, double spread,
+                                              double from) const
 {
     TContact none;
     double tMin = 0, tMax = 0;
     if (!Clip(o, d, maxDistance, tMin, tMax)) return none;
+    tMin = std::max(tMin, from);
+    if (tMin > tMax) return none;
     const int32_t top = int32_t(FLevels.size()) - 1;
 
     const int stepU = d[0] > 0 ? 1 : -1, stepV = d[2] > 0 ? 1 : -1;
@@ -289,12 +291,12 @@ TVector3 THeightField::UnitNormal(double slopeU, double slopeV) const
     return {normal.X / length, normal.Y / length, normal.Z / length};
 }
 
-TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction, double maxDistance,
-                              double spread) const
+TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction, double maxDistance, double spread,
+                              double from) const
 {
     double o[3], d[3];
     ToGrid(origin, direction, FView, FCellX, FCellZ, o, d);
-    const TContact contact = Traverse(o, d, maxDistance, spread);
+    const TContact contact = Traverse(o, d, maxDistance, spread, from);
     if (contact.Distance < 0) return {};
 
     // Height and slope of the patch met, so that shading is as smooth as the surface the ray saw.
@@ -334,4 +336,58 @@ TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction,
     hit.SmoothNormal = UnitNormal(w[0] * u[0] + w[1] * u[1] + w[2] * u[2] + w[3] * u[3],
                                   w[0] * v[0] + w[1] * v[1] + w[2] * v[2] + w[3] * v[3]);
     return hit;
+}
+
+float THeightField::NeighbourhoodMaximum(int32_t level, int32_t cu, int32_t cv) const
+{
+    const TLevel& cells = FLevels[size_t(level)];
+    float highest = -std::numeric_limits<float>::infinity();
+    for (int32_t row = std::max(cv - 1, 0); row <= std::min(cv + 1, cells.Rows - 1); ++row)
+        for (int32_t column = std::max(cu - 1, 0); column <= std::min(cu + 1, cells.Columns - 1); ++column)
+            highest = std::max(highest, cells.At(column, row));
+    return highest;
+}
+
+double THeightField::ConeClearance(const TVector3& origin, const TVector3& axis, double halfAngle, double spread) const
+{
+    double o[3], d[3];
+    ToGrid(origin, axis, FView, FCellX, FCellZ, o, d);
+    if (!(o[0] >= -0.5 && o[0] <= FView.Width - 0.5 && o[2] >= -0.5 && o[2] <= FView.Depth - 0.5)) return 0;
+    if (!(halfAngle >= 0) || !std::isfinite(halfAngle)) return 0;
+    // A point at distance t along a ray of the cone lies within t * halfAngle of the axis's point at
+    // t, so the cone is clear of a block's ground where a ball of that radius round the axis is: the
+    // block's eight neighbours hold the ball's sideways reach while it is no wider than a block.
+    const double angle = halfAngle * (1 + 1e-9) + 1e-12;
+    // From there on, a ray as wide as `spread` may meet a block's coarse surface, which can rise
+    // above the finer ground below it.
+    const double coarse = spread > 0 ? 2 * FCellSize / spread : Infinity;
+    const int32_t top = int32_t(FLevels.size()) - 1;
+    const int stepU = d[0] > 0 ? 1 : -1, stepV = d[2] > 0 ? 1 : -1;
+    const double inverseU = d[0] != 0 ? 1 / d[0] : 0, inverseV = d[2] != 0 ? 1 / d[2] : 0;
+    int32_t level = top;
+    int32_t cu = 0, cv = 0;
+    double t = 0;
+    for (;;) {
+        const double size = double(int64_t(1) << level);
+        const double uLow = cu * size - 1, vLow = cv * size - 1;
+        const double tOutU = d[0] > 0   ? (uLow + size - o[0]) * inverseU
+                             : d[0] < 0 ? (uLow - o[0]) * inverseU
+                                        : Infinity;
+        const double tOutV = d[2] > 0   ? (vLow + size - o[2]) * inverseV
+                             : d[2] < 0 ? (vLow - o[2]) * inverseV
+                                        : Infinity;
+        const double tOut = std::max(t, std::min(tOutU, tOutV));
+        const double radius = tOut * angle;
+        if (!(tOut < coarse) || !(radius <= size * FCellSize)) return t;
+        const double yLow = std::min(o[1] + t * d[1], o[1] + tOut * d[1]) - radius;
+        if (!(yLow > NeighbourhoodMaximum(level, cu, cv))) {
+            if (level == 0) return t;
+            Descend(level, cu, cv, o[0] + t * d[0], o[2] + t * d[2], uLow + size / 2, vLow + size / 2, d);
+            continue;
+        }
+        t = tOut;
+        if (!StepTo(level, cu, cv, tOutU <= tOutV ? cu + stepU : cu, tOutV <= tOutU ? cv + stepV : cv,
+                    o[1] + t * d[1] - radius, 0))
+            return t;
+    }
 }

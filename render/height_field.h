@@ -48,7 +48,18 @@ public:
     // is no wider than the ray there, the ray meets the surface bilinear in the centres at the
     // block's corners instead of the block's cells: detail finer than a pixel is not looked for, so
     // a frame's cost follows the pyramid's depth rather than the grid's size. 0: every cell.
-    TGroundHit Cast(const TVector3& origin, const TVector3& direction, double maxDistance, double spread = 0) const;
+    //
+    // `from`: a distance along the ray before which it is known not to meet the ground (from
+    // ConeClearance); the walk starts there.
+    TGroundHit Cast(const TVector3& origin, const TVector3& direction, double maxDistance, double spread = 0,
+                    double from = 0) const;
+
+    // A distance before which no ray from `origin` within `halfAngle` radians of the unit vector
+    // `axis` meets the ground: the cone is walked through the pyramid once for all its rays, which
+    // then start where it stopped. It stops where the cone may touch the ground, where it grows
+    // wider than the blocks it passes, where it leaves the grid, and before rays of width `spread`
+    // could meet the coarse surface of a block; 0 when the origin is not over the grid.
+    double ConeClearance(const TVector3& origin, const TVector3& axis, double halfAngle, double spread) const;
 
     // Bytes of the pyramid, for the memory figure.
     size_t PyramidBytes() const;
@@ -72,7 +83,10 @@ private:
         int32_t Column = 0;
         int32_t Row = 0;
     };
-    TContact Traverse(const double origin[3], const double direction[3], double maxDistance, double spread) const;
+    TContact Traverse(const double origin[3], const double direction[3], double maxDistance, double spread,
+                      double from) const;
+    // The highest level-`level` maximum of block (cu, cv) and its eight neighbours.
+    float NeighbourhoodMaximum(int32_t level, int32_t cu, int32_t cv) const;
     // The stretch [tMin, tMax] of the ray (in grid coordinates) over the grid and below its highest
     // ground; false when there is none.
     bool Clip(const double origin[3], const double direction[3], double maxDistance, double& tMin, double& tMax) const;

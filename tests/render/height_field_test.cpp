@@ -144,3 +144,62 @@ TEST(HeightField, CoarseBlocksForWideRaysStayCloseToTheSurface)
 }
 
 }  // namespace
+
+namespace {
+
+// A random direction within `halfAngle` of the unit vector `axis`.
+TVector3 WithinCone(const TVector3& axis, double halfAngle, std::mt19937& random)
+{
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (;;) {
+        const TVector3 offset{unit(random), unit(random), unit(random)};
+        TVector3 d{axis.X + offset.X * halfAngle, axis.Y + offset.Y * halfAngle, axis.Z + offset.Z * halfAngle};
+        const double length = std::sqrt(d.X * d.X + d.Y * d.Y + d.Z * d.Z);
+        d = {d.X / length, d.Y / length, d.Z / length};
+        if (std::acos(std::min(1.0, d.X * axis.X + d.Y * axis.Y + d.Z * axis.Z)) <= halfAngle) return d;
+    }
+}
+
+TEST(HeightField, NoRayOfAConeMeetsTheGroundBeforeItsClearance)
+{
+    // Over the spiky terrain and the cone's peak, narrow and wide cones from inside and above the
+    // grid: every ray within a cone meets the ground no nearer than the cone's clearance, and cast
+    // from the clearance on it meets it at the same distance as cast from its origin.
+    const TBumpyTerrain bumps(45, 29, 0, 450, 0, 290);
+    const TConeTerrain cone;
+    std::mt19937 random(5);
+    for (const TGridView& view : {bumps.View, cone.View}) {
+        const THeightField field(view);
+        std::uniform_real_distribution<double> x(view.WorldMinX, view.WorldMaxX), z(view.WorldMinZ, view.WorldMaxZ),
+            y(view.MaxElevation * 0.2, view.MaxElevation * 1.6), unit(-1, 1);
+        int hits = 0, advanced = 0;
+        for (int c = 0; c < 400; ++c) {
+            const TVector3 origin{x(random), y(random), z(random)};
+            TVector3 axis{unit(random), unit(random) * 0.5 - 0.3, unit(random)};
+            const double length = std::sqrt(axis.X * axis.X + axis.Y * axis.Y + axis.Z * axis.Z);
+            axis = {axis.X / length, axis.Y / length, axis.Z / length};
+            const double halfAngle = c % 2 == 0 ? 0.004 : 0.05;
+            const double spread = c % 4 < 2 ? 0.0 : 0.001;
+            const double clearance = field.ConeClearance(origin, axis, halfAngle, spread);
+            ASSERT_GE(clearance, 0);
+            for (int r = 0; r < 30; ++r) {
+                const TVector3 d = WithinCone(axis, halfAngle, random);
+                const TGroundHit plain = field.Cast(origin, d, INFINITY, spread);
+                if (!plain.Hit) continue;
+                ++hits;
+                ASSERT_GE(plain.Distance, clearance) << "cone " << c << " ray " << r;
+                const TGroundHit skipped = field.Cast(origin, d, INFINITY, spread, clearance);
+                ASSERT_TRUE(skipped.Hit) << "cone " << c << " ray " << r;
+                EXPECT_NEAR(skipped.Distance, plain.Distance, 1e-9 * (1 + plain.Distance)) << "cone " << c;
+                advanced += clearance > 0.5 * plain.Distance;
+            }
+        }
+        EXPECT_GT(hits, 1000);
+        EXPECT_GT(advanced, hits / 3) << "the cones go some way before they stop: " << advanced << " of " << hits;
+    }
+    // Not over the grid: nothing is known.
+    const THeightField field(cone.View);
+    EXPECT_EQ(field.ConeClearance({-50, 2000, 100}, {1, 0, 0}, 0.01, 0), 0);
+}
+
+}  // namespace
