@@ -98,10 +98,12 @@ double THeightField::CastPatch(int32_t level, int32_t column, int32_t row, const
     const double h01 = Height(i0, j0 + size), h11 = Height(i0 + size, j0 + size);
     const double a = h10 - h00, b = h01 - h00, c = h00 - h10 - h01 + h11;
     // In units of the patch, taken from t0 on, so that a far origin costs no precision.
-    const double s = (origin[0] + t0 * direction[0] - i0) / size;
-    const double r = (origin[2] + t0 * direction[2] - j0) / size;
+    // Sizes are powers of two: multiplying by the reciprocal is the same as dividing, and cheaper.
+    const double perSize = 1.0 / size;
+    const double s = (origin[0] + t0 * direction[0] - i0) * perSize;
+    const double r = (origin[2] + t0 * direction[2] - j0) * perSize;
     const double y = origin[1] + t0 * direction[1];
-    const double du = direction[0] / size, dv = direction[2] / size;
+    const double du = direction[0] * perSize, dv = direction[2] * perSize;
     const double c0 = y - (h00 + a * s + b * r + c * s * r);
     if (c0 <= 0) return t0;
     const double c1 = direction[1] - (a * du + b * dv + c * (s * dv + r * du));
@@ -305,13 +307,14 @@ TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction,
     hit.Distance = contact.Distance;
     const int32_t size = int32_t(1) << contact.Level;
     const int32_t i0 = contact.Column * size - 1, j0 = contact.Row * size - 1;
-    const double s = std::clamp((o[0] + contact.Distance * d[0] - i0) / size, 0.0, 1.0);
-    const double r = std::clamp((o[2] + contact.Distance * d[2] - j0) / size, 0.0, 1.0);
+    const double perSize = 1.0 / size;  // exact, as sizes are powers of two
+    const double s = std::clamp((o[0] + contact.Distance * d[0] - i0) * perSize, 0.0, 1.0);
+    const double r = std::clamp((o[2] + contact.Distance * d[2] - j0) * perSize, 0.0, 1.0);
     const double h00 = Height(i0, j0), h10 = Height(i0 + size, j0);
     const double h01 = Height(i0, j0 + size), h11 = Height(i0 + size, j0 + size);
     hit.Elevation = (h00 * (1 - s) + h10 * s) * (1 - r) + (h01 * (1 - s) + h11 * s) * r;
-    const double slopeU = ((h10 - h00) * (1 - r) + (h11 - h01) * r) / size;
-    const double slopeV = ((h01 - h00) * (1 - s) + (h11 - h10) * s) / size;
+    const double slopeU = ((h10 - h00) * (1 - r) + (h11 - h01) * r) * perSize;
+    const double slopeV = ((h01 - h00) * (1 - s) + (h11 - h10) * s) * perSize;
     hit.Normal = UnitNormal(slopeU, slopeV);
 
     double u[4], v[4];
@@ -319,12 +322,12 @@ TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction,
         // Inside the rim every post has both neighbours: the differences without the clamps.
         const float* post = FView.Heights + size_t(j0) * size_t(FView.Width) + size_t(i0);
         const ptrdiff_t across = size, down = ptrdiff_t(size) * FView.Width;
-        const double span = 2.0 * size;
+        const double perSpan = 0.5 * perSize;
         const float* corners[4] = {post, post + across, post + down, post + down + across};
         for (int k = 0; k < 4; ++k) {
             const float* at = corners[k];
-            u[k] = (at[across] - at[-across]) / span;
-            v[k] = (at[down] - at[-down]) / span;
+            u[k] = (at[across] - at[-across]) * perSpan;
+            v[k] = (at[down] - at[-down]) * perSpan;
         }
     } else {
         PostSlope(i0, j0, size, u[0], v[0]);
