@@ -208,10 +208,20 @@ void THeightField::Start(int32_t& level, int32_t& cu, int32_t& cv, const double 
     const int32_t u = quad(o[0] + t * d[0], d[0]), v = quad(o[2] + t * d[2], d[2]);
     const double y = o[1] + t * d[1];
     // Every block round the ray's start whose ground reaches its height there, and which is wider
-    // than its footprint, is one the ray could only descend through.
-    while (level > 0 && !(y > FLevels[size_t(level)].At(u >> level, v >> level)) &&
-           !(double(int64_t(1) << level) * FCellSize <= t * spread))
-        --level;
+    // than its footprint, is one the ray could only descend through. Where a block is not one of
+    // those, none of its children is: the highest level that is not is found by halving.
+    const auto passable = [&](int32_t at) {
+        return at == 0 || y > FLevels[size_t(at)].At(u >> at, v >> at) ||
+               double(int64_t(1) << at) * FCellSize <= t * spread;
+    };
+    if (!passable(level)) {
+        int32_t low = 0, high = level;  // passable at low, not at high
+        while (high - low > 1) {
+            const int32_t middle = (low + high) / 2;
+            (passable(middle) ? low : high) = middle;
+        }
+        level = low;
+    }
     cu = u >> level;
     cv = v >> level;
 }
