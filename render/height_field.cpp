@@ -114,6 +114,13 @@ double THeightField::CastPatch(int32_t level, int32_t column, int32_t row, const
 
 namespace {
 
+// Where a ray at `origin` along one axis, moving by `direction` (`inverse` its reciprocal), leaves
+// the span of `size` from `low`; never when it does not move along the axis.
+double ExitAlong(double low, double size, double origin, double direction, double inverse)
+{
+    return direction > 0 ? (low + size - origin) * inverse : direction < 0 ? (low - origin) * inverse : Infinity;
+}
+
 // The ray in grid coordinates: u = column, v = row, with each cell's centre at a whole number; the
 // direction per unit of world distance.
 void ToGrid(const TVector3& origin, const TVector3& direction, const TGridView& view, double cellX, double cellZ,
@@ -247,12 +254,8 @@ THeightField::TContact THeightField::Traverse(const double o[3], const double d[
         const TLevel& cells = FLevels[size_t(level)];
         const double size = double(int64_t(1) << level);
         const double uLow = cu * size - 1, vLow = cv * size - 1;
-        const double tOutU = d[0] > 0   ? (uLow + size - o[0]) * inverseU
-                             : d[0] < 0 ? (uLow - o[0]) * inverseU
-                                        : Infinity;
-        const double tOutV = d[2] > 0   ? (vLow + size - o[2]) * inverseV
-                             : d[2] < 0 ? (vLow - o[2]) * inverseV
-                                        : Infinity;
+        const double tOutU = ExitAlong(uLow, size, o[0], d[0], inverseU);
+        const double tOutV = ExitAlong(vLow, size, o[2], d[2], inverseV);
         const double tOut = std::max(t, std::min(std::min(tOutU, tOutV), tMax));
         const double yLow = std::min(o[1] + t * d[1], o[1] + tOut * d[1]);
         const bool above = yLow > cells.At(cu, cv);
@@ -383,12 +386,8 @@ double THeightField::ConeClearance(const TVector3& origin, const TVector3& axis,
     for (;;) {
         const double size = double(int64_t(1) << level);
         const double uLow = cu * size - 1, vLow = cv * size - 1;
-        const double tOutU = d[0] > 0   ? (uLow + size - o[0]) * inverseU
-                             : d[0] < 0 ? (uLow - o[0]) * inverseU
-                                        : Infinity;
-        const double tOutV = d[2] > 0   ? (vLow + size - o[2]) * inverseV
-                             : d[2] < 0 ? (vLow - o[2]) * inverseV
-                                        : Infinity;
+        const double tOutU = ExitAlong(uLow, size, o[0], d[0], inverseU);
+        const double tOutV = ExitAlong(vLow, size, o[2], d[2], inverseV);
         const double tOut = std::max(t, std::min(tOutU, tOutV));
         const double radius = tOut * angle;
         if (!(tOut < coarse) || !(radius <= size * FCellSize)) return t;
