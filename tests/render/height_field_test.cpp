@@ -28,6 +28,12 @@ struct TBumpyTerrain {
     }
 };
 
+TVector3 Unit(const TVector3& v)
+{
+    const double length = std::sqrt(v.X * v.X + v.Y * v.Y + v.Z * v.Z);
+    return {v.X / length, v.Y / length, v.Z / length};
+}
+
 // The first contact by marching in steps of `step` world units, then bisecting; -1 for none.
 double MarchedContact(const THeightField& field, const TVector3& o, const TVector3& d, double limit, double step)
 {
@@ -54,9 +60,7 @@ TEST(HeightField, FirstContactAgreesWithAMarchAlongTheRay)
     int hits = 0, misses = 0;
     for (int i = 0; i < 3000; ++i) {
         const TVector3 origin{x(random), y(random), z(random)};
-        TVector3 d{unit(random), unit(random) * 0.6 - 0.2, unit(random)};
-        const double length = std::sqrt(d.X * d.X + d.Y * d.Y + d.Z * d.Z);
-        d = {d.X / length, d.Y / length, d.Z / length};
+        const TVector3 d = Unit({unit(random), unit(random) * 0.6 - 0.2, unit(random)});
         const TGroundHit hit = field.Cast(origin, d, 2000);
         const double marched = MarchedContact(field, origin, d, 2000, 0.02);
         ASSERT_EQ(hit.Hit, marched >= 0) << "ray " << i;
@@ -153,9 +157,8 @@ TVector3 WithinCone(const TVector3& axis, double halfAngle, std::mt19937& random
     std::uniform_real_distribution<double> unit(-1, 1);
     for (;;) {
         const TVector3 offset{unit(random), unit(random), unit(random)};
-        TVector3 d{axis.X + offset.X * halfAngle, axis.Y + offset.Y * halfAngle, axis.Z + offset.Z * halfAngle};
-        const double length = std::sqrt(d.X * d.X + d.Y * d.Y + d.Z * d.Z);
-        d = {d.X / length, d.Y / length, d.Z / length};
+        const TVector3 d =
+            Unit({axis.X + offset.X * halfAngle, axis.Y + offset.Y * halfAngle, axis.Z + offset.Z * halfAngle});
         if (std::acos(std::min(1.0, d.X * axis.X + d.Y * axis.Y + d.Z * axis.Z)) <= halfAngle) return d;
     }
 }
@@ -175,9 +178,7 @@ TEST(HeightField, NoRayOfAConeMeetsTheGroundBeforeItsClearance)
         int hits = 0, advanced = 0;
         for (int c = 0; c < 400; ++c) {
             const TVector3 origin{x(random), y(random), z(random)};
-            TVector3 axis{unit(random), unit(random) * 0.5 - 0.3, unit(random)};
-            const double length = std::sqrt(axis.X * axis.X + axis.Y * axis.Y + axis.Z * axis.Z);
-            axis = {axis.X / length, axis.Y / length, axis.Z / length};
+            const TVector3 axis = Unit({unit(random), unit(random) * 0.5 - 0.3, unit(random)});
             const double halfAngle = c % 2 == 0 ? 0.004 : 0.05;
             const double spread = c % 4 < 2 ? 0.0 : 0.001;
             const double clearance = field.ConeClearance(origin, axis, halfAngle, spread);
