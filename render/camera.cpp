@@ -48,8 +48,11 @@ TVector3 TPinholeCamera::RayThrough(double imageX, double imageY) const
     const double scale = FTanHalf / (FWidth * 0.5);
     const double x = (imageX - FWidth * 0.5) * scale;
     const double y = (FHeight * 0.5 - imageY) * scale;
-    return Normalised({FForward.X + x * FRight.X + y * FUp.X, FForward.Y + x * FRight.Y + y * FUp.Y,
-                       FForward.Z + x * FRight.Z + y * FUp.Z});
+    // Once for every ray: one division, not three.
+    const TVector3 ray{FForward.X + x * FRight.X + y * FUp.X, FForward.Y + x * FRight.Y + y * FUp.Y,
+                       FForward.Z + x * FRight.Z + y * FUp.Z};
+    const double unit = 1 / std::sqrt(Dot(ray, ray));
+    return {ray.X * unit, ray.Y * unit, ray.Z * unit};
 }
 
 bool TPinholeCamera::Project(const TVector3& point, double& x, double& y) const

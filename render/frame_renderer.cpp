@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -163,31 +164,21 @@ bool Differs(const TColour& a, const TColour& b, double levels)
 
 }  // namespace
 
-std::vector<double> TFrameRenderer::TileClearances(const TPinholeCamera& camera, TWorkerPool& pool) const
+double TFrameRenderer::TileClearance(const TPinholeCamera& camera, int tileColumn, int tileRow) const
 {
-    const int width = camera.Width(), height = camera.Height();
-    const int across = (width + TileSide - 1) / TileSide, down = (height + TileSide - 1) / TileSide;
-    std::vector<double> clearance(size_t(across) * size_t(down), 0.0);
-    const double spread = camera.PixelSpread();
-    pool.Run(down, [&](int64_t tileRow) {
-        for (int tile = 0; tile < across; ++tile) {
-            // The cone round the rays through the tile's corners holds every ray through the tile.
-            const double left = tile * TileSide, right = std::min(left + TileSide, double(width));
-            const double top = double(tileRow) * TileSide, bottom = std::min(top + TileSide, double(height));
-            const TVector3 corners[4] = {camera.RayThrough(left, top), camera.RayThrough(right, top),
-                                         camera.RayThrough(left, bottom), camera.RayThrough(right, bottom)};
-            TVector3 axis;
-            for (const TVector3& corner : corners) axis = {axis.X + corner.X, axis.Y + corner.Y, axis.Z + corner.Z};
-            const double length = std::sqrt(Dot(axis, axis));
-            axis = {axis.X / length, axis.Y / length, axis.Z / length};
-            double halfAngle = 0;
-            for (const TVector3& corner : corners)
-                halfAngle = std::max(halfAngle, std::acos(std::clamp(Dot(axis, corner), -1.0, 1.0)));
-            clearance[size_t(tileRow) * size_t(across) + size_t(tile)] =
-                FField.ConeClearance(camera.Position(), axis, halfAngle, spread);
-        }
-    });
-    return clearance;
+    // The cone round the rays through the tile's corners holds every ray through the tile.
+    const double left = double(tileColumn) * TileSide, right = std::min(left + TileSide, double(camera.Width()));
+    const double top = double(tileRow) * TileSide, bottom = std::min(top + TileSide, double(camera.Height()));
+    const TVector3 corners[4] = {camera.RayThrough(left, top), camera.RayThrough(right, top),
+                                 camera.RayThrough(left, bottom), camera.RayThrough(right, bottom)};
+    TVector3 axis;
+    for (const TVector3& corner : corners) axis = {axis.X + corner.X, axis.Y + corner.Y, axis.Z + corner.Z};
+    const double length = std::sqrt(Dot(axis, axis));
+    axis = {axis.X / length, axis.Y / length, axis.Z / length};
+    double halfAngle = 0;
+    for (const TVector3& corner : corners)
+        halfAngle = std::max(halfAngle, std::acos(std::clamp(Dot(axis, corner), -1.0, 1.0)));
+    return FField.ConeClearance(camera.Position(), axis, halfAngle, camera.PixelSpread());
 }
 
 uint32_t TFrameRenderer::Shade(const TPinholeCamera& camera, int column, int row, uint16_t* depth, double from) const
@@ -214,13 +205,23 @@ void TFrameRenderer::Render(const TPinholeCamera& camera, bool withDepth, TWorke
         return;
     }
     const int width = image.Width, height = image.Height;
-    const std::vector<double> clearance = TileClearances(camera, pool);
-    const size_t tilesAcross = size_t((width + TileSide - 1) / TileSide);
+    // The first pass goes by rows of tiles: each row's clearances, then the pixels of its rows.
+    const int tilesAcross = (width + TileSide - 1) / TileSide, tilesDown = (height + TileSide - 1) / TileSide;
+    std::vector<double> clearance(size_t(tilesAcross) * size_t(tilesDown));
     const auto from = [&](int column, int64_t row) {
-        return clearance[size_t(row / TileSide) * tilesAcross + size_t(column / TileSide)];
+        return clearance[size_t(row / TileSide) * size_t(tilesAcross) + size_t(column / TileSide)];
+    };
+    const auto byTileRows = [&](const std::function<void(int64_t row)>& pixelRow) {
+        pool.Run(tilesDown, [&](int64_t tileRow) {
+            for (int tile = 0; tile < tilesAcross; ++tile)
+                clearance[size_t(tileRow) * size_t(tilesAcross) + size_t(tile)] =
+                    TileClearance(camera, tile, int(tileRow));
+            for (int64_t row = tileRow * TileSide; row < std::min<int64_t>((tileRow + 1) * TileSide, height); ++row)
+                pixelRow(row);
+        });
     };
     if (FPattern.size() == 1) {
-        pool.Run(height, [&](int64_t row) {
+        byTileRows([&](int64_t row) {
             for (int column = 0; column < width; ++column) {
                 const size_t at = size_t(row) * size_t(width) + size_t(column);
                 image.Argb[at] =
@@ -237,7 +238,7 @@ void TFrameRenderer::Render(const TPinholeCamera& camera, bool withDepth, TWorke
     rays.Distance.resize(pixels);
     std::vector<TColour>& centre = rays.Colour;
     std::vector<float>& distance = rays.Distance;
-    pool.Run(height, [&](int64_t row) {
+    byTileRows([&](int64_t row) {
         for (int column = 0; column < width; ++column) {
             const size_t at = size_t(row) * size_t(width) + size_t(column);
             double met = -1;

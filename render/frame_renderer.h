@@ -67,9 +67,9 @@ private:
     // One ray's colour, and the distance to what it met (negative for the sky); it meets no ground
     // before `from`.
     TColour Trace(const TPinholeCamera& camera, const TVector3& direction, double& distance, double from) const;
-    // For every tile of the camera's image, row by row, the distance before which none of its rays
-    // meets the ground.
-    std::vector<double> TileClearances(const TPinholeCamera& camera, TWorkerPool& pool) const;
+    // The distance before which none of the rays through a tile of the camera's image meets the
+    // ground.
+    double TileClearance(const TPinholeCamera& camera, int tileColumn, int tileRow) const;
     TColour Sky(double directionY) const;
     TColour LitGround(const TGroundHit& hit, const TVector3& point, double footprint) const;
     TColour WaterSurface(const TVector3& direction, const TVector3& point, double footprint) const;

@@ -36,6 +36,8 @@ THeightField::THeightField(const TGridView& view) : FView(view), FGround(view)
     FCellX = (view.WorldMaxX - view.WorldMinX) / view.Width;
     FCellZ = (view.WorldMaxZ - view.WorldMinZ) / view.Depth;
     FCellSize = std::min(std::abs(FCellX), std::abs(FCellZ));
+    FColumnsPerUnit = 1 / FCellX;
+    FRowsPerUnit = 1 / FCellZ;
     BuildLevelZero();
     while (FLevels.back().Columns > 1 || FLevels.back().Rows > 1) {
         TLevel above;
@@ -301,9 +303,10 @@ void THeightField::PostSlope(int32_t column, int32_t row, int32_t size, double& 
 
 TVector3 THeightField::UnitNormal(double slopeU, double slopeV) const
 {
-    const TVector3 normal{-slopeU / FCellX, 1.0, -slopeV / FCellZ};
-    const double length = std::sqrt(normal.X * normal.X + normal.Y * normal.Y + normal.Z * normal.Z);
-    return {normal.X / length, normal.Y / length, normal.Z / length};
+    // Two of these on every hit: multiplications by reciprocals rather than five divisions each.
+    const TVector3 normal{-slopeU * FColumnsPerUnit, 1.0, -slopeV * FRowsPerUnit};
+    const double scale = 1 / std::sqrt(normal.X * normal.X + normal.Y * normal.Y + normal.Z * normal.Z);
+    return {normal.X * scale, normal.Y * scale, normal.Z * scale};
 }
 
 TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction, double maxDistance, double spread,

@@ -116,8 +116,10 @@ private:
 
     TGridView FView;
     TGround FGround;
-    double FCellX = 1;     // world units per column
-    double FCellZ = 1;     // world units per row
+    double FCellX = 1;           // world units per column
+    double FCellZ = 1;           // world units per row
+    double FColumnsPerUnit = 1;  // their reciprocals
+    double FRowsPerUnit = 1;
     double FCellSize = 1;  // the smaller of the two, unsigned
     std::vector<TLevel> FLevels;
 };
