@@ -82,7 +82,7 @@ private:
     TVector3 FSun;           // unit vector towards the sun
     TSunShadowMap FShadows;  // empty without shadows
     double FHazeDistance;    // the distance at which haze takes 63 % of the colour; infinite for none
-    double FShadowLift;      // how far above the ground a shadow ray starts, at least
+    double FShadowLift;      // how far a point seen is raised for its shadow test, at least
 
     // The centre rays' colours and distances, kept from frame to frame: clearing tens of megabytes
     // for every frame took a third of the time of a 1920 x 1080 one. One Render at a time uses them;
