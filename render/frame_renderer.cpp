@@ -49,6 +49,7 @@ TFrameRenderer::TFrameRenderer(const THeightField& field, const TRenderSettings&
     : FField(field), FSettings(settings), FPalette(field.View(), settings.Colours),
       FPattern(SamplePattern(std::clamp(settings.Samples, 1, TRenderSettings::MaxSamples))),
       FSun(SunDirection(settings.SunAzimuth, settings.SunAltitude)),
+      // A sun at the zenith casts no shadow: without shadows, the map stays empty.
       FShadows(field.Ground(), settings.Shadows ? FSun : TVector3{0, 1, 0})
 {
     const TGridView& view = field.View();

@@ -23,17 +23,13 @@ public:
     // True when world point (x, y, z), raised by `lift`, lies in the terrain's shadow.
     bool Shadowed(double x, double y, double z, double lift) const;
 
-    // The sample spacing in world units (0 for a map without shadows) and the map's bytes.
-    double Spacing() const { return FSpacing; }
-    size_t Bytes() const { return FCeiling.capacity() * sizeof(float); }
-
-    // The most samples a map takes: on larger grids the spacing grows.
+private:
+    // The most samples a map takes (64 MiB): on larger grids the spacing grows.
     static constexpr size_t MostSamples = size_t(16) << 20;
 
-private:
     void SweepLines(const TGround& ground, size_t firstLine, size_t endLine);
 
-    double FSpacing = 0;
+    double FSpacing = 0;                  // between samples, along and across the lines, in world units
     double FRise = 0;                     // the sun's rise per unit of horizontal distance
     double FTowardsX = 0, FTowardsZ = 0;  // horizontal unit vector towards the sun
     double FOriginX = 0, FOriginZ = 0;    // world X, Z of sample (0, 0)
