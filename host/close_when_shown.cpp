@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "display/display_check.h"
-#include "host/dem/host_error.h"
+#include "host/kit/host_error.h"
 
 namespace {
 

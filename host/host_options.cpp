@@ -1,7 +1,7 @@
 #include "host/host_options.h"
 
 #include "host/commands.h"
-#include "host/dem/option_table.h"
+#include "host/kit/option_table.h"
 #include "host/plugin_loader.h"
 
 THostOptions ParseHostOptions(const std::vector<std::string>& arguments)

@@ -10,10 +10,10 @@
 
 #include "host/close_when_shown.h"
 #include "host/commands.h"
-#include "host/dem/host_error.h"
-#include "host/dem/interruption.h"
 #include "host/dem/terrain_options.h"
 #include "host/host_options.h"
+#include "host/kit/host_error.h"
+#include "host/kit/interruption.h"
 #include "host/player/live_preview.h"
 #include "host/player/window_application.h"
 #include "host/plugin_loader.h"

@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include "host/dem/host_error.h"
+#include "host/kit/host_error.h"
 
 #ifndef TERRAIN_HOST_PLUGIN_DIR
 #define TERRAIN_HOST_PLUGIN_DIR "../lib/kelm/plugins"

@@ -14,7 +14,7 @@
 #include <ogr_spatialref.h>
 #include <sstream>
 
-#include "host/dem/host_error.h"
+#include "host/kit/host_error.h"
 #include "util/shown_text.h"
 
 namespace {

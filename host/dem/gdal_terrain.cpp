@@ -11,8 +11,8 @@
 
 #include "host/dem/float_scan.h"
 #include "host/dem/gdal_setup.h"
-#include "host/dem/host_error.h"
 #include "host/dem/square_cells.h"
+#include "host/kit/host_error.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <ogr_spatialref.h>
 
-#include "host/dem/host_error.h"
+#include "host/kit/host_error.h"
 
 namespace {
 

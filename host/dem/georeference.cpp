@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <ogr_spatialref.h>
 
-#include "host/dem/host_error.h"
+#include "host/kit/host_error.h"
 
 namespace {
 

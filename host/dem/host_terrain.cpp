@@ -9,7 +9,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "host/dem/host_error.h"
+#include "host/kit/host_error.h"
 
 TGridBuffer::TGridBuffer(size_t cells) : FMapping(cells * sizeof(float))
 {

@@ -11,7 +11,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
-#include "host/dem/host_error.h"
+#include "host/kit/host_error.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include "host/dem/gdal_setup.h"
 #include "host/dem/georeference.h"
-#include "host/dem/host_error.h"
 #include "host/dem/load_progress.h"
+#include "host/kit/host_error.h"
 
 namespace {
 

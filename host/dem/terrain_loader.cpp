@@ -12,12 +12,12 @@
 #include "host/dem/gdal_setup.h"
 #include "host/dem/gdal_terrain.h"
 #include "host/dem/georeference.h"
-#include "host/dem/host_error.h"
 #include "host/dem/input_file.h"
 #include "host/dem/load_progress.h"
 #include "host/dem/square_cells.h"
 #include "host/dem/void_fill.h"
 #include "host/dem/vrt_check.h"
+#include "host/kit/host_error.h"
 
 namespace {
 

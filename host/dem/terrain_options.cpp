@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "host/dem/demo_terrain.h"
-#include "host/dem/host_error.h"
-#include "host/dem/run_inputs.h"
+#include "host/dem/raster_inputs.h"
 #include "host/dem/terrain_loader.h"
+#include "host/kit/host_error.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "host/dem/host_terrain.h"
-#include "host/dem/option_table.h"
 #include "host/dem/terrain_loader.h"
+#include "host/kit/option_table.h"
 
 // The file and how it is served (Band, MaxSize, KeepCells, NoData, Origin: see TTerrainChoices).
 struct TTerrainOptions : TTerrainChoices {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/dem/host_error.h"
+#include "host/kit/host_error.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <map>
 #include <memory>
 
-#include "host/dem/host_error.h"
 #include "host/dem/input_file.h"
+#include "host/kit/host_error.h"
 #include "util/shown_text.h"
 
 namespace {

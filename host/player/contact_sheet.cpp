@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "host/dem/host_error.h"
+#include "host/kit/host_error.h"
 #include "host/player/frame_files.h"
 
 namespace {

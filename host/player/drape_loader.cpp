@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/dem/gdal_setup.h"
-#include "host/dem/host_error.h"
+#include "host/kit/host_error.h"
 
 namespace {
 

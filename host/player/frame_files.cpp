@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/dem/host_error.h"
+#include "host/kit/host_error.h"
 #include "host/player/play_output.h"
 #include "host/player/png_encoder.h"
 

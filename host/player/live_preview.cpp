@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "host/dem/flight_tools.h"
+#include "host/kit/flight_tools.h"
 #include "host/player/player_window.h"
 #include "host/player/script_watch.h"
 #include "host/player/view_layout.h"

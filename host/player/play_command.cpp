@@ -9,10 +9,11 @@
 #include <optional>
 
 #include "flight/script_frames.h"
-#include "host/dem/flight_tools.h"
-#include "host/dem/host_error.h"
-#include "host/dem/interruption.h"
-#include "host/dem/run_inputs.h"
+#include "host/dem/raster_inputs.h"
+#include "host/kit/flight_tools.h"
+#include "host/kit/host_error.h"
+#include "host/kit/interruption.h"
+#include "host/kit/run_inputs.h"
 #include "host/player/contact_sheet.h"
 #include "host/player/drape_loader.h"
 #include "host/player/frame_files.h"
@@ -119,7 +120,7 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
     RefuseInputsAsOutputs(options, total, firstNumber);
     if (!options.Video.empty()) CheckWritableFile(options.Video);
     const auto application = OffscreenApplication();
-    const TFlightWarnings warnings = FlightWarningsOver(frames, terrain);
+    const TFlightWarnings warnings = FlightWarningsOver(frames, terrain.GridView());
     PrintFlightWarnings(warnings, TerrainSourceName(options.Terrain), firstNumber);
 
     const TPlayScene scene(terrain, settings);

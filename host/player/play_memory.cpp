@@ -6,7 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "host/dem/host_error.h"
+#include "host/kit/host_error.h"
 #include "render/sheet_layout.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "host/dem/flight_tools.h"
-#include "host/dem/host_error.h"
-#include "host/dem/view_options.h"
+#include "host/kit/flight_tools.h"
+#include "host/kit/host_error.h"
+#include "host/kit/view_options.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/dem/terrain_options.h"
-#include "host/dem/view_options.h"
+#include "host/kit/view_options.h"
 #include "render/render_settings.h"
 #include "render/sun.h"
 

@@ -7,8 +7,8 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "host/dem/host_error.h"
-#include "host/dem/interruption.h"
+#include "host/kit/host_error.h"
+#include "host/kit/interruption.h"
 
 namespace {
 

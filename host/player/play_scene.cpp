@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "host/dem/geo_transform.h"
-#include "host/dem/host_error.h"
+#include "host/kit/host_error.h"
 #include "render/sun.h"
 
 TPlayScene::TPlayScene(const THostTerrain& terrain, const TRenderSettings& settings)

@@ -10,8 +10,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "host/dem/flight_tools.h"
-#include "host/dem/host_error.h"
+#include "host/kit/flight_tools.h"
+#include "host/kit/host_error.h"
 #include "host/player/drape_loader.h"
 #include "host/player/frame_slider.h"
 #include "host/player/plan_inset.h"
@@ -290,7 +290,8 @@ int RunPlayerWindow(const TPlayOptions& options, const std::vector<TScriptFrame>
     TRenderSettings look = RenderSettingsFor(options, terrain);
     const std::unique_ptr<TDrapeTexture> drape = options.Drape.empty() ? nullptr : LoadDrape(options.Drape, terrain);
     look.Drape = drape.get();
-    PrintFlightWarnings(FlightWarningsOver(played, terrain), TerrainSourceName(options.Terrain), firstNumber);
+    PrintFlightWarnings(FlightWarningsOver(played, terrain.GridView()), TerrainSourceName(options.Terrain),
+                        firstNumber);
     const TPlayScene scene(terrain, look);
     TPlayerSettings settings;
     settings.Fov = options.Fov;

@@ -4,7 +4,7 @@
 #include <vector>
 #include <zlib.h>
 
-#include "host/dem/host_error.h"
+#include "host/kit/host_error.h"
 
 namespace {
 

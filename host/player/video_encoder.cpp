@@ -15,8 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "host/dem/host_error.h"
-#include "host/dem/interruption.h"
+#include "host/kit/host_error.h"
+#include "host/kit/interruption.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "display/display_check.h"
-#include "host/dem/host_error.h"
+#include "host/kit/host_error.h"
 
 std::unique_ptr<QApplication> StartWindowApplication(const std::string& option)
 {

@@ -6,7 +6,7 @@
 #include "flight/clearance.h"
 #include "flight/export_text.h"
 #include "grid/ground.h"
-#include "host/dem/flight_tools.h"
+#include "host/kit/flight_tools.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "flight/frame_export.h"
 #include "flight/script_frames.h"
-#include "host/dem/flight_tools.h"
 #include "host/dem/geo_transform.h"
+#include "host/kit/flight_tools.h"
 #include "host/tools/export_origin.h"
 
 // What a format's writer is given.
@@ -231,6 +231,6 @@ int RunExportCommand(const std::vector<std::string>& arguments)
         WriteToolOutput(options.Out, text);
     }
     if (format.Origin != TOriginKept::None) std::fputs(OriginNote(map, terrain, recordPath).c_str(), stderr);
-    PrintFlightWarnings(FlightWarningsOver(frames, terrain), source);
+    PrintFlightWarnings(FlightWarningsOver(frames, terrain.GridView()), source);
     return 0;
 }

@@ -7,7 +7,7 @@
 
 #include "flight/frame_export.h"
 #include "host/dem/terrain_options.h"
-#include "host/dem/view_options.h"
+#include "host/kit/view_options.h"
 
 struct TExportFormat;
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "host/dem/flight_tools.h"
+#include "host/kit/flight_tools.h"
 #include "util/file_bytes.h"
 
 TExportMap ExportMapOf(const THostTerrain& terrain, TOriginRule servedRule, TOriginRule writtenRule)

@@ -9,7 +9,7 @@
 #include "flight/script_frames.h"
 #include "flight/terrain_follow.h"
 #include "grid/ground.h"
-#include "host/dem/flight_tools.h"
+#include "host/kit/flight_tools.h"
 
 namespace {
 

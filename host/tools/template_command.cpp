@@ -11,7 +11,7 @@
 #include "flight/script_template.h"
 #include "flight/speeds.h"
 #include "grid/plan_mapping.h"
-#include "host/dem/flight_tools.h"
+#include "host/kit/flight_tools.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "fuzz/scratch_file.h"
-#include "host/dem/host_error.h"
 #include "host/dem/terrain_loader.h"
+#include "host/kit/host_error.h"
 
 namespace {
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # No folder includes a header of a folder above it, nor of another folder of its own layer. The
 # layers, lower to higher:
-#   util, display; grid; terrain, chart; flight, render; dialog; plugin; host/dem; host/tools, host/player; host
+#   util, display; grid; terrain, chart; flight, render; dialog; plugin; host/kit; host/dem; host/tools,
+#   host/player; host
 # host/ is built in wings: a file belongs to the deepest folder of the table that holds it (a file of
 # host/dem/ is of host/dem, not of host), so no wing includes another wing above it or beside it
-# (tools and player share a layer and see only dem below them).
+# (tools and player share a layer and see dem and kit below them; kit, the command kit, sees no
+# terrain).
 # grid (the terrain as numbers) has a layer of its own above util, whose rounding and colours it uses.
 # The build enforces the same (a target sees only the headers of the targets it links); this check
 # also covers headers that no source of their folder includes, and includes by a path from the file's
@@ -14,7 +16,7 @@
 set -euo pipefail
 root=$1
 declare -A layer=([util]=0 [display]=0 [grid]=1 [terrain]=2 [chart]=2 [flight]=3 [render]=3 [dialog]=4 [plugin]=5
-                  [host/dem]=6 [host/tools]=7 [host/player]=7 [host]=8)
+                  [host/kit]=6 [host/dem]=7 [host/tools]=8 [host/player]=8 [host]=9)
 
 # Sets `folder` to the deepest folder of the table that holds the path (relative to the root); empty
 # when none does.

@@ -1,8 +1,8 @@
 // Our ESRI ASCII grid reader: header variants and the messages for malformed files.
 #include <gtest/gtest.h>
 
-#include "host/dem/host_error.h"
 #include "host/dem/terrain_loader.h"
+#include "host/kit/host_error.h"
 #include "host_test_support.h"
 
 namespace {

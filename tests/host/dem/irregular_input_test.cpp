@@ -15,8 +15,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "host/dem/host_error.h"
 #include "host/dem/terrain_loader.h"
+#include "host/kit/host_error.h"
 #include "host_test_support.h"
 #include "load_message.h"
 

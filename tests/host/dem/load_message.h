@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "host/dem/host_error.h"
 #include "host/dem/terrain_loader.h"
+#include "host/kit/host_error.h"
 
 // The message of loading `path`, or "loaded" when it loaded.
 inline std::string LoadMessage(const std::string& path, const TTerrainChoices& choices = {})

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-#include "host/dem/host_error.h"
 #include "host/dem/terrain_loader.h"
+#include "host/kit/host_error.h"
 #include "host_test_support.h"
 
 namespace {

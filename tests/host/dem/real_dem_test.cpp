@@ -8,10 +8,10 @@
 #include <sys/resource.h>
 
 #include "host/dem/georeference.h"
-#include "host/dem/host_error.h"
 #include "host/dem/host_terrain.h"
 #include "host/dem/terrain_loader.h"
 #include "host/dem/terrain_options.h"
+#include "host/kit/host_error.h"
 #include "host_test_support.h"
 
 namespace {

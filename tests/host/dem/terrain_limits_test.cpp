@@ -6,8 +6,8 @@
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
 
-#include "host/dem/host_error.h"
 #include "host/dem/terrain_loader.h"
+#include "host/kit/host_error.h"
 #include "host_test_support.h"
 #include "load_message.h"
 

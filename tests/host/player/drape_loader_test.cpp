@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <ogr_spatialref.h>
 
-#include "host/dem/host_error.h"
+#include "host/kit/host_error.h"
 #include "host_test_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/dem/host_error.h"
+#include "host/kit/host_error.h"
 #include "support/sanitized_build.h"
 
 namespace {

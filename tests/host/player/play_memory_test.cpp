@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "host/dem/host_error.h"
+#include "host/kit/host_error.h"
 #include "support/sanitized_build.h"
 
 namespace {

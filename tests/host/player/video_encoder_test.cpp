@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "host/dem/host_error.h"
+#include "host/kit/host_error.h"
 #include "host_test_support.h"
 #include "support/test_files.h"
 

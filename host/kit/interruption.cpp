@@ -1,4 +1,4 @@
-#include "host/dem/interruption.h"
+#include "host/kit/interruption.h"
 
 #include <atomic>
 #include <cerrno>

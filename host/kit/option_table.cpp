@@ -1,4 +1,4 @@
-#include "host/dem/option_table.h"
+#include "host/kit/option_table.h"
 
 #include <algorithm>
 #include <cstdio>

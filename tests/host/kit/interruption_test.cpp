@@ -1,6 +1,6 @@
 // SIGINT and SIGTERM in the host's commands: a tool interrupted while it writes its output leaves no
 // temporary file and says so; a run that defers the signal sees it between its steps.
-#include "host/dem/interruption.h"
+#include "host/kit/interruption.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "host/dem/flight_tools.h"
+#include "host/kit/flight_tools.h"
 #include "host_test_support.h"
 #include "support/test_files.h"
 #include "util/file_bytes.h"

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/dem/argument_reader.h"
-#include "host/dem/host_error.h"
+#include "host/kit/argument_reader.h"
+#include "host/kit/host_error.h"
 
 template <typename TOptions> struct TOptionRow {
     std::string Name;   // "--out"

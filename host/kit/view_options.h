@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/dem/argument_reader.h"
+#include "host/kit/argument_reader.h"
 
 // The largest frame side play renders: beyond it a frame's buffers pass a gigabyte.
 inline constexpr int MaxFrameSide = 16384;

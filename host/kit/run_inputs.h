@@ -9,10 +9,6 @@
 // Notes the file at `path` (when it exists) as an input: `role` says which, as in "the script".
 void NoteRunInput(const std::string& path, const std::string& role);
 
-// Notes a raster (`role` is "the terrain", "the drape") and the files read with it: the .prj of an
-// ASCII grid, the sidecars and sources GDAL names for anything else.
-void NoteRasterInputs(const std::string& path, const std::string& role);
-
 // What the file at `path` (links followed) is to the run, when it is one of its inputs.
 std::optional<std::string> InputRoleOf(const std::string& path);
 

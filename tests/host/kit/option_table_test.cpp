@@ -1,6 +1,6 @@
 // A command line read by its table: values, flags, positional arguments, --help and the host's
 // messages; and the usage text's layout that the same table writes.
-#include "host/dem/option_table.h"
+#include "host/kit/option_table.h"
 
 #include <gtest/gtest.h>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "host/dem/view_options.h"
+#include "host/kit/view_options.h"
 
-#include "host/dem/host_error.h"
+#include "host/kit/host_error.h"
 
 TFrameSize ReadFrameSize(const std::string& text)
 {

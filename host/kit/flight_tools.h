@@ -11,9 +11,9 @@
 #include "flight/flight_warnings.h"
 #include "flight/path_records.h"
 #include "flight/script_codec.h"
-#include "host/dem/host_error.h"
-#include "host/dem/option_table.h"
-#include "host/dem/terrain_options.h"
+#include "grid/grid_view.h"
+#include "host/kit/host_error.h"
+#include "host/kit/option_table.h"
 
 // The frames of the script at `path`, noted as an input of the run. Throws THostError naming the file
 // and the entry.
@@ -36,8 +36,8 @@ TScriptPath ReadFlightPath(std::string_view bytes, const std::string& fileName);
 // recorded rate does not read.
 int ScriptFramesPerSecond(std::optional<int> given, std::string_view bytes, const std::string& fileName);
 
-// What is wrong with the frames over the served terrain (FlightWarningsOf its check).
-TFlightWarnings FlightWarningsOver(const std::vector<TScriptFrame>& frames, const THostTerrain& terrain);
+// What is wrong with the frames over the terrain of `grid` (FlightWarningsOf its check).
+TFlightWarnings FlightWarningsOver(const std::vector<TScriptFrame>& frames, const TGridView& grid);
 
 // Writes each warning to stderr, "terrain-host: warning: ...", frames numbered from `firstNumber`.
 void PrintFlightWarnings(const TFlightWarnings& warnings, const std::string& terrainName, int firstNumber = 0);
@@ -47,7 +47,7 @@ std::string SummaryWarnings(const TFlightWarnings& warnings);
 
 // Writes `bytes` whole to `path` (a temporary file beside it, synced, renamed over it), or to
 // standard output when `path` is empty or "-". Throws THostError naming the file, also when `path` is
-// one of the run's inputs (host/dem/run_inputs.h).
+// one of the run's inputs (host/kit/run_inputs.h).
 void WriteToolOutput(const std::string& path, std::string_view bytes);
 
 // The bytes of a new script of `path` and `frames` over `oldBytes` (WriteScript), for the output of a

@@ -1,4 +1,4 @@
-#include "host/dem/flight_tools.h"
+#include "host/kit/flight_tools.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,8 +9,8 @@
 #include "flight/script_frames.h"
 #include "flight/script_timing.h"
 #include "grid/ground.h"
-#include "host/dem/interruption.h"
-#include "host/dem/run_inputs.h"
+#include "host/kit/interruption.h"
+#include "host/kit/run_inputs.h"
 #include "util/file_bytes.h"
 #include "util/ini_file.h"
 #include "util/shown_text.h"
@@ -60,9 +60,9 @@ int ScriptFramesPerSecond(std::optional<int> given, std::string_view bytes, cons
     }
 }
 
-TFlightWarnings FlightWarningsOver(const std::vector<TScriptFrame>& frames, const THostTerrain& terrain)
+TFlightWarnings FlightWarningsOver(const std::vector<TScriptFrame>& frames, const TGridView& grid)
 {
-    return FlightWarningsOf(CheckFlight(frames, TGround(terrain.GridView())));
+    return FlightWarningsOf(CheckFlight(frames, TGround(grid)));
 }
 
 void PrintFlightWarnings(const TFlightWarnings& warnings, const std::string& terrainName, int firstNumber)

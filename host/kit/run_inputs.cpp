@@ -1,13 +1,10 @@
-#include "host/dem/run_inputs.h"
+#include "host/kit/run_inputs.h"
 
-#include <filesystem>
-#include <gdal_priv.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <vector>
 
-#include "host/dem/asc_terrain.h"
-#include "host/dem/host_error.h"
+#include "host/kit/host_error.h"
 
 namespace {
 
@@ -35,24 +32,6 @@ void NoteRunInput(const std::string& path, const std::string& role)
     if (!status) return;
     const std::lock_guard lock(InputsMutex);
     Inputs.push_back({status->st_dev, status->st_ino, role});
-}
-
-void NoteRasterInputs(const std::string& path, const std::string& role)
-{
-    NoteRunInput(path, role);
-    const std::string sidecar = "a file of " + role + " " + path;
-    if (IsAsciiGridName(path)) {
-        for (const char* extension : {".prj", ".PRJ"})
-            NoteRunInput(std::filesystem::path(path).replace_extension(extension).string(), sidecar);
-        return;
-    }
-    // The raster has been read by now, so GDAL opens it again without surprises.
-    GDALDataset* dataset = GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY);
-    if (dataset == nullptr) return;
-    char** files = dataset->GetFileList();
-    for (char** file = files; file != nullptr && *file != nullptr; ++file) NoteRunInput(*file, sidecar);
-    CSLDestroy(files);
-    GDALClose(dataset);
 }
 
 std::optional<std::string> InputRoleOf(const std::string& path)

@@ -1,11 +1,11 @@
-#include "host/dem/argument_reader.h"
+#include "host/kit/argument_reader.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 #include "flight/export_text.h"
-#include "host/dem/host_error.h"
+#include "host/kit/host_error.h"
 
 bool ReadWholeNumber(std::string_view text, int& value)
 {
