@@ -406,3 +406,17 @@ double THeightField::ConeClearance(const TVector3& origin, const TVector3& axis,
             return t;
     }
 }
+
+double THeightField::ConeClearance(const TVector3& origin, const TVector3 (&corners)[4], double spread) const
+{
+    TVector3 axis;
+    for (const TVector3& corner : corners) axis = {axis.X + corner.X, axis.Y + corner.Y, axis.Z + corner.Z};
+    const double length = std::sqrt(axis.X * axis.X + axis.Y * axis.Y + axis.Z * axis.Z);
+    axis = {axis.X / length, axis.Y / length, axis.Z / length};
+    double halfAngle = 0;
+    for (const TVector3& corner : corners) {
+        const double cosine = axis.X * corner.X + axis.Y * corner.Y + axis.Z * corner.Z;
+        halfAngle = std::max(halfAngle, std::acos(std::clamp(cosine, -1.0, 1.0)));
+    }
+    return ConeClearance(origin, axis, halfAngle, spread);
+}

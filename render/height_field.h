@@ -60,6 +60,9 @@ public:
     // wider than the blocks it passes, where it leaves the grid, and before rays of width `spread`
     // could meet the coarse surface of a block; 0 when the origin is not over the grid.
     double ConeClearance(const TVector3& origin, const TVector3& axis, double halfAngle, double spread) const;
+    // The same for the cone round four unit rays from `origin` (the corners of a tile of pixels), which
+    // holds every ray between them.
+    double ConeClearance(const TVector3& origin, const TVector3 (&corners)[4], double spread) const;
 
     // Bytes of the pyramid, for the memory figure.
     size_t PyramidBytes() const;

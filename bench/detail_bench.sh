@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The cost of detail finer than a pixel, and what it looks like: `terrain-host play` over the same
+# fractal relief (bench/fractal_terrain.h) at 1025^2 and 8193^2 cells of its 20 km square, a flight
+# of FRAMES 1920 x 1080 frames circling its middle about 10 km away, play's defaults (4 samples where
+# pixels differ, smooth shading, shadows).
+#  - cost: (time for all frames - time for the first alone) / (frames - 1) on each grid, the PNG files
+#    written, the fastest of RUNS runs that alternate between the grids; the figure is 8193^2 / 1025^2.
+#  - look: the mean absolute difference of the two grids' frames, in 8-bit levels of all channels,
+#    averaged over the frames (ImageMagick's MAE); the largest frame's also.
+#
+# Usage: detail_bench.sh BUILD_DIR [RUNS]     prints "key value" lines
+set -euo pipefail
+build=${1:?usage: detail_bench.sh BUILD_DIR [RUNS]}
+runs=${2:-3}
+host=$build/terrain-host
+frames=${FRAMES:-8}
+work=$(mktemp -d /tmp/detail-bench-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+for size in 1025 8193; do "$build/bench/fractal_raster" "$size" "$work/fractal$size.tif"; done
+# World Z runs south from the raster's top edge (northing 20000).
+awk -v n="$frames" 'BEGIN { printf "[Path Data]\n"
+  for (m = 0; m < n; m++) { a = m * 0.05
+    printf "FRAME-%d=%.3f:4500:%.3f:10000:300:-10000:0:0:0\n", m, 10000 + 9000 * sin(a), -10000 - 9000 * cos(a) } }' \
+  >"$work/far.srp"
+
+now() { date +%s.%N; }
+elapsed() { local start; start=$(now); "$@" >/dev/null 2>&1; awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.4f", b - a }'; }
+m() { printf '%s\n' "$@" | sort -n | head -1; }
+play() { "$host" play "$work/far.srp" --terrain "$work/fractal$1.tif" --out "$work/out$1" --size 1920x1080 --frames "0-$2"; }
+
+play 1025 0 >/dev/null 2>&1; play 8193 0 >/dev/null 2>&1  # warm the caches
+declare -A all one
+for _ in $(seq 1 "$runs"); do
+  for size in 1025 8193; do
+    all[$size]+="$(elapsed play "$size" $((frames - 1))) "
+    one[$size]+="$(elapsed play "$size" 0) "
+  done
+done
+for size in 1025 8193; do
+  # shellcheck disable=SC2086
+  frame=$(awk -v a="$(m ${all[$size]})" -v b="$(m ${one[$size]})" -v n="$frames" 'BEGIN { printf "%.5f", (a - b) / (n - 1) }')
+  echo "frame_${size}_s $frame"
+  eval "frame_$size=$frame"
+done
+echo "frame_ratio $(awk -v a="$frame_8193" -v b="$frame_1025" 'BEGIN { printf "%.2f", a / b }')"
+
+sum=0 worst=0
+for f in "$work"/out1025/frame-*.png; do
+  name=$(basename "$f")
+  # MAE as a fraction of the full scale, in parentheses.
+  fraction=$(compare -metric MAE "$f" "$work/out8193/$name" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p' || true)
+  sum=$(awk -v s="$sum" -v f="$fraction" 'BEGIN { print s + 255 * f }')
+  worst=$(awk -v w="$worst" -v f="$fraction" 'BEGIN { v = 255 * f; print (v > w ? v : w) }')
+done
+echo "difference_levels $(awk -v s="$sum" -v n="$frames" 'BEGIN { printf "%.2f", s / n }')"
+echo "difference_worst_levels $(awk -v w="$worst" 'BEGIN { printf "%.2f", w }')"
