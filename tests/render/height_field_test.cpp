@@ -104,12 +104,14 @@ TEST(HeightField, RaysStraightUpAndDownAndAlongTheAxes)
     }
 }
 
-TEST(HeightField, PyramidStaysWithinTwiceTheGrid)
+TEST(HeightField, PyramidStaysWithinTheGrid)
 {
+    // About two thirds of a float per cell, and whole tiles of 4 x 4 at each level: on tiny grids the
+    // tiles are most of it.
     for (const int side : {1, 2, 3, 100, 513}) {
         const TBumpyTerrain terrain(side, side + 1, 0, 10, 0, 10);
         const THeightField field(terrain.View);
-        EXPECT_LE(field.PyramidBytes(), 2 * terrain.Heights.size() * sizeof(float) + 64) << side;
+        EXPECT_LE(field.PyramidBytes(), terrain.Heights.size() * sizeof(float) + 512) << side;
     }
 }
 
