@@ -9,7 +9,8 @@
 //    posts (two triangles a cell, or its grid geometry, whichever is faster at the size; high build
 //    quality), and the same smooth normal from the posts round the hit.
 //
-// Each side's time is the fastest of RUNS, the runs of the two interleaved. Prints "key value" lines.
+// Each side's time is the fastest of RUNS, the runs of the two interleaved, by the CPU time of all
+// threads (the ratio; steadier on a shared machine) and by the wall time. Prints "key value" lines.
 //
 // Usage: embree_same_rays SIDE [RUNS] [WIDTH HEIGHT]    (SIDE = 2^k + 1, e.g. 1025 or 8193)
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <embree3/rtcore.h>
 #include <limits>
 #include <string>
@@ -35,6 +37,27 @@ double Seconds(const std::chrono::steady_clock::time_point& since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
+
+// The CPU time of all the process's threads: on a shared machine it is steadier than the wall time.
+double CpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+// The fastest of the runs of each side, by the wall and by the CPU time.
+struct TBest {
+    double Wall = std::numeric_limits<double>::infinity();
+    double Cpu = std::numeric_limits<double>::infinity();
+    template <typename TRun>
+    void Measure(const TRun& run)
+    {
+        const double cpu = CpuSeconds();
+        Wall = std::min(Wall, run());
+        Cpu = std::min(Cpu, CpuSeconds() - cpu);
+    }
+};
 
 // The frame's rays, tile by tile: tile k's rays are [Start[k], Start[k + 1]).
 struct TFrameRays {
@@ -273,12 +296,13 @@ int main(int argc, char** argv)
     renderer.Render(camera, false, pool, image);
     TFrameRays rays = FrameRays(camera, image, renderer.Settings().Samples);
 
-    double frame = Infinity;
-    for (int run = 0; run < runs; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        renderer.Render(camera, false, pool, image);
-        frame = std::min(frame, Seconds(start));
-    }
+    TBest frame;
+    for (int run = 0; run < runs; ++run)
+        frame.Measure([&] {
+            const auto start = std::chrono::steady_clock::now();
+            renderer.Render(camera, false, pool, image);
+            return Seconds(start);
+        });
 
     TCastResult ours{std::vector<float>(rays.Direction.size()), 0};
     TCastResult theirs = ours;
@@ -291,20 +315,21 @@ int main(int argc, char** argv)
     };
     std::vector<TKind> kinds = {{"grid16", false, 16}, {"grid64", false, 64}};
     if (side <= 4097) kinds.insert(kinds.begin(), {"triangles", true, 0});
-    double oursBest = Infinity, embreeBest = Infinity;
+    TBest oursBest, embreeBest;
     std::string embreeKind;
     for (const TKind& kind : kinds) {
         TEmbree embree;
         const auto build = std::chrono::steady_clock::now();
         BuildEmbree(embree, view, cell, kind.Triangles, kind.Block);
         std::printf("embree_%s_build_s %.3f\n", kind.Name.c_str(), Seconds(build));
-        double best = Infinity;
+        TBest best;
         for (int run = 0; run < runs; ++run) {
-            oursBest = std::min(oursBest, Ours(field, camera, rays, pool, ours));
-            best = std::min(best, Embree(embree, normals, camera, rays, pool, theirs));
+            oursBest.Measure([&] { return Ours(field, camera, rays, pool, ours); });
+            best.Measure([&] { return Embree(embree, normals, camera, rays, pool, theirs); });
         }
-        std::printf("embree_%s_s %.5f\n", kind.Name.c_str(), best);
-        if (best < embreeBest) embreeBest = best, embreeKind = kind.Name;
+        std::printf("embree_%s_s %.5f\nembree_%s_cpu_s %.4f\n", kind.Name.c_str(), best.Wall, kind.Name.c_str(),
+                    best.Cpu);
+        if (best.Cpu < embreeBest.Cpu) embreeBest = best, embreeKind = kind.Name;
     }
 
     // How far the two sides' hits agree (ours meets coarser levels where cells are finer than a pixel).
@@ -321,11 +346,12 @@ int main(int argc, char** argv)
     std::printf("side %d\nsize %dx%d\nthreads %d\n", side, width, height, pool.Threads());
     std::printf("rays %zu\ncentre_rays %zu\nfull_pixels_share %.4f\n", rays.Direction.size(), rays.CentreRays,
                 double(rays.FullPixels) / double(rays.CentreRays));
-    std::printf("frame_s %.5f\n", frame);
-    std::printf("ours_s %.5f\nours_mrays_s %.1f\n", oursBest, count / oursBest / 1e6);
-    std::printf("embree_kind %s\nembree_s %.5f\nembree_mrays_s %.1f\n", embreeKind.c_str(), embreeBest,
-                count / embreeBest / 1e6);
-    std::printf("ratio %.3f\n", oursBest / embreeBest);
+    std::printf("frame_s %.5f\nframe_cpu_s %.4f\n", frame.Wall, frame.Cpu);
+    std::printf("ours_s %.5f\nours_cpu_s %.4f\nours_mrays_s %.1f\n", oursBest.Wall, oursBest.Cpu,
+                count / oursBest.Wall / 1e6);
+    std::printf("embree_kind %s\nembree_s %.5f\nembree_cpu_s %.4f\nembree_mrays_s %.1f\n", embreeKind.c_str(),
+                embreeBest.Wall, embreeBest.Cpu, count / embreeBest.Wall / 1e6);
+    std::printf("ratio %.3f\nratio_wall %.3f\n", oursBest.Cpu / embreeBest.Cpu, oursBest.Wall / embreeBest.Wall);
     std::printf("agree_hit_or_miss %.4f\nagree_distance_1pct %.4f\n", double(bothHit + bothMiss) / count,
                 bothHit > 0 ? double(close) / double(bothHit) : 0.0);
     std::printf("checksums %.1f %.1f\n", ours.Checksum, theirs.Checksum);

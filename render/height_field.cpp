@@ -472,11 +472,11 @@ double THeightField::ConeClearance(const TVector3& origin, const TVector3& axis,
     // t, so the cone is clear of a block's ground where a ball of that radius round the axis is: the
     // block's eight neighbours hold the ball's sideways reach while it is no wider than a block.
     const double angle = halfAngle * (1 + 1e-9) + 1e-12;
-    // From there on, a ray as wide as `spread` may meet a block's coarse surface, which can rise
-    // above the finer ground below it.
-    // Rays within the cone are no more slanted than its axis less its half-angle.
+    // A block's bound holds the filtered surfaces of its level and the finer ones, which are what
+    // rays meet while their footprints are narrower than two of its cells: from there on, a ray as
+    // wide as `spread` may meet a coarser surface, which can rise above the bound. Rays within the
+    // cone are no more slanted than its axis less its half-angle.
     const double stretched = spread * Stretch(std::max(std::abs(d[1]) - halfAngle, 0.0));
-    const double coarse = stretched > 0 ? 2 * FCellSize / stretched : Infinity;
     const int32_t top = int32_t(FLevels.size()) - 1;
     const int stepU = d[0] > 0 ? 1 : -1, stepV = d[2] > 0 ? 1 : -1;
     const double inverseU = d[0] != 0 ? 1 / d[0] : 0, inverseV = d[2] != 0 ? 1 / d[2] : 0;
@@ -490,7 +490,7 @@ double THeightField::ConeClearance(const TVector3& origin, const TVector3& axis,
         const double tOutV = ExitAlong(vLow, size, o[2], d[2], inverseV);
         const double tOut = std::max(t, std::min(tOutU, tOutV));
         const double radius = tOut * angle;
-        if (!(tOut < coarse) || !(radius <= size * FCellSize)) return t;
+        if (!(tOut * stretched < 2 * size * FCellSize) || !(radius <= size * FCellSize)) return t;
         const double yLow = std::min(o[1] + t * d[1], o[1] + tOut * d[1]) - radius;
         if (!(yLow > NeighbourhoodMaximum(level, cu, cv))) {
             if (level == 0) return t;
