@@ -6,7 +6,9 @@
 #  - cost: (time for all frames - time for the first alone) / (frames - 1) on each grid, the PNG files
 #    written, the fastest of RUNS runs that alternate between the grids; the figure is 8193^2 / 1025^2.
 #  - look: the mean absolute difference of the two grids' frames, in 8-bit levels of all channels,
-#    averaged over the frames (ImageMagick's MAE); the largest frame's also.
+#    averaged over the frames (ImageMagick's MAE), the largest frame's also; and the same of the
+#    frames averaged over 4 x 4 pixels, about a cell of the coarser grid at that distance, which
+#    leaves out the finer grid's own detail.
 #
 # Usage: detail_bench.sh BUILD_DIR [RUNS]     prints "key value" lines
 set -euo pipefail
@@ -45,13 +47,19 @@ for size in 1025 8193; do
 done
 echo "frame_ratio $(awk -v a="$frame_8193" -v b="$frame_1025" 'BEGIN { printf "%.2f", a / b }')"
 
-sum=0 worst=0
+# mae A B: the mean absolute difference in 8-bit levels (ImageMagick prints it as a fraction in
+# parentheses; it exits 1 when the images differ).
+mae() { compare -metric MAE "$1" "$2" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p' | awk '{ printf "%.4f", 255 * $1 }' || true; }
+sum=0 worst=0 coarse=0
 for f in "$work"/out1025/frame-*.png; do
   name=$(basename "$f")
-  # MAE as a fraction of the full scale, in parentheses.
-  fraction=$(compare -metric MAE "$f" "$work/out8193/$name" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p' || true)
-  sum=$(awk -v s="$sum" -v f="$fraction" 'BEGIN { print s + 255 * f }')
-  worst=$(awk -v w="$worst" -v f="$fraction" 'BEGIN { v = 255 * f; print (v > w ? v : w) }')
+  value=$(mae "$f" "$work/out8193/$name")
+  sum=$(awk -v s="$sum" -v v="$value" 'BEGIN { print s + v }')
+  worst=$(awk -v w="$worst" -v v="$value" 'BEGIN { print (v > w ? v : w) }')
+  convert "$f" -scale 25% "$work/small1025.png"
+  convert "$work/out8193/$name" -scale 25% "$work/small8193.png"
+  coarse=$(awk -v s="$coarse" -v v="$(mae "$work/small1025.png" "$work/small8193.png")" 'BEGIN { print s + v }')
 done
 echo "difference_levels $(awk -v s="$sum" -v n="$frames" 'BEGIN { printf "%.2f", s / n }')"
 echo "difference_worst_levels $(awk -v w="$worst" 'BEGIN { printf "%.2f", w }')"
+echo "difference_4x4_levels $(awk -v s="$coarse" -v n="$frames" 'BEGIN { printf "%.2f", s / n }')"
