@@ -13,7 +13,8 @@ constexpr size_t TextColumn = 22;
 std::string UsageLine(const std::string& term, const std::string& text)
 {
     std::string line = "  " + term;
-    line.resize(std::max(line.size() + 2, TextColumn), ' ');
+    // A text that starts with a line break starts below the term.
+    if (text.empty() || text.front() != '\n') line.resize(std::max(line.size() + 2, TextColumn), ' ');
     for (const char c : text) {
         line += c;
         if (c == '\n') line.append(TextColumn, ' ');
