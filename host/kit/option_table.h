@@ -29,8 +29,9 @@ template <typename TOptions> struct TCommandLine {
     std::function<void(TOptions&, const std::string&)> Positional;
 };
 
-// "a", "a or b", "a, b or c".
+// "a", "a or b", "a, b or c"; and the same with "and".
 std::string ListedWithOr(const std::vector<std::string>& names);
+std::string ListedWithAnd(const std::vector<std::string>& names);
 
 // A term and its text in the two columns of a usage text: "  TERM", then the text from column 22 (or
 // two spaces after a longer term; on the next line when the text starts with "\n"), each further line

@@ -299,10 +299,11 @@ TEST(FlightCommands, BadOptionsAreRefused)
         std::vector<std::string> Options;
         const char* Message;
     } exportCases[] = {
-        {{"--format", "csv", "--up", "y"}, "--up is for --format chan, not csv"},
-        {{"--format", "json", "--fov", "50"}, "--fov is for --format chan, not json"},
-        {{"--format", "csv", "--size", "100x100"}, "--size is for --format chan, not csv"},
-        {{"--format", "geojson", "--origin", "local"}, "--origin is for csv, json and chan: geojson is in longitude"},
+        {{"--format", "csv", "--up", "y"}, "--up needs --format chan, not csv"},
+        {{"--format", "json", "--fov", "50"}, "--fov needs --format chan, not json"},
+        {{"--format", "csv", "--size", "100x100"}, "--size needs --format chan, not csv"},
+        {{"--format", "geojson", "--origin", "local"},
+         "--origin needs --format csv, json or chan: geojson is in longitude"},
         {{"--format", "chan", "--origin", "utm"}, "--origin needs local or native, not 'utm'"},
         {{"--format", "chan", "--script-origin", "utm"}, "--script-origin needs local or native, not 'utm'"},
         {{"--format", "chan", "--up", "x"}, "--up needs z or y, not 'x'"},
