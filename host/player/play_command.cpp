@@ -106,10 +106,8 @@ std::string InterruptedText(int signal, int rendered, int total, const TPlayOpti
 
 int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, int firstNumber)
 {
-    if (!options.Video.empty() && VideoContainerOf(options.Video).empty())
-        throw THostError("--video needs a file name ending in " + VideoExtensions() + ", not '" + options.Video + "'");
-    if (!options.Video.empty() && FindFfmpeg().empty())
-        throw THostError("--video needs ffmpeg, which is not installed (Debian package ffmpeg)");
+    // Before the terrain loads: a video that cannot be made refuses the run at once.
+    if (!options.Video.empty()) VideoToolsFor(options.Video);
     const auto start = std::chrono::steady_clock::now();
     const int total = int(frames.size());
     THostTerrain terrain = LoadChosenTerrain(options.Terrain);
