@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "display/display_check.h"
 #include "flight/script_frames.h"
 #include "host/dem/raster_inputs.h"
 #include "host/kit/flight_tools.h"
@@ -53,17 +54,14 @@ std::vector<TScriptFrame> ChosenFrames(const TPlayOptions& options, std::vector<
 std::unique_ptr<QGuiApplication> OffscreenApplication()
 {
     if (QGuiApplication::instance() != nullptr) return nullptr;
-    static int argc = 1;
-    static char name[] = "terrain-host";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const TQtCommandLine commandLine = QtCommandLineFor("terrain-host", "offscreen");
     // Qt's notes about the session (no XDG_RUNTIME_DIR, ...) mean nothing here; stderr carries only
     // our progress and errors.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
         if (type == QtCriticalMsg || type == QtFatalMsg)
             std::fprintf(stderr, "terrain-host: %s\n", message.toLocal8Bit().constData());
     });
-    auto application = std::make_unique<QGuiApplication>(argc, argv);
+    auto application = std::make_unique<QGuiApplication>(commandLine.Argc, commandLine.Argv);
     // Qt sets the whole locale from the environment; numbers we print keep their '.'.
     std::setlocale(LC_NUMERIC, "C");
     return application;
