@@ -50,8 +50,7 @@ double CpuSeconds()
 struct TBest {
     double Wall = std::numeric_limits<double>::infinity();
     double Cpu = std::numeric_limits<double>::infinity();
-    template <typename TRun>
-    void Measure(const TRun& run)
+    template <typename TRun> void Measure(const TRun& run)
     {
         const double cpu = CpuSeconds();
         Wall = std::min(Wall, run());
