@@ -57,7 +57,7 @@ compare() {
   pov() { (cd "$folder" && povray scene.ini +WT"$threads" +KFF"$1" -GA); }
   # The adaptive run's statistics: the mean trace time and rays of its frames.
   pov_adaptive() {
-    (cd "$folder" && povray scene.ini +WT"$threads" +KFF"$last" +A0.0235 +AM1 +R2 -GA +GS 2>&1) |
+    (cd "$folder" && povray scene.ini +WT"$threads" +KFF"$last" +A0.0235 +AM1 +R2 +GS -GR -GD -GW 2>&1) |
       awk '/^Rays:/ { rays += $2 } /Trace Time:/ { gsub(/[()]/, ""); time += $(NF - 1); n++ }
            END { if (n > 0) printf "%.5f %.0f\n", time / n, rays / n }'
   }

@@ -8,14 +8,17 @@ namespace {
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
-// How much longer than wide a ray's footprint on level ground is, for a ray whose direction has a
-// height of `slant` (0 to 1): the level of the pyramid it meets follows the longer side, as a
-// texture's mip level does, so that ground seen at a slant does not alias along the view. At most
-// MaxStretch, so that grazing rays keep some detail.
+// The widest cells a ray may meet per unit of its distance, for a ray `spread` wide per unit of
+// distance whose direction has a height of `slant` (-1 to 1). A falling ray's footprint on level
+// ground is longer than wide by 1 / |slant| (at most MaxStretch, so that grazing rays keep some
+// detail), and the level of the pyramid it meets follows the longer side, as a texture's mip level
+// does; a rising ray can meet only ground that faces it, which its footprint does not stretch over.
+// A pixel can show relief no finer than twice its footprint without aliasing: the ray meets the
+// finest level whose posts are no closer than its footprint, whose cells are at most twice as wide.
 constexpr double MaxStretch = 4;
-double Stretch(double slant)
+double Reach(double spread, double slant)
 {
-    return 1 / std::max(slant, 1 / MaxStretch);
+    return slant >= 0 ? 2 * spread : 2 * spread / std::clamp(-slant, 1 / MaxStretch, 1.0);
 }
 
 // The smallest root of c0 + c1 t + c2 t^2 in (0, limit], given c0 > 0; negative when there is none.
@@ -402,7 +405,7 @@ TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction,
 {
     double o[3], d[3];
     ToGrid(origin, direction, FView, FCellX, FCellZ, o, d);
-    const TContact contact = Traverse(o, d, maxDistance, spread * Stretch(std::abs(direction.Y)), from);
+    const TContact contact = Traverse(o, d, maxDistance, Reach(spread, direction.Y), from);
     if (contact.Distance < 0) return {};
 
     // Height and slope of the patch met, so that shading is as smooth as the surface the ray saw.
@@ -475,8 +478,9 @@ double THeightField::ConeClearance(const TVector3& origin, const TVector3& axis,
     // A block's bound holds the filtered surfaces of its level and the finer ones, which are what
     // rays meet while their footprints are narrower than two of its cells: from there on, a ray as
     // wide as `spread` may meet a coarser surface, which can rise above the bound. Rays within the
-    // cone are no more slanted than its axis less its half-angle.
-    const double stretched = spread * Stretch(std::max(std::abs(d[1]) - halfAngle, 0.0));
+    // cone rise no more steeply than its axis and its half-angle; those that fall fall no less.
+    const double rising = d[1] + halfAngle;
+    const double stretched = rising > 0 ? 2 * spread * MaxStretch : Reach(spread, rising);
     const int32_t top = int32_t(FLevels.size()) - 1;
     const int stepU = d[0] > 0 ? 1 : -1, stepV = d[2] > 0 ? 1 : -1;
     const double inverseU = d[0] != 0 ? 1 / d[0] : 0, inverseV = d[2] != 0 ? 1 / d[2] : 0;

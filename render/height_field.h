@@ -46,11 +46,11 @@ public:
     //
     // `spread` is the ray's width per unit of distance (a pixel's angle); on level ground its
     // footprint is longer along the ray, by 1 / |direction.Y| up to 4 times. Where a block of 2^L
-    // cells is no wider than that footprint, the ray meets the ground filtered to the block's size
-    // (bilinear in the pyramid's filtered posts at the block's corners) instead of the block's cells,
-    // and its shading comes from there too: detail finer than a pixel is not looked for, which would
-    // only alias, so a frame's cost follows the pyramid's depth rather than the grid's size. 0: every
-    // cell.
+    // cells is no wider than twice that footprint, the ray meets the ground filtered to the block's
+    // size (bilinear in the pyramid's filtered posts at the block's corners) instead of the block's
+    // cells, and its shading comes from there too: detail finer than a pixel can show is not looked
+    // for, which would only alias, so a frame's cost follows the pyramid's depth rather than the
+    // grid's size. 0: every cell.
     //
     // `from`: a distance along the ray before which it is known not to meet the ground (from
     // ConeClearance); the walk starts there.
