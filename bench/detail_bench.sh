@@ -4,7 +4,8 @@
 # of FRAMES 1920 x 1080 frames circling its middle about 10 km away, play's defaults (4 samples where
 # pixels differ, smooth shading, shadows).
 #  - cost: (time for all frames - time for the first alone) / (frames - 1) on each grid, the PNG files
-#    written, the fastest of RUNS runs that alternate between the grids; the figure is 8193^2 / 1025^2.
+#    written, the fastest of RUNS runs that alternate between the grids; the figure is 8193^2 / 1025^2
+#    by the CPU time of all threads (steadier on a shared machine), and by the wall time beside it.
 #  - look: the mean absolute difference of the two grids' frames, in 8-bit levels of all channels,
 #    averaged over the frames (ImageMagick's MAE), the largest frame's also; and the same of the
 #    frames averaged over 4 x 4 pixels, about a cell of the coarser grid at that distance, which
@@ -28,24 +29,35 @@ awk -v n="$frames" 'BEGIN { printf "[Path Data]\n"
 
 now() { date +%s.%N; }
 elapsed() { local start; start=$(now); "$@" >/dev/null 2>&1; awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.4f", b - a }'; }
+
 m() { printf '%s\n' "$@" | sort -n | head -1; }
 play() { "$host" play "$work/far.srp" --terrain "$work/fractal$1.tif" --out "$work/out$1" --size 1920x1080 --frames "0-$2"; }
+# The user and system time of a play run, all its threads.
+cpu() {
+  /usr/bin/time -f "%U %S" "$host" play "$work/far.srp" --terrain "$work/fractal$1.tif" --out "$work/out$1" \
+    --size 1920x1080 --frames "0-$2" 2>&1 >/dev/null | tail -1 | awk '{ printf "%.4f", $1 + $2 }'
+}
 
 play 1025 0 >/dev/null 2>&1; play 8193 0 >/dev/null 2>&1  # warm the caches
-declare -A all one
+declare -A all one cpu_all cpu_one
 for _ in $(seq 1 "$runs"); do
   for size in 1025 8193; do
     all[$size]+="$(elapsed play "$size" $((frames - 1))) "
     one[$size]+="$(elapsed play "$size" 0) "
+    cpu_all[$size]+="$(cpu "$size" $((frames - 1))) "
+    cpu_one[$size]+="$(cpu "$size" 0) "
   done
 done
+per_frame() { awk -v a="$(m $1)" -v b="$(m $2)" -v n="$frames" 'BEGIN { printf "%.5f", (a - b) / (n - 1) }'; }
 for size in 1025 8193; do
-  # shellcheck disable=SC2086
-  frame=$(awk -v a="$(m ${all[$size]})" -v b="$(m ${one[$size]})" -v n="$frames" 'BEGIN { printf "%.5f", (a - b) / (n - 1) }')
+  frame=$(per_frame "${all[$size]}" "${one[$size]}")
+  cpu_frame=$(per_frame "${cpu_all[$size]}" "${cpu_one[$size]}")
   echo "frame_${size}_s $frame"
-  eval "frame_$size=$frame"
+  echo "frame_${size}_cpu_s $cpu_frame"
+  eval "frame_$size=$frame cpu_frame_$size=$cpu_frame"
 done
-echo "frame_ratio $(awk -v a="$frame_8193" -v b="$frame_1025" 'BEGIN { printf "%.2f", a / b }')"
+echo "frame_ratio $(awk -v a="$cpu_frame_8193" -v b="$cpu_frame_1025" 'BEGIN { printf "%.2f", a / b }')"
+echo "frame_ratio_wall $(awk -v a="$frame_8193" -v b="$frame_1025" 'BEGIN { printf "%.2f", a / b }')"
 
 # mae A B: the mean absolute difference in 8-bit levels (ImageMagick prints it as a fraction in
 # parentheses; it exits 1 when the images differ).
