@@ -111,7 +111,7 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
     const auto start = std::chrono::steady_clock::now();
     const int total = int(frames.size());
     THostTerrain terrain = LoadChosenTerrain(options.Terrain);
-    Exaggerate(options.Exaggerate, terrain, frames);
+    Exaggerate(options.Exaggerate, terrain, frames, firstNumber);
     TRenderSettings settings = RenderSettingsFor(options, terrain);
     const std::unique_ptr<TDrapeTexture> drape = options.Drape.empty() ? nullptr : LoadDrape(options.Drape, terrain);
     settings.Drape = drape.get();
