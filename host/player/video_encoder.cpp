@@ -69,6 +69,15 @@ long long CpuTicks(pid_t pid)
     return ticks;
 }
 
+// "ffmpeg was killed by SIGKILL": how an ffmpeg that a signal ended ended, or empty.
+std::string EndedBySignal(int status)
+{
+    if (!WIFSIGNALED(status)) return {};
+    const int signal = WTERMSIG(status);
+    const char* name = ::sigabbrev_np(signal);
+    return "ffmpeg was killed by " + (name != nullptr ? "SIG" + std::string(name) : "signal " + std::to_string(signal));
+}
+
 void CloseIfOpen(int& fd)
 {
     if (fd >= 0) ::close(fd);
@@ -298,6 +307,7 @@ void TVideoEncoder::Send(const uint8_t* data, size_t size)
         while (!Reaped()) Await(false);
         ReadMessages();
         const std::string message = LastLine(FMessages);
+        if (const std::string killed = EndedBySignal(FStatus); !killed.empty()) Fail(killed);
         Fail(message.empty() ? "ffmpeg stopped reading frames" : "ffmpeg: " + message);
     }
 }
@@ -326,6 +336,7 @@ void TVideoEncoder::Finish()
     if (!WIFEXITED(FStatus) || WEXITSTATUS(FStatus) != 0) {
         const std::string message = LastLine(FMessages);
         if (WIFEXITED(FStatus) && WEXITSTATUS(FStatus) == 127) Fail("ffmpeg could not be run");
+        if (const std::string killed = EndedBySignal(FStatus); !killed.empty()) Fail(killed);
         Fail(message.empty() ? "ffmpeg failed" : "ffmpeg: " + message);
     }
 }
