@@ -161,8 +161,13 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
         if (video) video->Finish();
         ThrowIfInterrupted();
         // Everything is written: the frames, the sheet and the video go in place together.
-        folder.PutInPlace();
-        if (video) video->PutInPlace();
+        if (video) {
+            const TBesideFile finished = video->Finished();
+            folder.PutInPlace(&finished);
+            video->Placed();
+        } else {
+            folder.PutInPlace();
+        }
         progress.Clear();
         sheetPath = InFolder(options.OutDir, "sheet.png");
     } catch (const TInterrupted& interruption) {

@@ -133,7 +133,14 @@ TVideoEncoder::TVideoEncoder(const std::string& path, int width, int height, int
     FName = std::filesystem::path(path).filename().string();
     FFolder = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (FFolder < 0) throw THostError("cannot write the video " + path + ": " + std::strerror(errno));
+    RemoveAbandonedFreshFiles(FFolder, FName);
     FOutput = CreateFreshFile(FFolder, FName, 0666);
+    if (FOutput.Fd >= 0 && !HoldFreshFile(FFolder, FOutput)) {
+        const int error = errno;
+        CloseIfOpen(FOutput.Fd);
+        RemoveFreshFile(FFolder, FOutput);
+        errno = error;
+    }
     if (FOutput.Fd < 0) {
         const int error = errno;
         CloseIfOpen(FFolder);
@@ -339,6 +346,23 @@ void TVideoEncoder::Finish()
         if (const std::string killed = EndedBySignal(FStatus); !killed.empty()) Fail(killed);
         Fail(message.empty() ? "ffmpeg failed" : "ffmpeg: " + message);
     }
+}
+
+TBesideFile TVideoEncoder::Finished() const
+{
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::path(FPath).parent_path();
+    if (folder.empty()) folder = ".";
+    const std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+    std::string shown = error ? folder.string() : absolute.lexically_normal().string();
+    if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    return {shown, FName, FOutput};
+}
+
+void TVideoEncoder::Placed()
+{
+    FPlaced = true;
+    Abandon();
 }
 
 void TVideoEncoder::PutInPlace()
