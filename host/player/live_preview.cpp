@@ -30,7 +30,15 @@ std::unique_ptr<TPlayScene> BuildScene(const THostTerrain& terrain)
 TLivePreview::TLivePreview(const THostTerrain& terrain, const std::string& folder)
     : FTerrain(terrain), FBuilding(std::async(std::launch::async, BuildScene, std::cref(terrain))),
       FWatch(new TScriptWatch(
-          folder, [this](const std::string& path) { Show(path); }, this))
+          folder, [this](const std::string& path) { Show(path); },
+          [this, folder](bool gone) {
+              const std::string text =
+                  "the folder " + folder +
+                  (gone ? " is gone; watching for it to come back" : " is back; watching it again");
+              std::fprintf(stderr, "terrain-host: preview: %s\n", text.c_str());
+              if (FWindow) FWindow->SetNote(gone ? QString::fromStdString(text) : QString());
+          },
+          this))
 {}
 
 TLivePreview::~TLivePreview()
