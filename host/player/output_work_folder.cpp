@@ -212,8 +212,10 @@ void Undo(int outFd, int workFd, const TJournal& journal, bool moved)
     const int oldFd = ::openat(workFd, OldName, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     for (const std::string& name : journal.Names) {
         const bool hasOld = ExistsAt(oldFd, name);
-        if (hasOld)
-            (void)::renameat2(oldFd, name.c_str(), outFd, name.c_str(), moved ? 0 : RENAME_NOREPLACE);
+        if (hasOld && moved)
+            (void)::renameat(oldFd, name.c_str(), outFd, name.c_str());
+        else if (hasOld)
+            (void)RenameWithoutReplacing(oldFd, name, outFd, name);
         else if (moved && !ExistsAt(workFd, name)) {
             const auto placed = StatAt(outFd, name);
             if (placed && S_ISREG(placed->st_mode)) ::unlinkat(outFd, name.c_str(), 0);
