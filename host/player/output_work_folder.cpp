@@ -378,6 +378,9 @@ void TWorkFolder::PutInPlace(const std::vector<std::string>& names, const TBesid
     };
     for (const std::string& name : names) check(FOut, name, outPath(name));
     if (beside) check(besideFd, beside->Name, besidePath);
+    if (beside && !FreshFileIntact(besideFd, beside->File))
+        throw THostError("cannot put " + besidePath +
+                         " in place: its temporary file was replaced while it was written");
 
     TJournal journal;
     journal.Names = names;
@@ -418,15 +421,9 @@ void TWorkFolder::PutInPlace(const std::vector<std::string>& names, const TBesid
     // ... then the new ones in place.
     for (const std::string& name : names)
         if (const int error = rename(FFd, name, FOut, name)) fail(true, outPath(name), error);
-    if (beside) {
-        if (!FreshFileIntact(besideFd, beside->File)) {
-            Undo(FOut, FFd, journal, true);
-            throw THostError("cannot put " + besidePath +
-                             " in place: its temporary file was replaced while it was written");
-        }
+    if (beside)
         if (const int error = rename(besideFd, beside->File.Name, besideFd, beside->Name))
             fail(true, besidePath, error);
-    }
     SyncFolder(FOut);
     if (beside) SyncFolder(besideFd);
     if (!CreateMarker(FFd, PlacedName)) {
