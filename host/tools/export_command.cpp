@@ -5,6 +5,7 @@
 #include "flight/frame_export.h"
 #include "flight/script_frames.h"
 #include "host/dem/geo_transform.h"
+#include "host/dem/script_terrain.h"
 #include "host/kit/flight_tools.h"
 #include "host/tools/export_origin.h"
 
@@ -102,7 +103,7 @@ const TExportFormat& FormatNamed(const std::string& name)
 // served the terrain, is --script-origin here: export's own --origin chooses the coordinates written.
 TOptionTable<TTerrainOptions> ScriptTerrainRows()
 {
-    TOptionTable<TTerrainOptions> rows = TerrainOptionRows();
+    TOptionTable<TTerrainOptions> rows = ScriptTerrainOptionRows();
     for (TOptionRow<TTerrainOptions>& row : rows)
         if (row.Name == "--origin") {
             row.Name = "--script-origin";
@@ -215,10 +216,11 @@ int RunExportCommand(const std::vector<std::string>& arguments)
     const std::string bytes = ReadFlightScript(options.Script);
     const std::vector<TScriptFrame> frames = WithHostErrors([&] { return ReadPathData(bytes, options.Script); });
     const int fps = ScriptFramesPerSecond(options.Fps, bytes, options.Script);
-    const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    TTerrainOptions served;
+    const THostTerrain terrain = LoadScriptTerrain(options.Terrain, bytes, options.Script, &served);
     const TExportFormat& format = *options.Format;
-    const TExportMap map = ExportMapOf(terrain, options.Terrain.Origin, options.Origin.value_or(TOriginRule::Local));
-    const std::string source = TerrainSourceName(options.Terrain);
+    const TExportMap map = ExportMapOf(terrain, served.Origin, options.Origin.value_or(TOriginRule::Local));
+    const std::string source = TerrainSourceName(served);
     const std::string text = format.Write({frames, fps, options, terrain, map, source});
 
     std::string recordPath;

@@ -9,6 +9,7 @@
 #include "flight/script_frames.h"
 #include "flight/terrain_follow.h"
 #include "grid/ground.h"
+#include "host/dem/script_terrain.h"
 #include "host/kit/flight_tools.h"
 
 namespace {
@@ -36,7 +37,7 @@ const TCommandLine<TLiftOptions>& LiftCommandLine()
                   "0.5, one in two)",
                   NumberWithinInto(&TLiftOptions::MaxGrade, Grades)},
              NewScriptRow(&TLiftOptions::Out)},
-            PartRows(&TLiftOptions::Terrain, TerrainOptionRows()),
+            PartRows(&TLiftOptions::Terrain, ScriptTerrainOptionRows()),
         }),
         ScriptArgument(&TLiftOptions::Script)};
     return line;
@@ -110,7 +111,11 @@ int RunLiftCommand(const std::vector<std::string>& arguments)
     const std::string bytes = ReadFlightScript(script);
     const std::vector<TScriptFrame> frames = WithHostErrors([&] { return ReadPathData(bytes, script); });
     const TScriptPath path = ReadFlightPath(bytes, script);
-    const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    TTerrainOptions served;
+    const THostTerrain terrain = LoadScriptTerrain(options.Terrain, bytes, script, &served);
+    const auto recorded = [&](const std::string& newBytes) {
+        return WithTerrainRecordOf(newBytes, terrain, served, out);
+    };
     const TGround ground(terrain.GridView());
     const auto named = [&](auto&& work) {
         try {
@@ -124,12 +129,12 @@ int RunLiftCommand(const std::vector<std::string>& arguments)
         const double grade = options.MaxGrade.value_or(DefaultFollowGrade);
         const TTerrainFollow follow =
             named([&] { return FollowTerrain(frames, ground, *options.TerrainFollow, grade); });
-        WriteToolOutput(out, NewScriptBytes(script, path, follow.Frames, bytes, "following the terrain"));
+        WriteToolOutput(out, recorded(NewScriptBytes(script, path, follow.Frames, bytes, "following the terrain")));
         PrintFollow(out, follow, grade);
         return 0;
     }
     const TLift lift = named([&] { return LiftFlight(frames, ground, *options.MinClearance); });
-    WriteToolOutput(out, NewScriptBytes(script, path, lift.Frames, bytes, "the lift"));
+    WriteToolOutput(out, recorded(NewScriptBytes(script, path, lift.Frames, bytes, "the lift")));
     PrintLift(out, lift, *options.MinClearance);
     return 0;
 }

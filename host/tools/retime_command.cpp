@@ -11,6 +11,7 @@
 #include "flight/script_timing.h"
 #include "grid/ground.h"
 #include "grid/plan_mapping.h"
+#include "host/dem/script_terrain.h"
 #include "host/kit/flight_tools.h"
 
 namespace {
@@ -48,7 +49,7 @@ const TCommandLine<TRetimeOptions>& RetimeCommandLine()
                   "start from rest and stop at rest, the speed rising and falling\n"
                   "over SECONDS at either end without a jolt (default 0)",
                   NumberWithinInto(&TRetimeOptions::Ease, {0, LongestEase})}},
-            PartRows(&TRetimeOptions::Terrain, TerrainOptionRows()),
+            PartRows(&TRetimeOptions::Terrain, ScriptTerrainOptionRows()),
         }),
         ScriptArgument(&TRetimeOptions::Script)};
     return line;
@@ -147,7 +148,8 @@ int RunRetimeCommand(const std::vector<std::string>& arguments)
     const std::vector<TScriptFrame> oldFrames = WithHostErrors([&] { return ReadPathData(bytes, script); });
     const int fps = options.Timed() ? ScriptFramesPerSecond(options.Fps, bytes, script) : 0;
 
-    const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    TTerrainOptions served;
+    const THostTerrain terrain = LoadScriptTerrain(options.Terrain, bytes, script, &served);
     const TPlanMapping mapping(terrain.GridView());
     std::vector<TScriptFrame> frames;
     std::string newBytes;
@@ -168,12 +170,12 @@ int RunRetimeCommand(const std::vector<std::string>& arguments)
         frames = RetimeFlight(path, mapping, frameCount);
         newBytes = NewScriptBytes(script, path, frames, bytes, "retiming");
     }
-    WriteToolOutput(out, newBytes);
+    WriteToolOutput(out, WithTerrainRecordOf(newBytes, terrain, served, out));
 
     // The script's own frames tell whether it was made on this terrain; the new ones, where they go.
     const TGround ground(terrain.GridView());
     const TFlightWarnings warnings = FlightWarningsOf(CheckFlight(oldFrames, ground), CheckFlight(frames, ground));
-    PrintFlightWarnings(warnings, TerrainSourceName(options.Terrain));
+    PrintFlightWarnings(warnings, TerrainSourceName(served));
 
     // What the user gets, in the figures check reports.
     const TGround none(TGridView{});

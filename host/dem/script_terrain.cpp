@@ -1,0 +1,117 @@
+#include "host/dem/script_terrain.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "flight/flight_error.h"
+#include "host/kit/host_error.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsDemoFile(const std::string& file)
+{
+    return file.empty() || file == "demo";
+}
+
+fs::path FolderOf(const std::string& script)
+{
+    if (script.empty() || script == "-") return fs::path(".");
+    const fs::path folder = fs::path(script).parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
+std::optional<TTerrainRecord> RecordOf(std::string_view bytes, const std::string& script)
+{
+    try {
+        return ReadTerrainRecord(bytes, script);
+    } catch (const TFlightError& error) {
+        throw THostError(error.what());
+    }
+}
+
+}  // namespace
+
+std::string FromScriptFolder(const std::string& path, const std::string& script)
+{
+    const fs::path given(path);
+    if (given.is_absolute()) return path;
+    return (FolderOf(script) / given).lexically_normal().string();
+}
+
+std::string ToScriptFolder(const std::string& path, const std::string& script)
+{
+    // Relative, so that a folder of scripts and terrains can move; but a file that shares no folder
+    // with the script but the root keeps its absolute path, which does not depend on where the
+    // script is.
+    const fs::path folder = fs::absolute(FolderOf(script)).lexically_normal();
+    const fs::path file = fs::absolute(path).lexically_normal();
+    const auto [inFolder, inFile] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+    if (std::distance(folder.begin(), inFolder) < 2) return file.string();
+    const fs::path relative = file.lexically_relative(folder);
+    return relative.empty() ? file.string() : relative.string();
+}
+
+TTerrainOptions WithRecordedTerrain(const TTerrainOptions& options, std::string_view scriptBytes,
+                                    const std::string& script)
+{
+    if (!options.TerrainFile.empty()) return options;
+    const std::optional<TTerrainRecord> record = RecordOf(scriptBytes, script);
+    if (!record) return options;
+    TTerrainOptions recorded;
+    try {
+        ReadServingOptions(record->Options, recorded);
+    } catch (const THostError& error) {
+        throw THostError(script + ": [" + TerrainSection + "] Options: " + error.what());
+    }
+    const TTerrainOptions defaults;
+    TTerrainOptions chosen = options;
+    chosen.TerrainFile = IsDemoFile(record->File) ? "demo" : FromScriptFolder(record->File, script);
+    if (chosen.Band == defaults.Band) chosen.Band = recorded.Band;
+    if (chosen.MaxSize == defaults.MaxSize) chosen.MaxSize = recorded.MaxSize;
+    if (!chosen.KeepCells) chosen.KeepCells = recorded.KeepCells;
+    if (chosen.NoData == defaults.NoData) chosen.NoData = recorded.NoData;
+    if (chosen.Origin == defaults.Origin) chosen.Origin = recorded.Origin;
+    return chosen;
+}
+
+THostTerrain LoadScriptTerrain(const TTerrainOptions& options, std::string_view scriptBytes, const std::string& script,
+                               TTerrainOptions* used)
+{
+    const TTerrainOptions chosen = WithRecordedTerrain(options, scriptBytes, script);
+    if (used != nullptr) *used = chosen;
+    THostTerrain terrain = LoadChosenTerrain(chosen);
+    const std::optional<TTerrainRecord> record = RecordOf(scriptBytes, script);
+    if (!record || chosen.OtherTerrain) return terrain;
+    const TTerrainRecord served = TerrainRecordOf(terrain, chosen, script);
+    if (!served.SameGround(*record))
+        throw THostError(script + " was made on " + (IsDemoFile(record->File) ? "demo terrain" : record->File) + " (" +
+                         ServedText(*record) + "), not on " + TerrainSourceName(chosen) + " (" + ServedText(served) +
+                         "): give --terrain " + FromScriptFolder(record->File, script) +
+                         ", or --other-terrain to go on with this one");
+    return terrain;
+}
+
+TTerrainRecord TerrainRecordOf(const THostTerrain& terrain, const TTerrainOptions& options,
+                               const std::string& scriptPath)
+{
+    TTerrainRecord record;
+    record.File = IsDemoFile(options.TerrainFile) ? "demo" : ToScriptFolder(options.TerrainFile, scriptPath);
+    record.Options = ServingOptionsText(options);
+    record.Width = terrain.Width;
+    record.Depth = terrain.Depth;
+    record.WorldMinX = terrain.WorldMinX;
+    record.WorldMinZ = terrain.WorldMinZ;
+    record.WorldMaxX = terrain.WorldMaxX;
+    record.WorldMaxZ = terrain.WorldMaxZ;
+    record.SpatialReference = terrain.SpatialReferenceWkt;
+    record.Checksum = ElevationChecksum(terrain.GridView());
+    return record;
+}
+
+std::string WithTerrainRecordOf(std::string_view bytes, const THostTerrain& terrain, const TTerrainOptions& options,
+                                const std::string& scriptPath)
+{
+    return WithTerrainRecord(bytes, TerrainRecordOf(terrain, options, scriptPath));
+}
