@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "host/dem/terrain_options.h"
+#include "host/kit/film_steps.h"
 
 struct TLiftOptions {
     std::string Script;
     TTerrainOptions Terrain;
-    std::optional<double> MinClearance;   // the least height of the camera above the ground
-    std::optional<double> TerrainFollow;  // or the height the camera holds above the ground all along
-    std::optional<double> MaxGrade;       // the steepest climb or descent of the terrain-following camera
-    std::string Out;                      // the new script
+    TClearanceOptions Clearance;
+    std::string Out;  // the new script
     bool Help = false;
 };
 
