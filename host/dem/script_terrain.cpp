@@ -1,25 +1,13 @@
 #include "host/dem/script_terrain.h"
 
-#include <algorithm>
-#include <filesystem>
-
 #include "flight/flight_error.h"
 #include "host/kit/host_error.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 bool IsDemoFile(const std::string& file)
 {
     return file.empty() || file == "demo";
-}
-
-fs::path FolderOf(const std::string& script)
-{
-    if (script.empty() || script == "-") return fs::path(".");
-    const fs::path folder = fs::path(script).parent_path();
-    return folder.empty() ? fs::path(".") : folder;
 }
 
 std::optional<TTerrainRecord> RecordOf(std::string_view bytes, const std::string& script)
@@ -32,26 +20,6 @@ std::optional<TTerrainRecord> RecordOf(std::string_view bytes, const std::string
 }
 
 }  // namespace
-
-std::string FromScriptFolder(const std::string& path, const std::string& script)
-{
-    const fs::path given(path);
-    if (given.is_absolute()) return path;
-    return (FolderOf(script) / given).lexically_normal().string();
-}
-
-std::string ToScriptFolder(const std::string& path, const std::string& script)
-{
-    // Relative, so that a folder of scripts and terrains can move; but a file that shares no folder
-    // with the script but the root keeps its absolute path, which does not depend on where the
-    // script is.
-    const fs::path folder = fs::absolute(FolderOf(script)).lexically_normal();
-    const fs::path file = fs::absolute(path).lexically_normal();
-    const auto [inFolder, inFile] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
-    if (std::distance(folder.begin(), inFolder) < 2) return file.string();
-    const fs::path relative = file.lexically_relative(folder);
-    return relative.empty() ? file.string() : relative.string();
-}
 
 TTerrainOptions WithRecordedTerrain(const TTerrainOptions& options, std::string_view scriptBytes,
                                     const std::string& script)

@@ -10,6 +10,7 @@
 #include "flight/terrain_record.h"
 #include "host/dem/host_terrain.h"
 #include "host/dem/terrain_options.h"
+#include "host/kit/script_paths.h"
 
 // `options` with the recorded terrain filled in where they name none: the file (found from the
 // script's folder) and, where `options` keep the defaults, the recorded serving options. Unchanged
@@ -33,10 +34,3 @@ TTerrainRecord TerrainRecordOf(const THostTerrain& terrain, const TTerrainOption
 // `bytes` of a script written at `scriptPath` with the terrain's record.
 std::string WithTerrainRecordOf(std::string_view bytes, const THostTerrain& terrain, const TTerrainOptions& options,
                                 const std::string& scriptPath);
-
-// `path` (a path of the script's folder, as a recipe or a record holds it) as the working folder sees
-// it: an absolute path as it is, a relative one joined to the folder of `script`.
-std::string FromScriptFolder(const std::string& path, const std::string& script);
-
-// `path` (as the working folder sees it) as seen from the folder of `script`.
-std::string ToScriptFolder(const std::string& path, const std::string& script);

@@ -163,23 +163,24 @@ std::string JsonReport(const std::string& script, const std::string& terrain, co
 
 }  // namespace
 
-TCheckOptions ParseCheckOptions(const std::vector<std::string>& arguments)
+TCheckOptions ParseCheckOptions(const std::vector<std::string>& arguments, std::string& bytes)
 {
-    TCheckOptions options = ParseCommandLine(CheckCommandLine(), arguments);
+    // The recipe's least clearance is the film's, not a threshold to test against.
+    const auto takes = [](const std::string& option) { return option == "--min-clearance" ? "" : option; };
+    TCheckOptions options = ParseScriptCommandLine(CheckCommandLine(), arguments, "check", bytes, takes);
     if (options.Help) return options;
-    RequireScript("check", options.Script);
     CheckTerrainOptions(options.Terrain);
     return options;
 }
 
 int RunCheckCommand(const std::vector<std::string>& arguments)
 {
-    const TCheckOptions options = ParseCheckOptions(arguments);
+    std::string bytes;
+    const TCheckOptions options = ParseCheckOptions(arguments, bytes);
     if (options.Help) return ShowUsage(CheckUsage());
     const std::string& script = options.Script;
     const std::optional<double>& minimum = options.MinClearance;
 
-    const std::string bytes = ReadFlightScript(script);
     const std::vector<TScriptFrame> frames = WithHostErrors([&] { return ReadPathData(bytes, script); });
     TTerrainOptions served;
     const THostTerrain terrain = LoadScriptTerrain(options.Terrain, bytes, script, &served);

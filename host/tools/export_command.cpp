@@ -190,12 +190,21 @@ void CheckFormatOptions(const TExportOptions& options)
 
 }  // namespace
 
-TExportOptions ParseExportOptions(const std::vector<std::string>& arguments)
+TExportOptions ParseExportOptions(const std::vector<std::string>& arguments, std::string& bytes)
 {
-    TExportOptions options = ParseCommandLine(ExportCommandLine(), arguments);
-    if (options.Help) return options;
-    RequireScript("export", options.Script);
-    if (!options.Format) throw THostError("export needs --format " + FormatList() + " (see --help)");
+    const TExportOptions given = ParseCommandLine(ExportCommandLine(), arguments);
+    if (given.Help) return given;
+    RequireScript("export", given.Script);
+    if (!given.Format) throw THostError("export needs --format " + FormatList() + " (see --help)");
+    // Of the recipe: the terrain, served as it says (its --origin is export's --script-origin), the
+    // rate, and for a camera the picture it is seen in.
+    const bool camera = given.Format->Camera;
+    const auto takes = [camera](const std::string& option) -> std::string {
+        if (option == "--origin") return "--script-origin";
+        if (option == "--fov" || option == "--size") return camera ? option : "";
+        return option;
+    };
+    TExportOptions options = ParseScriptCommandLine(ExportCommandLine(), arguments, "export", bytes, takes);
     CheckFormatOptions(options);
     CheckTerrainOptions(options.Terrain);
     return options;
@@ -211,9 +220,9 @@ std::string ExportSummary()
 
 int RunExportCommand(const std::vector<std::string>& arguments)
 {
-    const TExportOptions options = ParseExportOptions(arguments);
+    std::string bytes;
+    const TExportOptions options = ParseExportOptions(arguments, bytes);
     if (options.Help) return ShowUsage(ExportUsage());
-    const std::string bytes = ReadFlightScript(options.Script);
     const std::vector<TScriptFrame> frames = WithHostErrors([&] { return ReadPathData(bytes, options.Script); });
     const int fps = ScriptFramesPerSecond(options.Fps, bytes, options.Script);
     TTerrainOptions served;

@@ -42,11 +42,10 @@ std::string LiftUsage()
 
 }  // namespace
 
-TLiftOptions ParseLiftOptions(const std::vector<std::string>& arguments)
+TLiftOptions ParseLiftOptions(const std::vector<std::string>& arguments, std::string& bytes)
 {
-    TLiftOptions options = ParseCommandLine(LiftCommandLine(), arguments);
+    TLiftOptions options = ParseScriptCommandLine(LiftCommandLine(), arguments, "lift", bytes);
     if (options.Help) return options;
-    RequireScript("lift", options.Script);
     CheckClearanceOptions(options.Clearance, "lift");
     if (!options.Clearance.Given()) throw THostError("lift needs --min-clearance M or --terrain-follow H (see --help)");
     if (options.Out.empty()) throw THostError("lift needs --out NEW.srp (see --help)");
@@ -56,12 +55,12 @@ TLiftOptions ParseLiftOptions(const std::vector<std::string>& arguments)
 
 int RunLiftCommand(const std::vector<std::string>& arguments)
 {
-    const TLiftOptions options = ParseLiftOptions(arguments);
+    std::string bytes;
+    const TLiftOptions options = ParseLiftOptions(arguments, bytes);
     if (options.Help) return ShowUsage(LiftUsage());
     const std::string& script = options.Script;
     const std::string& out = options.Out;
 
-    const std::string bytes = ReadFlightScript(script);
     const std::vector<TScriptFrame> frames = WithHostErrors([&] { return ReadPathData(bytes, script); });
     const TScriptPath path = ReadFlightPath(bytes, script);
     TTerrainOptions served;

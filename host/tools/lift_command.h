@@ -19,6 +19,7 @@ struct TLiftOptions {
 
 // Throws THostError for unknown options, malformed or missing values, a missing script or output,
 // neither or both of the minimum and the terrain following, and clearances out of range.
-TLiftOptions ParseLiftOptions(const std::vector<std::string>& arguments);
+// The options over the script's film recipe, whose bytes `bytes` gets.
+TLiftOptions ParseLiftOptions(const std::vector<std::string>& arguments, std::string& bytes);
 
 int RunLiftCommand(const std::vector<std::string>& arguments);

@@ -61,11 +61,16 @@ std::string RetimeUsage()
 
 }  // namespace
 
-TRetimeOptions ParseRetimeOptions(const std::vector<std::string>& arguments)
+TRetimeOptions ParseRetimeOptions(const std::vector<std::string>& arguments, std::string& bytes)
 {
-    TRetimeOptions options = ParseCommandLine(RetimeCommandLine(), arguments);
+    // A frame count given leaves the recipe's timing out: it times the flight itself.
+    const bool framesGiven = ParseCommandLine(RetimeCommandLine(), arguments).FrameCount > 0;
+    const std::vector<std::string>& timing = {"--speed", "--duration", "--fps", "--ease"};
+    const auto takes = [framesGiven, &timing](const std::string& option) {
+        return framesGiven && std::find(timing.begin(), timing.end(), option) != timing.end() ? "" : option;
+    };
+    TRetimeOptions options = ParseScriptCommandLine(RetimeCommandLine(), arguments, "retime", bytes, takes);
     if (options.Help) return options;
-    RequireScript("retime", options.Script);
     if (options.Out.empty()) throw THostError("retime needs --out NEW.srp (see --help)");
     CheckTimingOptions(options.Timing, "retime");
     if (options.Timing.Timed() && options.FrameCount > 0)
@@ -76,12 +81,12 @@ TRetimeOptions ParseRetimeOptions(const std::vector<std::string>& arguments)
 
 int RunRetimeCommand(const std::vector<std::string>& arguments)
 {
-    const TRetimeOptions options = ParseRetimeOptions(arguments);
+    std::string bytes;
+    const TRetimeOptions options = ParseRetimeOptions(arguments, bytes);
     if (options.Help) return ShowUsage(RetimeUsage());
     const std::string& script = options.Script;
     const std::string& out = options.Out;
 
-    const std::string bytes = ReadFlightScript(script);
     const TScriptPath path = ReadFlightPath(bytes, script);
     if (const std::string refusal = RetimeRefusal(path); !refusal.empty())
         throw THostError(script + ": cannot be retimed: " + refusal);

@@ -18,8 +18,9 @@ struct TRetimeOptions {
     bool Help = false;
 };
 
-// Throws THostError for unknown options, malformed or missing values, a missing script or output,
-// and options that do not go together.
-TRetimeOptions ParseRetimeOptions(const std::vector<std::string>& arguments);
+// The options of the arguments over the script's film recipe, whose bytes `bytes` gets. Throws
+// THostError for unknown options, malformed or missing values, a missing script or output, and
+// options that do not go together.
+TRetimeOptions ParseRetimeOptions(const std::vector<std::string>& arguments, std::string& bytes);
 
 int RunRetimeCommand(const std::vector<std::string>& arguments);
