@@ -74,7 +74,8 @@ TRetimeOptions ParseRetimeOptions(const std::vector<std::string>& arguments, std
     if (options.Out.empty()) throw THostError("retime needs --out NEW.srp (see --help)");
     CheckTimingOptions(options.Timing, "retime");
     if (options.Timing.Timed() && options.FrameCount > 0)
-        throw THostError("--frames goes without --speed and --duration, which choose the frame count themselves");
+        throw THostError("retime needs --frames N or --speed M/S or --duration SECONDS, not both: the speed and the "
+                         "duration choose the frame count themselves");
     CheckTerrainOptions(options.Terrain);
     return options;
 }
