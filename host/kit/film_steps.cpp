@@ -88,7 +88,7 @@ const TOptionTable<TTimingOptions>& TimingOptionRows()
 void CheckTimingOptions(const TTimingOptions& options, const std::string& command)
 {
     if (options.Speed && options.Duration)
-        throw THostError(command + " takes --speed M/S or --duration SECONDS, not both");
+        throw THostError(command + " needs --speed M/S or --duration SECONDS, not both");
     if (!options.Timed() && options.Fps) throw THostError("--fps needs --speed M/S or --duration SECONDS");
     if (!options.Timed() && options.Ease) throw THostError("--ease needs --speed M/S or --duration SECONDS");
     if (options.Duration && options.Ease && *options.Duration < 2 * *options.Ease)
@@ -136,8 +136,8 @@ const TOptionTable<TClearanceOptions>& ClearanceOptionRows()
 void CheckClearanceOptions(const TClearanceOptions& options, const std::string& command)
 {
     if (options.MinClearance && options.TerrainFollow)
-        throw THostError(command + " takes --min-clearance M or --terrain-follow H, not both");
-    if (options.MaxGrade && !options.TerrainFollow) throw THostError("--max-grade goes with --terrain-follow H");
+        throw THostError(command + " needs --min-clearance M or --terrain-follow H, not both");
+    if (options.MaxGrade && !options.TerrainFollow) throw THostError("--max-grade needs --terrain-follow H");
 }
 
 TRaisedFlight RaiseFlight(const TClearanceOptions& options, const std::vector<TScriptFrame>& frames,

@@ -10,6 +10,7 @@
 
 #include "flight/script_frames.h"
 #include "host/dem/raster_inputs.h"
+#include "host/dem/script_terrain.h"
 #include "host/kit/flight_tools.h"
 #include "host/kit/host_error.h"
 #include "host/kit/interruption.h"
@@ -35,7 +36,8 @@ std::string Decimal(double value, int digits)
     return std::string(text, result.ptr);
 }
 
-// The frames to play: all, or --frames A-B checked against the script.
+}  // namespace
+
 std::vector<TScriptFrame> ChosenFrames(const TPlayOptions& options, std::vector<TScriptFrame> frames, int& first)
 {
     const int last = int(frames.size()) - 1;
@@ -48,6 +50,8 @@ std::vector<TScriptFrame> ChosenFrames(const TPlayOptions& options, std::vector<
     first = range.First;
     return std::vector<TScriptFrame>(frames.begin() + range.First, frames.begin() + range.Last + 1);
 }
+
+namespace {
 
 // Text without a window needs a QGuiApplication; the offscreen platform needs no display.
 std::unique_ptr<QGuiApplication> OffscreenApplication()
@@ -104,7 +108,10 @@ std::string InterruptedText(int signal, int rendered, int total, const TPlayOpti
     return text + (options.Video.empty() ? " is as it was" : " and " + options.Video + " are as they were");
 }
 
-int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, int firstNumber)
+}  // namespace
+
+int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, int firstNumber, THostTerrain& terrain,
+                const std::string& terrainName)
 {
     if (!options.Video.empty() && VideoContainerOf(options.Video).empty())
         throw THostError("--video needs a file name ending in " + VideoExtensions() + ", not '" + options.Video + "'");
@@ -112,7 +119,6 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
         throw THostError("--video needs ffmpeg, which is not installed (Debian package ffmpeg)");
     const auto start = std::chrono::steady_clock::now();
     const int total = int(frames.size());
-    THostTerrain terrain = LoadChosenTerrain(options.Terrain);
     Exaggerate(options.HeightFactor(), terrain, frames);
     TRenderSettings settings = RenderSettingsFor(options, terrain);
     const std::unique_ptr<TDrapeTexture> drape = options.Drape.empty() ? nullptr : LoadDrape(options.Drape, terrain);
@@ -123,7 +129,7 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
     if (!options.Video.empty()) CheckWritableFile(options.Video);
     const auto application = OffscreenApplication();
     const TFlightWarnings warnings = FlightWarningsOver(frames, terrain.GridView());
-    PrintFlightWarnings(warnings, TerrainSourceName(options.Terrain), firstNumber);
+    PrintFlightWarnings(warnings, terrainName, firstNumber);
 
     const TPlayScene scene(terrain, settings);
     TWorkerPool pool;
@@ -185,16 +191,14 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
     return 0;
 }
 
-}  // namespace
-
 int RunPlayCommand(const std::vector<std::string>& arguments)
 {
-    const TPlayOptions options = ParsePlayOptions(arguments);
+    std::string bytes;
+    const TPlayOptions options = ParsePlayOptions(arguments, bytes);
     if (options.Help) {
         std::fputs(PlayUsage().c_str(), stdout);
         return 0;
     }
-    const std::string bytes = ReadFlightScript(options.Script);
     int firstNumber = 0;
     const std::vector<TScriptFrame> frames =
         ChosenFrames(options, WithHostErrors([&] { return ReadPathData(bytes, options.Script); }), firstNumber);
@@ -203,7 +207,14 @@ int RunPlayCommand(const std::vector<std::string>& arguments)
     if (!options.Video.empty() || options.Window) timed.Fps = ScriptFramesPerSecond(options.Fps, bytes, options.Script);
     if (options.Window) {
         SetInterruptionNote(nullptr);  // the window writes nothing
-        return RunPlayerWindow(timed, frames, firstNumber);
+        return RunPlayerWindow(timed, frames, firstNumber, [&](std::string& name) {
+            TTerrainOptions served;
+            THostTerrain terrain = LoadScriptTerrain(options.Terrain, bytes, options.Script, &served);
+            name = TerrainSourceName(served);
+            return terrain;
+        });
     }
-    return PlayToFiles(timed, frames, firstNumber);
+    TTerrainOptions served;
+    THostTerrain terrain = LoadScriptTerrain(options.Terrain, bytes, options.Script, &served);
+    return PlayToFiles(timed, frames, firstNumber, terrain, TerrainSourceName(served));
 }

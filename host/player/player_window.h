@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +87,8 @@ private:
     std::unique_ptr<TRenderWorker> FWorker;
 };
 
-// Opens the window and runs until it is closed; returns the exit code. Throws THostError when there is
+// Opens the window and runs until it is closed; returns the exit code. `load` gives the terrain, and
+// its name for messages, once the display is known to be there. Throws THostError when there is
 // no display.
-int RunPlayerWindow(const TPlayOptions& options, const std::vector<TScriptFrame>& frames, int firstNumber);
+int RunPlayerWindow(const TPlayOptions& options, const std::vector<TScriptFrame>& frames, int firstNumber,
+                    const std::function<THostTerrain(std::string& name)>& load);
