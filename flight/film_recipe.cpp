@@ -14,7 +14,8 @@ std::string WithFilmRecipe(std::string_view bytes, const std::vector<TRecipeEntr
                            const std::vector<std::string>& removed)
 {
     TIniDocument ini = TIniDocument::FromBytes(bytes);
-    for (const std::string& key : removed) ini.Remove(FilmSection, key);
+    // Written first, so that new entries follow the section's last one, not a comment left at its head.
     for (const TRecipeEntry& entry : entries) ini.Write(FilmSection, entry.Key, entry.Value);
+    for (const std::string& key : removed) ini.Remove(FilmSection, key);
     return ini.Serialise();
 }

@@ -80,7 +80,7 @@ TEST(FilmRecipe, ABadRecipeIsOneLineAndNothingIsWritten)
         {"speed=fast\n", "f.srp: [Film] speed=fast: --speed needs a number above 0 and at most 1000000, not 'fast'"},
         {"speed=100\nfps=0\n", "[Film] fps=0: --fps needs a whole number from 1 to 1000, not '0'"},
         {"speed=100\nkeep-cells=maybe\n", "[Film] keep-cells=maybe: --keep-cells takes yes or no"},
-        {"speed=100\nnodata=some\n", "[Film] nodata=some: --nodata takes fill-inside, fill or lowest, not 'some'"},
+        {"speed=100\nnodata=some\n", "[Film] nodata=some: --nodata needs fill-inside, fill or lowest, not 'some'"},
         {"speed=100\nduration=5\n", "retime needs --speed M/S or --duration SECONDS, not both"},
         {"speed=100\nterrain=missing.tif\n", "missing.tif: no such file"},
         {"speed=100\nterrain=pipe.tif\n", "pipe.tif: not a regular file (a pipe, a device or a socket)"},
