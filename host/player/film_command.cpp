@@ -128,7 +128,23 @@ const TCommandLine<TFilmOptions>& FilmCommandLine()
     return line;
 }
 
-void CheckFilmOptions(const TFilmOptions& options)
+const TOptionTable<TFilmOptions>& FilmPreviewRows()
+{
+    static const TOptionTable<TFilmOptions> rows = [] {
+        const std::vector<std::string>& recipe = FilmRecipeRules().Options;
+        TOptionTable<TFilmOptions> chosen;
+        for (const TOptionRow<TFilmOptions>& row : FilmCommandLine().Options) {
+            const bool terrain = std::any_of(TerrainOptionRows().begin(), TerrainOptionRows().end(),
+                                             [&row](const auto& terrainRow) { return terrainRow.Name == row.Name; });
+            if (std::find(recipe.begin(), recipe.end(), row.Name) != recipe.end() && !terrain && row.Name != "--crf")
+                chosen.push_back(row);
+        }
+        return chosen;
+    }();
+    return rows;
+}
+
+void CheckFilmLook(const TFilmOptions& options)
 {
     // Without a timing the rate is the video's.
     TTimingOptions timing = options.Timing;
@@ -136,6 +152,11 @@ void CheckFilmOptions(const TFilmOptions& options)
     CheckTimingOptions(timing, "film");
     CheckClearanceOptions(options.Clearance, "film");
     CheckPlayOptions(options.Play);
+}
+
+void CheckFilmOptions(const TFilmOptions& options)
+{
+    CheckFilmLook(options);
     if (options.Play.OutDir.empty() && !options.Save && !options.Show)
         throw THostError("film needs --out DIR for the frames, or --save or --show (see --help)");
     if (options.Play.OutDir.empty() && !options.Play.Video.empty())

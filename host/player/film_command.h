@@ -24,8 +24,15 @@ struct TFilmOptions {
 // film's rows, in the order --help lists them.
 const TCommandLine<TFilmOptions>& FilmCommandLine();
 
+// The rows of the film a live preview shows: the recipe's options but the terrain's (the preview's
+// terrain is the host's) and the video's quality.
+const TOptionTable<TFilmOptions>& FilmPreviewRows();
+
 // Throws THostError for options that do not go together.
 void CheckFilmOptions(const TFilmOptions& options);
+
+// The same for the film's timing, camera height, picture and look alone.
+void CheckFilmLook(const TFilmOptions& options);
 
 // The film's frames of the script whose bytes are `bytes`, over the world of `grid`: its path timed
 // when the options time it (else its own frames), then raised when they give a clearance. `fps` gets

@@ -1,5 +1,6 @@
 #include "host/player/play_scene.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -25,10 +26,41 @@ void Exaggerate(double factor, THostTerrain& terrain, std::vector<TScriptFrame>&
     float* heights = terrain.Heights.get();
     for (int64_t cell = 0; cell < terrain.CellCount(); ++cell) heights[cell] = float(scaled(heights[cell]));
     terrain.MaxElevation = scaled(terrain.MaxElevation);
+    ExaggerateFrames(factor, low, frames);
+}
+
+void ExaggerateFrames(double factor, double low, std::vector<TScriptFrame>& frames)
+{
+    if (factor == 1) return;
+    auto scaled = [&](double y) { return low + (y - low) * factor; };
     for (TScriptFrame& frame : frames) {
         frame.CameraY = float(scaled(frame.CameraY));
         if (HasTargetHeight(frame)) frame.TargetY = float(scaled(frame.TargetY));
     }
+}
+
+std::unique_ptr<THostTerrain> CopyOfTerrain(const THostTerrain& terrain)
+{
+    auto copy = std::make_unique<THostTerrain>();
+    AllocateHeights(*copy, terrain.Width, terrain.Depth);
+    std::copy_n(terrain.Heights.get(), terrain.CellCount(), copy->Heights.get());
+    copy->CellSizeX = terrain.CellSizeX;
+    copy->CellSizeZ = terrain.CellSizeZ;
+    copy->MinElevation = terrain.MinElevation;
+    copy->MaxElevation = terrain.MaxElevation;
+    copy->WorldMinX = terrain.WorldMinX;
+    copy->WorldMinZ = terrain.WorldMinZ;
+    copy->WorldMaxX = terrain.WorldMaxX;
+    copy->WorldMaxZ = terrain.WorldMaxZ;
+    copy->FilledCells = terrain.FilledCells;
+    copy->VoidsInterpolated = terrain.VoidsInterpolated;
+    copy->FlooredCells = terrain.FlooredCells;
+    copy->SquaredCells = terrain.SquaredCells;
+    copy->OriginX = terrain.OriginX;
+    copy->OriginZ = terrain.OriginZ;
+    copy->MetresPerMapUnit = terrain.MetresPerMapUnit;
+    copy->SpatialReferenceWkt = terrain.SpatialReferenceWkt;
+    return copy;
 }
 
 namespace {

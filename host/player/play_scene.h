@@ -3,6 +3,7 @@
 // both.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "flight/path_records.h"
@@ -34,6 +35,12 @@ TPinholeCamera CameraOf(const TScriptFrame& frame, double fovDegrees, int width,
 // the grid and in the frames' cameras and targets alike, so that a camera stays as high above the
 // ground, relative to the relief, as it was. A target height of -1 (none) stays -1.
 void Exaggerate(double factor, THostTerrain& terrain, std::vector<TScriptFrame>& frames);
+
+// The frames alone scaled so, about the elevation `low` (the terrain's lowest before it was scaled).
+void ExaggerateFrames(double factor, double low, std::vector<TScriptFrame>& frames);
+
+// A copy of the terrain, its grid a buffer of its own. Throws std::bad_alloc.
+std::unique_ptr<THostTerrain> CopyOfTerrain(const THostTerrain& terrain);
 
 // The render settings the options ask for on this (exaggerated) terrain: the water level exaggerated
 // with the heights, --sun-at turned into the sun's azimuth and altitude over the terrain's centre. Throws THostError for --sun-at on a terrain without a map

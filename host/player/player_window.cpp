@@ -179,6 +179,12 @@ void TPlayerWindow::SetPlaying(bool playing)
     }
 }
 
+void TPlayerWindow::SetTitleEnd(const QString& end)
+{
+    FSettings.Program = end;
+    ShowTitle();
+}
+
 void TPlayerWindow::SetNote(const QString& note)
 {
     FNote->setText(note);

@@ -46,6 +46,8 @@ public:
     // Shows `frames` from the first on, paused; `firstNumber` is the script's number of frames[0].
     void ShowFlight(const std::string& name, std::vector<TScriptFrame> frames, int firstNumber);
     void SetPlaying(bool playing);
+    // What the title says after the frame ("terrain-host play").
+    void SetTitleEnd(const QString& end);
     // A line under the plan, as for a script that could not be read; empty for none.
     void SetNote(const QString& note);
     QString Note() const;
