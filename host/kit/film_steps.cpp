@@ -75,7 +75,7 @@ const TOptionTable<TTimingOptions>& TimingOptionRows()
              NumberWithinInto(&TTimingOptions::Duration, {0, LongestDuration, true})},
         TRow{"--fps", "N",
              "frames a second of the timed flight, 1 to 1000 (default: the rate\n"
-             "SCRIPT records, else 30); recorded in NEW.srp",
+             "SCRIPT records, else 30); retime records it in NEW.srp",
              WholeNumberWithinInto(&TTimingOptions::Fps, 1, MaxFramesPerSecond)},
         TRow{"--ease", "SECONDS",
              "start from rest and stop at rest, the speed rising and falling\n"

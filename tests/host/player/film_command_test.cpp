@@ -1,6 +1,9 @@
 // terrain-host film: one film from one script, its recipe kept in the script. The film of a saved
 // recipe is the film of the same options given, and the film retime, lift and play make one after
 // another; --save and --show; bad recipes refused in one line with nothing written.
+#include "host/player/film_command.h"
+
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -8,6 +11,7 @@
 #include <vector>
 
 #include "flight/film_recipe.h"
+#include "host/kit/recipe_options.h"
 #include "host_test_support.h"
 #include "support/test_files.h"
 #include "tools/flight_command_support.h"
@@ -36,6 +40,24 @@ std::vector<std::string> With(std::vector<std::string> arguments, const std::vec
 {
     arguments.insert(arguments.end(), more.begin(), more.end());
     return arguments;
+}
+
+// The recipe's table names options film has, and the paths among them: a key that no row reads would
+// be taken and then do nothing.
+TEST(FilmCommand, EveryOptionOfTheRecipeIsARowOfFilm)
+{
+    const TRecipeRules& rules = FilmRecipeRules();
+    const auto isRow = [](const std::string& name) {
+        const auto& rows = FilmCommandLine().Options;
+        return std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.Name == name; });
+    };
+    for (const std::string& option : rules.Options) EXPECT_TRUE(isRow(option)) << option;
+    for (const std::string& option : rules.Paths)
+        EXPECT_NE(std::find(rules.Options.begin(), rules.Options.end(), option), rules.Options.end()) << option;
+    for (const auto& [option, replaced] : rules.Replaces) {
+        EXPECT_TRUE(isRow(option)) << option;
+        for (const std::string& other : replaced) EXPECT_TRUE(isRow(other)) << other;
+    }
 }
 
 TEST(FilmCommand, ASavedRecipeMakesTheFilmOfItsOptionsAsRetimeLiftAndPlayMakeIt)
