@@ -40,7 +40,8 @@ std::string RecipeKey(const std::string& option)
     return option.rfind("--", 0) == 0 ? option.substr(2) : option;
 }
 
-std::vector<TGivenValue> RecipeValues(const std::vector<TRecipeEntry>& recipe, const std::string& script)
+std::vector<TGivenValue> RecipeValues(const std::vector<TRecipeEntry>& recipe, const std::string& script,
+                                      const TFlagTest& isFlag)
 {
     const TRecipeRules& rules = FilmRecipeRules();
     const std::string from = script + ": [" + FilmSection + "]";
@@ -50,7 +51,7 @@ std::vector<TGivenValue> RecipeValues(const std::vector<TRecipeEntry>& recipe, c
         const std::string shown = ShownText(entry.Key) + "=" + ShownText(entry.Value);
         if (option.empty()) throw THostError(from + " " + shown + ": no such option of the recipe (see film --help)");
         TGivenValue value{option, entry.Value, from, entry.Key};
-        if (option == "--keep-cells" || option == "--no-shadows") {
+        if (isFlag(option)) {
             if (entry.Value == "no") continue;
             if (entry.Value != "yes") throw THostError(from + " " + shown + ": " + option + " takes yes or no");
         }
@@ -64,8 +65,7 @@ std::vector<TGivenValue> RecipeValues(const std::vector<TRecipeEntry>& recipe, c
     return values;
 }
 
-std::vector<TGivenValue> CommandLineValues(const std::vector<std::string>& arguments,
-                                           const std::function<bool(const std::string&)>& isFlag)
+std::vector<TGivenValue> CommandLineValues(const std::vector<std::string>& arguments, const TFlagTest& isFlag)
 {
     std::vector<TGivenValue> values;
     TArgumentReader reader(arguments);

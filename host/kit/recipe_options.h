@@ -12,6 +12,7 @@
 
 #include "flight/film_recipe.h"
 #include "host/kit/option_table.h"
+#include "util/shown_text.h"
 
 // What a recipe may hold, as one table: the options ("--speed") by the order `film --show` lists them,
 // which of them name files, and the options that stand for others (--duration for --speed, ...).
@@ -37,14 +38,28 @@ struct TGivenValue {
     std::string Key;     // a recipe's key as written
 };
 
+// Whether a command's option ("--keep-cells") is a flag, which takes no value.
+using TFlagTest = std::function<bool(const std::string& option)>;
+
+// The flag test of a table's rows.
+template <typename TOptions> TFlagTest FlagsOf(const TOptionTable<TOptions>& rows)
+{
+    return [&rows](const std::string& name) {
+        for (const TOptionRow<TOptions>& row : rows)
+            if (row.Name == name) return row.Value.empty();
+        return false;
+    };
+}
+
 // The recipe's entries as values of `script`: each key known (else THostError "SCRIPT: [Film] KEY=VALUE:
-// no such option of the recipe"), a flag's "no" left out, paths joined to the script's folder.
-std::vector<TGivenValue> RecipeValues(const std::vector<TRecipeEntry>& recipe, const std::string& script);
+// no such option of the recipe"), a flag's "no" left out and any other value than "yes" refused, paths
+// joined to the script's folder.
+std::vector<TGivenValue> RecipeValues(const std::vector<TRecipeEntry>& recipe, const std::string& script,
+                                      const TFlagTest& isFlag);
 
 // The options that `arguments` give by the rows, with their values as given, in order; a later one of
 // the same name replaces an earlier one.
-std::vector<TGivenValue> CommandLineValues(const std::vector<std::string>& arguments,
-                                           const std::function<bool(const std::string&)>& isFlag);
+std::vector<TGivenValue> CommandLineValues(const std::vector<std::string>& arguments, const TFlagTest& isFlag);
 
 // The recipe's values that the command line leaves in force: none that it gives, or replaces.
 std::vector<TGivenValue> RecipeValuesInForce(const std::vector<TGivenValue>& recipe,
@@ -63,8 +78,8 @@ bool ReadGivenValue(const TOptionTable<TOptions>& rows, const TGivenValue& value
         try {
             row.Read(reader, options);
         } catch (const THostError& error) {
-            throw THostError(value.From + " " + RecipeKey(value.Key.empty() ? value.Option : value.Key) + "=" +
-                             value.Value + ": " + error.what());
+            throw THostError(value.From + " " + ShownText(RecipeKey(value.Key.empty() ? value.Option : value.Key)) +
+                             "=" + ShownText(value.Value) + ": " + error.what());
         }
         return true;
     }
@@ -82,13 +97,10 @@ TOptions ParseWithRecipe(const TCommandLine<TOptions>& line, const std::vector<s
                          const std::vector<TRecipeEntry>& recipe, const std::string& script,
                          const TRecipeTaking& takes = {})
 {
-    const auto isFlag = [&line](const std::string& name) {
-        for (const TOptionRow<TOptions>& row : line.Options)
-            if (row.Name == name) return row.Value.empty();
-        return false;
-    };
+    const TFlagTest isFlag = FlagsOf(line.Options);
     TOptions options;
-    for (TGivenValue value : RecipeValuesInForce(RecipeValues(recipe, script), CommandLineValues(arguments, isFlag))) {
+    for (TGivenValue value :
+         RecipeValuesInForce(RecipeValues(recipe, script, isFlag), CommandLineValues(arguments, isFlag))) {
         if (takes) value.Option = takes(value.Option);
         if (!value.Option.empty()) ReadGivenValue(line.Options, value, options);
     }

@@ -194,14 +194,11 @@ int RunFilmCommand(const std::vector<std::string>& arguments)
     options.Play.Script = script;
     CheckFilmOptions(options);
 
-    const auto isFlag = [&line](const std::string& name) {
-        for (const auto& row : line.Options)
-            if (row.Name == name) return row.Value.empty();
-        return false;
-    };
+    const TFlagTest isFlag = FlagsOf(line.Options);
     const std::vector<TGivenValue> given = CommandLineValues(arguments, isFlag);
     if (options.Show) {
-        std::vector<TGivenValue> inForce = RecipeValuesInForce(RecipeValues(ReadFilmRecipe(bytes), script), given);
+        std::vector<TGivenValue> inForce =
+            RecipeValuesInForce(RecipeValues(ReadFilmRecipe(bytes), script, isFlag), given);
         for (const TGivenValue& value : given) inForce.push_back(value);
         std::fputs(ShownRecipe(inForce, bytes, script).c_str(), stdout);
         if (options.Play.OutDir.empty() && !options.Save) return 0;

@@ -51,9 +51,7 @@ std::unique_ptr<TPlayScene> BuildScene(const THostTerrain& terrain, TRenderSetti
 
 bool IsPreviewFlag(const std::string& name)
 {
-    for (const auto& row : FilmPreviewRows())
-        if (row.Name == name) return row.Value.empty();
-    return false;
+    return FlagsOf(FilmPreviewRows())(name);
 }
 
 // The look the host's own film options give, and the options it is made of, for the scene built
@@ -114,7 +112,7 @@ void TLivePreview::Show(const std::string& path)
 
         if (!FScene && FBuilding.valid()) FScene = FBuilding.get();
         const std::vector<TGivenValue> given = CommandLineValues(FFilm, IsPreviewFlag);
-        std::vector<TGivenValue> inForce = RecipeValuesInForce(RecipeValues(recipe, path), given);
+        std::vector<TGivenValue> inForce = RecipeValuesInForce(RecipeValues(recipe, path, IsPreviewFlag), given);
         inForce.insert(inForce.end(), given.begin(), given.end());
         const std::string look = LookOf(inForce);
         if (!FScene || look != FLook) {
