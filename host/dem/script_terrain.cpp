@@ -53,12 +53,13 @@ THostTerrain LoadScriptTerrain(const TTerrainOptions& options, std::string_view 
     const std::optional<TTerrainRecord> record = RecordOf(scriptBytes, script);
     if (!record || chosen.OtherTerrain) return terrain;
     const TTerrainRecord served = TerrainRecordOf(terrain, chosen, script);
-    if (!served.SameGround(*record))
-        throw THostError(script + " was made on " + (IsDemoFile(record->File) ? "demo terrain" : record->File) + " (" +
-                         ServedText(*record) + "), not on " + TerrainSourceName(chosen) + " (" + ServedText(served) +
-                         "): give --terrain " + FromScriptFolder(record->File, script) +
-                         ", or --other-terrain to go on with this one");
-    return terrain;
+    if (served.SameGround(*record)) return terrain;
+    // The same elevations placed elsewhere (another origin, another spatial reference) say so.
+    const std::string placed = ServedText(served) == ServedText(*record) ? ", placed in other world coordinates" : "";
+    throw THostError(script + " was made on " + (IsDemoFile(record->File) ? "demo terrain" : record->File) + " (" +
+                     ServedText(*record) + "), not on " + TerrainSourceName(chosen) + " (" + ServedText(served) +
+                     placed + "): give --terrain " + FromScriptFolder(record->File, script) +
+                     ", or --other-terrain to go on with this one");
 }
 
 TTerrainRecord TerrainRecordOf(const THostTerrain& terrain, const TTerrainOptions& options,
