@@ -67,6 +67,24 @@ TEST(FilmRecipe, RetimeAndLiftTakeTheRecipeAsTheirDefaultsAndTheCommandLineOverr
     EXPECT_FALSE(Contains(run.Out, "follows the terrain")) << run.Out;
 }
 
+// export takes the recipe's picture for a camera only: csv has no use for it and is not refused.
+TEST(FilmRecipe, ExportTakesTheRecipesPictureForACamera)
+{
+    TTempDir dir;
+    WriteText(dir.File("plain.srp"), BunchedFlight());
+    WriteText(dir.File("film.srp"), WithRecipe("fov=40\nsize=1920x800\nfps=24\n"));
+    THostRun given =
+        RunHost({"export", dir.File("plain.srp"), "--format", "chan", "--fov", "40", "--size", "1920x800"});
+    THostRun recipe = RunHost({"export", dir.File("film.srp"), "--format", "chan"});
+    ASSERT_EQ(recipe.ExitCode, 0) << recipe.Err;
+    EXPECT_EQ(recipe.Out, given.Out);
+    EXPECT_NE(recipe.Out, RunHost({"export", dir.File("plain.srp"), "--format", "chan"}).Out);
+    given = RunHost({"export", dir.File("plain.srp"), "--format", "csv", "--fps", "24"});
+    recipe = RunHost({"export", dir.File("film.srp"), "--format", "csv"});
+    ASSERT_EQ(recipe.ExitCode, 0) << recipe.Err;
+    EXPECT_EQ(recipe.Out, given.Out);
+}
+
 TEST(FilmRecipe, ABadRecipeIsOneLineAndNothingIsWritten)
 {
     TTempDir dir;
