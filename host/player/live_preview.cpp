@@ -85,7 +85,15 @@ TLivePreview::TLivePreview(const THostTerrain& terrain, const std::string& folde
     : FTerrain(terrain), FFilm(std::move(film)),
       FBuilding(std::async(std::launch::async, BuildScene, std::cref(terrain), LookGiven(FFilm, terrain, FLook))),
       FWatch(new TScriptWatch(
-          folder, [this](const std::string& path) { Show(path); }, this))
+          folder, [this](const std::string& path) { Show(path); },
+          [this, folder](bool gone) {
+              const std::string text =
+                  "the folder " + folder +
+                  (gone ? " is gone; watching for it to come back" : " is back; watching it again");
+              std::fprintf(stderr, "terrain-host: preview: %s\n", text.c_str());
+              if (FWindow) FWindow->SetNote(gone ? QString::fromStdString(text) : QString());
+          },
+          this))
 {}
 
 TLivePreview::~TLivePreview()
@@ -132,7 +140,7 @@ void TLivePreview::Show(const std::string& path)
             FScene = std::make_unique<TPlayScene>(SceneTerrain(), settings);
             FLook = look;
         }
-        ExaggerateFrames(options.Play.HeightFactor(), FTerrain.MinElevation, frames);
+        ExaggerateFrames(options.Play.HeightFactor(), FTerrain, frames);
 
         TPlayerSettings settings;
         settings.Fov = options.Play.FieldOfView();
@@ -179,9 +187,14 @@ void TLivePreview::PlaceBesideTheDialog()
     if (screen == nullptr) return;
     const QRect area = screen->availableGeometry();
     const QRect beside = dialog != nullptr ? dialog->frameGeometry() : QRect(area.topLeft(), QSize(0, 0));
-    const QRect place = PlaceBeside(area, beside, FWindow->sizeHint(), FWindow->minimumSizeHint());
-    // Narrower than it would be: as much less tall, so that the view has no bars.
-    FWindow->resize(place.width(), std::min(place.height(), FWindow->SizeForWidth(place.width()).height()));
+    const QSize minimum = FWindow->minimumSizeHint();
+    const QRect place = PlaceBeside(area, beside, FWindow->sizeHint(), minimum);
+    // Narrower than it would be: as much less tall, so that the view has no bars; less tall than it
+    // would be (below or above the dialog): as much narrower.
+    int width = place.width();
+    while (width > minimum.width() && FWindow->SizeForWidth(width).height() > place.height())
+        width = std::max(minimum.width(), width - 8);
+    FWindow->resize(width, std::min(place.height(), FWindow->SizeForWidth(width).height()));
     FWindow->move(place.topLeft());
     if (dialog != nullptr) {
         // A modal dialog blocks every window of the application but its own: the preview goes with the

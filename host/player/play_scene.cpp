@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
 #include "host/dem/geo_transform.h"
 #include "host/kit/host_error.h"
@@ -18,20 +20,59 @@ TPinholeCamera CameraOf(const TScriptFrame& frame, double fovDegrees, int width,
                           fovDegrees, width, height);
 }
 
-void Exaggerate(double factor, THostTerrain& terrain, std::vector<TScriptFrame>& frames)
+namespace {
+
+// "3.4e+38": a height in the refusal's words.
+std::string Rough(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", value);
+    return text;
+}
+
+}  // namespace
+
+namespace {
+
+// Refuses, before anything is scaled, a factor that takes the highest ground or a frame's height
+// beyond a single's range: the grid and the frames are singles, and the rays through an infinite
+// height would be meaningless.
+void CheckExaggeration(double factor, double low, double high, const std::vector<TScriptFrame>& frames, int firstNumber)
+{
+    auto scaled = [&](double y) { return low + (y - low) * factor; };
+    const auto refuse = [&](const std::string& what, double from) {
+        throw THostError("--exaggerate " + Rough(factor) + " takes " + what + " from " + Rough(from) + " to " +
+                         Rough(scaled(from)) + ", beyond the largest height the player holds (" +
+                         Rough(std::numeric_limits<float>::max()) + ")");
+    };
+    const auto fits = [&](double y) { return std::fabs(scaled(y)) <= std::numeric_limits<float>::max(); };
+    if (!fits(high)) refuse("the highest ground", high);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const TScriptFrame& frame = frames[i];
+        if (!fits(frame.CameraY)) refuse("the camera of frame " + std::to_string(firstNumber + int(i)), frame.CameraY);
+        if (HasTargetHeight(frame) && !fits(frame.TargetY))
+            refuse("the target of frame " + std::to_string(firstNumber + int(i)), frame.TargetY);
+    }
+}
+
+}  // namespace
+
+void Exaggerate(double factor, THostTerrain& terrain, std::vector<TScriptFrame>& frames, int firstNumber)
 {
     if (factor == 1) return;
     const double low = terrain.MinElevation;
-    auto scaled = [&](double y) { return low + (y - low) * factor; };
+    ExaggerateFrames(factor, terrain, frames, firstNumber);
     float* heights = terrain.Heights.get();
-    for (int64_t cell = 0; cell < terrain.CellCount(); ++cell) heights[cell] = float(scaled(heights[cell]));
-    terrain.MaxElevation = scaled(terrain.MaxElevation);
-    ExaggerateFrames(factor, low, frames);
+    for (int64_t cell = 0; cell < terrain.CellCount(); ++cell)
+        heights[cell] = float(low + (heights[cell] - low) * factor);
+    terrain.MaxElevation = low + (terrain.MaxElevation - low) * factor;
 }
 
-void ExaggerateFrames(double factor, double low, std::vector<TScriptFrame>& frames)
+void ExaggerateFrames(double factor, const THostTerrain& unscaled, std::vector<TScriptFrame>& frames, int firstNumber)
 {
     if (factor == 1) return;
+    const double low = unscaled.MinElevation;
+    CheckExaggeration(factor, low, unscaled.MaxElevation, frames, firstNumber);
     auto scaled = [&](double y) { return low + (y - low) * factor; };
     for (TScriptFrame& frame : frames) {
         frame.CameraY = float(scaled(frame.CameraY));

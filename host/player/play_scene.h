@@ -33,11 +33,15 @@ TPinholeCamera CameraOf(const TScriptFrame& frame, double fovDegrees, int width,
 
 // Heights scaled by `factor` about the terrain's lowest elevation, Y' = low + (Y - low) * factor, in
 // the grid and in the frames' cameras and targets alike, so that a camera stays as high above the
-// ground, relative to the relief, as it was. A target height of -1 (none) stays -1.
-void Exaggerate(double factor, THostTerrain& terrain, std::vector<TScriptFrame>& frames);
+// ground, relative to the relief, as it was. A target height of -1 (none) stays -1. Throws THostError,
+// changing nothing, when a height would leave the range of a single (naming the frame by its number,
+// the first being `firstNumber`).
+void Exaggerate(double factor, THostTerrain& terrain, std::vector<TScriptFrame>& frames, int firstNumber = 0);
 
-// The frames alone scaled so, about the elevation `low` (the terrain's lowest before it was scaled).
-void ExaggerateFrames(double factor, double low, std::vector<TScriptFrame>& frames);
+// The frames alone scaled so, over `unscaled`, the terrain as it was before it was scaled (checked
+// and refused as Exaggerate checks them).
+void ExaggerateFrames(double factor, const THostTerrain& unscaled, std::vector<TScriptFrame>& frames,
+                      int firstNumber = 0);
 
 // A copy of the terrain, its grid a buffer of its own. Throws std::bad_alloc.
 std::unique_ptr<THostTerrain> CopyOfTerrain(const THostTerrain& terrain);
