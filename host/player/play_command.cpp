@@ -84,8 +84,9 @@ void RenderFrame(const TPlayScene& scene, const TScriptFrame& frame, const TPlay
                  TFrameImage& image)
 {
     try {
-        scene.Renderer().Render(CameraOf(frame, options.Fov, options.Width, options.Height), options.Depth, pool,
-                                image);
+        scene.Renderer().Render(
+            CameraOf(frame, options.Fov, options.Width, options.Height, scene.Renderer().Settings().EarthRadius),
+            options.Depth, pool, image);
     } catch (const std::bad_alloc&) {
         throw THostError(NoMemoryFor(options.Depth ? "a frame and its depth" : "a frame", options.Width, options.Height,
                                      (options.Depth ? 6 : 4) + scene.Renderer().WorkingBytesPerPixel()));

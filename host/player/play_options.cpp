@@ -135,6 +135,14 @@ TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments)
             ReadSunAt(reader.Value(), options);
         else if (option == "--no-shadows")
             reader.NoValue(), options.Render.Shadows = false;
+        else if (option == "--sky") {
+            const std::string sky = reader.Value();
+            if (sky != "clear" && sky != "flat") throw THostError("--sky takes clear or flat, not '" + sky + "'");
+            options.Render.Sky = sky == "flat" ? TSkyLook::Flat : TSkyLook::Clear;
+        } else if (option == "--no-occlusion")
+            reader.NoValue(), options.Render.Occlusion = false;
+        else if (option == "--flat-earth")
+            reader.NoValue(), options.FlatEarth = true;
         else if (option == "--colours")
             ReadColours(reader.Value(), options);
         else if (option == "--drape") {
@@ -182,16 +190,19 @@ std::string PlayUsage()
            "       terrain-host play SCRIPT [--terrain FILE|demo] --window [--size WxH] [--fov DEG]\n"
            "                        [--frames A-B] [--fps N] [LOOK]\n"
            "  LOOK: [--samples N] [--sun AZ,ALT | --sun-at \"YYYY-MM-DD HH:MM\"] [--no-shadows]\n"
+           "        [--sky clear|flat] [--no-occlusion] [--flat-earth]\n"
            "        [--colours ramp|natural|grey] [--drape IMAGE] [--water LEVEL] [--exaggerate F] [--haze F]\n"
            "\n"
            "Renders every frame of a saved script (its [Path Data] entries) as a perspective view of the\n"
            "terrain: a pinhole camera at the frame's camera position looking at its target, +Y up; a\n"
            "target height of -1 (the panorama's frames) looks level. By default edges get 4 rays a pixel, the\n"
            "ground is coloured with the plan view's height ramp, shaded smoothly by a sun in the north-west\n"
-           "45 degrees up with the terrain's shadows and the sky's light, hazed with distance into the\n"
-           "sky's horizon, under a sky dithered to 8 bits so that it shows no bands. Give the terrain options the "
-           "script was made on, so that its world coordinates mean the\n"
-           "same ground. Writes frame-NNNN.png (N the script's frame number; existing frame files are\n"
+           "45 degrees up with the terrain's shadows, lit by the sun and by a clear sky, both coloured by\n"
+           "the air the light crosses, the sky's light less where the terrain around hides the sky,\n"
+           "hazed with distance into the sky's horizon, under a sky dithered to 8 bits so that it shows\n"
+           "no bands; on a terrain with a map projection the ground falls away with the earth's\n"
+           "curvature. Give the terrain options the script was made on, so that its world coordinates\n"
+           "mean the same ground. Writes frame-NNNN.png (N the script's frame number; existing frame files are\n"
            "replaced, other files left alone) and sheet.png, a contact sheet of at most 64 frames, and\n"
            "prints a one-line summary. With --window, plays the frames in a window instead.\n"
            "\n"
@@ -223,6 +234,14 @@ std::string PlayUsage()
            "                      local mean solar time (noon: the mean sun in the south or north); needs\n"
            "                      a terrain with a map projection\n"
            "  --no-shadows        no shadows cast by the terrain (the sun still shades the slopes)\n"
+           "  --sky SKY           clear: the sky, the sun's colour (warm when low), the sky's bluish\n"
+           "                      light and the haze's colour (bright towards the sun) from a clear\n"
+           "                      atmosphere (default); flat: one blue gradient and white light, for maps\n"
+           "  --no-occlusion      the sky's light as bright in creases and valleys as on ridges\n"
+           "  --flat-earth        no earth's curvature on a terrain with a map projection (by default\n"
+           "                      the ground falls d^2 / 2R below each camera's level at a distance d,\n"
+           "                      R the earth's radius as light bends round it, 6371 km / (1 - 0.13);\n"
+           "                      targets and water with it; a terrain without one is flat)\n"
            "  --colours NAME      ramp: the plan view's height ramp (default); natural: vegetation low,\n"
            "                      rock on steep slopes, snow high, by elevation and slope; grey\n"
            "  --drape IMAGE       lay an image GDAL reads (RGB, RGBA, paletted: an orthophoto, a map)\n"

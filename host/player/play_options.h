@@ -32,8 +32,9 @@ struct TPlayOptions {
     TRenderSettings Render;
     bool SunAtGiven = false;  // --sun-at: the sun at SunAt over the terrain's centre
     TSolarTime SunAt;
-    std::string Drape;      // --drape IMAGE; empty: none
-    double Exaggerate = 1;  // heights scaled about the lowest elevation
+    std::string Drape;       // --drape IMAGE; empty: none
+    double Exaggerate = 1;   // heights scaled about the lowest elevation
+    bool FlatEarth = false;  // --flat-earth: no curvature even on a terrain with a map projection
 };
 
 // Throws THostError for unknown options and malformed or missing values.

@@ -11,10 +11,15 @@ TPlayScene::TPlayScene(const THostTerrain& terrain, const TRenderSettings& setti
     : FField(terrain.GridView()), FRenderer(FField, settings)
 {}
 
-TPinholeCamera CameraOf(const TScriptFrame& frame, double fovDegrees, int width, int height)
+TPinholeCamera CameraOf(const TScriptFrame& frame, double fovDegrees, int width, int height, double earthRadius)
 {
-    return TPinholeCamera({frame.CameraX, frame.CameraY, frame.CameraZ}, {frame.TargetX, frame.TargetY, frame.TargetZ},
-                          fovDegrees, width, height);
+    TVector3 target{frame.TargetX, frame.TargetY, frame.TargetZ};
+    if (earthRadius > 0 && HasTargetHeight(frame)) {
+        // The target lies on the earth's curve as the ground does: lower by d^2 / 2R at its distance.
+        const double dx = target.X - frame.CameraX, dz = target.Z - frame.CameraZ;
+        target.Y -= (dx * dx + dz * dz) / (2 * earthRadius);
+    }
+    return TPinholeCamera({frame.CameraX, frame.CameraY, frame.CameraZ}, target, fovDegrees, width, height);
 }
 
 void Exaggerate(double factor, THostTerrain& terrain, std::vector<TScriptFrame>& frames)
@@ -47,6 +52,10 @@ TRenderSettings RenderSettingsFor(const TPlayOptions& options, const THostTerrai
     TRenderSettings settings = options.Render;
     // The water stands at its elevation of the relief as it is exaggerated (the lowest stays put).
     settings.WaterLevel = terrain.MinElevation + (settings.WaterLevel - terrain.MinElevation) * options.Exaggerate;
+    // World units are metres on a terrain with a map projection; the fall is exaggerated with the
+    // heights.
+    if (!options.FlatEarth && !terrain.SpatialReferenceWkt.empty())
+        settings.EarthRadius = EarthRadiusMetres / (1 - Refraction) / options.Exaggerate;
     if (!options.SunAtGiven) return settings;
     if (terrain.SpatialReferenceWkt.empty())
         throw THostError("--sun-at needs a terrain with a map projection, to know its latitude; give --sun AZ,ALT "
