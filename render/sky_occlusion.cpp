@@ -73,46 +73,52 @@ void TSkyOcclusion::SweepDirection(const TGridView& grid, int du, int dv)
             if (startRow(row)) starts.emplace_back(column, row);
     }
     const double step = std::hypot(du * FStepX, dv * FStepZ);
-    const int32_t longest = std::max(FColumns, FRows);
     const auto sweep = [&](int first, int end) {
-        std::vector<double> hullAt, hullHeight;  // the upper hull of the posts ahead, nearest last
-        std::vector<uint32_t> line;              // indices of the line's posts, in the direction
-        std::vector<float> heights;
-        hullAt.reserve(size_t(longest)), hullHeight.reserve(size_t(longest));
+        TLine line;
         for (int k = first; k < end; ++k) {
-            line.clear(), heights.clear(), hullAt.clear(), hullHeight.clear();
+            line.Posts.clear(), line.Heights.clear();
             for (int32_t column = starts[size_t(k)].first, row = starts[size_t(k)].second;
                  column >= 0 && row >= 0 && column < FColumns && row < FRows; column += du, row += dv) {
-                line.push_back(uint32_t(size_t(row) * size_t(FColumns) + size_t(column)));
-                heights.push_back(HeightAt(grid, column, row));
+                line.Posts.push_back(uint32_t(size_t(row) * size_t(FColumns) + size_t(column)));
+                line.Heights.push_back(HeightAt(grid, column, row));
             }
-            const size_t n = line.size();
-            for (size_t i = n; i-- > 0;) {
-                const double at = double(i) * step, height = heights[i];
-                if (!std::isfinite(height)) {
-                    FOpen[line[i]] = uint16_t(FOpen[line[i]] + uint16_t(Unit));
-                    continue;
-                }
-                // Hull points that lie on or below the chord from here to the next one in are never
-                // the horizon of this post or of any post behind it.
-                const auto rise = [&](size_t h) { return (hullHeight[h] - height) / (hullAt[h] - at); };
-                while (hullAt.size() >= 2 && rise(hullAt.size() - 1) <= rise(hullAt.size() - 2)) {
-                    hullAt.pop_back();
-                    hullHeight.pop_back();
-                }
-                const double horizon = hullAt.empty() ? -INFINITY : rise(hullAt.size() - 1);
-                const size_t ahead = std::min(i + 1, n - 1), behind = i > 0 ? i - 1 : 0;
-                const double slope = ahead > behind && std::isfinite(heights[ahead]) && std::isfinite(heights[behind])
-                                         ? (heights[ahead] - heights[behind]) / (double(ahead - behind) * step)
-                                         : 0.0;
-                FOpen[line[i]] = uint16_t(FOpen[line[i]] + uint16_t(std::lround(Unit * OpenShare(horizon, slope))));
-                hullAt.push_back(at);
-                hullHeight.push_back(height);
-            }
+            SweepLine(line, step);
         }
     };
-    const int lines = int(starts.size());
-    ShareRows(lines, 16, ThreadsForCells(int64_t(FColumns) * FRows), sweep);
+    ShareRows(int(starts.size()), 16, ThreadsForCells(int64_t(FColumns) * FRows), sweep);
+}
+
+void TSkyOcclusion::SweepLine(TLine& line, double step)
+{
+    // From the far end back: the hull holds the posts ahead of the one at hand, the nearest last.
+    std::vector<double>& hullAt = line.HullAt;
+    std::vector<double>& hullHeight = line.HullHeight;
+    hullAt.clear(), hullHeight.clear();
+    const std::vector<float>& heights = line.Heights;
+    const size_t n = heights.size();
+    for (size_t i = n; i-- > 0;) {
+        uint16_t& open = FOpen[line.Posts[i]];
+        const double at = double(i) * step, height = heights[i];
+        if (!std::isfinite(height)) {
+            open = uint16_t(open + uint16_t(Unit));
+            continue;
+        }
+        // Hull points that lie on or below the chord from here to the next one in are never the
+        // horizon of this post or of any post behind it.
+        const auto rise = [&](size_t h) { return (hullHeight[h] - height) / (hullAt[h] - at); };
+        while (hullAt.size() >= 2 && rise(hullAt.size() - 1) <= rise(hullAt.size() - 2)) {
+            hullAt.pop_back();
+            hullHeight.pop_back();
+        }
+        const double horizon = hullAt.empty() ? -INFINITY : rise(hullAt.size() - 1);
+        const size_t ahead = std::min(i + 1, n - 1), behind = i > 0 ? i - 1 : 0;
+        const double slope = ahead > behind && std::isfinite(heights[ahead]) && std::isfinite(heights[behind])
+                                 ? (heights[ahead] - heights[behind]) / (double(ahead - behind) * step)
+                                 : 0.0;
+        open = uint16_t(open + uint16_t(std::lround(Unit * OpenShare(horizon, slope))));
+        hullAt.push_back(at);
+        hullHeight.push_back(height);
+    }
 }
 
 double TSkyOcclusion::Openness(double x, double z) const

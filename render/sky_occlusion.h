@@ -33,7 +33,15 @@ private:
     // Each direction adds up to this much to a post's sum.
     static constexpr double Unit = 4095;
 
+    // A line of posts, and the buffers of its sweep.
+    struct TLine {
+        std::vector<uint32_t> Posts;  // indices into FOpen, in the direction
+        std::vector<float> Heights;
+        std::vector<double> HullAt, HullHeight;
+    };
     void SweepDirection(const TGridView& grid, int du, int dv);
+    // Adds each post's open share in the line's direction; `step` is the distance between its posts.
+    void SweepLine(TLine& line, double step);
     float HeightAt(const TGridView& grid, int32_t column, int32_t row) const;
 
     int32_t FStride = 1;
