@@ -30,9 +30,23 @@ TSkyOcclusion::TSkyOcclusion(const TGround& ground, bool enabled)
     const TGridView& grid = ground.Grid();
     if (!enabled || grid.Width <= 0 || grid.Depth <= 0 || grid.Heights == nullptr) return;
     const double posts = double(grid.Width) * double(grid.Depth);
-    FStride = std::max(1, int32_t(std::ceil(std::sqrt(posts / double(MostPosts)))));
-    FColumns = (grid.Width + FStride - 1) / FStride;
-    FRows = (grid.Depth + FStride - 1) / FStride;
+    FStride = std::max(1, int32_t(std::sqrt(posts / double(MostPosts))));
+    const auto across = [&](int32_t cells) { return (cells + FStride - 1) / FStride; };
+    while (size_t(across(grid.Width)) * size_t(across(grid.Depth)) > MostPosts) ++FStride;
+    FColumns = across(grid.Width);
+    FRows = across(grid.Depth);
+    // Every Stride-th post, row by row: the lines across the rows then read a map of their own size.
+    std::vector<float> taken;
+    const float* heights = grid.Heights;
+    if (FStride > 1) {
+        taken.resize(size_t(FColumns) * size_t(FRows));
+        for (int32_t row = 0; row < FRows; ++row)
+            for (int32_t column = 0; column < FColumns; ++column)
+                taken[size_t(row) * size_t(FColumns) + size_t(column)] =
+                    grid.Heights[size_t(std::min(row * FStride, grid.Depth - 1)) * size_t(grid.Width) +
+                                 size_t(std::min(column * FStride, grid.Width - 1))];
+        heights = taken.data();
+    }
     const double cellX = (grid.WorldMaxX - grid.WorldMinX) / grid.Width;
     const double cellZ = (grid.WorldMaxZ - grid.WorldMinZ) / grid.Depth;
     FOriginX = grid.WorldMinX + 0.5 * cellX;
@@ -45,19 +59,13 @@ TSkyOcclusion::TSkyOcclusion(const TGround& ground, bool enabled)
         if ((direction[0] != 0 && FColumns <= std::abs(direction[0])) ||
             (direction[1] != 0 && FRows <= std::abs(direction[1])))
             continue;
-        SweepDirection(grid, direction[0], direction[1]);
+        SweepDirection(heights, direction[0], direction[1]);
         ++FDirections;
     }
     if (FDirections == 0) FOpen.clear();
 }
 
-float TSkyOcclusion::HeightAt(const TGridView& grid, int32_t column, int32_t row) const
-{
-    const int32_t c = std::min(column * FStride, grid.Width - 1), r = std::min(row * FStride, grid.Depth - 1);
-    return grid.Heights[size_t(r) * size_t(grid.Width) + size_t(c)];
-}
-
-void TSkyOcclusion::SweepDirection(const TGridView& grid, int du, int dv)
+void TSkyOcclusion::SweepDirection(const float* heights, int du, int dv)
 {
     // A line starts at every post whose neighbour behind it (against the direction) is off the map:
     // the posts of the first |du| columns met and of the first |dv| rows met.
@@ -79,8 +87,9 @@ void TSkyOcclusion::SweepDirection(const TGridView& grid, int du, int dv)
             line.Posts.clear(), line.Heights.clear();
             for (int32_t column = starts[size_t(k)].first, row = starts[size_t(k)].second;
                  column >= 0 && row >= 0 && column < FColumns && row < FRows; column += du, row += dv) {
-                line.Posts.push_back(uint32_t(size_t(row) * size_t(FColumns) + size_t(column)));
-                line.Heights.push_back(HeightAt(grid, column, row));
+                const size_t post = size_t(row) * size_t(FColumns) + size_t(column);
+                line.Posts.push_back(uint32_t(post));
+                line.Heights.push_back(heights[post]);
             }
             SweepLine(line, step);
         }

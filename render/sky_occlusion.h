@@ -28,8 +28,8 @@ public:
     size_t Bytes() const { return FOpen.capacity() * sizeof(uint16_t); }
 
 private:
-    // The most posts the map holds (32 MiB): on larger grids every Stride-th post is taken.
-    static constexpr size_t MostPosts = size_t(16) << 20;
+    // The most posts the map holds (8 MiB): on larger grids every Stride-th post is taken.
+    static constexpr size_t MostPosts = size_t(4) << 20;
     // Each direction adds up to this much to a post's sum.
     static constexpr double Unit = 4095;
 
@@ -39,10 +39,10 @@ private:
         std::vector<float> Heights;
         std::vector<double> HullAt, HullHeight;
     };
-    void SweepDirection(const TGridView& grid, int du, int dv);
+    // `heights`: the map's posts, row by row.
+    void SweepDirection(const float* heights, int du, int dv);
     // Adds each post's open share in the line's direction; `step` is the distance between its posts.
     void SweepLine(TLine& line, double step);
-    float HeightAt(const TGridView& grid, int32_t column, int32_t row) const;
 
     int32_t FStride = 1;
     int32_t FColumns = 0, FRows = 0;    // posts of the map
