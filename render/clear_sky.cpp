@@ -274,7 +274,7 @@ void TClearSky::ProjectLight()
 void TClearSky::Balance()
 {
     // White under an overhead sun; a sun 45 degrees up lighting level ground at 0.9, and other suns
-    // exposed for by a third of the change in light (in powers), as a film-maker keeps an evening
+    // exposed for by half the change in light (in powers), as a film-maker keeps an evening
     // darker than noon, but not as dark as it is.
     static const TLight overhead = TClearSky({0, 1, 0}, false).Level();
     static const double halfway = [] {
@@ -283,7 +283,7 @@ void TClearSky::Balance()
     }();
     TLight white{1 / overhead.Red, 1 / overhead.Green, 1 / overhead.Blue};
     const double here = std::max(Brightness(Times(Level(), white)), 1e-4);
-    const double exposure = 0.9 / halfway * std::clamp(std::pow(halfway / here, 0.3), 0.6, 2.5);
+    const double exposure = 0.9 / halfway * std::clamp(std::sqrt(halfway / here), 0.6, 3.0);
     white = {white.Red * exposure, white.Green * exposure, white.Blue * exposure};
     FSun = Times(FSun, white);
     for (TLight& light : FRadiance) light = Times(light, white);
