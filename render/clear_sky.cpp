@@ -204,9 +204,9 @@ TClearSky::TCell TClearSky::CellOf(double y, double cosAzimuth)
 
 double TClearSky::CosAzimuth(const TVector3& direction) const
 {
-    const double horizontal = std::hypot(direction.X, direction.Z);
-    if (horizontal < 1e-12 || FSunHorizontal < 1e-12) return 1;
-    return (direction.X * FSunDirection.X + direction.Z * FSunDirection.Z) / (horizontal * FSunHorizontal);
+    const double horizontal = direction.X * direction.X + direction.Z * direction.Z;
+    if (horizontal < 1e-24 || FSunHorizontal < 1e-12) return 1;
+    return (direction.X * FTowardsX + direction.Z * FTowardsZ) / std::sqrt(horizontal);
 }
 
 TClearSky::TClearSky(const TVector3& sun, bool balanced) : FSunDirection(sun), FSunHorizontal(std::hypot(sun.X, sun.Z))
@@ -311,6 +311,11 @@ TColour TClearSky::Colour(const TVector3& direction) const
 
 TColour TClearSky::HorizonColour(const TVector3& direction) const
 {
-    const TCell cell = CellOf(0, CosAzimuth(direction));
-    return Interpolated(FColour, Columns, 0, cell.Column, 0, cell.Across);
+    // The first row of the table: the horizon.
+    const double across = std::sqrt(std::clamp((1 - CosAzimuth(direction)) / 2, 0.0, 1.0)) * (Columns - 1);
+    const int column = std::min(int(across), Columns - 2);
+    const double t = across - column;
+    const TColour& a = FColour[size_t(column)];
+    const TColour& b = FColour[size_t(column) + 1];
+    return {a.Red + (b.Red - a.Red) * t, a.Green + (b.Green - a.Green) * t, a.Blue + (b.Blue - a.Blue) * t};
 }

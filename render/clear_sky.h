@@ -69,7 +69,8 @@ private:
     double CosAzimuth(const TVector3& direction) const;
 
     TVector3 FSunDirection;
-    double FSunHorizontal = 0;  // the length of the sun's direction on the ground plane
+    double FSunHorizontal = 0;            // the length of the sun's direction on the ground plane
+    double FTowardsX = 1, FTowardsZ = 0;  // the unit vector of the sun's azimuth on it
     TLight FSun;
     std::vector<TLight> FRadiance;        // Rows x Columns, linear
     std::vector<TColour> FColour;         // the same as shown

@@ -63,6 +63,8 @@ TSkyOcclusion::TSkyOcclusion(const TGround& ground, bool enabled)
         ++FDirections;
     }
     if (FDirections == 0) FOpen.clear();
+    FPerStepX = 1 / FStepX, FPerStepZ = 1 / FStepZ;
+    FPerSum = FDirections > 0 ? 1 / (Unit * FDirections) : 0;
 }
 
 void TSkyOcclusion::SweepDirection(const float* heights, int du, int dv)
@@ -133,8 +135,8 @@ void TSkyOcclusion::SweepLine(TLine& line, double step)
 double TSkyOcclusion::Openness(double x, double z) const
 {
     if (FOpen.empty()) return 1;
-    const double u = std::clamp((x - FOriginX) / FStepX, 0.0, double(FColumns - 1));
-    const double v = std::clamp((z - FOriginZ) / FStepZ, 0.0, double(FRows - 1));
+    const double u = std::clamp((x - FOriginX) * FPerStepX, 0.0, double(FColumns - 1));
+    const double v = std::clamp((z - FOriginZ) * FPerStepZ, 0.0, double(FRows - 1));
     const int32_t c = std::min(int32_t(u), std::max(FColumns - 2, 0)), r = std::min(int32_t(v), std::max(FRows - 2, 0));
     const double s = u - c, t = v - r;
     const auto at = [&](int32_t column, int32_t row) {
@@ -143,5 +145,5 @@ double TSkyOcclusion::Openness(double x, double z) const
     };
     const double sum =
         (at(c, r) * (1 - s) + at(c + 1, r) * s) * (1 - t) + (at(c, r + 1) * (1 - s) + at(c + 1, r + 1) * s) * t;
-    return sum / (Unit * FDirections);
+    return sum * FPerSum;
 }

@@ -49,5 +49,6 @@ private:
     double FOriginX = 0, FOriginZ = 0;  // world X, Z of post (0, 0)
     double FStepX = 1, FStepZ = 1;      // world units between posts
     int FDirections = 0;
+    double FPerStepX = 1, FPerStepZ = 1, FPerSum = 0;  // reciprocals, for the lookups
     std::vector<uint16_t> FOpen;  // the sum over the directions of each post's open share, in Units
 };
