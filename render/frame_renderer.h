@@ -1,7 +1,8 @@
 // Renders a perspective view of the terrain: up to several rays a pixel on a fixed pattern, the ground
-// coloured by a palette or a drape and lit by a sun with the terrain's shadows and the sky's light,
-// optionally a water surface, haze with distance that fades into the sky's horizon, a sky gradient
-// above; each pixel dithered to 8 bits; and the depth pass. Every pixel is a function of the camera,
+// coloured by a palette or a drape and lit (render/lighting) by a sun with the terrain's shadows and by
+// the sky, optionally a water surface, haze with distance that fades into the sky's horizon, the sky
+// above; on a curved earth the rays bend up as the ground falls away; each pixel dithered to 8 bits;
+// and the depth pass. Every pixel is a function of the camera,
 // the terrain and the settings alone, so the bytes do not depend on how the rows are shared among
 // threads.
 #pragma once
