@@ -229,7 +229,11 @@ TClearSky::TClearSky(const TVector3& sun, bool balanced) : FSunDirection(sun), F
     const TColumn toSun = ColumnToSun({0, EarthRadius + 1, 0}, sun, blocked);
     if (!blocked) FSun = Transmittance(toSun);
     ProjectLight();
-    if (balanced) Balance();
+    ExpandHarmonics();
+    if (balanced) {
+        Balance();
+        ExpandHarmonics();
+    }
     FColour.resize(FRadiance.size());
     for (size_t k = 0; k < FRadiance.size(); ++k) FColour[k] = Shown(FRadiance[k]);
 }
@@ -297,10 +301,36 @@ TLight TClearSky::Level() const
 
 TLight TClearSky::SkyOn(const TVector3& normal) const
 {
-    const std::array<double, 9> basis = Harmonics(normal);
-    TLight light;
-    for (int m = 0; m < 9; ++m) light = Plus(light, FIrradiance[m], basis[m]);
-    return {std::max(0.0, light.Red), std::max(0.0, light.Green), std::max(0.0, light.Blue)};
+    const double x = normal.X, y = normal.Y, z = normal.Z;
+    const double terms[10] = {1, x, y, z, x * y, y * z, x * z, x * x, y * y, z * z};
+    double red = 0, green = 0, blue = 0;
+    for (int k = 0; k < 10; ++k) {
+        red += FPolynomial[k].Red * terms[k];
+        green += FPolynomial[k].Green * terms[k];
+        blue += FPolynomial[k].Blue * terms[k];
+    }
+    return {std::max(0.0, red), std::max(0.0, green), std::max(0.0, blue)};
+}
+
+void TClearSky::ExpandHarmonics()
+{
+    // The nine harmonics written out as a quadratic in the normal's components, the order of
+    // SkyOn's terms: 1, x, y, z, xy, yz, xz, x^2, y^2, z^2.
+    constexpr double K0 = 0.282095, K1 = 0.488603, K2 = 1.092548, K3 = 0.315392, K4 = 0.546274;
+    const std::array<TLight, 9>& f = FIrradiance;
+    const auto scaled = [](const TLight& light, double by) {
+        return TLight{light.Red * by, light.Green * by, light.Blue * by};
+    };
+    FPolynomial = {Plus(scaled(f[0], K0), f[6], -K3),
+                   scaled(f[3], K1),
+                   scaled(f[1], K1),
+                   scaled(f[2], K1),
+                   scaled(f[4], K2),
+                   scaled(f[5], K2),
+                   scaled(f[7], K2),
+                   scaled(f[8], K4),
+                   scaled(f[8], -K4),
+                   scaled(f[6], 3 * K3)};
 }
 
 TColour TClearSky::Colour(const TVector3& direction) const

@@ -43,9 +43,6 @@ public:
     // The sky's colour at the horizon in the direction's azimuth: what far haze takes.
     TColour HorizonColour(const TVector3& direction) const;
 
-    // The haze's extinction in each channel relative to green: blue light is lost sooner.
-    static constexpr double HazeRed = 0.82, HazeBlue = 1.25;
-
 private:
     // Rows: the direction's height y, at sqrt(y) = row / (Rows - 1). Columns: the angle phi from the
     // sun's azimuth, at sin(phi / 2) = column / (Columns - 1).
@@ -62,6 +59,8 @@ private:
     TLight RawRadiance(const TVector3& direction) const;
     // The light on surfaces as spherical harmonics, from the radiance table and the sun.
     void ProjectLight();
+    // FPolynomial from FIrradiance.
+    void ExpandHarmonics();
     // Scales every light by the white balance and the exposure.
     void Balance();
     // The light on level ground from the sun and the sky.
@@ -72,7 +71,8 @@ private:
     double FSunHorizontal = 0;            // the length of the sun's direction on the ground plane
     double FTowardsX = 1, FTowardsZ = 0;  // the unit vector of the sun's azimuth on it
     TLight FSun;
-    std::vector<TLight> FRadiance;        // Rows x Columns, linear
-    std::vector<TColour> FColour;         // the same as shown
-    std::array<TLight, 9> FIrradiance{};  // spherical-harmonic coefficients of the light on a surface
+    std::vector<TLight> FRadiance;         // Rows x Columns, linear
+    std::vector<TColour> FColour;          // the same as shown
+    std::array<TLight, 9> FIrradiance{};   // spherical-harmonic coefficients of the light on a surface
+    std::array<TLight, 10> FPolynomial{};  // the same as a quadratic in the normal, for SkyOn
 };

@@ -103,10 +103,11 @@ TColour TLighting::Hazed(const TColour& colour, double distance, const TVector3&
     if (!FClearSky) return Mix(colour, Horizon, 1.0 - std::exp(-distance / FHazeDistance));
     // The haze's light along the ray, far enough, is the sky's at the horizon in its azimuth: bright
     // towards the sun, where the aerosols scatter forwards, and blue away from it.
-    const double depth = distance / FHazeDistance;
+    // Blue is lost sooner than red: red, green and blue through 3, 4 and 5 quarters of the depth,
+    // from one exponential.
     const TColour far = FClearSky->HorizonColour(direction);
-    const double red = std::exp(-depth * TClearSky::HazeRed), green = std::exp(-depth);
-    const double blue = std::exp(-depth * TClearSky::HazeBlue);
+    const double quarter = std::exp(-0.25 * distance / FHazeDistance);
+    const double red = quarter * quarter * quarter, green = red * quarter, blue = green * quarter;
     return {far.Red + (colour.Red - far.Red) * red, far.Green + (colour.Green - far.Green) * green,
             far.Blue + (colour.Blue - far.Blue) * blue};
 }
