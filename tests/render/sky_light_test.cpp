@@ -127,41 +127,47 @@ TEST(SkyLight, ShadeIsBluerThanSunlitGroundAndALowSunRedderThanAHighOne)
     EXPECT_GT(redOverBlue[0], redOverBlue[1] * 1.3);
 }
 
-TEST(SkyLight, ACurvedEarthLowersAPlanesHorizon)
+TEST(SkyLight, ACurvedEarthLowersTheHorizonOfAPlaneAndOfWater)
 {
-    // A plane 40 km long along X of 100 m cells; a camera over its west end looks level east through
-    // a narrow lens, so that the earth's fall spans pixels.
+    // A plane 40 km long along X of 100 m cells, or water at 0 over ground 50 m below it; a camera
+    // over the west end looks level east through a narrow lens, so that the earth's fall spans pixels.
     constexpr int Columns = 400, Rows = 20;
-    const std::vector<float> heights(size_t(Columns) * Rows, 0.0f);
-    const TGridView view{Columns, Rows, heights.data(), 0, Columns * 100.0, 0, Rows * 100.0, 0, 0};
-    const THeightField field(view);
     constexpr double Radius = 6371000 / (1 - 0.13), Fov = 4, Start = 50;
     constexpr int Width = 200, Height = 400;
     const double focal = (Width / 2.0) / std::tan(Fov * std::numbers::pi / 360);
     const double edge = Columns * 100.0 - Start;
-    // 20 m up, the curved earth's horizon lies 16.5 km off, on the plane, sqrt(2 h / R) below the level
-    // look; 2 km up, it lies beyond the plane, whose edge then falls by D / 2R more than the flat
-    // plane's h / D.
-    for (const double eye : {20.0, 2000.0}) {
-        const TPinholeCamera camera({Start, eye, 1000}, {Start + 1000, eye, 1000}, Fov, Width, Height);
-        const auto horizonRow = [&](double radius) {
-            TRenderSettings settings = Plain();
-            settings.EarthRadius = radius;
-            const TFrameRenderer renderer(field, settings);
-            for (int row = 0; row < Height; ++row) {
-                uint16_t depth = 0;
-                renderer.Shade(camera, Width / 2, row, &depth);
-                if (depth != 0) return row;
-            }
-            return Height;
-        };
-        // The first row whose centre lies below the horizon.
-        const auto expectedRow = [&](double tangent) { return int(std::ceil(Height / 2.0 + focal * tangent - 0.5)); };
-        const double flat = eye / edge;
-        const double curved =
-            std::sqrt(2 * eye * Radius) < edge ? std::sqrt(2 * eye / Radius) : eye / edge + edge / (2 * Radius);
-        EXPECT_EQ(horizonRow(0), expectedRow(flat)) << eye;
-        EXPECT_EQ(horizonRow(Radius), expectedRow(curved)) << eye;
-        EXPECT_GE(expectedRow(curved) - expectedRow(flat), 5) << eye;
+    for (const bool water : {false, true}) {
+        const std::vector<float> heights(size_t(Columns) * Rows, water ? -50.0f : 0.0f);
+        const TGridView view{Columns, Rows,         heights.data(), 0,         Columns * 100.0,
+                             0,       Rows * 100.0, heights[0],     heights[0]};
+        const THeightField field(view);
+        // 20 m up, the curved earth's horizon lies 16.5 km off, on the plane, sqrt(2 h / R) below the
+        // level look; 2 km up, it lies beyond the plane, whose edge then falls by D / 2R more than the
+        // flat plane's h / D.
+        for (const double eye : {20.0, 2000.0}) {
+            const TPinholeCamera camera({Start, eye, 1000}, {Start + 1000, eye, 1000}, Fov, Width, Height);
+            const auto horizonRow = [&](double radius) {
+                TRenderSettings settings = Plain();
+                settings.EarthRadius = radius;
+                settings.Water = water;
+                const TFrameRenderer renderer(field, settings);
+                for (int row = 0; row < Height; ++row) {
+                    uint16_t depth = 0;
+                    renderer.Shade(camera, Width / 2, row, &depth);
+                    if (depth != 0) return row;
+                }
+                return Height;
+            };
+            // The first row whose centre lies below the horizon.
+            const auto expectedRow = [&](double tangent) {
+                return int(std::ceil(Height / 2.0 + focal * tangent - 0.5));
+            };
+            const double flat = eye / edge;
+            const double curved =
+                std::sqrt(2 * eye * Radius) < edge ? std::sqrt(2 * eye / Radius) : eye / edge + edge / (2 * Radius);
+            EXPECT_EQ(horizonRow(0), expectedRow(flat)) << eye << (water ? " over water" : "");
+            EXPECT_EQ(horizonRow(Radius), expectedRow(curved)) << eye << (water ? " over water" : "");
+            EXPECT_GE(expectedRow(curved) - expectedRow(flat), 5) << eye;
+        }
     }
 }
