@@ -163,15 +163,11 @@ TColour Shown(const TLight& radiance)
     return {channel(radiance.Red), channel(radiance.Green), channel(radiance.Blue)};
 }
 
-template <typename TValue>
-TValue Interpolated(const std::vector<TValue>& table, int columns, int row, int column, double up, double across)
+TColour Interpolated(const std::vector<TColour>& table, int columns, int row, int column, double up, double across)
 {
-    const TValue* low = table.data() + size_t(row) * size_t(columns) + size_t(column);
-    const TValue* high = low + columns;
-    const auto mix = [](const TValue& a, const TValue& b, double t) {
-        return TValue{a.Red + (b.Red - a.Red) * t, a.Green + (b.Green - a.Green) * t, a.Blue + (b.Blue - a.Blue) * t};
-    };
-    return mix(mix(low[0], low[1], across), mix(high[0], high[1], across), up);
+    const TColour* low = table.data() + size_t(row) * size_t(columns) + size_t(column);
+    const TColour* high = low + columns;
+    return Mix(Mix(low[0], low[1], across), Mix(high[0], high[1], across), up);
 }
 
 // The horizontal unit vector of the sun's azimuth (any, for a sun at the zenith) and the one a
@@ -344,8 +340,5 @@ TColour TClearSky::HorizonColour(const TVector3& direction) const
     // The first row of the table: the horizon.
     const double across = std::sqrt(std::clamp((1 - CosAzimuth(direction)) / 2, 0.0, 1.0)) * (Columns - 1);
     const int column = std::min(int(across), Columns - 2);
-    const double t = across - column;
-    const TColour& a = FColour[size_t(column)];
-    const TColour& b = FColour[size_t(column) + 1];
-    return {a.Red + (b.Red - a.Red) * t, a.Green + (b.Green - a.Green) * t, a.Blue + (b.Blue - a.Blue) * t};
+    return Mix(FColour[size_t(column)], FColour[size_t(column) + 1], across - column);
 }

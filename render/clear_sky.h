@@ -19,12 +19,8 @@
 #include "render/colour.h"
 #include "render/height_field.h"
 
-// Light in the three channels, linear, relative to the balance above.
-struct TLight {
-    double Red = 0;
-    double Green = 0;
-    double Blue = 0;
-};
+// Light in the three channels, linear, relative to the balance above: a factor on a colour.
+using TLight = TColour;
 
 class TClearSky {
 public:
