@@ -58,9 +58,12 @@ TSunPosition ReadSun(const std::string& text)
 
 TSolarTime ReadSunAt(const std::string& text)
 {
-    // YYYY-MM-DD HH:MM
+    // YYYY-MM-DD HH:MM, every field its digits alone (no sign); the years the NOAA's series are made for.
+    constexpr int FirstYear = 1901, LastYear = 2099;
     TSolarTime time;
-    const bool shaped = text.size() == 16 && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':';
+    bool shaped = text.size() == 16 && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':';
+    for (const size_t at : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15})
+        shaped = shaped && at < text.size() && text[at] >= '0' && text[at] <= '9';
     if (!shaped || !ReadWhole(text, 0, 4, time.Year) || !ReadWhole(text, 5, 7, time.Month) ||
         !ReadWhole(text, 8, 10, time.Day) || !ReadWhole(text, 11, 13, time.Hour) ||
         !ReadWhole(text, 14, 16, time.Minute) || time.Month < 1 || time.Month > 12 || time.Day < 1 ||
@@ -68,6 +71,9 @@ TSolarTime ReadSunAt(const std::string& text)
         throw THostError("--sun-at needs \"YYYY-MM-DD HH:MM\", a date and a local solar time (hours 00 to 23), "
                          "not '" +
                          text + "'");
+    if (time.Year < FirstYear || time.Year > LastYear)
+        throw THostError("--sun-at needs a year from " + std::to_string(FirstYear) + " to " + std::to_string(LastYear) +
+                         ", the years its solar formula is made for, not '" + text + "'");
     return time;
 }
 
@@ -307,8 +313,9 @@ std::string PlayUsage()
            "Options:\n" +
            OptionsUsage(PlayCommandLine()) +
            "\n"
-           "Shows progress on stderr when it is a terminal. The files are written under hidden temporary\n"
-           "names and put in place together at the end: a run that fails or is interrupted leaves the\n"
-           "folder and the video as they were. Exit code: 0, 1 for an error, 130 or 143 when interrupted\n"
-           "by SIGINT or SIGTERM.\n";
+           "Shows progress on stderr when it is a terminal. The files are written in a hidden work folder\n"
+           "(the video under a hidden name beside it) and put in place together at the end: a run that\n"
+           "fails or is interrupted leaves the folder and the video as they were, and the next run into\n"
+           "the folder puts back what a killed run had begun to replace. Exit code: 0, 1 for an error, 130\n"
+           "or 143 when interrupted by SIGINT or SIGTERM.\n";
 }
