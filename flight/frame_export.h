@@ -36,6 +36,10 @@ enum class TUpAxis {
     Y,  // X east, Y up, Z south: our own world axes
 };
 
+// The axes chan files are written in unless asked otherwise: Y up, which Blender's own importer takes
+// with its defaults (it turns a Y-up file to its Z up).
+inline constexpr TUpAxis DefaultChanUp = TUpAxis::Y;
+
 // A camera's position and rotation in a 3D suite's frame, for a camera that at rest looks down its -Z
 // axis with its +Y axis up the picture. Euler angles in degrees, applied X first, then Y, then Z:
 // - Z up: RX tilts the camera up from straight down (90 at the horizon), RZ turns it about the
@@ -58,7 +62,7 @@ double VerticalFieldOfView(double horizontalDegrees, int width, int height);
 
 // What a chan file holds besides the poses.
 struct TChanSettings {
-    TUpAxis Up = TUpAxis::Z;
+    TUpAxis Up = DefaultChanUp;
     double VerticalFov = 0;  // degrees, the same in every frame
 };
 

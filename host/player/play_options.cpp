@@ -44,16 +44,9 @@ void ReadSamples(const std::string& text, TPlayOptions& options)
 
 void ReadSun(const std::string& text, TPlayOptions& options)
 {
-    const size_t comma = text.find(',');
-    double azimuth = 0, altitude = 0;
-    if (comma == std::string::npos || !ReadDecimal(text, 0, comma, azimuth) ||
-        !ReadDecimal(text, comma + 1, text.size(), altitude) || azimuth < 0 || azimuth > 360 || altitude < 0 ||
-        altitude > 90)
-        throw THostError("--sun needs AZIMUTH,ALTITUDE in degrees: azimuth 0 to 360 clockwise from north, altitude "
-                         "0 to 90, not '" +
-                         text + "'");
-    options.Render.SunAzimuth = azimuth;
-    options.Render.SunAltitude = altitude;
+    const TSunAngles sun = ReadSunAngles(text);
+    options.Render.SunAzimuth = sun.Azimuth;
+    options.Render.SunAltitude = sun.Altitude;
 }
 
 void ReadSunAt(const std::string& text, TPlayOptions& options)

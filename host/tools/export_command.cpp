@@ -2,11 +2,15 @@
 
 #include <cstdio>
 
+#include <filesystem>
+
+#include "flight/blender_scene.h"
 #include "flight/frame_export.h"
 #include "flight/script_frames.h"
 #include "host/dem/geo_transform.h"
 #include "host/kit/flight_tools.h"
 #include "host/tools/export_origin.h"
+#include "render/render_settings.h"
 
 // What a format's writer is given.
 struct TExportInput {
@@ -31,7 +35,9 @@ struct TExportFormat {
     std::string (*Write)(const TExportInput& input);
     const char* Gloss = nullptr;  // a word for the host's command summary where the name alone says little
     TOriginKept Origin = TOriginKept::Beside;
-    bool Camera = false;  // a camera for 3D suites: takes --up, --fov and --size
+    bool Camera = false;   // a camera for 3D suites: takes --fov and --size
+    bool Scene = false;    // a whole scene: takes --with-terrain and --sun
+    bool Chan = false;     // camera channels: takes --up
 };
 
 namespace {
@@ -54,9 +60,26 @@ std::string ChanText(const TExportInput& input)
     const TExportOptions& options = input.Options;
     const TFrameSize size = options.Size.value_or(TFrameSize{});
     const TChanSettings settings{
-        options.Up.value_or(TUpAxis::Z),
+        options.Up.value_or(DefaultChanUp),
         VerticalFieldOfView(options.Fov.value_or(DefaultFieldOfView), size.Width, size.Height)};
     return ExportChan(input.Frames, input.Map, settings);
+}
+
+std::string BlenderText(const TExportInput& input)
+{
+    const TExportOptions& options = input.Options;
+    const TFrameSize size = options.Size.value_or(TFrameSize{});
+    const TRenderSettings play;
+    TBlenderSceneSettings settings;
+    settings.Name = std::filesystem::path(options.Script).filename().string();
+    settings.Fps = input.Fps;
+    settings.Width = size.Width;
+    settings.Height = size.Height;
+    settings.FieldOfView = options.Fov.value_or(DefaultFieldOfView);
+    settings.WithTerrain = options.WithTerrain;
+    settings.SunAzimuth = options.Sun ? options.Sun->Azimuth : play.SunAzimuth;
+    settings.SunAltitude = options.Sun ? options.Sun->Altitude : play.SunAltitude;
+    return BlenderScript(input.Frames, input.Map, settings);
 }
 
 std::string GeoJsonText(const TExportInput& input)
@@ -78,7 +101,12 @@ const TExportFormat Formats[] = {
     {"chan",
      "the camera's position, rotation and vertical field of view a frame, in the right-handed frame (Z up, or Y "
      "up with --up y) that 3D suites import as camera channels",
-     ChanText, "camera channels", TOriginKept::Beside, true},
+     ChanText, "camera channels", TOriginKept::Beside, true, false, true},
+    {"blender",
+     "a Python file that Blender runs (blender -b -P FILE.py): a scene with the camera keyed at every frame, the "
+     "frame rate and range, the field of view, a clip range that holds the terrain and the origin kept; with "
+     "--with-terrain the terrain as a mesh lit by the sun",
+     BlenderText, "a Blender scene", TOriginKept::Inside, true, true},
     {"geojson", "the camera and target tracks in longitude and latitude (WGS 84) for a terrain with a map projection",
      GeoJsonText, nullptr, TOriginKept::None},
 };
@@ -127,16 +155,25 @@ const TCommandLine<TExportOptions>& ExportCommandLine()
                  "native (the terrain file's own); not for geojson",
                  ChoiceInto(&TExportOptions::Origin, {{"local", TOriginRule::Local}, {"native", TOriginRule::Native}})},
              TRow{"--up", "AXIS",
-                  "chan: the vertical axis, z (default: x east, y north, z up) or y\n"
-                  "(x east, y up, z south)",
-                  ChoiceInto(&TExportOptions::Up, {{"z", TUpAxis::Z}, {"y", TUpAxis::Y}})},
-             TRow{"--fov", "DEG", "chan: the horizontal field of view play renders with (default 60)",
+                  "chan: the vertical axis, y (default, as Blender's importer takes\n"
+                  "it: x east, y up, z south) or z (x east, y north, z up)",
+                  ChoiceInto(&TExportOptions::Up, {{"y", TUpAxis::Y}, {"z", TUpAxis::Z}})},
+             TRow{"--fov", "DEG", "chan, blender: the horizontal field of view play renders with\n(default 60)",
                   [](TArgumentReader& reader, TExportOptions& options) { options.Fov = ReadFieldOfView(reader); }},
              TRow{"--size", "WxH",
-                  "chan: the frame size play renders (default 640x360), whose sides\n"
-                  "turn the horizontal field of view into the vertical one written",
+                  "chan, blender: the frame size play renders (default 640x360):\n"
+                  "the render's size, and the sides that turn the horizontal field\n"
+                  "of view into chan's vertical one",
                   [](TArgumentReader& reader, TExportOptions& options) {
                       options.Size = ReadFrameSize(reader.Value());
+                  }},
+             TRow{"--with-terrain", "", "blender: the terrain as a mesh too, coloured as play colours it, and\nthe sun as a light",
+                  FlagInto(&TExportOptions::WithTerrain)},
+             TRow{"--sun", "AZ,ALT",
+                  "blender: the sun's azimuth clockwise from north and altitude in\n"
+                  "degrees (default 315,45, as play)",
+                  [](TArgumentReader& reader, TExportOptions& options) {
+                      options.Sun = ReadSunAngles(reader.Value());
                   }},
              TRow{"--fps", "N",
                   "frames per second for the times of csv and json (default: the rate\n"
@@ -159,8 +196,8 @@ std::string ExportUsage()
     }
     return "Usage: terrain-host export SCRIPT --format " + names +
            " [--out FILE]\n"
-           "                          [--origin local|native] [--fps N] [--up z|y] [--fov DEG] [--size WxH]\n"
-           "                          [--terrain FILE|demo]\n"
+           "                          [--origin local|native] [--fps N] [--up y|z] [--fov DEG] [--size WxH]\n"
+           "                          [--with-terrain] [--sun AZ,ALT] [--terrain FILE|demo]\n"
            "\n" +
            Wrapped("Writes a saved script's frames for other tools: " + contents +
                        ". Positions are metres relative to the origin the host's local rule gives the terrain file "
@@ -178,12 +215,22 @@ std::string ExportUsage()
 void CheckFormatOptions(const TExportOptions& options)
 {
     const TExportFormat& format = *options.Format;
+    const auto refuse = [&](bool given, const char* option, const char* formats) {
+        if (given)
+            throw THostError(std::string(option) + " is for --format " + formats + ", not " + format.Name +
+                             " (see --help)");
+    };
+    if (!format.Chan) refuse(options.Up.has_value(), "--up", "chan");
     if (!format.Camera) {
-        const std::string refused = options.Up ? "--up" : options.Fov ? "--fov" : options.Size ? "--size" : "";
-        if (!refused.empty()) throw THostError(refused + " is for --format chan, not " + format.Name + " (see --help)");
+        refuse(options.Fov.has_value(), "--fov", "chan or blender");
+        refuse(options.Size.has_value(), "--size", "chan or blender");
+    }
+    if (!format.Scene) {
+        refuse(options.WithTerrain, "--with-terrain", "blender");
+        refuse(options.Sun.has_value(), "--sun", "blender");
     }
     if (format.Origin == TOriginKept::None && options.Origin)
-        throw THostError(std::string("--origin is for csv, json and chan: ") + format.Name +
+        throw THostError(std::string("--origin is for csv, json, chan and blender: ") + format.Name +
                          " is in longitude and latitude");
 }
 
@@ -224,7 +271,7 @@ int RunExportCommand(const std::vector<std::string>& arguments)
     std::string recordPath;
     if (format.Origin == TOriginKept::Beside && !options.Out.empty() && options.Out != "-") {
         // The positions of csv and chan are in our Y-up axes, or in chan's chosen ones.
-        const TUpAxis axes = format.Camera ? options.Up.value_or(TUpAxis::Z) : TUpAxis::Y;
+        const TUpAxis axes = format.Chan ? options.Up.value_or(DefaultChanUp) : TUpAxis::Y;
         WriteWithOriginRecord(options.Out, text, OriginRecord(map, axes));
         recordPath = OriginRecordPath(options.Out);
     } else {
