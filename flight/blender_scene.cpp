@@ -54,13 +54,13 @@ std::string TerrainData(const TExportMap& map)
     const double cellZ = (grid.WorldMaxZ - grid.WorldMinZ) / grid.Depth;
     std::vector<double> xs, ys;
     for (size_t i = 0; i < columns.size(); ++i) {
-        const double x = i == 0 ? grid.WorldMinX
+        const double x = i == 0                    ? grid.WorldMinX
                          : i + 1 == columns.size() ? grid.WorldMaxX
                                                    : grid.WorldMinX + (columns[i] + 0.5) * cellX;
         xs.push_back(x + map.OriginX);
     }
     for (size_t j = 0; j < rows.size(); ++j) {
-        const double z = j == 0 ? grid.WorldMinZ
+        const double z = j == 0                 ? grid.WorldMinZ
                          : j + 1 == rows.size() ? grid.WorldMaxZ
                                                 : grid.WorldMinZ + (rows[j] + 0.5) * cellZ;
         ys.push_back(-(z + map.OriginZ));  // north
@@ -240,6 +240,7 @@ def main():
     if TERRAIN is not None:
         make_terrain(scene)
     scene.frame_set(0)
+    bpy.context.view_layer.update()  # the new scene's objects where its first frame puts them
     arguments = sys.argv[sys.argv.index('--') + 1:] if '--' in sys.argv else []
     if len(arguments) == 2 and arguments[0] == '--save':
         bpy.ops.wm.save_as_mainfile(filepath=os.path.abspath(arguments[1]))
@@ -288,15 +289,14 @@ std::string BlenderScript(const std::vector<TScriptFrame>& frames, const TExport
     for (const TChanPose& p : ChanPoses(frames, map, TUpAxis::Z))
         poses.insert(poses.end(), {p.X, p.Y, p.Z, p.RX, p.RY, p.RZ});
     const TClipRange clip = ClipRangeOf(frames, map);
-    std::string out =
-        "\"\"\"The camera flight of a terrain-host script as a Blender scene.\n"
-        "\n"
-        "Run it with `blender -b -P THIS.py -a` (renders the film), `blender -b -P THIS.py -- --save\n"
-        "FILE.blend` (keeps the scene), or open it in Blender's text editor and press Run Script. It\n"
-        "makes a scene of its own and leaves every other one alone. Positions are metres: X east, Y\n"
-        "north, Z up, less ORIGIN (the scene's custom property \"origin\").\n"
-        "\"\"\"\n"
-        "import array\nimport base64\nimport math\nimport os\nimport sys\n\nimport bpy\n\n";
+    std::string out = "\"\"\"The camera flight of a terrain-host script as a Blender scene.\n"
+                      "\n"
+                      "Run it with `blender -b -P THIS.py -a` (renders the film), `blender -b -P THIS.py -- --save\n"
+                      "FILE.blend` (keeps the scene), or open it in Blender's text editor and press Run Script. It\n"
+                      "makes a scene of its own and leaves every other one alone. Positions are metres: X east, Y\n"
+                      "north, Z up, less ORIGIN (the scene's custom property \"origin\").\n"
+                      "\"\"\"\n"
+                      "import array\nimport base64\nimport math\nimport os\nimport sys\n\nimport bpy\n\n";
     out += "NAME = os.fsdecode(" + PythonBytes(settings.Name) + ")\n";
     out += "FPS = " + std::to_string(settings.Fps) + "\n";
     out += "FRAMES = " + std::to_string(frames.size()) + "\n";

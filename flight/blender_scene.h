@@ -22,14 +22,14 @@ struct TBlenderDrape {
 };
 
 struct TBlenderSceneSettings {
-    std::string Name;             // the scene's, the camera's and the terrain's names: the script's file name
-    int Fps = 30;                 // the scene's frame rate
-    int Width = 640;              // the render's size in pixels
-    int Height = 360;             //
-    double FieldOfView = 60;      // horizontal, degrees
-    bool WithTerrain = false;     // the terrain as a mesh and the sun as a light
-    double SunAzimuth = 315;      // degrees clockwise from north
-    double SunAltitude = 45;      // degrees above the horizon
+    std::string Name;                      // the scene's, the camera's and the terrain's names: the script's file name
+    int Fps = 30;                          // the scene's frame rate
+    int Width = 640;                       // the render's size in pixels
+    int Height = 360;                      //
+    double FieldOfView = 60;               // horizontal, degrees
+    bool WithTerrain = false;              // the terrain as a mesh and the sun as a light
+    double SunAzimuth = 315;               // degrees clockwise from north
+    double SunAltitude = 45;               // degrees above the horizon
     const TBlenderDrape* Drape = nullptr;  // the mesh's texture; none: the height ramp's colours
 };
 

@@ -1,7 +1,6 @@
 #include "host/tools/export_command.h"
 
 #include <cstdio>
-
 #include <filesystem>
 
 #include "flight/blender_scene.h"
@@ -35,9 +34,9 @@ struct TExportFormat {
     std::string (*Write)(const TExportInput& input);
     const char* Gloss = nullptr;  // a word for the host's command summary where the name alone says little
     TOriginKept Origin = TOriginKept::Beside;
-    bool Camera = false;   // a camera for 3D suites: takes --fov and --size
-    bool Scene = false;    // a whole scene: takes --with-terrain and --sun
-    bool Chan = false;     // camera channels: takes --up
+    bool Camera = false;  // a camera for 3D suites: takes --fov and --size
+    bool Scene = false;   // a whole scene: takes --with-terrain and --sun
+    bool Chan = false;    // camera channels: takes --up
 };
 
 namespace {
@@ -167,14 +166,14 @@ const TCommandLine<TExportOptions>& ExportCommandLine()
                   [](TArgumentReader& reader, TExportOptions& options) {
                       options.Size = ReadFrameSize(reader.Value());
                   }},
-             TRow{"--with-terrain", "", "blender: the terrain as a mesh too, coloured as play colours it, and\nthe sun as a light",
+             TRow{"--with-terrain", "",
+                  "blender: the terrain as a mesh too, coloured as play colours it, and\nthe sun as a light",
                   FlagInto(&TExportOptions::WithTerrain)},
-             TRow{"--sun", "AZ,ALT",
-                  "blender: the sun's azimuth clockwise from north and altitude in\n"
-                  "degrees (default 315,45, as play)",
-                  [](TArgumentReader& reader, TExportOptions& options) {
-                      options.Sun = ReadSunAngles(reader.Value());
-                  }},
+             TRow{
+                 "--sun", "AZ,ALT",
+                 "blender: the sun's azimuth clockwise from north and altitude in\n"
+                 "degrees (default 315,45, as play)",
+                 [](TArgumentReader& reader, TExportOptions& options) { options.Sun = ReadSunAngles(reader.Value()); }},
              TRow{"--fps", "N",
                   "frames per second for the times of csv and json (default: the rate\n"
                   "the script records, else 30)",

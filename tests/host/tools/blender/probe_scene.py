@@ -1,0 +1,21 @@
+# Prints what the scene a terrain-host Blender file made holds: "SCENE {json}".
+# Run: blender -b --factory-startup -P SCENE.py -P probe_scene.py
+import json
+import math
+
+import bpy
+
+scene = bpy.context.scene
+camera = scene.camera
+curves = camera.animation_data.action.fcurves
+positions = []
+for frame in range(scene.frame_start, scene.frame_end + 1):
+    scene.frame_set(frame)
+    positions.append(list(camera.location))
+print('SCENE', json.dumps({
+    'name': [scene.name.encode().hex()], 'camera': [camera.name.encode().hex()], 'fps': scene.render.fps / scene.render.fps_base,
+    'frames': [scene.frame_start, scene.frame_end],
+    'size': [scene.render.resolution_x, scene.render.resolution_y, scene.render.resolution_percentage],
+    'fov': math.degrees(camera.data.angle_x), 'clip': [camera.data.clip_start, camera.data.clip_end],
+    'keys': [len(c.keyframe_points) for c in curves], 'origin': list(scene['origin']),
+    'objects': sorted(o.type for o in scene.objects), 'positions': positions}))
