@@ -223,7 +223,7 @@ def make_terrain(scene):
     scene.collection.objects.link(terrain)
 
     light = bpy.data.lights.new(NAME + ' sun', 'SUN')
-    light.energy = 4.0
+    light.energy = 3.0
     light.angle = math.radians(0.53)
     sun = bpy.data.objects.new(NAME + ' sun', light)
     azimuth, altitude = SUN
@@ -266,6 +266,30 @@ std::string PythonBytes(const std::string& bytes)
         }
     }
     return out + "'";
+}
+
+TBlenderDrape BlenderDrapeOf(int width, int height, const std::vector<uint8_t>& rgb)
+{
+    const int step = (std::max(width, height) + MostDrapeSide - 1) / MostDrapeSide;
+    TBlenderDrape drape;
+    drape.Width = (width + step - 1) / step;
+    drape.Height = (height + step - 1) / step;
+    drape.Rgba.reserve(size_t(drape.Width) * size_t(drape.Height) * 4);
+    for (int row = 0; row < drape.Height; ++row)
+        for (int column = 0; column < drape.Width; ++column) {
+            unsigned sum[3] = {0, 0, 0}, opaque = 0, all = 0;
+            for (int y = row * step; y < std::min(height, (row + 1) * step); ++y)
+                for (int x = column * step; x < std::min(width, (column + 1) * step); ++x) {
+                    const uint8_t* texel = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+                    ++all;
+                    if (texel[0] == 0 && texel[1] == 0 && texel[2] == 0) continue;
+                    ++opaque;
+                    for (int c = 0; c < 3; ++c) sum[c] += texel[c];
+                }
+            for (int c = 0; c < 3; ++c) drape.Rgba.push_back(uint8_t(opaque > 0 ? (sum[c] + opaque / 2) / opaque : 0));
+            drape.Rgba.push_back(uint8_t((opaque * 255 + all / 2) / all));
+        }
+    return drape;
 }
 
 TClipRange ClipRangeOf(const std::vector<TScriptFrame>& frames, const TExportMap& map)

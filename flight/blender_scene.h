@@ -21,6 +21,15 @@ struct TBlenderDrape {
     std::vector<uint8_t> Rgba;
 };
 
+// The most texels a side of the drape has in the file: a larger image is averaged down (a 4096^2
+// drape is some 90 MB of the file).
+inline constexpr int MostDrapeSide = 4096;
+
+// The drape of `rgb`, width x height texels of three bytes each with three zeros for a transparent
+// one, averaged down to at most MostDrapeSide a side: each texel the mean of the opaque ones it
+// covers, its alpha their share.
+TBlenderDrape BlenderDrapeOf(int width, int height, const std::vector<uint8_t>& rgb);
+
 struct TBlenderSceneSettings {
     std::string Name;                      // the scene's, the camera's and the terrain's names: the script's file name
     int Fps = 30;                          // the scene's frame rate

@@ -9,13 +9,13 @@
 #include <optional>
 
 #include "flight/script_frames.h"
+#include "host/dem/drape_loader.h"
 #include "host/dem/raster_inputs.h"
 #include "host/kit/flight_tools.h"
 #include "host/kit/host_error.h"
 #include "host/kit/interruption.h"
 #include "host/kit/run_inputs.h"
 #include "host/player/contact_sheet.h"
-#include "host/player/drape_loader.h"
 #include "host/player/frame_files.h"
 #include "host/player/frame_writing.h"
 #include "host/player/play_memory.h"

@@ -6,7 +6,9 @@
 #include "flight/blender_scene.h"
 #include "flight/frame_export.h"
 #include "flight/script_frames.h"
+#include "host/dem/drape_loader.h"
 #include "host/dem/geo_transform.h"
+#include "host/dem/raster_inputs.h"
 #include "host/kit/flight_tools.h"
 #include "host/tools/export_origin.h"
 #include "render/render_settings.h"
@@ -78,6 +80,13 @@ std::string BlenderText(const TExportInput& input)
     settings.WithTerrain = options.WithTerrain;
     settings.SunAzimuth = options.Sun ? options.Sun->Azimuth : play.SunAzimuth;
     settings.SunAltitude = options.Sun ? options.Sun->Altitude : play.SunAltitude;
+    TBlenderDrape drape;
+    if (!options.Drape.empty()) {
+        // Laid over the grid as play lays it: warped into the terrain's coordinates, or stretched.
+        const std::unique_ptr<TDrapeTexture> texture = LoadDrape(options.Drape, input.Terrain);
+        drape = BlenderDrapeOf(texture->Width(), texture->Height(), texture->Texels());
+        settings.Drape = &drape;
+    }
     return BlenderScript(input.Frames, input.Map, settings);
 }
 
@@ -169,6 +178,13 @@ const TCommandLine<TExportOptions>& ExportCommandLine()
              TRow{"--with-terrain", "",
                   "blender: the terrain as a mesh too, coloured as play colours it, and\nthe sun as a light",
                   FlagInto(&TExportOptions::WithTerrain)},
+             TRow{"--drape", "IMAGE",
+                  "blender: an image GDAL reads laid over the terrain's mesh as play\n"
+                  "lays it (needs --with-terrain)",
+                  [](TArgumentReader& reader, TExportOptions& options) {
+                      options.Drape = reader.Value();
+                      if (options.Drape.empty()) throw THostError("--drape needs an image file GDAL reads");
+                  }},
              TRow{
                  "--sun", "AZ,ALT",
                  "blender: the sun's azimuth clockwise from north and altitude in\n"
@@ -196,7 +212,7 @@ std::string ExportUsage()
     return "Usage: terrain-host export SCRIPT --format " + names +
            " [--out FILE]\n"
            "                          [--origin local|native] [--fps N] [--up y|z] [--fov DEG] [--size WxH]\n"
-           "                          [--with-terrain] [--sun AZ,ALT] [--terrain FILE|demo]\n"
+           "                          [--with-terrain [--drape IMAGE]] [--sun AZ,ALT] [--terrain FILE|demo]\n"
            "\n" +
            Wrapped("Writes a saved script's frames for other tools: " + contents +
                        ". Positions are metres relative to the origin the host's local rule gives the terrain file "
@@ -227,7 +243,10 @@ void CheckFormatOptions(const TExportOptions& options)
     if (!format.Scene) {
         refuse(options.WithTerrain, "--with-terrain", "blender");
         refuse(options.Sun.has_value(), "--sun", "blender");
+        refuse(!options.Drape.empty(), "--drape", "blender");
     }
+    if (!options.Drape.empty() && !options.WithTerrain)
+        throw THostError("--drape is laid over the terrain's mesh: give --with-terrain too");
     if (format.Origin == TOriginKept::None && options.Origin)
         throw THostError(std::string("--origin is for csv, json, chan and blender: ") + format.Name +
                          " is in longitude and latitude");
@@ -262,6 +281,7 @@ int RunExportCommand(const std::vector<std::string>& arguments)
     const std::vector<TScriptFrame> frames = WithHostErrors([&] { return ReadPathData(bytes, options.Script); });
     const int fps = ScriptFramesPerSecond(options.Fps, bytes, options.Script);
     const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    if (!options.Drape.empty()) NoteRasterInputs(options.Drape, "the drape");
     const TExportFormat& format = *options.Format;
     const TExportMap map = ExportMapOf(terrain, options.Terrain.Origin, options.Origin.value_or(TOriginRule::Local));
     const std::string source = TerrainSourceName(options.Terrain);

@@ -23,6 +23,7 @@ struct TExportOptions {
     std::optional<TFrameSize> Size;     // the picture: its sides turn the field of view into chan's vertical one
     bool WithTerrain = false;           // blender: the terrain as a mesh and the sun as a light
     std::optional<TSunAngles> Sun;      // blender: the sun's azimuth and altitude; none given: play's
+    std::string Drape;                  // blender: the image laid over the terrain's mesh; empty: none
     bool Help = false;
 };
 

@@ -158,7 +158,7 @@ std::string FirstString(const std::string& json, const std::string& key)
 // after the script (whatever its name holds: quotes and a line break stay text, never code), the
 // script's frame rate and frames, every frame keyed, the render's size and field of view, a clip
 // range out to the terrain's far corner, and the positions about the local origin, which the scene
-// keeps.
+// keeps; and with --with-terrain the terrain's mesh, its drape and the sun.
 TEST(BlenderExport, TheSceneFileHoldsTheFilmsSettings)
 {
     SKIP_WITHOUT_BLENDER();
@@ -168,8 +168,13 @@ TEST(BlenderExport, TheSceneFileHoldsTheFilmsSettings)
         {45, 700, 30, 145, 700, 30}, {50, 710, 31, 150, 700, 30}, {55, 720, 32, 155, 700, 30}};
     const std::string name = "it's \"a\"\nflight'); open('planted', 'w') #.srp";
     WriteText(dir.File(name), ScriptText(frames));
+    TRasterSpec drape = SmallUtmRaster();  // red, green and blue bands over the same cells
+    drape.Bands = 3;
+    drape.Values = {255, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0};
+    WriteRaster(dir.File("drape.tif"), "GTiff", drape);
     const THostRun run = RunHost({"export", dir.File(name), "--terrain", dir.File("utm.tif"), "--format", "blender",
-                                  "--fps", "24", "--fov", "50", "--size", "320x200", "--out", dir.File("f.py")});
+                                  "--fps", "24", "--fov", "50", "--size", "320x200", "--with-terrain", "--drape",
+                                  dir.File("drape.tif"), "--out", dir.File("f.py")});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     const std::string out = RunBlender({"-P", dir.File("f.py"), "-P", TestScript("probe_scene.py")}, dir);
     const std::vector<std::string> scenes = Tagged(out, "SCENE");
@@ -187,6 +192,11 @@ TEST(BlenderExport, TheSceneFileHoldsTheFilmsSettings)
     ASSERT_TRUE(std::regex_search(scene, match, fov)) << scene;
     EXPECT_NEAR(std::stod(match[1].str()), 50, 1e-4);
     EXPECT_EQ(ArrayOf(scene, "origin"), (std::vector<double>{500000, 4000000, 0}));
+    // The 3 x 2 cells' centres and the rim out to the grid's edge, the highest at 650.5; the drape
+    // packed into the scene; the sun.
+    EXPECT_EQ(ArrayOf(scene, "mesh"), (std::vector<double>{20, 12, 650.5}));
+    EXPECT_EQ(ArrayOf(scene, "images").size(), 1u) << scene;
+    EXPECT_TRUE(Contains(scene, "\"objects\": [\"CAMERA\", \"LIGHT\", \"MESH\"]")) << scene;
     // The terrain's far corner from the first camera: (0, 100.0, 60) from (45, 700, 30).
     const std::vector<double> clip = ArrayOf(scene, "clip");
     ASSERT_EQ(clip.size(), 2u);

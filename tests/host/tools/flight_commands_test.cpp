@@ -307,6 +307,8 @@ TEST(FlightCommands, BadOptionsAreRefused)
         {{"--format", "chan", "--with-terrain"}, "--with-terrain is for --format blender, not chan"},
         {{"--format", "csv", "--sun", "90,30"}, "--sun is for --format blender, not csv"},
         {{"--format", "blender", "--sun", "90,91"}, "--sun needs AZIMUTH,ALTITUDE in degrees"},
+        {{"--format", "chan", "--drape", "map.tif"}, "--drape is for --format blender, not chan"},
+        {{"--format", "blender", "--drape", "map.tif"}, "--drape is laid over the terrain's mesh: give --with-terrain"},
         {{"--format", "geojson", "--origin", "local"},
          "--origin is for csv, json, chan and blender: geojson is in longitude"},
         {{"--format", "chan", "--origin", "utm"}, "--origin takes local or native, not 'utm'"},

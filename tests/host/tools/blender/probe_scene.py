@@ -12,7 +12,10 @@ positions = []
 for frame in range(scene.frame_start, scene.frame_end + 1):
     scene.frame_set(frame)
     positions.append(list(camera.location))
+meshes = [o.data for o in scene.objects if o.type == 'MESH']
 print('SCENE', json.dumps({
+    'mesh': [len(meshes[0].vertices), len(meshes[0].polygons), max(v.co.z for v in meshes[0].vertices)] if meshes else [],
+    'images': [image.size[0] * image.size[1] for image in bpy.data.images if image.packed_file is not None],
     'name': [scene.name.encode().hex()], 'camera': [camera.name.encode().hex()], 'fps': scene.render.fps / scene.render.fps_base,
     'frames': [scene.frame_start, scene.frame_end],
     'size': [scene.render.resolution_x, scene.render.resolution_y, scene.render.resolution_percentage],
