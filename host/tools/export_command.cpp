@@ -37,8 +37,9 @@ struct TExportFormat {
     const char* Gloss = nullptr;  // a word for the host's command summary where the name alone says little
     TOriginKept Origin = TOriginKept::Beside;
     bool Camera = false;  // a camera for 3D suites: takes --fov and --size
-    bool Scene = false;   // a whole scene: takes --with-terrain and --sun
+    bool Timed = false;   // holds each frame's time, from --fps
     bool Chan = false;    // camera channels: takes --up
+    bool Scene = false;   // a whole scene: takes --with-terrain, --drape and --sun
 };
 
 namespace {
@@ -103,28 +104,72 @@ std::string GeoJsonText(const TExportInput& input)
 
 // In the order the usage text lists them.
 const TExportFormat Formats[] = {
-    {"csv", "one line a frame with its time", CsvText},
-    {"json", "the frames with the fps, the origin, the terrain's world bounds and the axis convention", JsonText,
-     nullptr, TOriginKept::Inside},
-    {"chan",
-     "the camera's position, rotation and vertical field of view a frame, in the right-handed frame (Z up, or Y "
-     "up with --up y) that 3D suites import as camera channels",
-     ChanText, "camera channels", TOriginKept::Beside, true, false, true},
-    {"blender",
-     "a Python file that Blender runs (blender -b -P FILE.py): a scene with the camera keyed at every frame, the "
-     "frame rate and range, the field of view, a clip range that holds the terrain and the origin kept; with "
-     "--with-terrain the terrain as a mesh lit by the sun",
-     BlenderText, "a Blender scene", TOriginKept::Inside, true, true},
-    {"geojson", "the camera and target tracks in longitude and latitude (WGS 84) for a terrain with a map projection",
-     GeoJsonText, nullptr, TOriginKept::None},
+    {.Name = "csv", .Help = "one line a frame with its time", .Write = CsvText, .Timed = true},
+    {.Name = "json",
+     .Help = "the frames with the fps, the origin, the terrain's world bounds and the axis convention",
+     .Write = JsonText,
+     .Origin = TOriginKept::Inside,
+     .Timed = true},
+    {.Name = "chan",
+     .Help = "the camera's position, rotation and vertical field of view a frame, in the right-handed frame (Y up "
+             "as Blender's importer takes it, or Z up with --up z) that 3D suites import as camera channels",
+     .Write = ChanText,
+     .Gloss = "camera channels",
+     .Camera = true,
+     .Chan = true},
+    {.Name = "blender",
+     .Help = "a Python file that Blender runs (blender -b -P FILE.py): a scene with the camera keyed at every frame, "
+             "the frame rate and range, the field of view, a clip range that holds the terrain and the origin kept; "
+             "with --with-terrain the terrain as a mesh lit by the sun",
+     .Write = BlenderText,
+     .Gloss = "a Blender scene",
+     .Origin = TOriginKept::Inside,
+     .Camera = true,
+     .Timed = true,
+     .Scene = true},
+    {.Name = "geojson",
+     .Help = "the camera and target tracks in longitude and latitude (WGS 84) for a terrain with a map projection",
+     .Write = GeoJsonText,
+     .Origin = TOriginKept::None},
 };
+
+// The names of the formats that `chosen` picks, in the table's order.
+std::vector<std::string> FormatNames(bool (*chosen)(const TExportFormat&))
+{
+    std::vector<std::string> names;
+    for (const TExportFormat& format : Formats)
+        if (chosen(format)) names.push_back(format.Name);
+    return names;
+}
 
 // "csv, json, chan or geojson".
 std::string FormatList()
 {
-    std::vector<std::string> names;
-    for (const TExportFormat& format : Formats) names.push_back(format.Name);
-    return ListedWithOr(names);
+    return ListedWithOr(FormatNames([](const TExportFormat&) { return true; }));
+}
+
+// The formats of a camera, which take --fov and --size: "chan or blender".
+std::string CameraFormats()
+{
+    return ListedWithOr(FormatNames([](const TExportFormat& format) { return format.Camera; }));
+}
+
+// The formats of camera channels, which take --up: "chan".
+std::string ChanFormats()
+{
+    return ListedWithOr(FormatNames([](const TExportFormat& format) { return format.Chan; }));
+}
+
+// The formats of a whole scene, which take --with-terrain, --drape and --sun: "blender".
+std::string SceneFormats()
+{
+    return ListedWithOr(FormatNames([](const TExportFormat& format) { return format.Scene; }));
+}
+
+// The formats with positions about an origin, which take --origin.
+std::vector<std::string> OriginFormats()
+{
+    return FormatNames([](const TExportFormat& format) { return format.Origin != TOriginKept::None; });
 }
 
 const TExportFormat& FormatNamed(const std::string& name)
@@ -160,39 +205,44 @@ const TCommandLine<TExportOptions>& ExportCommandLine()
                  "--origin", "RULE",
                  "the coordinates written: local (default: less the origin the host's\n"
                  "own --origin local gives the terrain, recorded beside them) or\n"
-                 "native (the terrain file's own); not for geojson",
+                 "native (the terrain file's own); not for " +
+                     ListedWithOr(
+                         FormatNames([](const TExportFormat& format) { return format.Origin == TOriginKept::None; })),
                  ChoiceInto(&TExportOptions::Origin, {{"local", TOriginRule::Local}, {"native", TOriginRule::Native}})},
              TRow{"--up", "AXIS",
-                  "chan: the vertical axis, y (default, as Blender's importer takes\n"
-                  "it: x east, y up, z south) or z (x east, y north, z up)",
+                  ChanFormats() + ": the vertical axis, y (default, as Blender's importer\n"
+                                  "takes it: x east, y up, z south) or z (x east, y north, z up)",
                   ChoiceInto(&TExportOptions::Up, {{"y", TUpAxis::Y}, {"z", TUpAxis::Z}})},
-             TRow{"--fov", "DEG", "chan, blender: the horizontal field of view play renders with\n(default 60)",
+             TRow{"--fov", "DEG", CameraFormats() + ": the horizontal field of view play renders with\n(default 60)",
                   [](TArgumentReader& reader, TExportOptions& options) { options.Fov = ReadFieldOfView(reader); }},
              TRow{"--size", "WxH",
-                  "chan, blender: the frame size play renders (default 640x360):\n"
-                  "the render's size, and the sides that turn the horizontal field\n"
-                  "of view into chan's vertical one",
+                  CameraFormats() + ": the frame size play renders (default 640x360): the\n"
+                                    "render's size, and the sides that turn the horizontal field of\n"
+                                    "view into chan's vertical one",
                   [](TArgumentReader& reader, TExportOptions& options) {
                       options.Size = ReadFrameSize(reader.Value());
                   }},
              TRow{"--with-terrain", "",
-                  "blender: the terrain as a mesh too, coloured as play colours it, and\nthe sun as a light",
+                  SceneFormats() + ": the terrain as a mesh too, coloured as play colours it,\n"
+                                   "and the sun as a light",
                   FlagInto(&TExportOptions::WithTerrain)},
              TRow{"--drape", "IMAGE",
-                  "blender: an image GDAL reads laid over the terrain's mesh as play\n"
-                  "lays it (needs --with-terrain)",
+                  SceneFormats() + ": an image GDAL reads laid over the terrain's mesh as play\n"
+                                   "lays it (needs --with-terrain)",
                   [](TArgumentReader& reader, TExportOptions& options) {
                       options.Drape = reader.Value();
                       if (options.Drape.empty()) throw THostError("--drape needs an image file GDAL reads");
                   }},
              TRow{
                  "--sun", "AZ,ALT",
-                 "blender: the sun's azimuth clockwise from north and altitude in\n"
-                 "degrees (default 315,45, as play)",
+                 SceneFormats() + ": the sun's azimuth clockwise from north and altitude in\n"
+                                  "degrees (default 315,45, as play)",
                  [](TArgumentReader& reader, TExportOptions& options) { options.Sun = ReadSunAngles(reader.Value()); }},
              TRow{"--fps", "N",
-                  "frames per second for the times of csv and json (default: the rate\n"
-                  "the script records, else 30)",
+                  "frames per second for the times of " +
+                      ListedWithAnd(FormatNames([](const TExportFormat& format) { return format.Timed; })) +
+                      " (default: the rate\n"
+                      "the script records, else 30)",
                   WholeNumberInto(&TExportOptions::Fps)},
              TRow{"--out", "FILE", "write FILE (whole or not at all) instead of standard output",
                   ValueInto(&TExportOptions::Out)}},
@@ -217,7 +267,13 @@ std::string ExportUsage()
            Wrapped("Writes a saved script's frames for other tools: " + contents +
                        ". Positions are metres relative to the origin the host's local rule gives the terrain file "
                        "(none for a terrain within 100 km of its coordinates' zero), which export prints and records "
-                       "(in FILE.origin.json beside csv and chan, in the document for json), or with --origin native "
+                       "(in FILE.origin.json beside " +
+                       ListedWithAnd(FormatNames(
+                           [](const TExportFormat& format) { return format.Origin == TOriginKept::Beside; })) +
+                       ", in the document for " + ListedWithAnd(FormatNames([](const TExportFormat& format) {
+                           return format.Origin == TOriginKept::Inside;
+                       })) +
+                       "), or with --origin native "
                        "the terrain file's own coordinates. Give the terrain options the script was made on. Numbers "
                        "have 9 significant digits and always \".\" as the decimal separator.",
                    UsageWidth) +
@@ -230,25 +286,23 @@ std::string ExportUsage()
 void CheckFormatOptions(const TExportOptions& options)
 {
     const TExportFormat& format = *options.Format;
-    const auto refuse = [&](bool given, const char* option, const char* formats) {
-        if (given)
-            throw THostError(std::string(option) + " is for --format " + formats + ", not " + format.Name +
-                             " (see --help)");
+    const auto refuse = [&](bool given, const char* option, const std::string& formats) {
+        if (given) throw THostError(option + (" needs --format " + formats) + ", not " + format.Name + " (see --help)");
     };
-    if (!format.Chan) refuse(options.Up.has_value(), "--up", "chan");
+    if (!format.Chan) refuse(options.Up.has_value(), "--up", ChanFormats());
     if (!format.Camera) {
-        refuse(options.Fov.has_value(), "--fov", "chan or blender");
-        refuse(options.Size.has_value(), "--size", "chan or blender");
+        refuse(options.Fov.has_value(), "--fov", CameraFormats());
+        refuse(options.Size.has_value(), "--size", CameraFormats());
     }
     if (!format.Scene) {
-        refuse(options.WithTerrain, "--with-terrain", "blender");
-        refuse(options.Sun.has_value(), "--sun", "blender");
-        refuse(!options.Drape.empty(), "--drape", "blender");
+        refuse(options.WithTerrain, "--with-terrain", SceneFormats());
+        refuse(!options.Drape.empty(), "--drape", SceneFormats());
+        refuse(options.Sun.has_value(), "--sun", SceneFormats());
     }
     if (!options.Drape.empty() && !options.WithTerrain)
         throw THostError("--drape is laid over the terrain's mesh: give --with-terrain too");
     if (format.Origin == TOriginKept::None && options.Origin)
-        throw THostError(std::string("--origin is for csv, json, chan and blender: ") + format.Name +
+        throw THostError("--origin needs --format " + ListedWithOr(OriginFormats()) + ": " + format.Name +
                          " is in longitude and latitude");
 }
 
