@@ -115,9 +115,19 @@ def make_scene():
     world = bpy.data.worlds.new(NAME)
     world.color = SKY
     world.use_nodes = True
-    background = world.node_tree.nodes['Background']
-    background.inputs['Color'].default_value = SKY + (1.0,)
-    background.inputs['Strength'].default_value = 0.6
+    # The sky as the camera sees it, and dimmer as the light it sheds, so that the sun shapes the relief.
+    nodes, links = world.node_tree.nodes, world.node_tree.links
+    seen = nodes['Background']
+    seen.inputs['Color'].default_value = SKY + (1.0,)
+    shed = nodes.new('ShaderNodeBackground')
+    shed.inputs['Color'].default_value = SKY + (1.0,)
+    shed.inputs['Strength'].default_value = SKY_LIGHT
+    path = nodes.new('ShaderNodeLightPath')
+    mix = nodes.new('ShaderNodeMixShader')
+    links.new(path.outputs['Is Camera Ray'], mix.inputs['Fac'])
+    links.new(shed.outputs['Background'], mix.inputs[1])
+    links.new(seen.outputs['Background'], mix.inputs[2])
+    links.new(mix.outputs['Shader'], nodes['World Output'].inputs['Surface'])
     scene.world = world
     for window in bpy.context.window_manager.windows:
         window.scene = scene
@@ -223,7 +233,7 @@ def make_terrain(scene):
     scene.collection.objects.link(terrain)
 
     light = bpy.data.lights.new(NAME + ' sun', 'SUN')
-    light.energy = 3.0
+    light.energy = 4.0
     light.angle = math.radians(0.53)
     sun = bpy.data.objects.new(NAME + ' sun', light)
     azimuth, altitude = SUN
@@ -330,7 +340,8 @@ std::string BlenderScript(const std::vector<TScriptFrame>& frames, const TExport
     out += "# Added to a position, gives the terrain file's own coordinates (east, north, up).\n";
     out += "ORIGIN = (" + NineDigits(map.LocalOriginX) + ", " + NineDigits(-map.LocalOriginZ) + ", 0.0)\n";
     out += "SPATIAL_REFERENCE = os.fsdecode(" + PythonBytes(map.SpatialReferenceWkt) + ")\n";
-    out += "SKY = (0.55, 0.7, 0.9)\n";
+    out += "SKY = (0.45, 0.6, 0.85)  # linear RGB\n";
+    out += "SKY_LIGHT = 0.25  # the sky's light on the ground, as a share of its colour\n";
     out += "SUN = (" + NineDigits(settings.SunAzimuth) + ", " + NineDigits(settings.SunAltitude) +
            ")  # azimuth clockwise from north, altitude; degrees\n";
     out += "# A frame's camera: x, y, z, then its rotation about X, Y and Z in degrees, applied in that order.\n";
