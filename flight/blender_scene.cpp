@@ -34,18 +34,6 @@ template <typename T> std::string Base64Of(const std::vector<T>& values)
     return "'" + Base64(values.data(), values.size() * sizeof(T)) + "'";
 }
 
-// The columns (or rows) of the mesh: the grid's edge, every k-th centre with the last one, the other
-// edge, so that the rim holds the outermost centres' heights out to the edge as the ground does.
-std::vector<int32_t> MeshCells(int32_t cells)
-{
-    const int32_t step = std::max<int32_t>(1, (cells - 1 + MostMeshSide - 3) / (MostMeshSide - 2));
-    std::vector<int32_t> picked = {0};
-    for (int32_t c = 0; c < cells; c += step) picked.push_back(c);
-    if (picked.back() != cells - 1) picked.push_back(cells - 1);
-    picked.push_back(cells - 1);
-    return picked;
-}
-
 std::string TerrainData(const TExportMap& map)
 {
     const TGridView& grid = map.Grid;
@@ -276,6 +264,17 @@ std::string PythonBytes(const std::string& bytes)
         }
     }
     return out + "'";
+}
+
+std::vector<int32_t> MeshCells(int32_t cells)
+{
+    // At most MostMeshSide - 2 centres, beside the two of the rim.
+    const int32_t step = std::max<int32_t>(1, (cells - 1 + MostMeshSide - 4) / (MostMeshSide - 3));
+    std::vector<int32_t> picked = {0};
+    for (int32_t c = 0; c < cells; c += step) picked.push_back(c);
+    if (picked.back() != cells - 1) picked.push_back(cells - 1);
+    picked.push_back(cells - 1);
+    return picked;
 }
 
 TBlenderDrape BlenderDrapeOf(int width, int height, const std::vector<uint8_t>& rgb)

@@ -47,6 +47,12 @@ struct TBlenderSceneSettings {
 // centre, its last row and column kept.
 inline constexpr int MostMeshSide = 2049;
 
+// The cells whose centres make the mesh's vertices along a side of `cells` cells (at least 1), in
+// order: the first cell again for the rim at the grid's edge, every k-th cell with the last one, and
+// the last again for the rim at the other edge, which takes the outermost centres' heights out to
+// the edge as the ground does. At most MostMeshSide in all.
+std::vector<int32_t> MeshCells(int32_t cells);
+
 // The camera's clip range: from close enough for a camera a metre above the ground to beyond the
 // farthest corner of the terrain (its box from the lowest to the highest elevation) that any camera
 // sees.

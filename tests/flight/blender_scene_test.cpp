@@ -1,5 +1,6 @@
 #include "flight/blender_scene.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,6 +18,25 @@ TEST(BlenderScene, NamesBecomeBytesLiteralsThatHoldNoCode)
         {"caf\xc3\xa9", "b'caf\\xc3\\xa9'"}, {"", "b''"},
     };
     for (const auto& c : cases) EXPECT_EQ(PythonBytes(c.Text), c.Literal) << c.Text;
+}
+
+// A side of the mesh: every centre of a grid that fits, every k-th of a larger one, the last always,
+// and the rim's repeated first and last cells; never more than Blender is given.
+TEST(BlenderScene, TheMeshKeepsTheGridsEndsAndFitsItsSide)
+{
+    EXPECT_EQ(MeshCells(1), (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_EQ(MeshCells(3), (std::vector<int32_t>{0, 0, 1, 2, 2}));
+    for (const int32_t cells : {2046, 2047, 2048, 4093, 4094, 8193, 100000}) {
+        const std::vector<int32_t> picked = MeshCells(cells);
+        EXPECT_LE(picked.size(), size_t(MostMeshSide)) << cells;
+        EXPECT_GE(picked.size(), size_t(MostMeshSide / 2)) << cells;
+        EXPECT_EQ(picked[0], 0) << cells;
+        EXPECT_EQ(picked[1], 0) << cells;
+        EXPECT_EQ(picked[picked.size() - 2], cells - 1) << cells;
+        EXPECT_EQ(picked.back(), cells - 1) << cells;
+        EXPECT_TRUE(std::is_sorted(picked.begin(), picked.end())) << cells;
+    }
+    EXPECT_EQ(MeshCells(2047).size(), size_t(MostMeshSide)) << "a grid that fits keeps every centre";
 }
 
 // A drape wider than the file holds is averaged down: each texel the mean of the opaque ones under
