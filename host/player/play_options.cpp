@@ -127,84 +127,98 @@ std::vector<std::pair<std::string, std::optional<TGroundColours>>> ColoursByName
     return choices;
 }
 
-TOptionTable<TPlayOptions> PlayRows()
+using TRow = TOptionRow<TPlayOptions>;
+
+// What is rendered and written: the frames, their depth and the video.
+TOptionTable<TPlayOptions> OutputRows()
 {
-    using TRow = TOptionRow<TPlayOptions>;
-    using O = TPlayOptions;
     return {
-        TRow{"--out", "DIR", "the folder for the frames (made when missing)", ValueInto(&O::OutDir)},
+        TRow{"--out", "DIR", "the folder for the frames (made when missing)", ValueInto(&TPlayOptions::OutDir)},
         TRow{"--size", "WxH", "the frames' size in pixels (default 640x360)",
-             [](TArgumentReader& reader, O& options) { options.Size = ReadFrameSize(reader.Value()); }},
+             [](TArgumentReader& reader, TPlayOptions& options) { options.Size = ReadFrameSize(reader.Value()); }},
         TRow{"--fov", "DEG", "the horizontal field of view in degrees (default 60)",
-             [](TArgumentReader& reader, O& options) { options.Fov = ReadFieldOfView(reader); }},
+             [](TArgumentReader& reader, TPlayOptions& options) { options.Fov = ReadFieldOfView(reader); }},
         TRow{"--frames", "A-B", "only the script's frames A to B, both included",
-             [](TArgumentReader& reader, O& options) { options.Frames = ReadFrames(reader.Value()); }},
+             [](TArgumentReader& reader, TPlayOptions& options) { options.Frames = ReadFrames(reader.Value()); }},
         TRow{"--depth", "",
              "beside each frame a 16-bit grey depth-NNNN.png: the distance from the\n"
              "camera in world units to the nearest ground (or water) any of the\n"
              "pixel's rays meets, rounded and at most 65535",
-             FlagInto(&O::Depth)},
+             FlagInto(&TPlayOptions::Depth)},
         TRow{"--depth-sky", "SKY",
              "the depth where no ray meets ground: zero (default, 0) or far\n"
              "(65535)",
-             ChoiceInto(&O::DepthSky, {{"zero", 0}, {"far", 65535}})},
+             ChoiceInto(&TPlayOptions::DepthSky, {{"zero", 0}, {"far", 65535}})},
         TRow{"--video", "FILE.mp4",
              "also encode the frames into FILE.mp4 through ffmpeg: H.264 in the\n"
              "container its extension names (" +
                  VideoExtensions() +
                  "), colours\n"
                  "converted and tagged as BT.709",
-             ValueInto(&O::Video)},
+             ValueInto(&TPlayOptions::Video)},
         TRow{"--fps", "N",
              "the video's frames per second, and the player window's (default: the\n"
              "rate the script records, else 30)",
-             WholeNumberUpToInto(&O::Fps, 1, 1000, "1 to 1000")},
+             WholeNumberUpToInto(&TPlayOptions::Fps, 1, 1000, "1 to 1000")},
         TRow{"--crf", "N",
              "the video's quality, 0 (lossless) to 51; lower is better and larger\n"
              "(default 18, which looks like the frames themselves)",
-             WholeNumberUpToInto(&O::Crf, 0, MaxCrf, "0 (lossless) to 51")},
+             WholeNumberUpToInto(&TPlayOptions::Crf, 0, MaxCrf, "0 (lossless) to 51")},
+    };
+}
+
+// How the frames look: LOOK in the usage.
+TOptionTable<TPlayOptions> LookRows()
+{
+    return {
         TRow{"--samples", "N",
              "rays per pixel, 1 to 64, on a fixed stratified pattern (default 4):\n"
              "one through each pixel's centre, and all N where a pixel differs\n"
              "from a neighbour (edges, ridges, shadow borders); 1: the centre only",
-             [](TArgumentReader& reader, O& options) { options.Samples = ReadSamples(reader.Value()); }},
+             [](TArgumentReader& reader, TPlayOptions& options) { options.Samples = ReadSamples(reader.Value()); }},
         TRow{"--sun", "AZ,ALT",
              "the sun's azimuth in degrees clockwise from north (270: in the west)\n"
              "and altitude above the horizon, 0 to 90 (default 315,45)",
-             [](TArgumentReader& reader, O& options) { options.Sun = ReadSun(reader.Value()); }},
+             [](TArgumentReader& reader, TPlayOptions& options) { options.Sun = ReadSun(reader.Value()); }},
         TRow{"--sun-at", "\"YYYY-MM-DD HH:MM\"",
              "\nthe sun where it stands over the terrain's centre at that date and\n"
              "local mean solar time (noon: the mean sun in the south or north); needs\n"
              "a terrain with a map projection",
-             [](TArgumentReader& reader, O& options) { options.SunAt = ReadSunAt(reader.Value()); }},
+             [](TArgumentReader& reader, TPlayOptions& options) { options.SunAt = ReadSunAt(reader.Value()); }},
         TRow{"--no-shadows", "", "no shadows cast by the terrain (the sun still shades the slopes)",
-             FlagInto(&O::NoShadows)},
-        TRow{"--colours", "NAME", ColoursHelp(), ChoiceInto(&O::Colours, ColoursByName())},
+             FlagInto(&TPlayOptions::NoShadows)},
+        TRow{"--colours", "NAME", ColoursHelp(), ChoiceInto(&TPlayOptions::Colours, ColoursByName())},
         TRow{"--drape", "IMAGE",
              "lay an image GDAL reads (RGB, RGBA, paletted: an orthophoto, a map)\n"
              "over the ground: by its georeference (warped when its spatial\n"
              "reference differs from the terrain's), else stretched over the grid",
-             [](TArgumentReader& reader, O& options) {
+             [](TArgumentReader& reader, TPlayOptions& options) {
                  options.Drape = reader.Value();
                  if (options.Drape.empty()) throw THostError("--drape needs an image file GDAL reads");
              }},
         TRow{"--water", "LEVEL", "a flat water surface at that elevation",
-             FactorInto(&O::Water, {-1e7, 1e7}, "the water's elevation, a number (e.g. 420.5)")},
+             FactorInto(&TPlayOptions::Water, {-1e7, 1e7}, "the water's elevation, a number (e.g. 420.5)")},
         TRow{"--exaggerate", "F",
              "heights scaled by F about the lowest elevation, and the script's\n"
              "cameras and targets with them (default 1)",
-             FactorInto(&O::Exaggerate, {0, 100, true},
+             FactorInto(&TPlayOptions::Exaggerate, {0, 100, true},
                         "a factor above 0 and at most 100 (1: the heights as they are)")},
         TRow{"--haze", "F",
              "the haze's strength: 0 none, 1 the default (63 % of the colour at 1.5\n"
              "times the grid's diagonal), 2 twice as thick",
-             FactorInto(&O::Haze, {0, 100}, "a strength of 0 (none) to 100; 1 is the default")},
+             FactorInto(&TPlayOptions::Haze, {0, 100}, "a strength of 0 (none) to 100; 1 is the default")},
+    };
+}
+
+TOptionTable<TPlayOptions> WindowRows()
+{
+    return {
         TRow{"--window", "",
              "a player window: space plays and pauses, the arrow keys step, a click\n"
              "on the slider goes to that frame; the view keeps the ratio of --size\n"
              "and, where the frames cannot be drawn at --fps, plays them at a lower\n"
              "resolution (its title says so), the full frame when paused",
-             FlagInto(&O::Window)},
+             FlagInto(&TPlayOptions::Window)},
     };
 }
 
@@ -213,7 +227,8 @@ TOptionTable<TPlayOptions> PlayRows()
 const TCommandLine<TPlayOptions>& PlayCommandLine()
 {
     static const TCommandLine<TPlayOptions> line{
-        Joined<TPlayOptions>({PartRows(&TPlayOptions::Terrain, TerrainOptionRows()), PlayRows()}),
+        Joined<TPlayOptions>(
+            {PartRows(&TPlayOptions::Terrain, TerrainOptionRows()), OutputRows(), LookRows(), WindowRows()}),
         ScriptArgument(&TPlayOptions::Script)};
     return line;
 }

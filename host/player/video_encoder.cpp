@@ -17,6 +17,7 @@
 
 #include "host/kit/host_error.h"
 #include "host/kit/interruption.h"
+#include "host/kit/option_table.h"
 
 namespace {
 
@@ -75,6 +76,12 @@ void CloseIfOpen(int& fd)
     fd = -1;
 }
 
+// The extensions a video may have, with ffmpeg's name of the container each names.
+const struct {
+    const char* Extension;
+    const char* Container;
+} VideoContainers[] = {{"mp4", "mp4"}, {"m4v", "mp4"}, {"mov", "mov"}, {"mkv", "matroska"}};
+
 }  // namespace
 
 std::string VideoContainerOf(const std::string& path)
@@ -85,15 +92,25 @@ std::string VideoContainerOf(const std::string& path)
     std::string extension = path.substr(dot + 1);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
-    if (extension == "mp4" || extension == "m4v") return "mp4";
-    if (extension == "mov") return "mov";
-    if (extension == "mkv") return "matroska";
+    for (const auto& known : VideoContainers)
+        if (extension == known.Extension) return known.Container;
     return {};
 }
 
 std::string VideoExtensions()
 {
-    return ".mp4, .m4v, .mov or .mkv";
+    std::vector<std::string> extensions;
+    for (const auto& known : VideoContainers) extensions.push_back(std::string(".") + known.Extension);
+    return ListedWithOr(extensions);
+}
+
+TVideoTools VideoToolsFor(const std::string& path)
+{
+    TVideoTools tools{VideoContainerOf(path), FindFfmpeg()};
+    if (tools.Container.empty())
+        throw THostError("--video needs a file name ending in " + VideoExtensions() + ", not '" + path + "'");
+    if (tools.Ffmpeg.empty()) throw THostError("--video needs ffmpeg, which is not installed (Debian package ffmpeg)");
+    return tools;
 }
 
 std::string FindFfmpeg()
@@ -114,11 +131,7 @@ std::string FindFfmpeg()
 TVideoEncoder::TVideoEncoder(const std::string& path, int width, int height, int fps, int crf)
     : FPath(path), FWidth(width), FHeight(height), FRow(size_t(width) * 3)
 {
-    const std::string container = VideoContainerOf(path);
-    if (container.empty())
-        throw THostError("--video needs a file name ending in " + VideoExtensions() + ", not '" + path + "'");
-    const std::string ffmpeg = FindFfmpeg();
-    if (ffmpeg.empty()) throw THostError("--video needs ffmpeg, which is not installed (Debian package ffmpeg)");
+    const auto [container, ffmpeg] = VideoToolsFor(path);
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (folder.empty()) folder = ".";
     FName = std::filesystem::path(path).filename().string();
@@ -157,9 +170,9 @@ TVideoEncoder::TVideoEncoder(const std::string& path, int width, int height, int
     if (container == "mp4" || container == "mov") add({"-movflags", "+faststart"});
     add({"-f", container, output});
     // -nostdin only stops ffmpeg reading keys; the frames still come through pipe:0.
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    std::vector<char*> words;
+    for (std::string& argument : arguments) words.push_back(argument.data());
+    words.push_back(nullptr);
 
     const pid_t host = ::getpid();
     FPid = ::fork();
@@ -184,7 +197,7 @@ TVideoEncoder::TVideoEncoder(const std::string& path, int width, int height, int
         const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (in < 0 || err < 0 || out < 0 || null < 0) ::_exit(127);
         if (::dup2(in, 0) < 0 || ::dup2(null, 1) < 0 || ::dup2(err, 2) < 0 || ::dup2(out, OutputFd) < 0) ::_exit(127);
-        ::execv(argv[0], argv.data());
+        ::execv(ffmpeg.c_str(), words.data());
         ::_exit(127);
     }
     const int forkError = errno;

@@ -26,6 +26,16 @@ std::string VideoContainerOf(const std::string& path);
 // The extensions VideoContainerOf knows, for messages: ".mp4, .m4v, .mov or .mkv".
 std::string VideoExtensions();
 
+// What writing a video takes: ffmpeg's name of its container and the ffmpeg program.
+struct TVideoTools {
+    std::string Container;
+    std::string Ffmpeg;
+};
+
+// The tools for a video at `path`. Throws THostError "--video needs ..." when its extension names no
+// container VideoContainerOf knows or ffmpeg is not installed.
+TVideoTools VideoToolsFor(const std::string& path);
+
 // The constant-quality factor of H.264 (0 lossless to 51 worst); 18 looks like the frames themselves.
 constexpr int DefaultCrf = 18;
 constexpr int MaxCrf = 51;
@@ -33,8 +43,7 @@ constexpr int MaxCrf = 51;
 class TVideoEncoder {
 public:
     // Makes the temporary and starts ffmpeg, the container chosen by the extension of `path`. Throws
-    // THostError when it is not installed or does not start, or when the extension names no container
-    // it is known to write. Must be made on the thread that lives longest (the main thread): ffmpeg
+    // THostError as VideoToolsFor does, and when ffmpeg does not start. Must be made on the thread that lives longest (the main thread): ffmpeg
     // dies with it.
     TVideoEncoder(const std::string& path, int width, int height, int fps, int crf = DefaultCrf);
     // Without PutInPlace: stops ffmpeg and removes the temporary file.

@@ -85,7 +85,19 @@ TEST(VideoEncoder, ContainerByTheExtension)
         {"a.mp4/flight", ""},       {"flight.mp4.partial", ""},  {"flight.webm", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(VideoContainerOf(c.Path), c.Container) << c.Path;
-    EXPECT_THROW(TVideoEncoder("flight.avi", 4, 4, 30), THostError);
+    EXPECT_EQ(VideoExtensions(), ".mp4, .m4v, .mov or .mkv") << "every extension the containers know, for messages";
+    // The encoder refuses a name as the early check does, with the same message.
+    const auto messageOf = [](auto&& work) {
+        try {
+            work();
+        } catch (const THostError& error) {
+            return std::string(error.what());
+        }
+        return std::string("no error");
+    };
+    const std::string message = "--video needs a file name ending in .mp4, .m4v, .mov or .mkv, not 'flight.avi'";
+    EXPECT_EQ(messageOf([] { TVideoEncoder("flight.avi", 4, 4, 30); }), message);
+    EXPECT_EQ(messageOf([] { VideoToolsFor("flight.avi"); }), message);
 }
 
 }  // namespace
