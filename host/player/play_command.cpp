@@ -12,6 +12,7 @@
 #include "flight/script_frames.h"
 #include "host/dem/drape_loader.h"
 #include "host/dem/raster_inputs.h"
+#include "host/dem/terrain_look.h"
 #include "host/kit/flight_tools.h"
 #include "host/kit/host_error.h"
 #include "host/kit/interruption.h"

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "host/dem/terrain_look.h"
 #include "host/kit/flight_tools.h"
 #include "host/kit/host_error.h"
 #include "host/player/video_encoder.h"
@@ -47,21 +48,6 @@ TSunPosition ReadSun(const std::string& text)
 {
     const TSunAngles sun = ReadSunAngles(text);
     return {sun.Azimuth, sun.Altitude};
-}
-
-TSolarTime ReadSunAt(const std::string& text)
-{
-    // YYYY-MM-DD HH:MM
-    TSolarTime time;
-    const bool shaped = text.size() == 16 && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':';
-    if (!shaped || !ReadWhole(text, 0, 4, time.Year) || !ReadWhole(text, 5, 7, time.Month) ||
-        !ReadWhole(text, 8, 10, time.Day) || !ReadWhole(text, 11, 13, time.Hour) ||
-        !ReadWhole(text, 14, 16, time.Minute) || time.Month < 1 || time.Month > 12 || time.Day < 1 ||
-        time.Day > DaysInMonth(time.Year, time.Month) || time.Hour > 23 || time.Minute > 59)
-        throw THostError("--sun-at needs \"YYYY-MM-DD HH:MM\", a date and a local solar time (hours 00 to 23), "
-                         "not '" +
-                         text + "'");
-    return time;
 }
 
 // A number from `range` into `field`, or THostError "NAME needs ALLOWED, not 'VALUE'".
@@ -184,7 +170,7 @@ TOptionTable<TPlayOptions> LookRows()
              "\nthe sun where it stands over the terrain's centre at that date and\n"
              "local mean solar time (noon: the mean sun in the south or north); needs\n"
              "a terrain with a map projection",
-             [](TArgumentReader& reader, TPlayOptions& options) { options.SunAt = ReadSunAt(reader.Value()); }},
+             [](TArgumentReader& reader, TPlayOptions& options) { options.SunAt = ReadSolarTime(reader.Value()); }},
         TRow{"--no-shadows", "", "no shadows cast by the terrain (the sun still shades the slopes)",
              FlagInto(&TPlayOptions::NoShadows)},
         TRow{"--colours", "NAME", ColoursHelp(), ChoiceInto(&TPlayOptions::Colours, ColoursByName())},

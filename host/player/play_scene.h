@@ -30,11 +30,6 @@ private:
 // The pinhole camera of a script frame: X and Z world, Y elevation, as the host serves them.
 TPinholeCamera CameraOf(const TScriptFrame& frame, double fovDegrees, int width, int height);
 
-// Heights scaled by `factor` about the terrain's lowest elevation, Y' = low + (Y - low) * factor, in
-// the grid and in the frames' cameras and targets alike, so that a camera stays as high above the
-// ground, relative to the relief, as it was. A target height of -1 (none) stays -1.
-void Exaggerate(double factor, THostTerrain& terrain, std::vector<TScriptFrame>& frames);
-
 // The render settings the options ask for on this (exaggerated) terrain: the water level exaggerated
 // with the heights, --sun-at turned into the sun's azimuth and altitude over the terrain's centre. Throws THostError for --sun-at on a terrain without a map
 // projection, or with the sun below the horizon then. The drape is left for the caller.

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "host/dem/drape_loader.h"
+#include "host/dem/terrain_look.h"
 #include "host/kit/flight_tools.h"
 #include "host/kit/host_error.h"
 #include "host/player/frame_slider.h"

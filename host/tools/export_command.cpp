@@ -9,6 +9,7 @@
 #include "host/dem/drape_loader.h"
 #include "host/dem/geo_transform.h"
 #include "host/dem/raster_inputs.h"
+#include "host/dem/terrain_look.h"
 #include "host/kit/flight_tools.h"
 #include "host/tools/export_origin.h"
 #include "render/render_settings.h"
@@ -79,8 +80,11 @@ std::string BlenderText(const TExportInput& input)
     settings.Height = size.Height;
     settings.FieldOfView = options.Fov.value_or(DefaultFieldOfView);
     settings.WithTerrain = options.WithTerrain;
-    settings.SunAzimuth = options.Sun ? options.Sun->Azimuth : play.SunAzimuth;
-    settings.SunAltitude = options.Sun ? options.Sun->Altitude : play.SunAltitude;
+    const TSunPosition sun = options.SunAt ? SunOverTerrainAt(*options.SunAt, input.Terrain)
+                             : options.Sun ? TSunPosition{options.Sun->Azimuth, options.Sun->Altitude}
+                                           : TSunPosition{play.SunAzimuth, play.SunAltitude};
+    settings.SunAzimuth = sun.Azimuth;
+    settings.SunAltitude = sun.Altitude;
     TBlenderDrape drape;
     if (!options.Drape.empty()) {
         // Laid over the grid as play lays it: warped into the terrain's coordinates, or stretched.
@@ -238,6 +242,18 @@ const TCommandLine<TExportOptions>& ExportCommandLine()
                  SceneFormats() + ": the sun's azimuth clockwise from north and altitude in\n"
                                   "degrees (default 315,45, as play)",
                  [](TArgumentReader& reader, TExportOptions& options) { options.Sun = ReadSunAngles(reader.Value()); }},
+             TRow{"--sun-at", "\"YYYY-MM-DD HH:MM\"",
+                  SceneFormats() + ": the sun where it stands over the terrain's centre at that\n"
+                                   "date and local mean solar time, as play's --sun-at",
+                  [](TArgumentReader& reader, TExportOptions& options) {
+                      options.SunAt = ReadSolarTime(reader.Value());
+                  }},
+             TRow{"--exaggerate", "F",
+                  SceneFormats() + ": the mesh's heights and the cameras' scaled by F about the\n"
+                                   "lowest elevation, as play's --exaggerate (above 0, at most 100)",
+                  [](TArgumentReader& reader, TExportOptions& options) {
+                      options.Exaggerate = reader.NumberWithin({0, 100, true});
+                  }},
              TRow{"--fps", "N",
                   "frames per second for the times of " +
                       ListedWithAnd(FormatNames([](const TExportFormat& format) { return format.Timed; })) +
@@ -262,7 +278,8 @@ std::string ExportUsage()
     return "Usage: terrain-host export SCRIPT --format " + names +
            " [--out FILE]\n"
            "                          [--origin local|native] [--fps N] [--up y|z] [--fov DEG] [--size WxH]\n"
-           "                          [--with-terrain [--drape IMAGE]] [--sun AZ,ALT] [--terrain FILE|demo]\n"
+           "                          [--with-terrain [--drape IMAGE]] [--sun AZ,ALT | --sun-at \"YYYY-MM-DD HH:MM\"]\n"
+           "                          [--exaggerate F] [--terrain FILE|demo]\n"
            "\n" +
            Wrapped("Writes a saved script's frames for other tools: " + contents +
                        ". Positions are metres relative to the origin the host's local rule gives the terrain file "
@@ -298,7 +315,10 @@ void CheckFormatOptions(const TExportOptions& options)
         refuse(options.WithTerrain, "--with-terrain", SceneFormats());
         refuse(!options.Drape.empty(), "--drape", SceneFormats());
         refuse(options.Sun.has_value(), "--sun", SceneFormats());
+        refuse(options.SunAt.has_value(), "--sun-at", SceneFormats());
+        refuse(options.Exaggerate.has_value(), "--exaggerate", SceneFormats());
     }
+    if (options.Sun && options.SunAt) throw THostError("--sun and --sun-at both place the sun: give one of them");
     if (!options.Drape.empty() && !options.WithTerrain)
         throw THostError("--drape is laid over the terrain's mesh: give --with-terrain too");
     if (format.Origin == TOriginKept::None && options.Origin)
@@ -332,10 +352,12 @@ int RunExportCommand(const std::vector<std::string>& arguments)
     const TExportOptions options = ParseExportOptions(arguments);
     if (options.Help) return ShowUsage(ExportUsage());
     const std::string bytes = ReadFlightScript(options.Script);
-    const std::vector<TScriptFrame> frames = WithHostErrors([&] { return ReadPathData(bytes, options.Script); });
+    std::vector<TScriptFrame> frames = WithHostErrors([&] { return ReadPathData(bytes, options.Script); });
     const int fps = ScriptFramesPerSecond(options.Fps, bytes, options.Script);
-    const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    THostTerrain terrain = LoadChosenTerrain(options.Terrain);
     if (!options.Drape.empty()) NoteRasterInputs(options.Drape, "the drape");
+    // The scene's relief as play renders it, the cameras with it.
+    Exaggerate(options.Exaggerate.value_or(1), terrain, frames);
     const TExportFormat& format = *options.Format;
     const TExportMap map = ExportMapOf(terrain, options.Terrain.Origin, options.Origin.value_or(TOriginRule::Local));
     const std::string source = TerrainSourceName(options.Terrain);

@@ -8,6 +8,7 @@
 #include "flight/frame_export.h"
 #include "host/dem/terrain_options.h"
 #include "host/kit/view_options.h"
+#include "render/sun.h"
 
 struct TExportFormat;
 
@@ -24,6 +25,8 @@ struct TExportOptions {
     bool WithTerrain = false;           // blender: the terrain as a mesh and the sun as a light
     std::optional<TSunAngles> Sun;      // blender: the sun's azimuth and altitude; none given: play's
     std::string Drape;                  // blender: the image laid over the terrain's mesh; empty: none
+    std::optional<TSolarTime> SunAt;    // blender: the sun at that time over the terrain's centre
+    std::optional<double> Exaggerate;   // blender: heights scaled about the lowest elevation, as play's
     bool Help = false;
 };
 

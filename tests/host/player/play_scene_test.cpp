@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/dem/terrain_look.h"
+
 namespace {
 
 THostTerrain SlopeTerrain()

@@ -158,7 +158,8 @@ std::string FirstString(const std::string& json, const std::string& key)
 // after the script (whatever its name holds: quotes and a line break stay text, never code), the
 // script's frame rate and frames, every frame keyed, the render's size and field of view, a clip
 // range out to the terrain's far corner, and the positions about the local origin, which the scene
-// keeps; and with --with-terrain the terrain's mesh, its drape and the sun.
+// keeps; and with --with-terrain the terrain's mesh, exaggerated as play's, its drape and the sun
+// at the time given.
 TEST(BlenderExport, TheSceneFileHoldsTheFilmsSettings)
 {
     SKIP_WITHOUT_BLENDER();
@@ -172,9 +173,27 @@ TEST(BlenderExport, TheSceneFileHoldsTheFilmsSettings)
     drape.Bands = 3;
     drape.Values = {255, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0};
     WriteRaster(dir.File("drape.tif"), "GTiff", drape);
-    const THostRun run = RunHost({"export", dir.File(name), "--terrain", dir.File("utm.tif"), "--format", "blender",
-                                  "--fps", "24", "--fov", "50", "--size", "320x200", "--with-terrain", "--drape",
-                                  dir.File("drape.tif"), "--out", dir.File("f.py")});
+    const THostRun run = RunHost({"export",
+                                  dir.File(name),
+                                  "--terrain",
+                                  dir.File("utm.tif"),
+                                  "--format",
+                                  "blender",
+                                  "--fps",
+                                  "24",
+                                  "--fov",
+                                  "50",
+                                  "--size",
+                                  "320x200",
+                                  "--with-terrain",
+                                  "--drape",
+                                  dir.File("drape.tif"),
+                                  "--exaggerate",
+                                  "2",
+                                  "--sun-at",
+                                  "2024-06-21 12:00",
+                                  "--out",
+                                  dir.File("f.py")});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     const std::string out = RunBlender({"-P", dir.File("f.py"), "-P", TestScript("probe_scene.py")}, dir);
     const std::vector<std::string> scenes = Tagged(out, "SCENE");
@@ -192,16 +211,21 @@ TEST(BlenderExport, TheSceneFileHoldsTheFilmsSettings)
     ASSERT_TRUE(std::regex_search(scene, match, fov)) << scene;
     EXPECT_NEAR(std::stod(match[1].str()), 50, 1e-4);
     EXPECT_EQ(ArrayOf(scene, "origin"), (std::vector<double>{500000, 4000000, 0}));
-    // The 3 x 2 cells' centres and the rim out to the grid's edge, the highest at 650.5; the drape
-    // packed into the scene; the sun.
-    EXPECT_EQ(ArrayOf(scene, "mesh"), (std::vector<double>{20, 12, 650.5}));
+    // The 3 x 2 cells' centres and the rim out to the grid's edge, the highest at 650.5 exaggerated
+    // twice about the lowest, 100; the drape packed into the scene; the sun high in the south at
+    // noon at midsummer, at latitude 36.1 N.
+    EXPECT_EQ(ArrayOf(scene, "mesh"), (std::vector<double>{20, 12, 1201}));
+    const std::vector<double> sun = ArrayOf(scene, "sun");
+    ASSERT_EQ(sun.size(), 2u) << scene;
+    EXPECT_NEAR(sun[0], 180, 5);
+    EXPECT_NEAR(sun[1], 90 - 36.1 + 23.4, 0.5);
     EXPECT_EQ(ArrayOf(scene, "images").size(), 1u) << scene;
     EXPECT_TRUE(Contains(scene, "\"objects\": [\"CAMERA\", \"LIGHT\", \"MESH\"]")) << scene;
-    // The terrain's far corner from the first camera: (0, 100.0, 60) from (45, 700, 30).
+    // The terrain's far corner from the first camera: (0, 100, 60) from (45, 1300, 30), exaggerated.
     const std::vector<double> clip = ArrayOf(scene, "clip");
     ASSERT_EQ(clip.size(), 2u);
-    EXPECT_GE(clip[1], std::hypot(45.0, 600.0, 30.0));
-    EXPECT_LT(clip[1], 2 * std::hypot(45.0, 600.0, 30.0));
+    EXPECT_GE(clip[1], std::hypot(45.0, 1240.0, 30.0));
+    EXPECT_LT(clip[1], 2 * std::hypot(45.0, 1240.0, 30.0));
     EXPECT_LT(clip[0], 1.0);
     const size_t positions = scene.find("\"positions\": ");
     const std::vector<double> last = ArrayOf("\"p\": [" + scene.substr(scene.rfind('[') + 1), "p");
@@ -209,7 +233,7 @@ TEST(BlenderExport, TheSceneFileHoldsTheFilmsSettings)
     ASSERT_EQ(last.size(), 3u) << scene;
     EXPECT_NEAR(last[0], 55, 1e-3);
     EXPECT_NEAR(last[1], -32, 1e-3);
-    EXPECT_NEAR(last[2], 720, 1e-3);
+    EXPECT_NEAR(last[2], 100 + (720 - 100) * 2, 1e-3);
 }
 
 // The scene file, run headless in Blender and rendered small with Workbench, shows the ground where

@@ -1,0 +1,67 @@
+#include "host/dem/terrain_look.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "host/dem/geo_transform.h"
+#include "host/kit/argument_reader.h"
+#include "host/kit/host_error.h"
+
+namespace {
+
+std::string Degrees(double value)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
+    return std::string(text, result.ptr);
+}
+
+}  // namespace
+
+void Exaggerate(double factor, THostTerrain& terrain, std::vector<TScriptFrame>& frames)
+{
+    if (factor == 1) return;
+    const double low = terrain.MinElevation;
+    auto scaled = [&](double y) { return low + (y - low) * factor; };
+    float* heights = terrain.Heights.get();
+    for (int64_t cell = 0; cell < terrain.CellCount(); ++cell) heights[cell] = float(scaled(heights[cell]));
+    terrain.MaxElevation = scaled(terrain.MaxElevation);
+    for (TScriptFrame& frame : frames) {
+        frame.CameraY = float(scaled(frame.CameraY));
+        if (HasTargetHeight(frame)) frame.TargetY = float(scaled(frame.TargetY));
+    }
+}
+
+TSolarTime ReadSolarTime(const std::string& text)
+{
+    // YYYY-MM-DD HH:MM
+    TSolarTime time;
+    const std::string_view whole = text;
+    const auto field = [&](size_t begin, size_t end, int& value) {
+        return ReadWholeNumber(whole.substr(begin, end - begin), value);
+    };
+    const bool shaped = text.size() == 16 && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':';
+    if (!shaped || !field(0, 4, time.Year) || !field(5, 7, time.Month) || !field(8, 10, time.Day) ||
+        !field(11, 13, time.Hour) || !field(14, 16, time.Minute) || time.Month < 1 || time.Month > 12 || time.Day < 1 ||
+        time.Day > DaysInMonth(time.Year, time.Month) || time.Hour > 23 || time.Minute > 59)
+        throw THostError("--sun-at needs \"YYYY-MM-DD HH:MM\", a date and a local solar time (hours 00 to 23), "
+                         "not '" +
+                         text + "'");
+    return time;
+}
+
+TSunPosition SunOverTerrainAt(const TSolarTime& time, const THostTerrain& terrain)
+{
+    if (terrain.SpatialReferenceWkt.empty())
+        throw THostError("--sun-at needs a terrain with a map projection, to know its latitude; give --sun AZ,ALT "
+                         "instead");
+    const TWorldPosition centre{(terrain.WorldMinX + terrain.WorldMaxX) / 2, 0,
+                                (terrain.WorldMinZ + terrain.WorldMaxZ) / 2};
+    const TGeoPosition place = ToLongitudeLatitude({centre}, terrain, "--sun-at").front();
+    const TSunPosition sun = SolarPosition(time, place.Latitude);
+    if (sun.Altitude <= 0)
+        throw THostError("--sun-at: the sun is below the horizon then over the terrain's centre (altitude " +
+                         Degrees(sun.Altitude) + " degrees at latitude " + Degrees(place.Latitude) +
+                         "); give a time of day between sunrise and sunset");
+    return sun;
+}
