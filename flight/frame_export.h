@@ -25,10 +25,20 @@ struct TExportMap {
 // frame / fps seconds.
 std::string ExportCsv(const std::vector<TScriptFrame>& frames, int fps, const TExportMap& map);
 
-// One JSON document: the fps, the axis convention, the origin of the coordinates, the world bounds,
-// the spatial reference and the frames. A frame whose target has no height keeps its raw target Y and says
+// The picture the frames are seen in, as play renders them: its horizontal field of view across its
+// sides.
+struct TExportView {
+    double HorizontalFov;  // degrees
+    int Width;             // pixels
+    int Height;
+};
+
+// One JSON document: the fps, the view (the horizontal and vertical fields of view and the picture's
+// size), the axis convention, the origin of the coordinates, the world bounds, the spatial reference
+// and the frames. A frame whose target has no height keeps its raw target Y and says
 // "target_height_unset": true.
-std::string ExportJson(const std::vector<TScriptFrame>& frames, int fps, const TExportMap& map);
+std::string ExportJson(const std::vector<TScriptFrame>& frames, int fps, const TExportMap& map,
+                       const TExportView& view);
 
 // The vertical axis of a 3D suite's frame. Both frames are right-handed, with X east.
 enum class TUpAxis {

@@ -37,7 +37,7 @@ struct TExportFormat {
     std::string (*Write)(const TExportInput& input);
     const char* Gloss = nullptr;  // a word for the host's command summary where the name alone says little
     TOriginKept Origin = TOriginKept::Beside;
-    bool Camera = false;  // a camera for 3D suites: takes --fov and --size
+    bool Camera = false;  // holds the camera's picture: takes --fov and --size
     bool Timed = false;   // holds each frame's time, from --fps
     bool Chan = false;    // camera channels: takes --up
     bool Scene = false;   // a whole scene: takes --with-terrain, --drape and --sun
@@ -55,7 +55,9 @@ std::string CsvText(const TExportInput& input)
 
 std::string JsonText(const TExportInput& input)
 {
-    return ExportJson(input.Frames, input.Fps, input.Map);
+    const TFrameSize size = input.Options.Size.value_or(TFrameSize{});
+    return ExportJson(input.Frames, input.Fps, input.Map,
+                      {input.Options.Fov.value_or(DefaultFieldOfView), size.Width, size.Height});
 }
 
 std::string ChanText(const TExportInput& input)
@@ -110,9 +112,11 @@ std::string GeoJsonText(const TExportInput& input)
 const TExportFormat Formats[] = {
     {.Name = "csv", .Help = "one line a frame with its time", .Write = CsvText, .Timed = true},
     {.Name = "json",
-     .Help = "the frames with the fps, the origin, the terrain's world bounds and the axis convention",
+     .Help = "the frames with the fps, the field of view, the origin, the terrain's world bounds and the axis "
+             "convention",
      .Write = JsonText,
      .Origin = TOriginKept::Inside,
+     .Camera = true,
      .Timed = true},
     {.Name = "chan",
      .Help = "the camera's position, rotation and vertical field of view a frame, in the right-handed frame (Y up "
@@ -152,7 +156,7 @@ std::string FormatList()
     return ListedWithOr(FormatNames([](const TExportFormat&) { return true; }));
 }
 
-// The formats of a camera, which take --fov and --size: "chan or blender".
+// The formats that hold the camera's picture, which take --fov and --size: "json, chan or blender".
 std::string CameraFormats()
 {
     return ListedWithOr(FormatNames([](const TExportFormat& format) { return format.Camera; }));

@@ -302,8 +302,8 @@ TEST(FlightCommands, BadOptionsAreRefused)
     } exportCases[] = {
         {{"--format", "csv", "--up", "y"}, "--up needs --format chan, not csv"},
         {{"--format", "blender", "--up", "y"}, "--up needs --format chan, not blender"},
-        {{"--format", "json", "--fov", "50"}, "--fov needs --format chan or blender, not json"},
-        {{"--format", "csv", "--size", "100x100"}, "--size needs --format chan or blender, not csv"},
+        {{"--format", "csv", "--fov", "50"}, "--fov needs --format json, chan or blender, not csv"},
+        {{"--format", "geojson", "--size", "100x100"}, "--size needs --format json, chan or blender, not geojson"},
         {{"--format", "chan", "--with-terrain"}, "--with-terrain needs --format blender, not chan"},
         {{"--format", "csv", "--sun", "90,30"}, "--sun needs --format blender, not csv"},
         {{"--format", "blender", "--sun", "90,91"}, "--sun needs AZIMUTH,ALTITUDE in degrees"},
@@ -324,8 +324,9 @@ TEST(FlightCommands, BadOptionsAreRefused)
     }
 }
 
-// chan's last column is the vertical field of view of play's picture: --fov across --size.
-TEST(FlightCommands, ChanCarriesTheFieldOfViewPlayRendersWith)
+// chan's last column is the vertical field of view of play's picture: --fov across --size; json holds
+// both.
+TEST(FlightCommands, ChanAndJsonCarryTheFieldOfViewPlayRendersWith)
 {
     TTempDir dir;
     WriteText(dir.File("f.srp"),
@@ -353,6 +354,11 @@ TEST(FlightCommands, ChanCarriesTheFieldOfViewPlayRendersWith)
         }
         EXPECT_EQ(count, 2);
     }
+    const THostRun json =
+        RunHost({"export", dir.File("f.srp"), "--format", "json", "--fov", "90", "--size", "400x200"});
+    ASSERT_EQ(json.ExitCode, 0) << json.Err;
+    EXPECT_TRUE(Contains(json.Out, "\"view\": {\"horizontal_fov\": 90, \"vertical_fov\": 53.1301024, \"width\": 400"))
+        << json.Out;
 }
 
 // Longitude and latitude of each "easting northing" line, by GDAL's own gdaltransform.
