@@ -1,6 +1,9 @@
 #include "host/dem/terrain_look.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <string_view>
 
 #include "host/dem/geo_transform.h"
@@ -8,6 +11,14 @@
 #include "host/kit/host_error.h"
 
 namespace {
+
+// "3.4e+38": a height in the refusal's words.
+std::string Rough(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", value);
+    return text;
+}
 
 std::string Degrees(double value)
 {
@@ -18,11 +29,26 @@ std::string Degrees(double value)
 
 }  // namespace
 
-void Exaggerate(double factor, THostTerrain& terrain, std::vector<TScriptFrame>& frames)
+void Exaggerate(double factor, THostTerrain& terrain, std::vector<TScriptFrame>& frames, int firstNumber)
 {
     if (factor == 1) return;
     const double low = terrain.MinElevation;
     auto scaled = [&](double y) { return low + (y - low) * factor; };
+    // The grid and the frames are singles: a height beyond their range would become infinite and
+    // the rays through it meaningless, so the factor is refused before anything is scaled.
+    const auto refuse = [&](const std::string& what, double from) {
+        throw THostError("--exaggerate " + Rough(factor) + " takes " + what + " from " + Rough(from) + " to " +
+                         Rough(scaled(from)) + ", beyond the largest height the player holds (" +
+                         Rough(std::numeric_limits<float>::max()) + ")");
+    };
+    const auto fits = [&](double y) { return std::fabs(scaled(y)) <= std::numeric_limits<float>::max(); };
+    if (!fits(terrain.MaxElevation)) refuse("the highest ground", terrain.MaxElevation);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const TScriptFrame& frame = frames[i];
+        if (!fits(frame.CameraY)) refuse("the camera of frame " + std::to_string(firstNumber + int(i)), frame.CameraY);
+        if (HasTargetHeight(frame) && !fits(frame.TargetY))
+            refuse("the target of frame " + std::to_string(firstNumber + int(i)), frame.TargetY);
+    }
     float* heights = terrain.Heights.get();
     for (int64_t cell = 0; cell < terrain.CellCount(); ++cell) heights[cell] = float(scaled(heights[cell]));
     terrain.MaxElevation = scaled(terrain.MaxElevation);
@@ -34,19 +60,25 @@ void Exaggerate(double factor, THostTerrain& terrain, std::vector<TScriptFrame>&
 
 TSolarTime ReadSolarTime(const std::string& text)
 {
-    // YYYY-MM-DD HH:MM
+    // YYYY-MM-DD HH:MM, every field its digits alone (no sign); the years the NOAA's series are made for.
+    constexpr int FirstYear = 1901, LastYear = 2099;
     TSolarTime time;
     const std::string_view whole = text;
     const auto field = [&](size_t begin, size_t end, int& value) {
         return ReadWholeNumber(whole.substr(begin, end - begin), value);
     };
-    const bool shaped = text.size() == 16 && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':';
+    bool shaped = text.size() == 16 && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':';
+    for (const size_t at : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15})
+        shaped = shaped && at < text.size() && text[at] >= '0' && text[at] <= '9';
     if (!shaped || !field(0, 4, time.Year) || !field(5, 7, time.Month) || !field(8, 10, time.Day) ||
         !field(11, 13, time.Hour) || !field(14, 16, time.Minute) || time.Month < 1 || time.Month > 12 || time.Day < 1 ||
         time.Day > DaysInMonth(time.Year, time.Month) || time.Hour > 23 || time.Minute > 59)
         throw THostError("--sun-at needs \"YYYY-MM-DD HH:MM\", a date and a local solar time (hours 00 to 23), "
                          "not '" +
                          text + "'");
+    if (time.Year < FirstYear || time.Year > LastYear)
+        throw THostError("--sun-at needs a year from " + std::to_string(FirstYear) + " to " + std::to_string(LastYear) +
+                         ", the years its solar formula is made for, not '" + text + "'");
     return time;
 }
 

@@ -12,7 +12,9 @@
 // Scales the terrain's heights by `factor` about its lowest elevation, Y' = low + (Y - low) x factor,
 // and the frames' cameras and targets with them (a target without a height keeps its -1), so that a
 // camera stays as high above the relief, relative to it, as it was. A factor of 1 changes nothing.
-void Exaggerate(double factor, THostTerrain& terrain, std::vector<TScriptFrame>& frames);
+// Throws THostError, changing nothing, when a height would leave the range of a single (naming the
+// frame by its number, the first being `firstNumber`).
+void Exaggerate(double factor, THostTerrain& terrain, std::vector<TScriptFrame>& frames, int firstNumber = 0);
 
 // "YYYY-MM-DD HH:MM", a date and a local mean solar time. Throws THostError naming --sun-at otherwise.
 TSolarTime ReadSolarTime(const std::string& text);

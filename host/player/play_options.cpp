@@ -263,8 +263,9 @@ std::string PlayUsage()
            "Options:\n" +
            OptionsUsage(PlayCommandLine()) +
            "\n"
-           "Shows progress on stderr when it is a terminal. The files are written under hidden temporary\n"
-           "names and put in place together at the end: a run that fails or is interrupted leaves the\n"
-           "folder and the video as they were. Exit code: 0, 1 for an error, 130 or 143 when interrupted\n"
-           "by SIGINT or SIGTERM.\n";
+           "Shows progress on stderr when it is a terminal. The files are written in a hidden work folder\n"
+           "(the video under a hidden name beside it) and put in place together at the end: a run that\n"
+           "fails or is interrupted leaves the folder and the video as they were, and the next run into\n"
+           "the folder puts back what a killed run had begun to replace. Exit code: 0, 1 for an error, 130\n"
+           "or 143 when interrupted by SIGINT or SIGTERM.\n";
 }

@@ -281,7 +281,9 @@ TEST_F(TRetimeTest, ATimedFrameLooksWhereTheDialogsFrameAtItsPlaceLooks)
             EXPECT_NEAR(MedianPitch(frames), MedianPitch(generated), 1.0) << name;
             // The first frame of the camera channels is level when the dialog's is.
             const std::vector<TChanPose> poses = ChanPoses({frames[0]}, TExportMap{}, TUpAxis::Y);
-            if (lowered == 0) EXPECT_NEAR(poses[0].RX, 0.0, 1e-3) << name;
+            if (lowered == 0) {
+                EXPECT_NEAR(poses[0].RX, 0.0, 1e-3) << name;
+            }
         }
     }
 }
