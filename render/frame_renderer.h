@@ -17,7 +17,7 @@
 #include "render/render_settings.h"
 #include "render/sample_pattern.h"
 #include "render/sun_shadow_map.h"
-#include "render/worker_pool.h"
+#include "util/worker_pool.h"
 
 struct TFrameImage {
     int Width = 0;
