@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/dem/gdal_setup.h"
+#include "host/dem/georeference.h"
 #include "host/kit/host_error.h"
 
 namespace {
@@ -72,9 +73,9 @@ struct TMapExtent {
 
 TMapExtent MapExtentOf(const THostTerrain& terrain)
 {
-    const double unit = terrain.MetresPerMapUnit;
-    return {(terrain.WorldMinX + terrain.OriginX) / unit, (terrain.WorldMaxX + terrain.OriginX) / unit,
-            -(terrain.WorldMinZ + terrain.OriginZ) / unit, -(terrain.WorldMaxZ + terrain.OriginZ) / unit};
+    const TMapPoint northWest = WorldToMap(terrain, {terrain.WorldMinX, terrain.WorldMinZ});
+    const TMapPoint southEast = WorldToMap(terrain, {terrain.WorldMaxX, terrain.WorldMaxZ});
+    return {northWest.Easting, southEast.Easting, northWest.Northing, southEast.Northing};
 }
 
 // A texture size for `across` x `down` texels of the source, kept within limits and its shape.
