@@ -104,39 +104,14 @@ std::string InterruptedText(int signal, int rendered, int total, const TPlayOpti
     return text + (options.Video.empty() ? " is as it was" : " and " + options.Video + " are as they were");
 }
 
-int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, int firstNumber)
+// Renders the frames and writes them, the sheet and the video, and puts them all in place together;
+// returns the sheet's path. A signal, deferred by the caller, stops it between two frames.
+std::string RenderAndWrite(const TPlayOptions& options, const TPlayScene& scene,
+                           const std::vector<TScriptFrame>& frames, int firstNumber, const TPlayMemory& memory,
+                           TWorkerPool& pool)
 {
-    if (!options.Video.empty() && VideoContainerOf(options.Video).empty())
-        throw THostError("--video needs a file name ending in " + VideoExtensions() + ", not '" + options.Video + "'");
-    if (!options.Video.empty() && FindFfmpeg().empty())
-        throw THostError("--video needs ffmpeg, which is not installed (Debian package ffmpeg)");
-    const auto start = std::chrono::steady_clock::now();
     const int total = int(frames.size());
-    THostTerrain terrain = LoadChosenTerrain(options.Terrain);
-    Exaggerate(options.HeightFactor(), terrain, frames);
-    TRenderSettings settings = RenderSettingsFor(options, terrain);
-    const std::unique_ptr<TDrapeTexture> drape = options.Drape.empty() ? nullptr : LoadDrape(options.Drape, terrain);
-    settings.Drape = drape.get();
-    if (drape) NoteRasterInputs(options.Drape, "the drape");
-    // Every output is checked before the first is made: a refused run leaves no empty folder behind.
-    RefuseInputsAsOutputs(options, total, firstNumber);
-    if (!options.Video.empty()) CheckWritableFile(options.Video);
-    const auto application = OffscreenApplication();
-    LoadLabelFont(LayOutSheet(total, options.Width(), options.Height()));
-    const TFlightWarnings warnings = FlightWarningsOver(frames, terrain.GridView());
-    PrintFlightWarnings(warnings, TerrainSourceName(options.Terrain), firstNumber);
-
-    const TPlayScene scene(terrain, settings);
-    const TPlayMemory memory = PlanPlayMemory(total, options.Width(), options.Height(), options.Depth,
-                                              !options.Video.empty(), scene.Renderer().WorkingBytesPerPixel());
-    CheckPlayMemory(memory, MemoryRoom(), options.Width(), options.Height(), options.Depth);
-    // After the plan: the threads it starts take what room is left, and it runs on those it gets.
-    TWorkerPool pool;
-
-    // From here the run has files of its own to clean up: a signal stops it between two steps.
-    const TDeferredInterruption deferred;
     int rendered = 0;
-    std::string sheetPath;
     try {
         TOutputFolder folder(options.OutDir);
         TContactSheet sheet(total, options.Width(), options.Height());
@@ -169,21 +144,59 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
         folder.PutInPlace();
         if (video) video->PutInPlace();
         progress.Clear();
-        sheetPath = InFolder(options.OutDir, "sheet.png");
+        return InFolder(options.OutDir, "sheet.png");
     } catch (const TInterrupted& interruption) {
         throw TInterrupted(interruption.Signal(), InterruptedText(interruption.Signal(), rendered, total, options));
     }
+}
 
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::string summary = "Rendered " + std::to_string(frames.size()) +
-                          (frames.size() == 1 ? " frame (" : " frames (") + std::to_string(firstNumber) + " to " +
-                          std::to_string(firstNumber + int(frames.size()) - 1) + ") of " +
-                          std::to_string(options.Width()) + "x" + std::to_string(options.Height()) + " into " +
-                          options.OutDir + (options.Depth ? " with depth" : "") + ", sheet " + sheetPath;
+// The run's last line: what was rendered into where, how fast, and the flight's warnings.
+std::string SummaryText(const TPlayOptions& options, int frameCount, int firstNumber, const std::string& sheetPath,
+                        double seconds, const TFlightWarnings& warnings)
+{
+    std::string summary = "Rendered " + std::to_string(frameCount) + (frameCount == 1 ? " frame (" : " frames (") +
+                          std::to_string(firstNumber) + " to " + std::to_string(firstNumber + frameCount - 1) +
+                          ") of " + std::to_string(options.Width()) + "x" + std::to_string(options.Height()) +
+                          " into " + options.OutDir + (options.Depth ? " with depth" : "") + ", sheet " + sheetPath;
     if (!options.Video.empty()) summary += ", video " + options.Video;
-    summary += " in " + Decimal(seconds, 2) + " s (" + Decimal(frames.size() / seconds, 1) + " frames/s)" +
-               SummaryWarnings(warnings) + "\n";
-    std::fputs(summary.c_str(), stdout);
+    return summary + " in " + Decimal(seconds, 2) + " s (" + Decimal(frameCount / seconds, 1) + " frames/s)" +
+           SummaryWarnings(warnings) + "\n";
+}
+
+int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, int firstNumber)
+{
+    if (!options.Video.empty() && VideoContainerOf(options.Video).empty())
+        throw THostError("--video needs a file name ending in " + VideoExtensions() + ", not '" + options.Video + "'");
+    if (!options.Video.empty() && FindFfmpeg().empty())
+        throw THostError("--video needs ffmpeg, which is not installed (Debian package ffmpeg)");
+    const auto start = std::chrono::steady_clock::now();
+    const int total = int(frames.size());
+    THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    Exaggerate(options.HeightFactor(), terrain, frames);
+    TRenderSettings settings = RenderSettingsFor(options, terrain);
+    const std::unique_ptr<TDrapeTexture> drape = options.Drape.empty() ? nullptr : LoadDrape(options.Drape, terrain);
+    settings.Drape = drape.get();
+    if (drape) NoteRasterInputs(options.Drape, "the drape");
+    // Every output is checked before the first is made: a refused run leaves no empty folder behind.
+    RefuseInputsAsOutputs(options, total, firstNumber);
+    if (!options.Video.empty()) CheckWritableFile(options.Video);
+    const auto application = OffscreenApplication();
+    LoadLabelFont(LayOutSheet(total, options.Width(), options.Height()));
+    const TFlightWarnings warnings = FlightWarningsOver(frames, terrain.GridView());
+    PrintFlightWarnings(warnings, TerrainSourceName(options.Terrain), firstNumber);
+
+    const TPlayScene scene(terrain, settings);
+    const TPlayMemory memory = PlanPlayMemory(total, options.Width(), options.Height(), options.Depth,
+                                              !options.Video.empty(), scene.Renderer().WorkingBytesPerPixel());
+    CheckPlayMemory(memory, MemoryRoom(), options.Width(), options.Height(), options.Depth);
+    // After the plan: the threads it starts take what room is left, and it runs on those it gets.
+    TWorkerPool pool;
+
+    // From here the run has files of its own to clean up: a signal stops it between two steps.
+    const TDeferredInterruption deferred;
+    const std::string sheetPath = RenderAndWrite(options, scene, frames, firstNumber, memory, pool);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fputs(SummaryText(options, total, firstNumber, sheetPath, seconds, warnings).c_str(), stdout);
     return 0;
 }
 
