@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "display/display_check.h"
 #include "flight/script_frames.h"
 #include "host/dem/raster_inputs.h"
 #include "host/kit/flight_tools.h"
@@ -54,17 +55,14 @@ std::vector<TScriptFrame> ChosenFrames(const TPlayOptions& options, std::vector<
 std::unique_ptr<QGuiApplication> OffscreenApplication()
 {
     if (QGuiApplication::instance() != nullptr) return nullptr;
-    static int argc = 1;
-    static char name[] = "terrain-host";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const TQtCommandLine commandLine = QtCommandLineFor("terrain-host", "offscreen");
     // Qt's notes about the session (no XDG_RUNTIME_DIR, ...) mean nothing here; stderr carries only
     // our progress and errors.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
         if (type == QtCriticalMsg || type == QtFatalMsg)
             std::fprintf(stderr, "terrain-host: %s\n", message.toLocal8Bit().constData());
     });
-    auto application = std::make_unique<QGuiApplication>(argc, argv);
+    auto application = std::make_unique<QGuiApplication>(commandLine.Argc, commandLine.Argv);
     // Qt sets the whole locale from the environment; numbers we print keep their '.'.
     std::setlocale(LC_NUMERIC, "C");
     return application;
@@ -142,8 +140,13 @@ std::string RenderAndWrite(const TPlayOptions& options, const TPlayScene& scene,
         if (video) video->Finish();
         ThrowIfInterrupted();
         // Everything is written: the frames, the sheet and the video go in place together.
-        folder.PutInPlace();
-        if (video) video->PutInPlace();
+        if (video) {
+            const TBesideFile finished = video->Finished();
+            folder.PutInPlace(&finished);
+            video->Placed();
+        } else {
+            folder.PutInPlace();
+        }
         progress.Clear();
         return InFolder(options.OutDir, "sheet.png");
     } catch (const TInterrupted& interruption) {
@@ -166,14 +169,12 @@ std::string SummaryText(const TPlayOptions& options, int frameCount, int firstNu
 
 int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, int firstNumber)
 {
-    if (!options.Video.empty() && VideoContainerOf(options.Video).empty())
-        throw THostError("--video needs a file name ending in " + VideoExtensions() + ", not '" + options.Video + "'");
-    if (!options.Video.empty() && FindFfmpeg().empty())
-        throw THostError("--video needs ffmpeg, which is not installed (Debian package ffmpeg)");
+    // Before the terrain loads: a video that cannot be made refuses the run at once.
+    if (!options.Video.empty()) VideoToolsFor(options.Video);
     const auto start = std::chrono::steady_clock::now();
     const int total = int(frames.size());
     THostTerrain terrain = LoadChosenTerrain(options.Terrain);
-    Exaggerate(options.HeightFactor(), terrain, frames);
+    Exaggerate(options.HeightFactor(), terrain, frames, firstNumber);
     TRenderSettings settings = RenderSettingsFor(options, terrain);
     const std::unique_ptr<TDrapeTexture> drape = options.Drape.empty() ? nullptr : LoadDrape(options.Drape, terrain);
     settings.Drape = drape.get();

@@ -58,9 +58,12 @@ TSunPosition ReadSun(const std::string& text)
 
 TSolarTime ReadSunAt(const std::string& text)
 {
-    // YYYY-MM-DD HH:MM
+    // YYYY-MM-DD HH:MM, every field its digits alone (no sign); the years the NOAA's series are made for.
+    constexpr int FirstYear = 1901, LastYear = 2099;
     TSolarTime time;
-    const bool shaped = text.size() == 16 && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':';
+    bool shaped = text.size() == 16 && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':';
+    for (const size_t at : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15})
+        shaped = shaped && at < text.size() && text[at] >= '0' && text[at] <= '9';
     if (!shaped || !ReadWhole(text, 0, 4, time.Year) || !ReadWhole(text, 5, 7, time.Month) ||
         !ReadWhole(text, 8, 10, time.Day) || !ReadWhole(text, 11, 13, time.Hour) ||
         !ReadWhole(text, 14, 16, time.Minute) || time.Month < 1 || time.Month > 12 || time.Day < 1 ||
@@ -68,6 +71,9 @@ TSolarTime ReadSunAt(const std::string& text)
         throw THostError("--sun-at needs \"YYYY-MM-DD HH:MM\", a date and a local solar time (hours 00 to 23), "
                          "not '" +
                          text + "'");
+    if (time.Year < FirstYear || time.Year > LastYear)
+        throw THostError("--sun-at needs a year from " + std::to_string(FirstYear) + " to " + std::to_string(LastYear) +
+                         ", the years its solar formula is made for, not '" + text + "'");
     return time;
 }
 
@@ -134,84 +140,98 @@ std::vector<std::pair<std::string, std::optional<TGroundColours>>> ColoursByName
     return choices;
 }
 
-TOptionTable<TPlayOptions> PlayRows()
+using TRow = TOptionRow<TPlayOptions>;
+
+// What is rendered and written: the frames, their depth and the video.
+TOptionTable<TPlayOptions> OutputRows()
 {
-    using TRow = TOptionRow<TPlayOptions>;
-    using O = TPlayOptions;
     return {
-        TRow{"--out", "DIR", "the folder for the frames (made when missing)", ValueInto(&O::OutDir)},
+        TRow{"--out", "DIR", "the folder for the frames (made when missing)", ValueInto(&TPlayOptions::OutDir)},
         TRow{"--size", "WxH", "the frames' size in pixels (default 640x360)",
-             [](TArgumentReader& reader, O& options) { options.Size = ReadFrameSize(reader.Value()); }},
+             [](TArgumentReader& reader, TPlayOptions& options) { options.Size = ReadFrameSize(reader.Value()); }},
         TRow{"--fov", "DEG", "the horizontal field of view in degrees (default 60)",
-             [](TArgumentReader& reader, O& options) { options.Fov = ReadFieldOfView(reader); }},
+             [](TArgumentReader& reader, TPlayOptions& options) { options.Fov = ReadFieldOfView(reader); }},
         TRow{"--frames", "A-B", "only the script's frames A to B, both included",
-             [](TArgumentReader& reader, O& options) { options.Frames = ReadFrames(reader.Value()); }},
+             [](TArgumentReader& reader, TPlayOptions& options) { options.Frames = ReadFrames(reader.Value()); }},
         TRow{"--depth", "",
              "beside each frame a 16-bit grey depth-NNNN.png: the distance from the\n"
              "camera in world units to the nearest ground (or water) any of the\n"
              "pixel's rays meets, rounded and at most 65535",
-             FlagInto(&O::Depth)},
+             FlagInto(&TPlayOptions::Depth)},
         TRow{"--depth-sky", "SKY",
              "the depth where no ray meets ground: zero (default, 0) or far\n"
              "(65535)",
-             ChoiceInto(&O::DepthSky, {{"zero", 0}, {"far", 65535}})},
+             ChoiceInto(&TPlayOptions::DepthSky, {{"zero", 0}, {"far", 65535}})},
         TRow{"--video", "FILE.mp4",
              "also encode the frames into FILE.mp4 through ffmpeg: H.264 in the\n"
              "container its extension names (" +
                  VideoExtensions() +
                  "), colours\n"
                  "converted and tagged as BT.709",
-             ValueInto(&O::Video)},
+             ValueInto(&TPlayOptions::Video)},
         TRow{"--fps", "N",
              "the video's frames per second, and the player window's (default: the\n"
              "rate the script records, else 30)",
-             WholeNumberUpToInto(&O::Fps, 1, 1000, "1 to 1000")},
+             WholeNumberUpToInto(&TPlayOptions::Fps, 1, 1000, "1 to 1000")},
         TRow{"--crf", "N",
              "the video's quality, 0 (lossless) to 51; lower is better and larger\n"
              "(default 18, which looks like the frames themselves)",
-             WholeNumberUpToInto(&O::Crf, 0, MaxCrf, "0 (lossless) to 51")},
+             WholeNumberUpToInto(&TPlayOptions::Crf, 0, MaxCrf, "0 (lossless) to 51")},
+    };
+}
+
+// How the frames look: LOOK in the usage.
+TOptionTable<TPlayOptions> LookRows()
+{
+    return {
         TRow{"--samples", "N",
              "rays per pixel, 1 to 64, on a fixed stratified pattern (default 4):\n"
              "one through each pixel's centre, and all N where a pixel differs\n"
              "from a neighbour (edges, ridges, shadow borders); 1: the centre only",
-             [](TArgumentReader& reader, O& options) { options.Samples = ReadSamples(reader.Value()); }},
+             [](TArgumentReader& reader, TPlayOptions& options) { options.Samples = ReadSamples(reader.Value()); }},
         TRow{"--sun", "AZ,ALT",
              "the sun's azimuth in degrees clockwise from north (270: in the west)\n"
              "and altitude above the horizon, 0 to 90 (default 315,45)",
-             [](TArgumentReader& reader, O& options) { options.Sun = ReadSun(reader.Value()); }},
+             [](TArgumentReader& reader, TPlayOptions& options) { options.Sun = ReadSun(reader.Value()); }},
         TRow{"--sun-at", "\"YYYY-MM-DD HH:MM\"",
              "\nthe sun where it stands over the terrain's centre at that date and\n"
              "local mean solar time (noon: the mean sun in the south or north); needs\n"
              "a terrain with a map projection",
-             [](TArgumentReader& reader, O& options) { options.SunAt = ReadSunAt(reader.Value()); }},
+             [](TArgumentReader& reader, TPlayOptions& options) { options.SunAt = ReadSunAt(reader.Value()); }},
         TRow{"--no-shadows", "", "no shadows cast by the terrain (the sun still shades the slopes)",
-             FlagInto(&O::NoShadows)},
-        TRow{"--colours", "NAME", ColoursHelp(), ChoiceInto(&O::Colours, ColoursByName())},
+             FlagInto(&TPlayOptions::NoShadows)},
+        TRow{"--colours", "NAME", ColoursHelp(), ChoiceInto(&TPlayOptions::Colours, ColoursByName())},
         TRow{"--drape", "IMAGE",
              "lay an image GDAL reads (RGB, RGBA, paletted: an orthophoto, a map)\n"
              "over the ground: by its georeference (warped when its spatial\n"
              "reference differs from the terrain's), else stretched over the grid",
-             [](TArgumentReader& reader, O& options) {
+             [](TArgumentReader& reader, TPlayOptions& options) {
                  options.Drape = reader.Value();
                  if (options.Drape.empty()) throw THostError("--drape needs an image file GDAL reads");
              }},
         TRow{"--water", "LEVEL", "a flat water surface at that elevation",
-             FactorInto(&O::Water, {-1e7, 1e7}, "the water's elevation, a number (e.g. 420.5)")},
+             FactorInto(&TPlayOptions::Water, {-1e7, 1e7}, "the water's elevation, a number (e.g. 420.5)")},
         TRow{"--exaggerate", "F",
              "heights scaled by F about the lowest elevation, and the script's\n"
              "cameras and targets with them (default 1)",
-             FactorInto(&O::Exaggerate, {0, 100, true},
+             FactorInto(&TPlayOptions::Exaggerate, {0, 100, true},
                         "a factor above 0 and at most 100 (1: the heights as they are)")},
         TRow{"--haze", "F",
              "the haze's strength: 0 none, 1 the default (63 % of the colour at 1.5\n"
              "times the grid's diagonal), 2 twice as thick",
-             FactorInto(&O::Haze, {0, 100}, "a strength of 0 (none) to 100; 1 is the default")},
+             FactorInto(&TPlayOptions::Haze, {0, 100}, "a strength of 0 (none) to 100; 1 is the default")},
+    };
+}
+
+TOptionTable<TPlayOptions> WindowRows()
+{
+    return {
         TRow{"--window", "",
              "a player window: space plays and pauses, the arrow keys step, a click\n"
              "on the slider goes to that frame; the view keeps the ratio of --size\n"
              "and, where the frames cannot be drawn at --fps, plays them at a lower\n"
              "resolution (its title says so), the full frame when paused",
-             FlagInto(&O::Window)},
+             FlagInto(&TPlayOptions::Window)},
     };
 }
 
@@ -220,7 +240,8 @@ TOptionTable<TPlayOptions> PlayRows()
 const TCommandLine<TPlayOptions>& PlayCommandLine()
 {
     static const TCommandLine<TPlayOptions> line{
-        Joined<TPlayOptions>({PartRows(&TPlayOptions::Terrain, TerrainOptionRows()), PlayRows()}),
+        Joined<TPlayOptions>(
+            {PartRows(&TPlayOptions::Terrain, TerrainOptionRows()), OutputRows(), LookRows(), WindowRows()}),
         ScriptArgument(&TPlayOptions::Script)};
     return line;
 }
@@ -269,8 +290,9 @@ std::string PlayUsage()
            "Options:\n" +
            OptionsUsage(PlayCommandLine()) +
            "\n"
-           "Shows progress on stderr when it is a terminal. The files are written under hidden temporary\n"
-           "names and put in place together at the end: a run that fails or is interrupted leaves the\n"
-           "folder and the video as they were. Exit code: 0, 1 for an error, 130 or 143 when interrupted\n"
-           "by SIGINT or SIGTERM.\n";
+           "Shows progress on stderr when it is a terminal. The files are written in a hidden work folder\n"
+           "(the video under a hidden name beside it) and put in place together at the end: a run that\n"
+           "fails or is interrupted leaves the folder and the video as they were, and the next run into\n"
+           "the folder puts back what a killed run had begun to replace. Exit code: 0, 1 for an error, 130\n"
+           "or 143 when interrupted by SIGINT or SIGTERM.\n";
 }

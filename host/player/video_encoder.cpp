@@ -17,6 +17,7 @@
 
 #include "host/kit/host_error.h"
 #include "host/kit/interruption.h"
+#include "host/kit/option_table.h"
 
 namespace {
 
@@ -69,6 +70,15 @@ long long CpuTicks(pid_t pid)
     return ticks;
 }
 
+// "ffmpeg was killed by SIGKILL": how an ffmpeg that a signal ended ended, or empty.
+std::string EndedBySignal(int status)
+{
+    if (!WIFSIGNALED(status)) return {};
+    const int signal = WTERMSIG(status);
+    const char* name = ::sigabbrev_np(signal);
+    return "ffmpeg was killed by " + (name != nullptr ? "SIG" + std::string(name) : "signal " + std::to_string(signal));
+}
+
 void CloseIfOpen(int& fd)
 {
     if (fd >= 0) ::close(fd);
@@ -103,6 +113,12 @@ void CloseIfOpen(int& fd)
     ::_exit(127);
 }
 
+// The extensions a video may have, with ffmpeg's name of the container each names.
+const struct {
+    const char* Extension;
+    const char* Container;
+} VideoContainers[] = {{"mp4", "mp4"}, {"m4v", "mp4"}, {"mov", "mov"}, {"mkv", "matroska"}};
+
 }  // namespace
 
 std::string VideoContainerOf(const std::string& path)
@@ -113,15 +129,25 @@ std::string VideoContainerOf(const std::string& path)
     std::string extension = path.substr(dot + 1);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
-    if (extension == "mp4" || extension == "m4v") return "mp4";
-    if (extension == "mov") return "mov";
-    if (extension == "mkv") return "matroska";
+    for (const auto& known : VideoContainers)
+        if (extension == known.Extension) return known.Container;
     return {};
 }
 
 std::string VideoExtensions()
 {
-    return ".mp4, .m4v, .mov or .mkv";
+    std::vector<std::string> extensions;
+    for (const auto& known : VideoContainers) extensions.push_back(std::string(".") + known.Extension);
+    return ListedWithOr(extensions);
+}
+
+TVideoTools VideoToolsFor(const std::string& path)
+{
+    TVideoTools tools{VideoContainerOf(path), FindFfmpeg()};
+    if (tools.Container.empty())
+        throw THostError("--video needs a file name ending in " + VideoExtensions() + ", not '" + path + "'");
+    if (tools.Ffmpeg.empty()) throw THostError("--video needs ffmpeg, which is not installed (Debian package ffmpeg)");
+    return tools;
 }
 
 std::string FindFfmpeg()
@@ -162,11 +188,7 @@ std::vector<std::string> FfmpegArguments(const std::string& ffmpeg, const std::s
 TVideoEncoder::TVideoEncoder(const std::string& path, int width, int height, int fps, int crf)
     : FPath(path), FWidth(width), FHeight(height), FRow(size_t(width) * 3)
 {
-    const std::string container = VideoContainerOf(path);
-    if (container.empty())
-        throw THostError("--video needs a file name ending in " + VideoExtensions() + ", not '" + path + "'");
-    const std::string ffmpeg = FindFfmpeg();
-    if (ffmpeg.empty()) throw THostError("--video needs ffmpeg, which is not installed (Debian package ffmpeg)");
+    const auto [container, ffmpeg] = VideoToolsFor(path);
     MakeTemporary();
     // Writing to a pipe whose reader has gone must fail with EPIPE, not end the host.
     std::signal(SIGPIPE, SIG_IGN);
@@ -180,7 +202,14 @@ void TVideoEncoder::MakeTemporary()
     FName = std::filesystem::path(FPath).filename().string();
     FFolder = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (FFolder < 0) throw THostError("cannot write the video " + FPath + ": " + std::strerror(errno));
+    RemoveAbandonedFreshFiles(FFolder, FName);
     FOutput = CreateFreshFile(FFolder, FName, 0666);
+    if (FOutput.Fd >= 0 && !HoldFreshFile(FFolder, FOutput)) {
+        const int error = errno;
+        CloseIfOpen(FOutput.Fd);
+        RemoveFreshFile(FFolder, FOutput);
+        errno = error;
+    }
     if (FOutput.Fd < 0) {
         const int error = errno;
         CloseIfOpen(FFolder);
@@ -199,13 +228,13 @@ void TVideoEncoder::Start(std::vector<std::string> arguments)
         Fail(std::string("cannot start ffmpeg: ") + std::strerror(error));
     }
     // -nostdin only stops ffmpeg reading keys; the frames still come through pipe:0.
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    std::vector<char*> words;
+    for (std::string& argument : arguments) words.push_back(argument.data());
+    words.push_back(nullptr);
 
     const pid_t host = ::getpid();
     FPid = ::fork();
-    if (FPid == 0) ExecFfmpeg(host, input[0], errors[1], FOutput.Fd, argv.data());
+    if (FPid == 0) ExecFfmpeg(host, input[0], errors[1], FOutput.Fd, words.data());
     const int forkError = errno;
     ::close(input[0]);
     ::close(errors[1]);
@@ -317,6 +346,7 @@ void TVideoEncoder::Send(const uint8_t* data, size_t size)
         while (!Reaped()) Await(false);
         ReadMessages();
         const std::string message = LastLine(FMessages);
+        if (const std::string killed = EndedBySignal(FStatus); !killed.empty()) Fail(killed);
         Fail(message.empty() ? "ffmpeg stopped reading frames" : "ffmpeg: " + message);
     }
 }
@@ -345,8 +375,26 @@ void TVideoEncoder::Finish()
     if (!WIFEXITED(FStatus) || WEXITSTATUS(FStatus) != 0) {
         const std::string message = LastLine(FMessages);
         if (WIFEXITED(FStatus) && WEXITSTATUS(FStatus) == 127) Fail("ffmpeg could not be run");
+        if (const std::string killed = EndedBySignal(FStatus); !killed.empty()) Fail(killed);
         Fail(message.empty() ? "ffmpeg failed" : "ffmpeg: " + message);
     }
+}
+
+TBesideFile TVideoEncoder::Finished() const
+{
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::path(FPath).parent_path();
+    if (folder.empty()) folder = ".";
+    const std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+    std::string shown = error ? folder.string() : absolute.lexically_normal().string();
+    if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    return {shown, FName, FOutput};
+}
+
+void TVideoEncoder::Placed()
+{
+    FPlaced = true;
+    Abandon();
 }
 
 void TVideoEncoder::PutInPlace()
