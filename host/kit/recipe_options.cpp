@@ -16,7 +16,8 @@ const TRecipeRules& FilmRecipeRules()
          // the picture
          "--size", "--fov", "--samples", "--crf",
          // the look
-         "--colours", "--sun", "--sun-at", "--no-shadows", "--drape", "--water", "--exaggerate", "--haze"},
+         "--colours", "--sun", "--sun-at", "--no-shadows", "--sky", "--no-occlusion", "--flat-earth", "--drape",
+         "--water", "--exaggerate", "--haze"},
         {"--terrain", "--drape"},
         {{"--speed", {"--duration"}},
          {"--duration", {"--speed"}},

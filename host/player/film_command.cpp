@@ -6,11 +6,11 @@
 #include "flight/export_text.h"
 #include "flight/film_recipe.h"
 #include "flight/script_frames.h"
+#include "host/dem/drape_loader.h"
 #include "host/dem/script_terrain.h"
 #include "host/kit/flight_tools.h"
 #include "host/kit/interruption.h"
 #include "host/kit/script_paths.h"
-#include "host/player/drape_loader.h"
 #include "host/player/play_command.h"
 #include "util/file_bytes.h"
 

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "flight/film_recipe.h"
+#include "host/dem/terrain_look.h"
 #include "host/kit/flight_tools.h"
 #include "host/player/film_command.h"
 #include "host/player/player_window.h"
@@ -17,13 +18,14 @@
 
 namespace {
 
-// The options that make the scene rather than the frames: the look, and the heights' exaggeration.
+// The options that make the scene rather than the frames: the look and the heights' exaggeration, all
+// the film's options but its timing, its camera's height and its picture's frame.
 bool MakesTheScene(const std::string& option)
 {
-    for (const char* name : {"--samples", "--sun", "--sun-at", "--no-shadows", "--colours", "--drape", "--water",
-                             "--exaggerate", "--haze"})
-        if (option == name) return true;
-    return false;
+    const auto isRow = [&option](const auto& rows) {
+        return std::any_of(rows.begin(), rows.end(), [&option](const auto& row) { return row.Name == option; });
+    };
+    return !isRow(TimingOptionRows()) && !isRow(ClearanceOptionRows()) && option != "--size" && option != "--fov";
 }
 
 // What the scene of a film is made of: its look's options in force, as given.

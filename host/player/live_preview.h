@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "host/dem/drape_loader.h"
 #include "host/dem/host_terrain.h"
-#include "host/player/drape_loader.h"
 #include "host/player/play_scene.h"
 #include "host/player/player_window.h"
 
