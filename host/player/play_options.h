@@ -42,6 +42,9 @@ struct TPlayOptions {
     std::optional<TSunPosition> Sun;  // --sun AZ,ALT
     std::optional<TSolarTime> SunAt;  // --sun-at: the sun at that time over the terrain's centre
     bool NoShadows = false;
+    std::optional<TSkyLook> Sky;
+    bool NoOcclusion = false;
+    bool FlatEarth = false;  // no curvature even on a terrain with a map projection
     std::optional<TGroundColours> Colours;
     std::string Drape;                 // --drape IMAGE; empty: none
     std::optional<double> Water;       // the water surface's elevation; none: no water
@@ -58,8 +61,11 @@ struct TPlayOptions {
 // play's options: a row each, in the order --help lists them.
 const TCommandLine<TPlayOptions>& PlayCommandLine();
 
-// Throws THostError for unknown options, malformed or missing values and options that do not go
-// together.
-TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments);
+// The options of the arguments over the script's film recipe, whose bytes `bytes` gets. Throws
+// THostError for unknown options, malformed or missing values and options that do not go together.
+TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments, std::string& bytes);
+
+// Throws THostError for the options of the picture, the look and the video that do not go together.
+void CheckPlayOptions(const TPlayOptions& options);
 
 std::string PlayUsage();
