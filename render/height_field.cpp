@@ -10,12 +10,13 @@ constexpr double Infinity = std::numeric_limits<double>::infinity();
 
 // The widest cells a ray may meet per unit of its distance, for a ray `spread` wide per unit of
 // distance whose direction has a height of `slant` (-1 to 1). A falling ray's footprint on level
-// ground is longer than wide by 1 / |slant| (at most MaxStretch, so that grazing rays keep some
-// detail), and the level of the pyramid it meets follows the longer side, as a texture's mip level
-// does; a rising ray can meet only ground that faces it, which its footprint does not stretch over.
-// A pixel can show relief no finer than twice its footprint without aliasing: the ray meets the
-// finest level whose posts are no closer than its footprint, whose cells are at most twice as wide.
-constexpr double MaxStretch = 4;
+// ground is longer than wide by 1 / |slant|, and the level of the pyramid it meets follows the longer
+// side, as a texture's mip level does; but at most MaxStretch times, as a nearly level ray meets most
+// of what it shows at a silhouette, on ground that faces it. A rising ray can meet only ground that
+// faces it, which its footprint does not stretch over. A pixel can show relief no finer than twice
+// its footprint without aliasing: the ray meets the finest level whose posts are no closer than its
+// footprint, whose cells are at most twice as wide.
+constexpr double MaxStretch = 2;
 double Reach(double spread, double slant)
 {
     return slant >= 0 ? 2 * spread : 2 * spread / std::clamp(-slant, 1 / MaxStretch, 1.0);

@@ -45,7 +45,7 @@ public:
     // acts as a wall below the surface, so a ray entering the grid under the ground meets it there.
     //
     // `spread` is the ray's width per unit of distance (a pixel's angle); on level ground its
-    // footprint is longer along the ray, by 1 / |direction.Y| up to 4 times. Where a block of 2^L
+    // footprint is longer along a falling ray, by 1 / |direction.Y| up to 2 times. Where a block of 2^L
     // cells is no wider than twice that footprint, the ray meets the ground filtered to the block's
     // size (bilinear in the pyramid's filtered posts at the block's corners) instead of the block's
     // cells, and its shading comes from there too: detail finer than a pixel can show is not looked

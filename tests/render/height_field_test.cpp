@@ -141,13 +141,13 @@ namespace {
 TEST(HeightField, CoarseBlocksForWideRaysStayCloseToTheSurface)
 {
     // Rays several cells wide where they meet the cone: they meet the ground filtered to blocks at most
-    // twice their footprint, which a falling ray stretches along the ground (up to 4 times). Where
+    // twice their footprint, which a falling ray stretches along the ground (up to 2 times). Where
     // they meet it lies on the ray and within the relief such a block can hide of the cells' ground
     // there: the cone's slope over the block's width.
     const TConeTerrain cone;
     const THeightField field(cone.View);
     const TVector3 origin{-600, 900, 1100};
-    const double spread = 0.004;  // 6 m, a cell and more, at 1500 m
+    const double spread = 0.008;  // 12 m, two cells and more, at 1500 m
     const double slope = (TConeTerrain::Peak - TConeTerrain::Plain) / TConeTerrain::Radius;
     int compared = 0, differing = 0, coarse = 0;
     for (int i = 0; i < 60; ++i)
@@ -167,7 +167,7 @@ TEST(HeightField, CoarseBlocksForWideRaysStayCloseToTheSurface)
             const double x = origin.X + wide.Distance * d.X, z = origin.Z + wide.Distance * d.Z;
             const std::optional<double> ground = field.Ground().HeightAt(x, z);
             ASSERT_TRUE(ground) << i << ", " << j;
-            const double block = 2 * spread * wide.Distance / std::min(1.0, std::max(-d.Y, 0.25));
+            const double block = 2 * spread * wide.Distance / std::min(1.0, std::max(-d.Y, 0.5));
             EXPECT_NEAR(wide.Elevation, *ground, slope * block + 1e-6) << i << ", " << j;
             coarse += std::abs(wide.Elevation - *ground) > 0.5;
         }
