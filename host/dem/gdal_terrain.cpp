@@ -11,6 +11,7 @@
 
 #include "host/dem/float_scan.h"
 #include "host/dem/gdal_setup.h"
+#include "host/dem/raster_file.h"
 #include "host/dem/square_cells.h"
 #include "host/kit/host_error.h"
 
@@ -80,22 +81,17 @@ private:
 
 }  // namespace
 
-namespace {
-
-GDALDataset* OpenRaster(const std::string& path)
-{
-    RegisterGdal();
-    CPLErrorReset();
-    GDALDataset* dataset = GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY);
-    if (dataset == nullptr) throw THostError(path + ": not a raster GDAL can read (" + LastGdalError() + ")");
-    return dataset;
-}
-
-}  // namespace
-
 TGdalRasterSource::TGdalRasterSource(const std::string& path, int band, bool keepCells)
-    : TGdalRasterSource(OpenRaster(path), path, band, keepCells)
+    : TGdalRasterSource(std::make_unique<TRasterFile>(path), path, band, keepCells)
 {}
+
+TGdalRasterSource::TGdalRasterSource(std::unique_ptr<TRasterFile> file, const std::string& name, int band,
+                                     bool keepCells)
+    : TGdalRasterSource(file->Release(), name, band, keepCells)
+{
+    // Delegated construction is over, so a failure here would skip the destructor: nothing fails.
+    FFile = std::move(file);
+}
 
 TGdalRasterSource::TGdalRasterSource(GDALDataset* dataset, const std::string& name, int band, bool keepCells)
     : FPath(name), FDataset(dataset)

@@ -256,7 +256,7 @@ TEST(SpecialInput, VrtsThatFanOutOrNestTooDeeplyAreRefusedAndOrdinaryMosaicsLoad
         << LoadMessage(dir.File("fan1.vrt"));
     EXPECT_TRUE(Contains(LoadMessage(dir.File("chain1.vrt")), "chain1.vrt: VRTs nested more than 8 deep"))
         << LoadMessage(dir.File("chain1.vrt"));
-    EXPECT_TRUE(Contains(LoadMessage(dir.File("loop.vrt")), "loop.vrt: VRTs nested more than 8 deep"))
+    EXPECT_TRUE(Contains(LoadMessage(dir.File("loop.vrt")), "loop.vrt: refers to itself"))
         << LoadMessage(dir.File("loop.vrt"));
     EXPECT_EQ(LoadMessage(dir.File("fan4.vrt")), "loaded");
     EXPECT_EQ(LoadMessage(dir.File("chain5.vrt")), "loaded");
