@@ -48,7 +48,8 @@ void ReadBandRows(GDALRasterBand& band, int width, int height, const TBandFormat
     const int fileFirst = format.Orientation.FlipRows ? height - first - count : first;
     if (band.RasterIO(GF_Read, 0, fileFirst, width, count, cells, width, count, GDT_Float32, 0, 0, nullptr) != CE_None)
         throw THostError(path + ": reading rows " + std::to_string(first + 1) + " to " + std::to_string(first + count) +
-                         " failed (" + LastGdalError() + ")");
+                         " failed (" +
+                         (band.GetDataset() != nullptr ? ReadFailure(*band.GetDataset()) : LastGdalError()) + ")");
     TurnRows(cells, width, count, format.Orientation);
     // The no-data value is compared as the Float32 it became when read.
     const size_t total = size_t(count) * width;
@@ -126,12 +127,7 @@ void TGdalRasterSource::Open(int band, bool keepCells)
         throw THostError(FPath + ": the band's scale " + Number(FFormat.Scale) + " and offset " +
                          Number(FFormat.Offset) + " are not finite numbers");
 
-    double transform[6];
-    if (FDataset->GetGeoTransform(transform) == CE_None) {
-        std::copy(transform, transform + 6, FGeoreference.Transform.begin());
-        FGeoreference.Units = TRasterGeoreference::TUnits::Linear;
-        if (const OGRSpatialReference* srs = FDataset->GetSpatialRef()) SetUnitsFromSrs(FGeoreference, *srs);
-    }
+    FGeoreference = GeoreferenceOf(*FDataset);
     CheckGeoreference(FGeoreference, FWidth, FHeight, FPath);
     FFormat.Orientation = NorthUp(FGeoreference, FWidth, FHeight);
 
@@ -186,6 +182,18 @@ TRasterSource* TGdalRasterSource::LevelFor(int servedWidth, int servedHeight)
     if (best == nullptr) return nullptr;
     FLevel = std::make_unique<TGdalOverview>(*best, FFormat, FGeoreference, FPath);
     return FLevel.get();
+}
+
+TRasterGeoreference GeoreferenceOf(GDALDataset& dataset)
+{
+    TRasterGeoreference georeference;
+    double transform[6];
+    if (dataset.GetGeoTransform(transform) == CE_None) {
+        std::copy(transform, transform + 6, georeference.Transform.begin());
+        georeference.Units = TRasterGeoreference::TUnits::Linear;
+        if (const OGRSpatialReference* srs = dataset.GetSpatialRef()) SetUnitsFromSrs(georeference, *srs);
+    }
+    return georeference;
 }
 
 GDALDataset* CopyToGdalMemory(TRasterSource& source)

@@ -64,6 +64,10 @@ private:
     std::unique_ptr<TRasterSource> FLevel;  // the overview read, when one is
 };
 
+// Where a dataset lies: its geotransform and the units of its spatial reference, as the file says
+// (unchecked: see CheckGeoreference).
+TRasterGeoreference GeoreferenceOf(GDALDataset& dataset);
+
 // A GDAL dataset in memory holding every row of `source` (Float32, no-data cells NaN) with its
 // transform and spatial reference: for warping a raster read by our own reader. The caller owns it.
 GDALDataset* CopyToGdalMemory(TRasterSource& source);

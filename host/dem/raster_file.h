@@ -30,3 +30,8 @@ private:
     std::unique_ptr<TPinnedFiles> FPins;
     GDALDataset* FDataset = nullptr;
 };
+
+// Why reading `dataset` failed: GDAL's last error, or when it gave none (its direct reads of a
+// GeoTIFF fail silently), that the file is cut short when its blocks reach past its end, or "no
+// reason given".
+std::string ReadFailure(GDALDataset& dataset);
