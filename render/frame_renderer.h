@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -14,9 +15,9 @@
 #include "render/colour.h"
 #include "render/ground_palette.h"
 #include "render/height_field.h"
+#include "render/lighting.h"
 #include "render/render_settings.h"
 #include "render/sample_pattern.h"
-#include "render/sun_shadow_map.h"
 #include "render/worker_pool.h"
 
 struct TFrameImage {
@@ -70,19 +71,14 @@ private:
     // The distance before which none of the rays through a tile of the camera's image meets the
     // ground.
     double TileClearance(const TPinholeCamera& camera, int tileColumn, int tileRow) const;
-    TColour Sky(double directionY) const;
-    TColour LitGround(const TGroundHit& hit, const TVector3& point, double footprint) const;
-    TColour WaterSurface(const TVector3& direction, const TVector3& point, double footprint) const;
-    TColour Hazed(const TColour& colour, double distance) const;
+    // The ground's colour at a hit, unlit: the palette's, under the drape where it covers it.
+    TColour Albedo(const TGroundHit& hit, const TVector3& point, double footprint) const;
 
     const THeightField& FField;
     TRenderSettings FSettings;
     TGroundPalette FPalette;
     std::vector<TSampleOffset> FPattern;
-    TVector3 FSun;           // unit vector towards the sun
-    TSunShadowMap FShadows;  // empty without shadows
-    double FHazeDistance;    // the distance at which haze takes 63 % of the colour; infinite for none
-    double FShadowLift;      // how far a point seen is raised for its shadow test, at least
+    TLighting FLighting;
 
     // The centre rays' colours and distances, kept from frame to frame: clearing tens of megabytes
     // for every frame took a third of the time of a 1920 x 1080 one. One Render at a time uses them;
@@ -93,4 +89,27 @@ private:
     };
     mutable std::mutex FCentreMutex;
     mutable TCentreRays FCentre;
+
+    // The clearances of a frame's tiles, row by row.
+    struct TTileClearances {
+        int Across = 0;
+        std::vector<double> Clearance;
+        double From(int column, int64_t row) const
+        {
+            return Clearance[size_t(row / TileSide) * size_t(Across) + size_t(column / TileSide)];
+        }
+    };
+    // Calls pixelRow(row) for every row of the camera's image, shared out by rows of tiles: each row
+    // of tiles' clearances first, then its rows of pixels.
+    void ByTileRows(const TPinholeCamera& camera, TWorkerPool& pool, TTileClearances& tiles,
+                    const std::function<void(int64_t row)>& pixelRow) const;
+    // The first pass with more than one sample: one ray through each pixel's centre.
+    void CentrePass(const TPinholeCamera& camera, TWorkerPool& pool, TTileClearances& tiles, TCentreRays& rays) const;
+    // The second: every pixel that differs from a neighbour takes all its samples, the others keep
+    // their centre's colour; both dithered into the image.
+    void EdgePass(const TPinholeCamera& camera, TWorkerPool& pool, const TTileClearances& tiles,
+                  const TCentreRays& rays, bool withDepth, TFrameImage& image) const;
+    // True when the centre ray of pixel (column, row) met sky where a neighbour's met ground (or the
+    // other way round), or their colours differ by more than ContrastLevels.
+    static bool OnEdge(const TCentreRays& rays, int width, int height, int column, int row);
 };
