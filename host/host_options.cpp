@@ -4,28 +4,54 @@
 #include "host/kit/option_table.h"
 #include "host/plugin_loader.h"
 
+namespace {
+
+using TRow = TOptionRow<THostOptions>;
+
+// The rows --help lists before its own line.
+TOptionTable<THostOptions> RunRows()
+{
+    return {
+        TRow{"--plugin", "PATH",
+             "the plug-in library (default: corvane.kpl beside terrain-host, else\n" +
+                 (InstalledPluginFolder() / "corvane.kpl").string() + " from terrain-host's folder)",
+             ValueInto(&THostOptions::PluginPath)},
+        TRow{"--preview", "",
+             "while the dialog is open, show each script saved into the working\n"
+             "folder in a player window beside it, playing (the host keeps its\n"
+             "own copy of the terrain for it)",
+             FlagInto(&THostOptions::Preview)},
+        TRow{"--close-when-shown", "",
+             "close the plug-in's dialog as soon as its map is shown\n"
+             "(benchmarks, tests; with --verbose: the time to that moment)",
+             FlagInto(&THostOptions::CloseWhenShown)},
+        TRow{"--verbose", "",
+             "print the plug-in's description, the terrain served and the\n"
+             "timings on stderr",
+             FlagInto(&THostOptions::Verbose), "-v"},
+    };
+}
+
+// The rows --help lists after its own line.
+TOptionTable<THostOptions> AfterHelpRows()
+{
+    return {TRow{"--version", "", "show the version and exit", FlagInto(&THostOptions::Version)}};
+}
+
+const TCommandLine<THostOptions>& HostCommandLine()
+{
+    static const TCommandLine<THostOptions> line{
+        Joined<THostOptions>({PartRows(&THostOptions::Terrain, TerrainOptionRows()), RunRows(), AfterHelpRows()}),
+        nullptr};
+    return line;
+}
+
+}  // namespace
+
 THostOptions ParseHostOptions(const std::vector<std::string>& arguments)
 {
-    THostOptions options;
-    TArgumentReader reader(arguments);
-    while (reader.Next()) {
-        const std::string& option = reader.Name();
-        if (ReadTerrainOption(reader, options.Terrain)) continue;
-        if (option == "--plugin")
-            options.PluginPath = reader.Value();
-        else if (option == "--preview")
-            reader.NoValue(), options.Preview = true;
-        else if (option == "--close-when-shown")
-            reader.NoValue(), options.CloseWhenShown = true;
-        else if (option == "--verbose" || option == "-v")
-            reader.NoValue(), options.Verbose = true;
-        else if (option == "--help" || option == "-h")
-            reader.NoValue(), options.Help = true;
-        else if (option == "--version")
-            reader.NoValue(), options.Version = true;
-        else
-            reader.Unknown();
-    }
+    THostOptions options = ParseCommandLine(HostCommandLine(), arguments);
+    if (options.Help) return options;
     CheckTerrainOptions(options.Terrain);
     return options;
 }
@@ -40,19 +66,8 @@ std::string HostUsage()
                         "raster GDAL reads). Prints nothing on success unless asked to.\n"
                         "\n"
                         "Options:\n";
-    usage += TerrainOptionsUsage();
-    usage += "  --plugin PATH       the plug-in library (default: corvane.kpl beside terrain-host, else\n"
-             "                      " +
-             (InstalledPluginFolder() / "corvane.kpl").string() + " from terrain-host's folder)\n";
-    usage += "  --preview           while the dialog is open, show each script saved into the working\n"
-             "                      folder in a player window beside it, playing (the host keeps its\n"
-             "                      own copy of the terrain for it)\n"
-             "  --close-when-shown  close the plug-in's dialog as soon as its map is shown\n"
-             "                      (benchmarks, tests; with --verbose: the time to that moment)\n"
-             "  -v, --verbose       print the plug-in's description, the terrain served and the\n"
-             "                      timings on stderr\n"
-             "  -h, --help          show this help and exit\n"
-             "  --version           show the version and exit\n";
+    usage += TerrainOptionsUsage() + OptionLines(RunRows()) + UsageLine("-h, --help", "show this help and exit") +
+             OptionLines(AfterHelpRows());
     if (!Commands().empty()) {
         usage += "\nCommands (terrain-host COMMAND --help for each):\n";
         for (const TCommand& command : Commands()) usage += UsageLine(command.Name, command.Summary);

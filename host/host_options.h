@@ -16,8 +16,9 @@ struct THostOptions {
     bool Version = false;
 };
 
-// Parses the arguments after the program name. Throws THostError for an unknown option, a missing
-// value or a value that is not a whole number of at least 1.
+// Parses the arguments after the program name by the plain run's option table. Throws THostError for
+// an unknown option or argument, a missing or malformed value and terrain options that do not go
+// together; --help ends the reading.
 THostOptions ParseHostOptions(const std::vector<std::string>& arguments);
 
 // The text of --help.

@@ -36,16 +36,16 @@ void PrintTerrain(const THostTerrain& terrain, const std::string& source, double
                  terrain.MinElevation, terrain.MaxElevation, seconds);
 }
 
-int Run(int argc, char** argv)
+int Run(const std::vector<std::string>& arguments)
 {
-    if (argc > 1)
-        if (const TCommand* command = FindCommand(argv[1])) {
+    if (!arguments.empty())
+        if (const TCommand* command = FindCommand(arguments.front())) {
             // A command interrupted says so and leaves no temporary behind; the plug-in's run keeps
             // the signals' defaults.
             InstallInterruptionHandlers();
-            return command->Run(std::vector<std::string>(argv + 2, argv + argc));
+            return command->Run(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
         }
-    const THostOptions options = ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
+    const THostOptions options = ParseHostOptions(arguments);
     if (options.Help) {
         std::fputs(HostUsage().c_str(), stdout);
         return 0;
@@ -106,7 +106,8 @@ int Run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     try {
-        return Run(argc, argv);
+        // The arguments after the program's name, read as text from here on.
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const TInterrupted& interruption) {
         std::fprintf(stderr, "terrain-host: %s\n", interruption.what());
         return interruption.ExitCode();

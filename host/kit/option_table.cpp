@@ -8,12 +8,21 @@ namespace {
 // Where the text of an option or a command starts in a usage text.
 constexpr size_t TextColumn = 22;
 
+std::string Listed(const std::vector<std::string>& names, const char* lastJoin)
+{
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? lastJoin : ", ") + names[i];
+    return text;
+}
+
 }  // namespace
 
 std::string UsageLine(const std::string& term, const std::string& text)
 {
     std::string line = "  " + term;
-    line.resize(std::max(line.size() + 2, TextColumn), ' ');
+    // A text that starts with a line break starts below the term.
+    if (text.empty() || text.front() != '\n') line.resize(std::max(line.size() + 2, TextColumn), ' ');
     for (const char c : text) {
         line += c;
         if (c == '\n') line.append(TextColumn, ' ');
@@ -29,9 +38,12 @@ int ShowUsage(const std::string& usage)
 
 std::string ListedWithOr(const std::vector<std::string>& names)
 {
-    std::string text;
-    for (size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
-    return text;
+    return Listed(names, " or ");
+}
+
+std::string ListedWithAnd(const std::vector<std::string>& names)
+{
+    return Listed(names, " and ");
 }
 
 std::string Wrapped(const std::string& text, size_t width)

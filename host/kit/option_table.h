@@ -17,6 +17,7 @@ template <typename TOptions> struct TOptionRow {
     std::string Value;  // what --help calls the value ("FILE"); empty for a flag, which takes none
     std::string Help;   // its text in --help; each "\n" starts a line below the first, in the same column
     std::function<void(TArgumentReader&, TOptions&)> Read;  // takes the value into the record; a flag sets it
+    std::string Short = {};                                 // another name ("-v"); empty: none
 };
 
 template <typename TOptions> using TOptionTable = std::vector<TOptionRow<TOptions>>;
@@ -28,11 +29,13 @@ template <typename TOptions> struct TCommandLine {
     std::function<void(TOptions&, const std::string&)> Positional;
 };
 
-// "a", "a or b", "a, b or c".
+// "a", "a or b", "a, b or c"; and the same with "and".
 std::string ListedWithOr(const std::vector<std::string>& names);
+std::string ListedWithAnd(const std::vector<std::string>& names);
 
 // A term and its text in the two columns of a usage text: "  TERM", then the text from column 22 (or
-// two spaces after a longer term), each further line of the text indented to that column.
+// two spaces after a longer term; on the next line when the text starts with "\n"), each further line
+// of the text indented to that column.
 std::string UsageLine(const std::string& term, const std::string& text);
 
 // `text` broken between words into lines of at most `width` characters (a longer word stands alone),
@@ -69,7 +72,7 @@ template <typename T> auto FlagInto(bool T::*field)
     return [field](TArgumentReader&, T& options) { options.*field = true; };
 }
 
-// A reader of a value that names one of `choices`; any other throws THostError "NAME takes a or b,
+// A reader of a value that names one of `choices`; any other throws THostError "NAME needs a or b,
 // not 'VALUE'".
 template <typename T, typename TValue>
 auto ChoiceInto(TValue T::*field, std::vector<std::pair<std::string, TValue>> choices)
@@ -84,7 +87,7 @@ auto ChoiceInto(TValue T::*field, std::vector<std::pair<std::string, TValue>> ch
             }
             names.push_back(name);
         }
-        throw THostError(reader.Name() + " takes " + ListedWithOr(names) + ", not '" + value + "'");
+        throw THostError(reader.Name() + " needs " + ListedWithOr(names) + ", not '" + value + "'");
     };
 }
 
@@ -104,7 +107,8 @@ TOptionTable<TOptions> PartRows(TPart TOptions::*part, const TOptionTable<TPart>
     for (const TOptionRow<TPart>& row : partRows)
         rows.push_back(
             {row.Name, row.Value, row.Help,
-             [part, read = row.Read](TArgumentReader& reader, TOptions& options) { read(reader, options.*part); }});
+             [part, read = row.Read](TArgumentReader& reader, TOptions& options) { read(reader, options.*part); },
+             row.Short});
     return rows;
 }
 
@@ -114,7 +118,7 @@ template <typename TOptions>
 bool ReadOption(const TOptionTable<TOptions>& rows, TArgumentReader& reader, TOptions& options)
 {
     for (const TOptionRow<TOptions>& row : rows)
-        if (reader.Name() == row.Name) {
+        if (reader.Name() == row.Name || (!row.Short.empty() && reader.Name() == row.Short)) {
             if (row.Value.empty()) reader.NoValue();
             row.Read(reader, options);
             return true;
@@ -145,12 +149,14 @@ TOptions ParseCommandLine(const TCommandLine<TOptions>& line, const std::vector<
     return options;
 }
 
-// The lines of the rows in a usage text's options: "--name VALUE" and the help.
+// The lines of the rows in a usage text's options: "-s, --name VALUE" and the help.
 template <typename TOptions> std::string OptionLines(const TOptionTable<TOptions>& rows)
 {
     std::string lines;
-    for (const TOptionRow<TOptions>& row : rows)
-        lines += UsageLine(row.Value.empty() ? row.Name : row.Name + " " + row.Value, row.Help);
+    for (const TOptionRow<TOptions>& row : rows) {
+        const std::string names = row.Short.empty() ? row.Name : row.Short + ", " + row.Name;
+        lines += UsageLine(row.Value.empty() ? names : names + " " + row.Value, row.Help);
+    }
     return lines;
 }
 

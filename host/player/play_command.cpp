@@ -40,12 +40,13 @@ std::vector<TScriptFrame> ChosenFrames(const TPlayOptions& options, std::vector<
 {
     const int last = int(frames.size()) - 1;
     first = 0;
-    if (!options.FramesGiven) return frames;
-    if (options.LastFrame > last)
-        throw THostError("--frames " + std::to_string(options.FirstFrame) + "-" + std::to_string(options.LastFrame) +
-                         ": " + options.Script + " has frames 0 to " + std::to_string(last));
-    first = options.FirstFrame;
-    return std::vector<TScriptFrame>(frames.begin() + options.FirstFrame, frames.begin() + options.LastFrame + 1);
+    if (!options.Frames) return frames;
+    const TFrameRange range = *options.Frames;
+    if (range.Last > last)
+        throw THostError("--frames " + std::to_string(range.First) + "-" + std::to_string(range.Last) + ": " +
+                         options.Script + " has frames 0 to " + std::to_string(last));
+    first = range.First;
+    return std::vector<TScriptFrame>(frames.begin() + range.First, frames.begin() + range.Last + 1);
 }
 
 // Text without a window needs a QGuiApplication; the offscreen platform needs no display.
@@ -84,10 +85,11 @@ void RenderFrame(const TPlayScene& scene, const TScriptFrame& frame, const TPlay
                  TFrameImage& image)
 {
     try {
-        scene.Renderer().Render(CameraOf(frame, options.Fov, options.Width, options.Height), options.Depth, pool,
-                                image);
+        scene.Renderer().Render(CameraOf(frame, options.FieldOfView(), options.Width(), options.Height()),
+                                options.Depth, pool, image);
     } catch (const std::bad_alloc&) {
-        throw THostError(NoMemoryFor(options.Depth ? "a frame and its depth" : "a frame", options.Width, options.Height,
+        throw THostError(NoMemoryFor(options.Depth ? "a frame and its depth" : "a frame", options.Width(),
+                                     options.Height(),
                                      (options.Depth ? 6 : 4) + scene.Renderer().WorkingBytesPerPixel()));
     }
 }
@@ -111,7 +113,7 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
     const auto start = std::chrono::steady_clock::now();
     const int total = int(frames.size());
     THostTerrain terrain = LoadChosenTerrain(options.Terrain);
-    Exaggerate(options.Exaggerate, terrain, frames);
+    Exaggerate(options.HeightFactor(), terrain, frames);
     TRenderSettings settings = RenderSettingsFor(options, terrain);
     const std::unique_ptr<TDrapeTexture> drape = options.Drape.empty() ? nullptr : LoadDrape(options.Drape, terrain);
     settings.Drape = drape.get();
@@ -125,9 +127,9 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
 
     const TPlayScene scene(terrain, settings);
     TWorkerPool pool;
-    const TPlayMemory memory = PlanPlayMemory(total, options.Width, options.Height, options.Depth,
+    const TPlayMemory memory = PlanPlayMemory(total, options.Width(), options.Height(), options.Depth,
                                               !options.Video.empty(), scene.Renderer().WorkingBytesPerPixel());
-    CheckPlayMemory(memory, MemoryRoom(), options.Width, options.Height, options.Depth);
+    CheckPlayMemory(memory, MemoryRoom(), options.Width(), options.Height(), options.Depth);
 
     // From here the run has files of its own to clean up: a signal stops it between two steps.
     const TDeferredInterruption deferred;
@@ -135,10 +137,11 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
     std::string sheetPath;
     try {
         TOutputFolder folder(options.OutDir);
-        TContactSheet sheet(total, options.Width, options.Height);
+        TContactSheet sheet(total, options.Width(), options.Height());
         std::optional<TVideoEncoder> video;
         if (!options.Video.empty())
-            video.emplace(options.Video, options.Width, options.Height, options.Fps, options.Crf);
+            video.emplace(options.Video, options.Width(), options.Height(), options.FramesPerSecond(),
+                          options.Crf.value_or(DefaultCrf));
         TPlayProgress progress(total, stderr);
         {
             // After the folder: leaving early waits for the writes before the folder removes their files.
@@ -173,7 +176,7 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
     std::string summary = "Rendered " + std::to_string(frames.size()) +
                           (frames.size() == 1 ? " frame (" : " frames (") + std::to_string(firstNumber) + " to " +
                           std::to_string(firstNumber + int(frames.size()) - 1) + ") of " +
-                          std::to_string(options.Width) + "x" + std::to_string(options.Height) + " into " +
+                          std::to_string(options.Width()) + "x" + std::to_string(options.Height()) + " into " +
                           options.OutDir + (options.Depth ? " with depth" : "") + ", sheet " + sheetPath;
     if (!options.Video.empty()) summary += ", video " + options.Video;
     summary += " in " + Decimal(seconds, 2) + " s (" + Decimal(frames.size() / seconds, 1) + " frames/s)" +
@@ -197,9 +200,7 @@ int RunPlayCommand(const std::vector<std::string>& arguments)
         ChosenFrames(options, WithHostErrors([&] { return ReadPathData(bytes, options.Script); }), firstNumber);
     // The video and the window play at the rate given, else at the one the script records.
     TPlayOptions timed = options;
-    if (!options.Video.empty() || options.Window)
-        timed.Fps =
-            ScriptFramesPerSecond(options.FpsGiven ? std::optional(options.Fps) : std::nullopt, bytes, options.Script);
+    if (!options.Video.empty() || options.Window) timed.Fps = ScriptFramesPerSecond(options.Fps, bytes, options.Script);
     if (options.Window) {
         SetInterruptionNote(nullptr);  // the window writes nothing
         return RunPlayerWindow(timed, frames, firstNumber);

@@ -44,17 +44,29 @@ std::string Degrees(double value)
 
 TRenderSettings RenderSettingsFor(const TPlayOptions& options, const THostTerrain& terrain)
 {
-    TRenderSettings settings = options.Render;
-    // The water stands at its elevation of the relief as it is exaggerated (the lowest stays put).
-    settings.WaterLevel = terrain.MinElevation + (settings.WaterLevel - terrain.MinElevation) * options.Exaggerate;
-    if (!options.SunAtGiven) return settings;
+    TRenderSettings settings;
+    settings.Samples = options.Samples.value_or(settings.Samples);
+    settings.Shadows = !options.NoShadows;
+    settings.Colours = options.Colours.value_or(settings.Colours);
+    settings.Haze = options.Haze.value_or(settings.Haze);
+    settings.SkyDepth = options.DepthSky.value_or(settings.SkyDepth);
+    if (options.Water) {
+        // The water stands at its elevation of the relief as it is exaggerated (the lowest stays put).
+        settings.Water = true;
+        settings.WaterLevel = terrain.MinElevation + (*options.Water - terrain.MinElevation) * options.HeightFactor();
+    }
+    if (options.Sun) {
+        settings.SunAzimuth = options.Sun->Azimuth;
+        settings.SunAltitude = options.Sun->Altitude;
+    }
+    if (!options.SunAt) return settings;
     if (terrain.SpatialReferenceWkt.empty())
         throw THostError("--sun-at needs a terrain with a map projection, to know its latitude; give --sun AZ,ALT "
                          "instead");
     const TWorldPosition centre{(terrain.WorldMinX + terrain.WorldMaxX) / 2, 0,
                                 (terrain.WorldMinZ + terrain.WorldMaxZ) / 2};
     const TGeoPosition place = ToLongitudeLatitude({centre}, terrain, "--sun-at").front();
-    const TSunPosition sun = SolarPosition(options.SunAt, place.Latitude);
+    const TSunPosition sun = SolarPosition(*options.SunAt, place.Latitude);
     if (sun.Altitude <= 0)
         throw THostError("--sun-at: the sun is below the horizon then over the terrain's centre (altitude " +
                          Degrees(sun.Altitude) + " degrees at latitude " + Degrees(place.Latitude) +

@@ -286,7 +286,7 @@ int RunPlayerWindow(const TPlayOptions& options, const std::vector<TScriptFrame>
     THostTerrain terrain = LoadChosenTerrain(options.Terrain);
     // The look of the frames as `play --out` renders them: exaggerated, the sun placed, the drape read.
     std::vector<TScriptFrame> played = frames;
-    Exaggerate(options.Exaggerate, terrain, played);
+    Exaggerate(options.HeightFactor(), terrain, played);
     TRenderSettings look = RenderSettingsFor(options, terrain);
     const std::unique_ptr<TDrapeTexture> drape = options.Drape.empty() ? nullptr : LoadDrape(options.Drape, terrain);
     look.Drape = drape.get();
@@ -294,9 +294,9 @@ int RunPlayerWindow(const TPlayOptions& options, const std::vector<TScriptFrame>
                         firstNumber);
     const TPlayScene scene(terrain, look);
     TPlayerSettings settings;
-    settings.Fov = options.Fov;
-    settings.FrameSize = QSize(options.Width, options.Height);
-    settings.Fps = options.Fps;
+    settings.Fov = options.FieldOfView();
+    settings.FrameSize = QSize(options.Width(), options.Height());
+    settings.Fps = options.FramesPerSecond();
     TPlayerWindow window(terrain, scene, settings);
     window.ShowFlight(std::filesystem::path(options.Script).filename().string(), played, firstNumber);
     window.show();

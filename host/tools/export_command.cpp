@@ -32,6 +32,7 @@ struct TExportFormat {
     const char* Gloss = nullptr;  // a word for the host's command summary where the name alone says little
     TOriginKept Origin = TOriginKept::Beside;
     bool Camera = false;  // a camera for 3D suites: takes --up, --fov and --size
+    bool Timed = false;   // holds each frame's time, from --fps
 };
 
 namespace {
@@ -72,23 +73,49 @@ std::string GeoJsonText(const TExportInput& input)
 
 // In the order the usage text lists them.
 const TExportFormat Formats[] = {
-    {"csv", "one line a frame with its time", CsvText},
-    {"json", "the frames with the fps, the origin, the terrain's world bounds and the axis convention", JsonText,
-     nullptr, TOriginKept::Inside},
-    {"chan",
-     "the camera's position, rotation and vertical field of view a frame, in the right-handed frame (Z up, or Y "
-     "up with --up y) that 3D suites import as camera channels",
-     ChanText, "camera channels", TOriginKept::Beside, true},
-    {"geojson", "the camera and target tracks in longitude and latitude (WGS 84) for a terrain with a map projection",
-     GeoJsonText, nullptr, TOriginKept::None},
+    {.Name = "csv", .Help = "one line a frame with its time", .Write = CsvText, .Timed = true},
+    {.Name = "json",
+     .Help = "the frames with the fps, the origin, the terrain's world bounds and the axis convention",
+     .Write = JsonText,
+     .Origin = TOriginKept::Inside,
+     .Timed = true},
+    {.Name = "chan",
+     .Help = "the camera's position, rotation and vertical field of view a frame, in the right-handed frame (Z up, "
+             "or Y up with --up y) that 3D suites import as camera channels",
+     .Write = ChanText,
+     .Gloss = "camera channels",
+     .Camera = true},
+    {.Name = "geojson",
+     .Help = "the camera and target tracks in longitude and latitude (WGS 84) for a terrain with a map projection",
+     .Write = GeoJsonText,
+     .Origin = TOriginKept::None},
 };
+
+// The names of the formats that `chosen` picks, in the table's order.
+std::vector<std::string> FormatNames(bool (*chosen)(const TExportFormat&))
+{
+    std::vector<std::string> names;
+    for (const TExportFormat& format : Formats)
+        if (chosen(format)) names.push_back(format.Name);
+    return names;
+}
 
 // "csv, json, chan or geojson".
 std::string FormatList()
 {
-    std::vector<std::string> names;
-    for (const TExportFormat& format : Formats) names.push_back(format.Name);
-    return ListedWithOr(names);
+    return ListedWithOr(FormatNames([](const TExportFormat&) { return true; }));
+}
+
+// The formats of a camera, which take --up, --fov and --size: "chan".
+std::string CameraFormats()
+{
+    return ListedWithOr(FormatNames([](const TExportFormat& format) { return format.Camera; }));
+}
+
+// The formats with positions about an origin, which take --origin.
+std::vector<std::string> OriginFormats()
+{
+    return FormatNames([](const TExportFormat& format) { return format.Origin != TOriginKept::None; });
 }
 
 const TExportFormat& FormatNamed(const std::string& name)
@@ -124,23 +151,27 @@ const TCommandLine<TExportOptions>& ExportCommandLine()
                  "--origin", "RULE",
                  "the coordinates written: local (default: less the origin the host's\n"
                  "own --origin local gives the terrain, recorded beside them) or\n"
-                 "native (the terrain file's own); not for geojson",
+                 "native (the terrain file's own); not for " +
+                     ListedWithOr(
+                         FormatNames([](const TExportFormat& format) { return format.Origin == TOriginKept::None; })),
                  ChoiceInto(&TExportOptions::Origin, {{"local", TOriginRule::Local}, {"native", TOriginRule::Native}})},
              TRow{"--up", "AXIS",
-                  "chan: the vertical axis, z (default: x east, y north, z up) or y\n"
-                  "(x east, y up, z south)",
+                  CameraFormats() + ": the vertical axis, z (default: x east, y north, z up) or y\n"
+                                    "(x east, y up, z south)",
                   ChoiceInto(&TExportOptions::Up, {{"z", TUpAxis::Z}, {"y", TUpAxis::Y}})},
-             TRow{"--fov", "DEG", "chan: the horizontal field of view play renders with (default 60)",
+             TRow{"--fov", "DEG", CameraFormats() + ": the horizontal field of view play renders with (default 60)",
                   [](TArgumentReader& reader, TExportOptions& options) { options.Fov = ReadFieldOfView(reader); }},
              TRow{"--size", "WxH",
-                  "chan: the frame size play renders (default 640x360), whose sides\n"
-                  "turn the horizontal field of view into the vertical one written",
+                  CameraFormats() + ": the frame size play renders (default 640x360), whose sides\n"
+                                    "turn the horizontal field of view into the vertical one written",
                   [](TArgumentReader& reader, TExportOptions& options) {
                       options.Size = ReadFrameSize(reader.Value());
                   }},
              TRow{"--fps", "N",
-                  "frames per second for the times of csv and json (default: the rate\n"
-                  "the script records, else 30)",
+                  "frames per second for the times of " +
+                      ListedWithAnd(FormatNames([](const TExportFormat& format) { return format.Timed; })) +
+                      " (default: the rate\n"
+                      "the script records, else 30)",
                   WholeNumberInto(&TExportOptions::Fps)},
              TRow{"--out", "FILE", "write FILE (whole or not at all) instead of standard output",
                   ValueInto(&TExportOptions::Out)}},
@@ -165,7 +196,13 @@ std::string ExportUsage()
            Wrapped("Writes a saved script's frames for other tools: " + contents +
                        ". Positions are metres relative to the origin the host's local rule gives the terrain file "
                        "(none for a terrain within 100 km of its coordinates' zero), which export prints and records "
-                       "(in FILE.origin.json beside csv and chan, in the document for json), or with --origin native "
+                       "(in FILE.origin.json beside " +
+                       ListedWithAnd(FormatNames(
+                           [](const TExportFormat& format) { return format.Origin == TOriginKept::Beside; })) +
+                       ", in the document for " + ListedWithAnd(FormatNames([](const TExportFormat& format) {
+                           return format.Origin == TOriginKept::Inside;
+                       })) +
+                       "), or with --origin native "
                        "the terrain file's own coordinates. Give the terrain options the script was made on. Numbers "
                        "have 9 significant digits and always \".\" as the decimal separator.",
                    UsageWidth) +
@@ -180,10 +217,11 @@ void CheckFormatOptions(const TExportOptions& options)
     const TExportFormat& format = *options.Format;
     if (!format.Camera) {
         const std::string refused = options.Up ? "--up" : options.Fov ? "--fov" : options.Size ? "--size" : "";
-        if (!refused.empty()) throw THostError(refused + " is for --format chan, not " + format.Name + " (see --help)");
+        if (!refused.empty())
+            throw THostError(refused + " needs --format " + CameraFormats() + ", not " + format.Name + " (see --help)");
     }
     if (format.Origin == TOriginKept::None && options.Origin)
-        throw THostError(std::string("--origin is for csv, json and chan: ") + format.Name +
+        throw THostError("--origin needs --format " + ListedWithOr(OriginFormats()) + ": " + format.Name +
                          " is in longitude and latitude");
 }
 

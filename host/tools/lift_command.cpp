@@ -91,10 +91,10 @@ TLiftOptions ParseLiftOptions(const std::vector<std::string>& arguments)
     if (options.Help) return options;
     RequireScript("lift", options.Script);
     if (options.MinClearance && options.TerrainFollow)
-        throw THostError("lift takes --min-clearance M or --terrain-follow H, not both");
+        throw THostError("lift needs --min-clearance M or --terrain-follow H, not both");
     if (!options.MinClearance && !options.TerrainFollow)
         throw THostError("lift needs --min-clearance M or --terrain-follow H (see --help)");
-    if (options.MaxGrade && !options.TerrainFollow) throw THostError("--max-grade goes with --terrain-follow H");
+    if (options.MaxGrade && !options.TerrainFollow) throw THostError("--max-grade needs --terrain-follow H");
     if (options.Out.empty()) throw THostError("lift needs --out NEW.srp (see --help)");
     CheckTerrainOptions(options.Terrain);
     return options;

@@ -120,9 +120,10 @@ TRetimeOptions ParseRetimeOptions(const std::vector<std::string>& arguments)
     if (options.Help) return options;
     RequireScript("retime", options.Script);
     if (options.Out.empty()) throw THostError("retime needs --out NEW.srp (see --help)");
-    if (options.Speed && options.Duration) throw THostError("retime takes --speed M/S or --duration SECONDS, not both");
+    if (options.Speed && options.Duration) throw THostError("retime needs --speed M/S or --duration SECONDS, not both");
     if (options.Timed() && options.FrameCount > 0)
-        throw THostError("--frames goes without --speed and --duration, which choose the frame count themselves");
+        throw THostError("retime needs --frames N or --speed M/S or --duration SECONDS, not both: the speed and the "
+                         "duration choose the frame count themselves");
     if (!options.Timed() && options.Fps) throw THostError("--fps needs --speed M/S or --duration SECONDS");
     if (!options.Timed() && options.Ease) throw THostError("--ease needs --speed M/S or --duration SECONDS");
     if (options.Duration && options.Ease && *options.Duration < 2 * *options.Ease)

@@ -100,7 +100,8 @@ TTemplateOptions ParseTemplateOptions(const std::vector<std::string>& arguments)
     if (options.Out.empty()) throw THostError("template needs --out FILE (see --help)");
     const bool panorama = *options.PathType != ptFlight;
     if (panorama && !options.At) throw THostError("a panorama template needs --at X,Z, its point on the plan view");
-    if (!panorama && options.At) throw THostError("--at is for panoramas: a Flight template holds no point");
+    if (!panorama && options.At)
+        throw THostError("--at needs --type OutPanorama or InPanorama: a Flight template holds no point");
     CheckTerrainOptions(options.Terrain);
     return options;
 }

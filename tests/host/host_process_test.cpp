@@ -217,8 +217,8 @@ TEST(HostProcess, RefusedInputsGiveTheirMessageAndANonZeroExit)
         {{"--band", "2"}, "--band needs --terrain FILE"},
         {{"--terrain"}, "--terrain needs a value"},
         {{"--colour"}, "unknown option '--colour'"},
-        {{"--nodata", "zero"}, "--nodata takes fill-inside, fill or lowest, not 'zero'"},
-        {{"--origin", "corner"}, "--origin takes local or native, not 'corner'"},
+        {{"--nodata", "zero"}, "--nodata needs fill-inside, fill or lowest, not 'zero'"},
+        {{"--origin", "corner"}, "--origin needs local or native, not 'corner'"},
         {{"--keep-cells=yes"}, "--keep-cells takes no value"},
         {{"--origin"}, "--origin needs a value"},
     };

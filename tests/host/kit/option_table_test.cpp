@@ -34,7 +34,7 @@ const TCommandLine<TOptions>& Line()
              TRow{"--scale", "S", "how large", NumberInto(&TOptions::Scale)},
              TRow{"--shade", "NAME", "light or dark",
                   ChoiceInto(&TOptions::Shade, {{"light", TShade::Light}, {"dark", TShade::Dark}})},
-             TRow{"--quiet", "", "say nothing", FlagInto(&TOptions::Quiet)}},
+             TRow{"--quiet", "", "say nothing", FlagInto(&TOptions::Quiet), "-q"}},
             PartRows(&TOptions::Part, partRows),
         }),
         [](TOptions& options, const std::string& file) { options.Files.push_back(file); }};
@@ -68,6 +68,9 @@ TEST(OptionTable, ReadsEachRowIntoItsField)
     EXPECT_FALSE(none.Scale);
     EXPECT_EQ(none.Shade, TShade::Light);
     EXPECT_FALSE(none.Quiet);
+
+    EXPECT_TRUE(ParseCommandLine(Line(), {"-q"}).Quiet) << "a row's short name reads as its long one";
+    EXPECT_EQ(ErrorOf(Line(), {"-q=1"}), "unknown option '-q=1' (see --help)") << "a short name has no =value";
 }
 
 TEST(OptionTable, RefusesWhatNoRowTakesWithTheHostsMessages)
@@ -84,7 +87,7 @@ TEST(OptionTable, RefusesWhatNoRowTakesWithTheHostsMessages)
         {{"--help=yes"}, "--help takes no value"},
         {{"--scale", "big"}, "--scale needs a number, not 'big'"},
         {{"--count", "0"}, "--count needs a whole number of at least 1, not '0'"},
-        {{"--shade", "Dark"}, "--shade takes light or dark, not 'Dark'"},
+        {{"--shade", "Dark"}, "--shade needs light or dark, not 'Dark'"},
     };
     for (const auto& c : cases) EXPECT_EQ(ErrorOf(Line(), c.Arguments), c.Message) << c.Arguments[0];
 
@@ -108,13 +111,16 @@ TEST(OptionTable, UsageListsTheRowsInTwoColumnsThenHelp)
     EXPECT_EQ(OptionsUsage(Line()), "  --out FILE          where it goes\n"
                                     "  --scale S           how large\n"
                                     "  --shade NAME        light or dark\n"
-                                    "  --quiet             say nothing\n"
+                                    "  -q, --quiet         say nothing\n"
                                     "  --count N           how many\n"
                                     "  --help              show this text\n");
     // A term of 20 characters or more keeps two spaces before its text; further lines of the text
     // start in the text's column.
     EXPECT_EQ(UsageLine("--close-when-shown", "a\nb"), "  --close-when-shown  a\n                      b\n");
     EXPECT_EQ(UsageLine("--a-very-long-option X", "text"), "  --a-very-long-option X  text\n");
+    // A text that starts with a line break starts below its term, in its column.
+    EXPECT_EQ(UsageLine("--a-very-long-option X", "\ntext\nmore"),
+              "  --a-very-long-option X\n                      text\n                      more\n");
 }
 
 TEST(OptionTable, ListsAndParagraphs)

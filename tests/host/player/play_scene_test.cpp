@@ -46,8 +46,7 @@ TEST(PlayScene, WaterStandsAtItsExaggeratedElevation)
 {
     const THostTerrain terrain = SlopeTerrain();
     TPlayOptions options;
-    options.Render.Water = true;
-    options.Render.WaterLevel = 240;
+    options.Water = 240;
     options.Exaggerate = 3;
     EXPECT_DOUBLE_EQ(RenderSettingsFor(options, terrain).WaterLevel, 200 + 3 * 40);
     options.Exaggerate = 1;

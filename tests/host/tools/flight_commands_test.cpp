@@ -299,13 +299,14 @@ TEST(FlightCommands, BadOptionsAreRefused)
         std::vector<std::string> Options;
         const char* Message;
     } exportCases[] = {
-        {{"--format", "csv", "--up", "y"}, "--up is for --format chan, not csv"},
-        {{"--format", "json", "--fov", "50"}, "--fov is for --format chan, not json"},
-        {{"--format", "csv", "--size", "100x100"}, "--size is for --format chan, not csv"},
-        {{"--format", "geojson", "--origin", "local"}, "--origin is for csv, json and chan: geojson is in longitude"},
-        {{"--format", "chan", "--origin", "utm"}, "--origin takes local or native, not 'utm'"},
-        {{"--format", "chan", "--script-origin", "utm"}, "--script-origin takes local or native, not 'utm'"},
-        {{"--format", "chan", "--up", "x"}, "--up takes z or y, not 'x'"},
+        {{"--format", "csv", "--up", "y"}, "--up needs --format chan, not csv"},
+        {{"--format", "json", "--fov", "50"}, "--fov needs --format chan, not json"},
+        {{"--format", "csv", "--size", "100x100"}, "--size needs --format chan, not csv"},
+        {{"--format", "geojson", "--origin", "local"},
+         "--origin needs --format csv, json or chan: geojson is in longitude"},
+        {{"--format", "chan", "--origin", "utm"}, "--origin needs local or native, not 'utm'"},
+        {{"--format", "chan", "--script-origin", "utm"}, "--script-origin needs local or native, not 'utm'"},
+        {{"--format", "chan", "--up", "x"}, "--up needs z or y, not 'x'"},
         {{"--format", "chan", "--fov", "180"}, "--fov needs degrees between 0 and 180 (both excluded)"},
         {{"--format", "chan", "--size", "640"}, "--size needs WIDTHxHEIGHT, each 1 to 16384, not '640'"},
     };
