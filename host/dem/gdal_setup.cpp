@@ -119,7 +119,15 @@ void RegisterGdal()
 std::string LastGdalError()
 {
     const char* text = CPLGetLastErrorMsg();
-    return text != nullptr && *text != '\0' ? text : "no reason given";
+    // GDAL's messages may hold line breaks of their own (or end in one); ours are one line.
+    std::string reason;
+    for (const char* c = text; c != nullptr && *c != '\0'; ++c)
+        if (static_cast<unsigned char>(*c) >= ' ')
+            reason += *c;
+        else if (!reason.empty() && reason.back() != ' ')
+            reason += ' ';
+    while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+    return reason.empty() ? "no reason given" : reason;
 }
 
 const char* const* ReadFormatDrivers()

@@ -18,7 +18,7 @@
 // Registers GDAL's drivers and applies the restrictions above; later calls do nothing.
 void RegisterGdal();
 
-// GDAL's last error message, or "no reason given".
+// GDAL's last error message as one line, or "no reason given".
 std::string LastGdalError();
 
 // The names of the drivers of the formats the host reads, ending in a null pointer: what GDAL is
