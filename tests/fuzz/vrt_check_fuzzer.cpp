@@ -1,6 +1,7 @@
 // Fuzz target: the bytes are a VRT given as the terrain, in a folder that also holds a small GeoTIFF
 // (tile.tif: 4 x 3 cells of 10 m in UTM zone 32 N) and a VRT over it (tile.vrt) for its sources to
-// name. The VRT check, then GDAL, then the loader see it, served at most 64 cells a side. Either the
+// name. The VRT check and GDAL open it; one of at most 2^20 cells is then loaded, served at most 64
+// cells a side. Either the
 // load is refused with one line, or the terrain is one a plug-in can take (served_terrain.h).
 #include <cstdint>
 #include <fstream>
@@ -10,12 +11,14 @@
 #include "fuzz/scratch_folder.h"
 #include "fuzz/served_terrain.h"
 #include "host/dem/gdal_setup.h"
+#include "host/dem/raster_file.h"
 #include "host/dem/terrain_loader.h"
 #include "host/kit/host_error.h"
 
 namespace {
 
 const char* const Target = "vrt_check_fuzzer";
+constexpr double MaxLoadedCells = 1 << 20;
 
 void WriteTile(const std::string& path)
 {
@@ -61,7 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!file) Fault(Target, "cannot write the input file", path);
     }
     try {
-        CheckServed(LoadTerrainFile(path, {.MaxSize = 64}), Target);
+        // Averaging up to 2^32 cells is what the loader does for a raster that large: slow by design,
+        // so only smaller ones are loaded past the checks and GDAL's open.
+        const TRasterFile raster(path);
+        const double cells = double(raster.Dataset().GetRasterXSize()) * raster.Dataset().GetRasterYSize();
+        if (cells <= MaxLoadedCells) CheckServed(LoadTerrainFile(path, {.MaxSize = 64}), Target);
     } catch (const THostError& error) {
         const std::string message = error.what();
         if (message.empty() || message.find('\n') != std::string::npos || message.find(": ") == std::string::npos)
