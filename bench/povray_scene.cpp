@@ -65,17 +65,19 @@ void WritePathArrays(std::ostream& scene, const std::vector<TScriptFrame>& frame
 
 int main(int argc, char** argv)
 {
-    if (argc != 8 && argc != 9) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() != 7 && arguments.size() != 8) {
         std::fprintf(stderr, "usage: povray_scene SCRIPT FOLDER WIDTH HEIGHT FOV FIRST LAST [SAMPLES]\n");
         return 2;
     }
-    const int samples = argc == 9 ? std::atoi(argv[8]) : 1;
+    const auto whole = [&arguments](size_t i) { return std::atoi(arguments[i].c_str()); };
+    const int samples = arguments.size() == 8 ? whole(7) : 1;
     const int side = int(std::lround(std::sqrt(double(samples))));
-    const std::string folder = argv[2];
-    const int width = std::atoi(argv[3]), height = std::atoi(argv[4]);
-    const double fov = std::atof(argv[5]);
-    const int first = std::atoi(argv[6]), last = std::atoi(argv[7]);
-    const std::vector<TScriptFrame> frames = ReadScriptFrames(argv[1]);
+    const std::string& folder = arguments[1];
+    const int width = whole(2), height = whole(3);
+    const double fov = std::atof(arguments[4].c_str());
+    const int first = whole(5), last = whole(6);
+    const std::vector<TScriptFrame> frames = ReadScriptFrames(arguments[0]);
     const THostTerrain terrain = MakeDemoTerrain(0);
 
     const double low = terrain.MinElevation, range = terrain.MaxElevation - terrain.MinElevation;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -366,15 +367,13 @@ TQtCommandLine QtCommandLineFor(const char* program, const std::string& platform
 {
     static std::string name, platformName;
     static char option[] = "-platform";
-    static char* argv[4] = {};
-    static int argc = 0;
+    static std::array<char*, 4> words{};
+    static int count = 0;
     name = program;
     platformName = platform;
-    argv[0] = name.data();
-    argv[1] = option;
-    argv[2] = platformName.data();
-    argc = 3;
-    return {argc, argv};
+    words = {name.data(), option, platformName.data(), nullptr};
+    count = 3;
+    return {count, words.data()};
 }
 
 TRuntimeFolderNoteDropped::TRuntimeFolderNoteDropped()

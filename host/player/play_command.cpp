@@ -8,14 +8,16 @@
 #include <memory>
 #include <optional>
 
+#include "display/display_check.h"
 #include "flight/script_frames.h"
+#include "host/dem/drape_loader.h"
 #include "host/dem/raster_inputs.h"
+#include "host/dem/terrain_look.h"
 #include "host/kit/flight_tools.h"
 #include "host/kit/host_error.h"
 #include "host/kit/interruption.h"
 #include "host/kit/run_inputs.h"
 #include "host/player/contact_sheet.h"
-#include "host/player/drape_loader.h"
 #include "host/player/frame_files.h"
 #include "host/player/frame_writing.h"
 #include "host/player/play_memory.h"
@@ -25,6 +27,7 @@
 #include "host/player/play_scene.h"
 #include "host/player/player_window.h"
 #include "host/player/video_encoder.h"
+#include "util/row_sharing.h"
 
 namespace {
 
@@ -53,17 +56,14 @@ std::vector<TScriptFrame> ChosenFrames(const TPlayOptions& options, std::vector<
 std::unique_ptr<QGuiApplication> OffscreenApplication()
 {
     if (QGuiApplication::instance() != nullptr) return nullptr;
-    static int argc = 1;
-    static char name[] = "terrain-host";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const TQtCommandLine commandLine = QtCommandLineFor("terrain-host", "offscreen");
     // Qt's notes about the session (no XDG_RUNTIME_DIR, ...) mean nothing here; stderr carries only
     // our progress and errors.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
         if (type == QtCriticalMsg || type == QtFatalMsg)
             std::fprintf(stderr, "terrain-host: %s\n", message.toLocal8Bit().constData());
     });
-    auto application = std::make_unique<QGuiApplication>(argc, argv);
+    auto application = std::make_unique<QGuiApplication>(commandLine.Argc, commandLine.Argv);
     // Qt sets the whole locale from the environment; numbers we print keep their '.'.
     std::setlocale(LC_NUMERIC, "C");
     return application;
@@ -85,7 +85,8 @@ void RenderFrame(const TPlayScene& scene, const TScriptFrame& frame, const TPlay
                  TFrameImage& image)
 {
     try {
-        scene.Renderer().Render(CameraOf(frame, options.FieldOfView(), options.Width(), options.Height()),
+        scene.Renderer().Render(CameraOf(frame, options.FieldOfView(), options.Width(), options.Height(),
+                                         scene.Renderer().Settings().EarthRadius),
                                 options.Depth, pool, image);
     } catch (const std::bad_alloc&) {
         throw THostError(NoMemoryFor(options.Depth ? "a frame and its depth" : "a frame", options.Width(),
@@ -104,37 +105,14 @@ std::string InterruptedText(int signal, int rendered, int total, const TPlayOpti
     return text + (options.Video.empty() ? " is as it was" : " and " + options.Video + " are as they were");
 }
 
-int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, int firstNumber)
+// Renders the frames and writes them, the sheet and the video, and puts them all in place together;
+// returns the sheet's path. A signal, deferred by the caller, stops it between two frames.
+std::string RenderAndWrite(const TPlayOptions& options, const TPlayScene& scene,
+                           const std::vector<TScriptFrame>& frames, int firstNumber, const TPlayMemory& memory,
+                           TWorkerPool& pool)
 {
-    if (!options.Video.empty() && VideoContainerOf(options.Video).empty())
-        throw THostError("--video needs a file name ending in " + VideoExtensions() + ", not '" + options.Video + "'");
-    if (!options.Video.empty() && FindFfmpeg().empty())
-        throw THostError("--video needs ffmpeg, which is not installed (Debian package ffmpeg)");
-    const auto start = std::chrono::steady_clock::now();
     const int total = int(frames.size());
-    THostTerrain terrain = LoadChosenTerrain(options.Terrain);
-    Exaggerate(options.HeightFactor(), terrain, frames);
-    TRenderSettings settings = RenderSettingsFor(options, terrain);
-    const std::unique_ptr<TDrapeTexture> drape = options.Drape.empty() ? nullptr : LoadDrape(options.Drape, terrain);
-    settings.Drape = drape.get();
-    if (drape) NoteRasterInputs(options.Drape, "the drape");
-    // Every output is checked before the first is made: a refused run leaves no empty folder behind.
-    RefuseInputsAsOutputs(options, total, firstNumber);
-    if (!options.Video.empty()) CheckWritableFile(options.Video);
-    const auto application = OffscreenApplication();
-    const TFlightWarnings warnings = FlightWarningsOver(frames, terrain.GridView());
-    PrintFlightWarnings(warnings, TerrainSourceName(options.Terrain), firstNumber);
-
-    const TPlayScene scene(terrain, settings);
-    TWorkerPool pool;
-    const TPlayMemory memory = PlanPlayMemory(total, options.Width(), options.Height(), options.Depth,
-                                              !options.Video.empty(), scene.Renderer().WorkingBytesPerPixel());
-    CheckPlayMemory(memory, MemoryRoom(), options.Width(), options.Height(), options.Depth);
-
-    // From here the run has files of its own to clean up: a signal stops it between two steps.
-    const TDeferredInterruption deferred;
     int rendered = 0;
-    std::string sheetPath;
     try {
         TOutputFolder folder(options.OutDir);
         TContactSheet sheet(total, options.Width(), options.Height());
@@ -160,28 +138,71 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
             }
             writing.Finish();
         }
-        WritePng(sheet.Image(), folder, "sheet.png");
+        WritePng(sheet.Labelled(), folder, "sheet.png");
         if (video) video->Finish();
         ThrowIfInterrupted();
         // Everything is written: the frames, the sheet and the video go in place together.
-        folder.PutInPlace();
-        if (video) video->PutInPlace();
+        if (video) {
+            const TBesideFile finished = video->Finished();
+            folder.PutInPlace(&finished);
+            video->Placed();
+        } else {
+            folder.PutInPlace();
+        }
         progress.Clear();
-        sheetPath = InFolder(options.OutDir, "sheet.png");
+        return InFolder(options.OutDir, "sheet.png");
     } catch (const TInterrupted& interruption) {
         throw TInterrupted(interruption.Signal(), InterruptedText(interruption.Signal(), rendered, total, options));
     }
+}
 
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::string summary = "Rendered " + std::to_string(frames.size()) +
-                          (frames.size() == 1 ? " frame (" : " frames (") + std::to_string(firstNumber) + " to " +
-                          std::to_string(firstNumber + int(frames.size()) - 1) + ") of " +
-                          std::to_string(options.Width()) + "x" + std::to_string(options.Height()) + " into " +
-                          options.OutDir + (options.Depth ? " with depth" : "") + ", sheet " + sheetPath;
+// The run's last line: what was rendered into where, how fast, and the flight's warnings.
+std::string SummaryText(const TPlayOptions& options, int frameCount, int firstNumber, const std::string& sheetPath,
+                        double seconds, const TFlightWarnings& warnings)
+{
+    std::string summary = "Rendered " + std::to_string(frameCount) + (frameCount == 1 ? " frame (" : " frames (") +
+                          std::to_string(firstNumber) + " to " + std::to_string(firstNumber + frameCount - 1) +
+                          ") of " + std::to_string(options.Width()) + "x" + std::to_string(options.Height()) +
+                          " into " + options.OutDir + (options.Depth ? " with depth" : "") + ", sheet " + sheetPath;
     if (!options.Video.empty()) summary += ", video " + options.Video;
-    summary += " in " + Decimal(seconds, 2) + " s (" + Decimal(frames.size() / seconds, 1) + " frames/s)" +
-               SummaryWarnings(warnings) + "\n";
-    std::fputs(summary.c_str(), stdout);
+    return summary + " in " + Decimal(seconds, 2) + " s (" + Decimal(frameCount / seconds, 1) + " frames/s)" +
+           SummaryWarnings(warnings) + "\n";
+}
+
+int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, int firstNumber)
+{
+    // Before the terrain loads: a video that cannot be made refuses the run at once.
+    if (!options.Video.empty()) VideoToolsFor(options.Video);
+    const auto start = std::chrono::steady_clock::now();
+    const int total = int(frames.size());
+    THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    Exaggerate(options.HeightFactor(), terrain, frames, firstNumber);
+    TRenderSettings settings = RenderSettingsFor(options, terrain);
+    const std::unique_ptr<TDrapeTexture> drape = options.Drape.empty() ? nullptr : LoadDrape(options.Drape, terrain);
+    settings.Drape = drape.get();
+    if (drape) NoteRasterInputs(options.Drape, "the drape");
+    // Every output is checked before the first is made: a refused run leaves no empty folder behind.
+    RefuseInputsAsOutputs(options, total, firstNumber);
+    if (!options.Video.empty()) CheckWritableFile(options.Video);
+    const auto application = OffscreenApplication();
+    LoadLabelFont(LayOutSheet(total, options.Width(), options.Height()));
+    const TFlightWarnings warnings = FlightWarningsOver(frames, terrain.GridView());
+    PrintFlightWarnings(warnings, TerrainSourceName(options.Terrain), firstNumber);
+
+    const TPlayScene scene(terrain, settings);
+    // The scene's shadow sweep is done: its threads hold no room while the memory is planned.
+    ReleaseRowWorkers();
+    const TPlayMemory memory = PlanPlayMemory(total, options.Width(), options.Height(), options.Depth,
+                                              !options.Video.empty(), scene.Renderer().WorkingBytesPerPixel());
+    CheckPlayMemory(memory, MemoryRoom(), options.Width(), options.Height(), options.Depth);
+    // After the plan, the frames start the threads again in what room is left, and run on those they get.
+    TWorkerPool& pool = SharedWorkers();
+
+    // From here the run has files of its own to clean up: a signal stops it between two steps.
+    const TDeferredInterruption deferred;
+    const std::string sheetPath = RenderAndWrite(options, scene, frames, firstNumber, memory, pool);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fputs(SummaryText(options, total, firstNumber, sheetPath, seconds, warnings).c_str(), stdout);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "host/dem/terrain_look.h"
 #include "host/kit/flight_tools.h"
 #include "host/kit/host_error.h"
 #include "host/player/video_encoder.h"
@@ -45,30 +46,8 @@ int ReadSamples(const std::string& text)
 
 TSunPosition ReadSun(const std::string& text)
 {
-    const size_t comma = text.find(',');
-    TSunPosition sun;
-    if (comma == std::string::npos || !ReadDecimal(text, 0, comma, sun.Azimuth) ||
-        !ReadDecimal(text, comma + 1, text.size(), sun.Altitude) || sun.Azimuth < 0 || sun.Azimuth > 360 ||
-        sun.Altitude < 0 || sun.Altitude > 90)
-        throw THostError("--sun needs AZIMUTH,ALTITUDE in degrees: azimuth 0 to 360 clockwise from north, altitude "
-                         "0 to 90, not '" +
-                         text + "'");
-    return sun;
-}
-
-TSolarTime ReadSunAt(const std::string& text)
-{
-    // YYYY-MM-DD HH:MM
-    TSolarTime time;
-    const bool shaped = text.size() == 16 && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':';
-    if (!shaped || !ReadWhole(text, 0, 4, time.Year) || !ReadWhole(text, 5, 7, time.Month) ||
-        !ReadWhole(text, 8, 10, time.Day) || !ReadWhole(text, 11, 13, time.Hour) ||
-        !ReadWhole(text, 14, 16, time.Minute) || time.Month < 1 || time.Month > 12 || time.Day < 1 ||
-        time.Day > DaysInMonth(time.Year, time.Month) || time.Hour > 23 || time.Minute > 59)
-        throw THostError("--sun-at needs \"YYYY-MM-DD HH:MM\", a date and a local solar time (hours 00 to 23), "
-                         "not '" +
-                         text + "'");
-    return time;
+    const TSunAngles sun = ReadSunAngles(text);
+    return {sun.Azimuth, sun.Altitude};
 }
 
 // A number from `range` into `field`, or THostError "NAME needs ALLOWED, not 'VALUE'".
@@ -95,31 +74,38 @@ auto WholeNumberUpToInto(std::optional<int> TPlayOptions::*field, int lowest, in
     };
 }
 
-// The ground's colours by name, with what --help says of each.
-struct TColoursChoice {
+// A value of an option by name, with what --help says of it.
+template <typename TValue> struct TNamedChoice {
     const char* Name;
-    TGroundColours Colours;
+    TValue Value;
     const char* Help;  // empty: the name says it
 };
 
-const TColoursChoice ColoursChoices[] = {
+const TNamedChoice<TGroundColours> ColoursChoices[] = {
     {"ramp", TGroundColours::Ramp, "the plan view's height ramp (default)"},
     {"natural", TGroundColours::Natural, "vegetation low, rock on steep slopes, snow high, by elevation and slope"},
     {"grey", TGroundColours::Grey, ""},
 };
 
+const TNamedChoice<TSkyLook> SkyChoices[] = {
+    {"clear", TSkyLook::Clear,
+     "the sky, the sun's colour (warm when low), the sky's bluish light and the haze's colour (bright "
+     "towards the sun) from a clear atmosphere (default)"},
+    {"flat", TSkyLook::Flat, "one blue gradient and white light, for maps"},
+};
+
 // "ramp|natural|grey", for the usage line.
-std::string ColoursNames()
+template <typename TValue, size_t Count> std::string ChoiceNames(const TNamedChoice<TValue> (&choices)[Count])
 {
     std::string names;
-    for (const TColoursChoice& choice : ColoursChoices) names += (names.empty() ? "" : "|") + std::string(choice.Name);
+    for (const auto& choice : choices) names += (names.empty() ? "" : "|") + std::string(choice.Name);
     return names;
 }
 
-std::string ColoursHelp()
+template <typename TValue, size_t Count> std::string ChoiceHelp(const TNamedChoice<TValue> (&choices)[Count])
 {
     std::string text;
-    for (const TColoursChoice& choice : ColoursChoices)
+    for (const auto& choice : choices)
         text += (text.empty() ? "" : "; ") + std::string(choice.Name) +
                 (*choice.Help != '\0' ? std::string(": ") + choice.Help : "");
     std::string lines = Wrapped(text, HelpWidth);
@@ -127,91 +113,116 @@ std::string ColoursHelp()
     return lines;
 }
 
-std::vector<std::pair<std::string, std::optional<TGroundColours>>> ColoursByName()
+template <typename TValue, size_t Count>
+std::vector<std::pair<std::string, std::optional<TValue>>> ChoicesByName(const TNamedChoice<TValue> (&choices)[Count])
 {
-    std::vector<std::pair<std::string, std::optional<TGroundColours>>> choices;
-    for (const TColoursChoice& choice : ColoursChoices) choices.emplace_back(choice.Name, choice.Colours);
-    return choices;
+    std::vector<std::pair<std::string, std::optional<TValue>>> byName;
+    for (const auto& choice : choices) byName.emplace_back(choice.Name, choice.Value);
+    return byName;
 }
 
-TOptionTable<TPlayOptions> PlayRows()
+using TRow = TOptionRow<TPlayOptions>;
+
+// What is rendered and written: the frames, their depth and the video.
+TOptionTable<TPlayOptions> OutputRows()
 {
-    using TRow = TOptionRow<TPlayOptions>;
-    using O = TPlayOptions;
     return {
-        TRow{"--out", "DIR", "the folder for the frames (made when missing)", ValueInto(&O::OutDir)},
+        TRow{"--out", "DIR", "the folder for the frames (made when missing)", ValueInto(&TPlayOptions::OutDir)},
         TRow{"--size", "WxH", "the frames' size in pixels (default 640x360)",
-             [](TArgumentReader& reader, O& options) { options.Size = ReadFrameSize(reader.Value()); }},
+             [](TArgumentReader& reader, TPlayOptions& options) { options.Size = ReadFrameSize(reader.Value()); }},
         TRow{"--fov", "DEG", "the horizontal field of view in degrees (default 60)",
-             [](TArgumentReader& reader, O& options) { options.Fov = ReadFieldOfView(reader); }},
+             [](TArgumentReader& reader, TPlayOptions& options) { options.Fov = ReadFieldOfView(reader); }},
         TRow{"--frames", "A-B", "only the script's frames A to B, both included",
-             [](TArgumentReader& reader, O& options) { options.Frames = ReadFrames(reader.Value()); }},
+             [](TArgumentReader& reader, TPlayOptions& options) { options.Frames = ReadFrames(reader.Value()); }},
         TRow{"--depth", "",
              "beside each frame a 16-bit grey depth-NNNN.png: the distance from the\n"
              "camera in world units to the nearest ground (or water) any of the\n"
              "pixel's rays meets, rounded and at most 65535",
-             FlagInto(&O::Depth)},
+             FlagInto(&TPlayOptions::Depth)},
         TRow{"--depth-sky", "SKY",
              "the depth where no ray meets ground: zero (default, 0) or far\n"
              "(65535)",
-             ChoiceInto(&O::DepthSky, {{"zero", 0}, {"far", 65535}})},
+             ChoiceInto(&TPlayOptions::DepthSky, {{"zero", 0}, {"far", 65535}})},
         TRow{"--video", "FILE.mp4",
              "also encode the frames into FILE.mp4 through ffmpeg: H.264 in the\n"
              "container its extension names (" +
                  VideoExtensions() +
                  "), colours\n"
                  "converted and tagged as BT.709",
-             ValueInto(&O::Video)},
+             ValueInto(&TPlayOptions::Video)},
         TRow{"--fps", "N",
              "the video's frames per second, and the player window's (default: the\n"
              "rate the script records, else 30)",
-             WholeNumberUpToInto(&O::Fps, 1, 1000, "1 to 1000")},
+             WholeNumberUpToInto(&TPlayOptions::Fps, 1, 1000, "1 to 1000")},
         TRow{"--crf", "N",
              "the video's quality, 0 (lossless) to 51; lower is better and larger\n"
              "(default 18, which looks like the frames themselves)",
-             WholeNumberUpToInto(&O::Crf, 0, MaxCrf, "0 (lossless) to 51")},
+             WholeNumberUpToInto(&TPlayOptions::Crf, 0, MaxCrf, "0 (lossless) to 51")},
+    };
+}
+
+// How the frames look: LOOK in the usage.
+TOptionTable<TPlayOptions> LookRows()
+{
+    return {
         TRow{"--samples", "N",
              "rays per pixel, 1 to 64, on a fixed stratified pattern (default 4):\n"
              "one through each pixel's centre, and all N where a pixel differs\n"
              "from a neighbour (edges, ridges, shadow borders); 1: the centre only",
-             [](TArgumentReader& reader, O& options) { options.Samples = ReadSamples(reader.Value()); }},
+             [](TArgumentReader& reader, TPlayOptions& options) { options.Samples = ReadSamples(reader.Value()); }},
         TRow{"--sun", "AZ,ALT",
              "the sun's azimuth in degrees clockwise from north (270: in the west)\n"
              "and altitude above the horizon, 0 to 90 (default 315,45)",
-             [](TArgumentReader& reader, O& options) { options.Sun = ReadSun(reader.Value()); }},
+             [](TArgumentReader& reader, TPlayOptions& options) { options.Sun = ReadSun(reader.Value()); }},
         TRow{"--sun-at", "\"YYYY-MM-DD HH:MM\"",
              "\nthe sun where it stands over the terrain's centre at that date and\n"
              "local mean solar time (noon: the mean sun in the south or north); needs\n"
              "a terrain with a map projection",
-             [](TArgumentReader& reader, O& options) { options.SunAt = ReadSunAt(reader.Value()); }},
+             [](TArgumentReader& reader, TPlayOptions& options) { options.SunAt = ReadSolarTime(reader.Value()); }},
         TRow{"--no-shadows", "", "no shadows cast by the terrain (the sun still shades the slopes)",
-             FlagInto(&O::NoShadows)},
-        TRow{"--colours", "NAME", ColoursHelp(), ChoiceInto(&O::Colours, ColoursByName())},
+             FlagInto(&TPlayOptions::NoShadows)},
+        TRow{"--sky", "SKY", ChoiceHelp(SkyChoices), ChoiceInto(&TPlayOptions::Sky, ChoicesByName(SkyChoices))},
+        TRow{"--no-occlusion", "", "the sky's light as bright in creases and valleys as on ridges",
+             FlagInto(&TPlayOptions::NoOcclusion)},
+        TRow{"--flat-earth", "",
+             "no earth's curvature on a terrain with a map projection (by default\n"
+             "the ground falls d^2 / 2R below each camera's level at a distance d,\n"
+             "R the earth's radius as light bends round it, 6371 km / (1 - 0.13);\n"
+             "targets and water with it; a terrain without one is flat)",
+             FlagInto(&TPlayOptions::FlatEarth)},
+        TRow{"--colours", "NAME", ChoiceHelp(ColoursChoices),
+             ChoiceInto(&TPlayOptions::Colours, ChoicesByName(ColoursChoices))},
         TRow{"--drape", "IMAGE",
              "lay an image GDAL reads (RGB, RGBA, paletted: an orthophoto, a map)\n"
              "over the ground: by its georeference (warped when its spatial\n"
              "reference differs from the terrain's), else stretched over the grid",
-             [](TArgumentReader& reader, O& options) {
+             [](TArgumentReader& reader, TPlayOptions& options) {
                  options.Drape = reader.Value();
                  if (options.Drape.empty()) throw THostError("--drape needs an image file GDAL reads");
              }},
         TRow{"--water", "LEVEL", "a flat water surface at that elevation",
-             FactorInto(&O::Water, {-1e7, 1e7}, "the water's elevation, a number (e.g. 420.5)")},
+             FactorInto(&TPlayOptions::Water, {-1e7, 1e7}, "the water's elevation, a number (e.g. 420.5)")},
         TRow{"--exaggerate", "F",
              "heights scaled by F about the lowest elevation, and the script's\n"
              "cameras and targets with them (default 1)",
-             FactorInto(&O::Exaggerate, {0, 100, true},
+             FactorInto(&TPlayOptions::Exaggerate, {0, 100, true},
                         "a factor above 0 and at most 100 (1: the heights as they are)")},
         TRow{"--haze", "F",
              "the haze's strength: 0 none, 1 the default (63 % of the colour at 1.5\n"
              "times the grid's diagonal), 2 twice as thick",
-             FactorInto(&O::Haze, {0, 100}, "a strength of 0 (none) to 100; 1 is the default")},
+             FactorInto(&TPlayOptions::Haze, {0, 100}, "a strength of 0 (none) to 100; 1 is the default")},
+    };
+}
+
+TOptionTable<TPlayOptions> WindowRows()
+{
+    return {
         TRow{"--window", "",
              "a player window: space plays and pauses, the arrow keys step, a click\n"
              "on the slider goes to that frame; the view keeps the ratio of --size\n"
              "and, where the frames cannot be drawn at --fps, plays them at a lower\n"
              "resolution (its title says so), the full frame when paused",
-             FlagInto(&O::Window)},
+             FlagInto(&TPlayOptions::Window)},
     };
 }
 
@@ -220,7 +231,8 @@ TOptionTable<TPlayOptions> PlayRows()
 const TCommandLine<TPlayOptions>& PlayCommandLine()
 {
     static const TCommandLine<TPlayOptions> line{
-        Joined<TPlayOptions>({PartRows(&TPlayOptions::Terrain, TerrainOptionRows()), PlayRows()}),
+        Joined<TPlayOptions>(
+            {PartRows(&TPlayOptions::Terrain, TerrainOptionRows()), OutputRows(), LookRows(), WindowRows()}),
         ScriptArgument(&TPlayOptions::Script)};
     return line;
 }
@@ -251,26 +263,32 @@ std::string PlayUsage()
            "       terrain-host play SCRIPT [--terrain FILE|demo] --window [--size WxH] [--fov DEG]\n"
            "                        [--frames A-B] [--fps N] [LOOK]\n"
            "  LOOK: [--samples N] [--sun AZ,ALT | --sun-at \"YYYY-MM-DD HH:MM\"] [--no-shadows]\n"
+           "        [--sky " +
+           ChoiceNames(SkyChoices) +
+           "] [--no-occlusion] [--flat-earth]\n"
            "        [--colours " +
-           ColoursNames() +
+           ChoiceNames(ColoursChoices) +
            "] [--drape IMAGE] [--water LEVEL] [--exaggerate F] [--haze F]\n"
            "\n"
            "Renders every frame of a saved script (its [Path Data] entries) as a perspective view of the\n"
            "terrain: a pinhole camera at the frame's camera position looking at its target, +Y up; a\n"
            "target height of -1 (the panorama's frames) looks level. By default edges get 4 rays a pixel, the\n"
            "ground is coloured with the plan view's height ramp, shaded smoothly by a sun in the north-west\n"
-           "45 degrees up with the terrain's shadows and the sky's light, hazed with distance into the\n"
-           "sky's horizon, under a sky dithered to 8 bits so that it shows no bands. Give the terrain options the "
-           "script was made on, so that its world coordinates mean the\n"
-           "same ground. Writes frame-NNNN.png (N the script's frame number; existing frame files are\n"
+           "45 degrees up with the terrain's shadows, lit by the sun and by a clear sky, both coloured by\n"
+           "the air the light crosses, the sky's light less where the terrain around hides the sky,\n"
+           "hazed with distance into the sky's horizon, under a sky dithered to 8 bits so that it shows\n"
+           "no bands; on a terrain with a map projection the ground falls away with the earth's\n"
+           "curvature. Give the terrain options the script was made on, so that its world coordinates\n"
+           "mean the same ground. Writes frame-NNNN.png (N the script's frame number; existing frame files are\n"
            "replaced, other files left alone) and sheet.png, a contact sheet of at most 64 frames, and\n"
            "prints a one-line summary. With --window, plays the frames in a window instead.\n"
            "\n"
            "Options:\n" +
            OptionsUsage(PlayCommandLine()) +
            "\n"
-           "Shows progress on stderr when it is a terminal. The files are written under hidden temporary\n"
-           "names and put in place together at the end: a run that fails or is interrupted leaves the\n"
-           "folder and the video as they were. Exit code: 0, 1 for an error, 130 or 143 when interrupted\n"
-           "by SIGINT or SIGTERM.\n";
+           "Shows progress on stderr when it is a terminal. The files are written in a hidden work folder\n"
+           "(the video under a hidden name beside it) and put in place together at the end: a run that\n"
+           "fails or is interrupted leaves the folder and the video as they were, and the next run into\n"
+           "the folder puts back what a killed run had begun to replace. Exit code: 0, 1 for an error, 130\n"
+           "or 143 when interrupted by SIGINT or SIGTERM.\n";
 }

@@ -10,9 +10,10 @@
 #include <cmath>
 #include <filesystem>
 
+#include "host/dem/drape_loader.h"
+#include "host/dem/terrain_look.h"
 #include "host/kit/flight_tools.h"
 #include "host/kit/host_error.h"
-#include "host/player/drape_loader.h"
 #include "host/player/frame_slider.h"
 #include "host/player/plan_inset.h"
 #include "host/player/render_worker.h"
@@ -286,7 +287,7 @@ int RunPlayerWindow(const TPlayOptions& options, const std::vector<TScriptFrame>
     THostTerrain terrain = LoadChosenTerrain(options.Terrain);
     // The look of the frames as `play --out` renders them: exaggerated, the sun placed, the drape read.
     std::vector<TScriptFrame> played = frames;
-    Exaggerate(options.HeightFactor(), terrain, played);
+    Exaggerate(options.HeightFactor(), terrain, played, firstNumber);
     TRenderSettings look = RenderSettingsFor(options, terrain);
     const std::unique_ptr<TDrapeTexture> drape = options.Drape.empty() ? nullptr : LoadDrape(options.Drape, terrain);
     look.Drape = drape.get();

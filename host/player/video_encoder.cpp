@@ -17,6 +17,7 @@
 
 #include "host/kit/host_error.h"
 #include "host/kit/interruption.h"
+#include "host/kit/option_table.h"
 
 namespace {
 
@@ -69,11 +70,54 @@ long long CpuTicks(pid_t pid)
     return ticks;
 }
 
+// "ffmpeg was killed by SIGKILL": how an ffmpeg that a signal ended ended, or empty.
+std::string EndedBySignal(int status)
+{
+    if (!WIFSIGNALED(status)) return {};
+    const int signal = WTERMSIG(status);
+    const char* name = ::sigabbrev_np(signal);
+    return "ffmpeg was killed by " + (name != nullptr ? "SIG" + std::string(name) : "signal " + std::to_string(signal));
+}
+
 void CloseIfOpen(int& fd)
 {
     if (fd >= 0) ::close(fd);
     fd = -1;
 }
+
+// The child's side of the fork: ffmpeg with the frames' pipe as its input, the messages' pipe as its
+// standard error and the temporary as its descriptor 3. Only what is safe between fork and exec in a
+// process with threads.
+[[noreturn]] void ExecFfmpeg(pid_t host, int input, int errors, int output, char* const* argv)
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != host) ::_exit(127);
+    // A group of its own, so that it and anything it starts are killed together; the terminal's
+    // Ctrl-C reaches the host, which stops it.
+    ::setpgid(0, 0);
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    sigemptyset(&defaults.sa_mask);
+    for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGXFSZ}) ::sigaction(signal, &defaults, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    // Out of the way of the standard descriptors first, then into place.
+    const int in = ::fcntl(input, F_DUPFD_CLOEXEC, 10);
+    const int err = ::fcntl(errors, F_DUPFD_CLOEXEC, 10);
+    const int out = ::fcntl(output, F_DUPFD_CLOEXEC, 10);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (in < 0 || err < 0 || out < 0 || null < 0) ::_exit(127);
+    if (::dup2(in, 0) < 0 || ::dup2(null, 1) < 0 || ::dup2(err, 2) < 0 || ::dup2(out, OutputFd) < 0) ::_exit(127);
+    ::execv(argv[0], argv);
+    ::_exit(127);
+}
+
+// The extensions a video may have, with ffmpeg's name of the container each names.
+const struct {
+    const char* Extension;
+    const char* Container;
+} VideoContainers[] = {{"mp4", "mp4"}, {"m4v", "mp4"}, {"mov", "mov"}, {"mkv", "matroska"}};
 
 }  // namespace
 
@@ -85,15 +129,25 @@ std::string VideoContainerOf(const std::string& path)
     std::string extension = path.substr(dot + 1);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
-    if (extension == "mp4" || extension == "m4v") return "mp4";
-    if (extension == "mov") return "mov";
-    if (extension == "mkv") return "matroska";
+    for (const auto& known : VideoContainers)
+        if (extension == known.Extension) return known.Container;
     return {};
 }
 
 std::string VideoExtensions()
 {
-    return ".mp4, .m4v, .mov or .mkv";
+    std::vector<std::string> extensions;
+    for (const auto& known : VideoContainers) extensions.push_back(std::string(".") + known.Extension);
+    return ListedWithOr(extensions);
+}
+
+TVideoTools VideoToolsFor(const std::string& path)
+{
+    TVideoTools tools{VideoContainerOf(path), FindFfmpeg()};
+    if (tools.Container.empty())
+        throw THostError("--video needs a file name ending in " + VideoExtensions() + ", not '" + path + "'");
+    if (tools.Ffmpeg.empty()) throw THostError("--video needs ffmpeg, which is not installed (Debian package ffmpeg)");
+    return tools;
 }
 
 std::string FindFfmpeg()
@@ -111,28 +165,60 @@ std::string FindFfmpeg()
     return {};
 }
 
+std::vector<std::string> FfmpegArguments(const std::string& ffmpeg, const std::string& container, int width, int height,
+                                         int fps, int crf)
+{
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string output = "/proc/self/fd/" + std::to_string(OutputFd);
+    // Even sides for the 4:2:0 colour that every player takes (padded black while still RGB), then
+    // RGB to YUV by the BT.709 matrix in the video range, which is what the stream's tags then say.
+    const std::string filters = "pad=ceil(iw/2)*2:ceil(ih/2)*2,"
+                                "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p";
+    std::vector<std::string> arguments = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+    const auto add = [&arguments](std::initializer_list<std::string> more) { arguments.insert(arguments.end(), more); };
+    add({"-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-r", std::to_string(fps), "-i", "pipe:0"});
+    add({"-vf", filters, "-c:v", "libx264", "-crf", std::to_string(crf), "-pix_fmt", "yuv420p"});
+    add({"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv"});
+    // The output's name, its descriptor, hides the extension from ffmpeg: the container is named.
+    if (container == "mp4" || container == "mov") add({"-movflags", "+faststart"});
+    add({"-f", container, output});
+    return arguments;
+}
+
 TVideoEncoder::TVideoEncoder(const std::string& path, int width, int height, int fps, int crf)
     : FPath(path), FWidth(width), FHeight(height), FRow(size_t(width) * 3)
 {
-    const std::string container = VideoContainerOf(path);
-    if (container.empty())
-        throw THostError("--video needs a file name ending in " + VideoExtensions() + ", not '" + path + "'");
-    const std::string ffmpeg = FindFfmpeg();
-    if (ffmpeg.empty()) throw THostError("--video needs ffmpeg, which is not installed (Debian package ffmpeg)");
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const auto [container, ffmpeg] = VideoToolsFor(path);
+    MakeTemporary();
+    // Writing to a pipe whose reader has gone must fail with EPIPE, not end the host.
+    std::signal(SIGPIPE, SIG_IGN);
+    Start(FfmpegArguments(ffmpeg, container, width, height, fps, crf));
+}
+
+void TVideoEncoder::MakeTemporary()
+{
+    std::filesystem::path folder = std::filesystem::path(FPath).parent_path();
     if (folder.empty()) folder = ".";
-    FName = std::filesystem::path(path).filename().string();
+    FName = std::filesystem::path(FPath).filename().string();
     FFolder = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (FFolder < 0) throw THostError("cannot write the video " + path + ": " + std::strerror(errno));
+    if (FFolder < 0) throw THostError("cannot write the video " + FPath + ": " + std::strerror(errno));
+    RemoveAbandonedFreshFiles(FFolder, FName);
     FOutput = CreateFreshFile(FFolder, FName, 0666);
+    if (FOutput.Fd >= 0 && !HoldFreshFile(FFolder, FOutput)) {
+        const int error = errno;
+        CloseIfOpen(FOutput.Fd);
+        RemoveFreshFile(FFolder, FOutput);
+        errno = error;
+    }
     if (FOutput.Fd < 0) {
         const int error = errno;
         CloseIfOpen(FFolder);
-        throw THostError("cannot write the video " + path + ": " + std::strerror(error));
+        throw THostError("cannot write the video " + FPath + ": " + std::strerror(error));
     }
-    // Writing to a pipe whose reader has gone must fail with EPIPE, not end the host.
-    std::signal(SIGPIPE, SIG_IGN);
+}
 
+void TVideoEncoder::Start(std::vector<std::string> arguments)
+{
     int input[2], errors[2];
     if (::pipe2(input, O_CLOEXEC) != 0) Fail(std::string("cannot start ffmpeg: ") + std::strerror(errno));
     if (::pipe2(errors, O_CLOEXEC) != 0) {
@@ -141,52 +227,14 @@ TVideoEncoder::TVideoEncoder(const std::string& path, int width, int height, int
         ::close(input[1]);
         Fail(std::string("cannot start ffmpeg: ") + std::strerror(error));
     }
-    const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    const std::string rate = std::to_string(fps);
-    const std::string output = "/proc/self/fd/" + std::to_string(OutputFd);
-    // Even sides for the 4:2:0 colour that every player takes (padded black while still RGB), then
-    // RGB to YUV by the BT.709 matrix in the video range, which is what the stream's tags then say.
-    const std::string filters = "pad=ceil(iw/2)*2:ceil(ih/2)*2,"
-                                "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p";
-    std::vector<std::string> arguments = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
-    const auto add = [&arguments](std::initializer_list<std::string> more) { arguments.insert(arguments.end(), more); };
-    add({"-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-r", rate, "-i", "pipe:0"});
-    add({"-vf", filters, "-c:v", "libx264", "-crf", std::to_string(crf), "-pix_fmt", "yuv420p"});
-    add({"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv"});
-    // The output's name, its descriptor, hides the extension from ffmpeg: the container is named.
-    if (container == "mp4" || container == "mov") add({"-movflags", "+faststart"});
-    add({"-f", container, output});
     // -nostdin only stops ffmpeg reading keys; the frames still come through pipe:0.
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    std::vector<char*> words;
+    for (std::string& argument : arguments) words.push_back(argument.data());
+    words.push_back(nullptr);
 
     const pid_t host = ::getpid();
     FPid = ::fork();
-    if (FPid == 0) {
-        // Only what is safe between fork and exec in a process with threads.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != host) ::_exit(127);
-        // A group of its own, so that it and anything it starts are killed together; the terminal's
-        // Ctrl-C reaches the host, which stops it.
-        ::setpgid(0, 0);
-        struct sigaction defaults {};
-        defaults.sa_handler = SIG_DFL;
-        sigemptyset(&defaults.sa_mask);
-        for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGXFSZ}) ::sigaction(signal, &defaults, nullptr);
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        // Out of the way of the standard descriptors first, then into place.
-        const int in = ::fcntl(input[0], F_DUPFD_CLOEXEC, 10);
-        const int err = ::fcntl(errors[1], F_DUPFD_CLOEXEC, 10);
-        const int out = ::fcntl(FOutput.Fd, F_DUPFD_CLOEXEC, 10);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (in < 0 || err < 0 || out < 0 || null < 0) ::_exit(127);
-        if (::dup2(in, 0) < 0 || ::dup2(null, 1) < 0 || ::dup2(err, 2) < 0 || ::dup2(out, OutputFd) < 0) ::_exit(127);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
+    if (FPid == 0) ExecFfmpeg(host, input[0], errors[1], FOutput.Fd, words.data());
     const int forkError = errno;
     ::close(input[0]);
     ::close(errors[1]);
@@ -298,6 +346,7 @@ void TVideoEncoder::Send(const uint8_t* data, size_t size)
         while (!Reaped()) Await(false);
         ReadMessages();
         const std::string message = LastLine(FMessages);
+        if (const std::string killed = EndedBySignal(FStatus); !killed.empty()) Fail(killed);
         Fail(message.empty() ? "ffmpeg stopped reading frames" : "ffmpeg: " + message);
     }
 }
@@ -326,8 +375,26 @@ void TVideoEncoder::Finish()
     if (!WIFEXITED(FStatus) || WEXITSTATUS(FStatus) != 0) {
         const std::string message = LastLine(FMessages);
         if (WIFEXITED(FStatus) && WEXITSTATUS(FStatus) == 127) Fail("ffmpeg could not be run");
+        if (const std::string killed = EndedBySignal(FStatus); !killed.empty()) Fail(killed);
         Fail(message.empty() ? "ffmpeg failed" : "ffmpeg: " + message);
     }
+}
+
+TBesideFile TVideoEncoder::Finished() const
+{
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::path(FPath).parent_path();
+    if (folder.empty()) folder = ".";
+    const std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+    std::string shown = error ? folder.string() : absolute.lexically_normal().string();
+    if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    return {shown, FName, FOutput};
+}
+
+void TVideoEncoder::Placed()
+{
+    FPlaced = true;
+    Abandon();
 }
 
 void TVideoEncoder::PutInPlace()

@@ -15,15 +15,15 @@ int main(int argc, char** argv)
 {
     namespace fs = std::filesystem;
     std::vector<fs::path> inputs;
-    for (int i = 1; i < argc; ++i) {
-        const fs::path arg = argv[i];
+    for (const std::string& argument : std::vector<std::string>(argv + 1, argv + argc)) {
+        const fs::path arg = argument;
         if (fs::is_directory(arg)) {
             for (const auto& entry : fs::recursive_directory_iterator(arg))
                 if (entry.is_regular_file()) inputs.push_back(entry.path());
         } else if (fs::is_regular_file(arg)) {
             inputs.push_back(arg);
         } else {
-            std::fprintf(stderr, "replay: no such file or folder: %s\n", argv[i]);
+            std::fprintf(stderr, "replay: no such file or folder: %s\n", argument.c_str());
             return 2;
         }
     }

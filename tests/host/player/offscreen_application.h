@@ -8,8 +8,8 @@ inline void NeedOffscreenApplication()
 {
     if (QCoreApplication::instance() != nullptr) return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
+    static int count = 1;
     static char name[] = "tests_host_player";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    static char* words[] = {name, nullptr};
+    new QApplication(count, words);
 }

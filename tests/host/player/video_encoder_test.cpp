@@ -1,11 +1,15 @@
 // The video encoder called directly: frames of known colours go through ffmpeg and come back as the
 // YUV values of the BT.709 matrix in the video range, the stream says BT.709, and the container
-// follows the file's extension.
+// follows the file's extension; ffmpeg's command line, read without ffmpeg.
 #include "host/player/video_encoder.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "host/kit/host_error.h"
 #include "host_test_support.h"
@@ -85,7 +89,84 @@ TEST(VideoEncoder, ContainerByTheExtension)
         {"a.mp4/flight", ""},       {"flight.mp4.partial", ""},  {"flight.webm", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(VideoContainerOf(c.Path), c.Container) << c.Path;
-    EXPECT_THROW(TVideoEncoder("flight.avi", 4, 4, 30), THostError);
+    EXPECT_EQ(VideoExtensions(), ".mp4, .m4v, .mov or .mkv") << "every extension the containers know, for messages";
+    // The encoder refuses a name as the early check does, with the same message.
+    const auto messageOf = [](auto&& work) {
+        try {
+            work();
+        } catch (const THostError& error) {
+            return std::string(error.what());
+        }
+        return std::string("no error");
+    };
+    const std::string message = "--video needs a file name ending in .mp4, .m4v, .mov or .mkv, not 'flight.avi'";
+    EXPECT_EQ(messageOf([] { TVideoEncoder("flight.avi", 4, 4, 30); }), message);
+    EXPECT_EQ(messageOf([] { VideoToolsFor("flight.avi"); }), message);
+}
+
+// An ffmpeg that a signal ends, while it takes frames or after the last, is named with the signal.
+TEST(VideoEncoder, AnFfmpegKilledByASignalIsSaidSoNamingTheSignal)
+{
+    TTempDir dir;
+    const struct {
+        const char* Script;  // the fake ffmpeg's body
+        const char* Said;
+    } cases[] = {
+        {"kill -KILL $$", "ffmpeg was killed by SIGKILL"},
+        {"cat > /dev/null; kill -SEGV $$", "ffmpeg was killed by SIGSEGV"},
+    };
+    const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
+    for (const auto& c : cases) {
+        fs::create_directories(dir.File("fake"));
+        WriteText(dir.File("fake/ffmpeg"), std::string("#!/bin/sh\n") + c.Script + "\n");
+        fs::permissions(dir.File("fake/ffmpeg"), fs::perms::owner_all);
+        ::setenv("PATH", (dir.File("fake") + ":/usr/bin:/bin").c_str(), 1);
+        std::string message;
+        try {
+            TVideoEncoder video(dir.File("killed.mp4"), 64, 64, 30);
+            // More than a pipe holds, so that a writer finds a reader that has gone.
+            for (int frame = 0; frame < 20; ++frame) video.Write(std::vector<uint32_t>(64 * 64, 0xff336699u));
+            video.Finish();
+        } catch (const THostError& error) {
+            message = error.what();
+        }
+        ::setenv("PATH", oldPath.c_str(), 1);
+        EXPECT_EQ(message, "cannot write the video " + dir.File("killed.mp4") + ": " + c.Said) << c.Script;
+        EXPECT_FALSE(fs::exists(dir.File("killed.mp4")));
+    }
+}
+
+// The value that follows `option` in `arguments`, or "(none)".
+std::string After(const std::vector<std::string>& arguments, const std::string& option)
+{
+    const auto found = std::find(arguments.begin(), arguments.end(), option);
+    return found == arguments.end() || found + 1 == arguments.end() ? "(none)" : *(found + 1);
+}
+
+TEST(VideoEncoder, FfmpegReadsRawFramesOnItsInputAndWritesTheContainerToDescriptorThree)
+{
+    const struct {
+        const char* Container;
+        const char* MovFlags;
+    } cases[] = {{"mp4", "+faststart"}, {"mov", "+faststart"}, {"matroska", "(none)"}};
+    for (const auto& c : cases) {
+        const std::vector<std::string> arguments = FfmpegArguments("/opt/ffmpeg", c.Container, 641, 359, 25, 23);
+        ASSERT_FALSE(arguments.empty());
+        EXPECT_EQ(arguments.front(), "/opt/ffmpeg");
+        EXPECT_EQ(arguments.back(), "/proc/self/fd/3") << c.Container;
+        EXPECT_EQ(After(arguments, "-i"), "pipe:0");
+        EXPECT_EQ(After(arguments, "-s"), "641x359");
+        EXPECT_EQ(After(arguments, "-r"), "25");
+        EXPECT_EQ(After(arguments, "-crf"), "23");
+        EXPECT_EQ(After(arguments, "-c:v"), "libx264");
+        EXPECT_EQ(After(arguments, "-colorspace"), "bt709");
+        EXPECT_EQ(After(arguments, "-movflags"), c.MovFlags) << c.Container;
+        // The input's format comes before the input, the output's before the output.
+        EXPECT_EQ(After(arguments, "-f"), "rawvideo");
+        EXPECT_EQ(arguments[arguments.size() - 2], c.Container);
+        EXPECT_EQ(arguments[arguments.size() - 3], "-f");
+        EXPECT_NE(std::find(arguments.begin(), arguments.end(), "-nostdin"), arguments.end());
+    }
 }
 
 }  // namespace
