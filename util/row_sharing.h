@@ -1,8 +1,5 @@
-// Rows of a picture shared among threads in chunks, the calling thread among them. A thread that the
-// system will not start (a limit on processes or threads, an address-space cap) is done without: the
-// threads already running and the calling thread take its rows, so the work always ends and never
-// waits for a thread that did not come. Starting a thread costs tens of microseconds, so the threads
-// are kept from one call to the next until ReleaseRowWorkers.
+// Rows of a picture shared among the threads of one pool kept for the whole process, in chunks, the
+// calling thread among them; a thread the system will not start is done without (util/worker_pool).
 #pragma once
 
 #include <cstdint>

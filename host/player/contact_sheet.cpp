@@ -24,6 +24,13 @@ int SpanEnd(const std::vector<int>& starts, int i)
     return std::max(starts[size_t(i) + 1], starts[size_t(i)] + 1);
 }
 
+// The frame numbers' font: the painter's, sized to the tiles.
+QFont LabelFont(QFont font, const TSheetLayout& layout)
+{
+    font.setPixelSize(std::clamp(layout.TileHeight / 7, 9, 14));
+    return font;
+}
+
 }  // namespace
 
 QImage AveragedImage(const QImage& frame, int width, int height)
@@ -65,6 +72,16 @@ TContactSheet::TContactSheet(int frameCount, int frameWidth, int frameHeight)
     FImage.fill(QColor(40, 40, 40));
 }
 
+void LoadLabelFont(const TSheetLayout& layout)
+{
+    QImage scratch(160, 40, QImage::Format_RGB32);
+    if (scratch.isNull()) return;  // no memory even for this: the plan will say so
+    QPainter painter(&scratch);
+    painter.setFont(LabelFont(painter.font(), layout));
+    painter.setPen(Qt::white);
+    painter.drawText(scratch.rect(), Qt::AlignCenter, QStringLiteral("0123456789"));
+}
+
 bool TContactSheet::Shows(int position) const
 {
     return std::binary_search(FLayout.Frames.begin(), FLayout.Frames.end(), position);
@@ -83,9 +100,7 @@ void TContactSheet::Add(int position, int frameNumber, const QImage& frame)
     const std::lock_guard drawing(FDrawing);
     QPainter painter(&FImage);
     painter.drawImage(QPoint(FLayout.PictureLeft(tile), FLayout.PictureTop(tile)), thumbnail);
-    QFont font = painter.font();
-    font.setPixelSize(std::clamp(FLayout.TileHeight / 7, 9, 14));
-    painter.setFont(font);
+    painter.setFont(LabelFont(painter.font(), FLayout));
     const QString label = QString::number(frameNumber);
     const QRect text = painter.fontMetrics().boundingRect(label).adjusted(-3, -1, 3, 1);
     const QRect plate(box.left() + 2, box.top() + 2, text.width(), text.height());

@@ -31,6 +31,11 @@ private:
     QImage FImage;
 };
 
+// Loads the font database and the labels' glyphs, which take memory of their own, by drawing every
+// digit as a label of `layout` is drawn: a run does it before it plans its memory, so that the plan
+// counts what the fonts took.
+void LoadLabelFont(const TSheetLayout& layout);
+
 // `frame` (RGB32) shrunk (or grown) to width x height, each pixel the mean of the frame's pixels it
 // covers. Our own arithmetic, one thread: Qt's smooth scaling waits for threads of its own, which a
 // run short of memory or processes may never get. A null image when there is no memory for it.

@@ -118,14 +118,16 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
     RefuseInputsAsOutputs(options, total, firstNumber);
     if (!options.Video.empty()) CheckWritableFile(options.Video);
     const auto application = OffscreenApplication();
+    LoadLabelFont(LayOutSheet(total, options.Width(), options.Height()));
     const TFlightWarnings warnings = FlightWarningsOver(frames, terrain.GridView());
     PrintFlightWarnings(warnings, TerrainSourceName(options.Terrain), firstNumber);
 
     const TPlayScene scene(terrain, settings);
-    TWorkerPool pool;
     const TPlayMemory memory = PlanPlayMemory(total, options.Width(), options.Height(), options.Depth,
                                               !options.Video.empty(), scene.Renderer().WorkingBytesPerPixel());
     CheckPlayMemory(memory, MemoryRoom(), options.Width(), options.Height(), options.Depth);
+    // After the plan: the threads it starts take what room is left, and it runs on those it gets.
+    TWorkerPool pool;
 
     // From here the run has files of its own to clean up: a signal stops it between two steps.
     const TDeferredInterruption deferred;
