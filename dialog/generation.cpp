@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "dialog/path_colours.h"
 #include "dialog/path_controls.h"
@@ -69,6 +70,9 @@ void TPathModel::GeneratePath()
 {
     // The plan view first loses the curves of the last generation.
     FControls.RepaintDialog();
+    // What the buffer held, to be put back should the frames be refused.
+    std::vector<TScriptFrame> before;
+    if (FFrames) before.assign(FFrames.get(), FFrames.get() + FrameCapacity);
     switch (FPathState.PathType()) {
     case ptFlight: GenerateFlight(); break;
     case ptOutPanorama: GenerateOutPanorama(); break;
@@ -76,9 +80,11 @@ void TPathModel::GeneratePath()
     default: break;  // an unknown type from a script generates nothing
     }
     // A path whose points lie so far out that their world positions pass a single's range (a loaded
-    // script may hold such points) gives frames that no player can read: they are not kept.
+    // script may hold such points) gives frames that no player can read: they are not kept, and the
+    // buffer holds what it held before, which a save after Reset then writes.
     const int count = FFrames ? std::clamp(FLastFrame + 1, 0, FrameCapacity) : 0;
     if (const auto bad = FirstFrameNotFinite(FFrames.get(), count)) {
+        std::copy(before.begin(), before.end(), FFrames.get());
         FLastFrame = -1;
         FPrompts.ShowDetailedMessage("Invalid Path",
                                      "Reason: frame " + std::to_string(bad->first) + " would hold a " + bad->second +

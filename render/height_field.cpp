@@ -239,6 +239,9 @@ THeightField::TContact THeightField::Traverse(const double o[3], const double d[
                                               double from) const
 {
     TContact none;
+    // A ray from infinity, or along a direction made of one, has no cell to start in.
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(o[k]) || !std::isfinite(d[k])) return none;
     double tMin = 0, tMax = 0;
     if (!Clip(o, d, maxDistance, tMin, tMax)) return none;
     tMin = std::max(tMin, from);
@@ -373,6 +376,7 @@ double THeightField::ConeClearance(const TVector3& origin, const TVector3& axis,
     ToGrid(origin, axis, FView, FCellX, FCellZ, o, d);
     if (!(o[0] >= -0.5 && o[0] <= FView.Width - 0.5 && o[2] >= -0.5 && o[2] <= FView.Depth - 0.5)) return 0;
     if (!(halfAngle >= 0) || !std::isfinite(halfAngle)) return 0;
+    if (!std::isfinite(o[1]) || !std::isfinite(d[0]) || !std::isfinite(d[1]) || !std::isfinite(d[2])) return 0;
     // A point at distance t along a ray of the cone lies within t * halfAngle of the axis's point at
     // t, so the cone is clear of a block's ground where a ball of that radius round the axis is: the
     // block's eight neighbours hold the ball's sideways reach while it is no wider than a block.

@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 #include "util/fresh_file.h"
@@ -203,15 +206,39 @@ TFileRead ReadRegularFile(const std::string& path, size_t limit)
     return result;
 }
 
-std::optional<std::string> ReplaceFile(const std::string& path, std::string_view bytes, size_t limit)
+namespace {
+
+// A new file written and synced under a temporary name beside its target, not yet renamed over it.
+// Its temporary goes when it is dropped, unless it was put in place.
+struct TPrepared {
+    TDescriptor Folder;
+    TFreshFile Temporary;
+    std::string Target;  // the path replaced
+    std::string Name;    // the target's name in Folder
+    TPendingFile Pending;
+    bool Placed = false;
+    ~TPrepared()
+    {
+        if (!Placed && Folder.Get() >= 0) RemoveFreshFile(Folder.Get(), Temporary);
+    }
+};
+
+// Writes `bytes` beside `path` (followed when it is a link and `followLink`; else a link there is
+// itself replaced): the old file must be a regular file of at most limit bytes the user may write, or
+// missing; its mode and owner go to the new one. The reason of a failure.
+std::optional<std::string> Prepare(TPrepared& file, const std::string& path, std::string_view bytes, size_t limit,
+                                   bool followLink)
 {
-    const TFileSizeSignalIgnored fileSizeSignal;
-    const std::string target = SaveTarget(path);
+    file.Target = followLink ? SaveTarget(path) : path;
+    file.Name = NameOf(file.Target);
+    const std::string& target = file.Target;
 
     // The old file, inspected on its descriptor: its mode and owner go to the new one.
     bool exists = false;
     struct stat old {};
-    {
+    if (!followLink) {
+        if (::lstat(target.c_str(), &old) == 0 && S_ISDIR(old.st_mode)) return SystemReason(EISDIR);
+    } else {
         TDescriptor fd(OpenForInspection(target));
         if (fd.Get() >= 0) {
             if (::fstat(fd.Get(), &old) != 0) return SystemReason(errno);
@@ -224,49 +251,136 @@ std::optional<std::string> ReplaceFile(const std::string& path, std::string_view
         }
     }
 
-    TDescriptor folder(::open(FolderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (folder.Get() < 0) return SystemReason(errno);
+    file.Folder.Reset(::open(FolderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (file.Folder.Get() < 0) return SystemReason(errno);
     // An interrupted save leaves no temporary behind: a signal handler removes it.
-    TPendingFile pending;
-    TFreshFile temporary =
-        CreateFreshFile(folder.Get(), NameOf(target), exists ? (old.st_mode & 0777) : 0666, false, &pending);
-    TDescriptor fd(temporary.Fd);
+    file.Temporary =
+        CreateFreshFile(file.Folder.Get(), file.Name, exists ? (old.st_mode & 0777) : 0666, false, &file.Pending);
+    TDescriptor fd(file.Temporary.Fd);
+    file.Temporary.Fd = -1;
     if (fd.Get() < 0) return SystemReason(errno);
-    const auto fail = [&](int error, const char* during) -> std::optional<std::string> {
-        fd.Reset();
-        RemoveFreshFile(folder.Get(), temporary);
-        return SystemReason(error) + during;
-    };
 
     if (exists) {
         // Saving as another user (root, say) keeps the file theirs; where that is not allowed, the
         // group if it can, and otherwise the file becomes the saver's as with any editor.
         if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd.Get(), old.st_uid, old.st_gid) != 0)
             (void)::fchown(fd.Get(), static_cast<uid_t>(-1), old.st_gid);
-        if (::fchmod(fd.Get(), old.st_mode & 0777) != 0) return fail(errno, " (setting the file's mode)");
+        if (::fchmod(fd.Get(), old.st_mode & 0777) != 0) return SystemReason(errno) + " (setting the file's mode)";
     }
-    if (const int error = StepFailure("write")) return fail(error, "");
-    if (!WriteAll(fd.Get(), bytes)) return fail(errno, "");
+    if (const int error = StepFailure("write")) return SystemReason(error);
+    if (!WriteAll(fd.Get(), bytes)) return SystemReason(errno);
     // The new file must be on the disk before it takes the old one's place.
     int error = StepFailure("sync");
     if (error == 0 && ::fdatasync(fd.Get()) != 0) error = errno;
-    if (error != 0) return fail(error, " (syncing the file to disk)");
-    if (fd.Close() != 0) return fail(errno, "");
-    error = StepFailure("rename");
-    if (error != 0) return fail(error, " (replacing the old file)");
-    if (const auto refused = RenameFreshFile(folder.Get(), temporary, NameOf(target))) {
-        RemoveFreshFile(folder.Get(), temporary);
-        return *refused + " (replacing the old file)";
-    }
-    pending.Release();
+    if (error != 0) return SystemReason(error) + " (syncing the file to disk)";
+    if (fd.Close() != 0) return SystemReason(errno);
+    return std::nullopt;
+}
 
-    // The rename itself on the disk. A folder that cannot be synced (EINVAL) keeps it all the same.
-    error = StepFailure("sync folder");
+// The folder of `target` synced, so that its renames survive a power loss. A folder that cannot be
+// synced (EINVAL) keeps them all the same.
+std::optional<std::string> SyncFolderOf(const std::string& target)
+{
+    int error = StepFailure("sync folder");
     if (error == 0) {
         TDescriptor synced(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (synced.Get() < 0 || ::fsync(synced.Get()) != 0) error = errno;
     }
     if (error != 0 && error != EINVAL)
         return SystemReason(error) + " (syncing the folder: the file is saved but may not survive a power loss)";
+    return std::nullopt;
+}
+
+// Renames the old file at the prepared target aside, under a hidden name of its own; the name, or
+// empty when there was none. Throws the errno when it cannot.
+std::string MoveAside(const TPrepared& file)
+{
+    struct stat info {};
+    if (::fstatat(file.Folder.Get(), file.Name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return {};
+    for (int attempt = 0;; ++attempt) {
+        const std::string aside =
+            "." + file.Name.substr(0, 100) + "." + std::to_string(::getpid()) + "-was-" + std::to_string(attempt);
+        if (::renameat2(file.Folder.Get(), file.Name.c_str(), file.Folder.Get(), aside.c_str(), RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno != EEXIST || attempt > 100) throw std::system_error(errno, std::generic_category());
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> ReplaceFile(const std::string& path, std::string_view bytes, size_t limit)
+{
+    const TFileSizeSignalIgnored fileSizeSignal;
+    TPrepared file;
+    if (const auto failure = Prepare(file, path, bytes, limit, true)) return failure;
+    if (const int error = StepFailure("rename")) return SystemReason(error) + " (replacing the old file)";
+    if (const auto refused = RenameFreshFile(file.Folder.Get(), file.Temporary, file.Name))
+        return *refused + " (replacing the old file)";
+    file.Placed = true;
+    file.Pending.Release();
+    return SyncFolderOf(file.Target);
+}
+
+std::optional<TPairFailure> ReplaceFilePair(const std::string& path, std::string_view bytes,
+                                            const std::string& companion, std::string_view companionBytes,
+                                            const std::function<void()>& beforeRenames)
+{
+    const TFileSizeSignalIgnored fileSizeSignal;
+    TPrepared main, second;
+    if (const auto failure = Prepare(main, path, bytes, std::numeric_limits<size_t>::max(), true))
+        return TPairFailure{path, *failure};
+    if (const auto failure = Prepare(second, companion, companionBytes, std::numeric_limits<size_t>::max(), false))
+        return TPairFailure{companion, *failure};
+
+    // One writer of the pair at a time: another waits here, so the pair in place is always one run's.
+    TDescriptor lock(::open(FolderOf(companion).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (lock.Get() >= 0)
+        while (::flock(lock.Get(), LOCK_EX) != 0 && errno == EINTR) {}
+    beforeRenames();
+
+    std::string mainAside, secondAside;
+    bool mainPlaced = false;
+    const auto undo = [&] {
+        if (mainPlaced) {
+            if (!mainAside.empty())
+                ::renameat(main.Folder.Get(), mainAside.c_str(), main.Folder.Get(), main.Name.c_str());
+            else
+                ::unlinkat(main.Folder.Get(), main.Name.c_str(), 0);
+        } else if (!mainAside.empty()) {
+            ::renameat2(main.Folder.Get(), mainAside.c_str(), main.Folder.Get(), main.Name.c_str(), RENAME_NOREPLACE);
+        }
+        if (!secondAside.empty())
+            ::renameat2(second.Folder.Get(), secondAside.c_str(), second.Folder.Get(), second.Name.c_str(),
+                        RENAME_NOREPLACE);
+    };
+    const auto place = [](TPrepared& file) {
+        if (const int error = StepFailure("rename")) return SystemReason(error);
+        if (const auto refused = RenameFreshFile(file.Folder.Get(), file.Temporary, file.Name)) return *refused;
+        file.Placed = true;
+        file.Pending.Release();
+        return std::string();
+    };
+    const std::string* moving = &companion;
+    try {
+        secondAside = MoveAside(second);
+        moving = &path;
+        mainAside = MoveAside(main);
+    } catch (const std::system_error& error) {
+        undo();
+        return TPairFailure{*moving, SystemReason(error.code().value()) + " (replacing the old file)"};
+    }
+    if (const std::string refused = place(main); !refused.empty()) {
+        undo();
+        return TPairFailure{path, refused + " (replacing the old file)"};
+    }
+    mainPlaced = true;
+    if (const std::string refused = place(second); !refused.empty()) {
+        undo();
+        return TPairFailure{companion, refused + " (replacing the old file)"};
+    }
+    if (!mainAside.empty()) ::unlinkat(main.Folder.Get(), mainAside.c_str(), 0);
+    if (!secondAside.empty()) ::unlinkat(second.Folder.Get(), secondAside.c_str(), 0);
+    if (const auto failure = SyncFolderOf(main.Target)) return TPairFailure{path, *failure};
+    if (const auto failure = SyncFolderOf(second.Target)) return TPairFailure{companion, *failure};
     return std::nullopt;
 }

@@ -29,6 +29,23 @@ TFileRead ReadRegularFile(const std::string& path, size_t limit);
 // of a failure; the old file is then untouched, except when only the final sync of the folder failed.
 std::optional<std::string> ReplaceFile(const std::string& path, std::string_view bytes, size_t limit);
 
-// Tests make a step of ReplaceFile fail: the hook gets "write", "sync", "rename" or "sync folder" and
+// Which file of a pair could not be replaced, and why.
+struct TPairFailure {
+    std::string Path;
+    std::string Reason;
+};
+
+// Replaces `path` as ReplaceFile does (no size limit) and `companion` with it: a name the user never
+// gave, so a link or anything else planted there is replaced, never followed (a folder is refused).
+// Both are written and synced under temporary names first; then, under a lock on the companion's
+// folder that keeps another writer of the pair waiting, `beforeRenames` is called (it may throw, to
+// stop with nothing changed), the old files are renamed aside, the new ones put in place and the old
+// ones removed. A step that fails puts the old ones back. The file that failed and why.
+std::optional<TPairFailure> ReplaceFilePair(const std::string& path, std::string_view bytes,
+                                            const std::string& companion, std::string_view companionBytes,
+                                            const std::function<void()>& beforeRenames);
+
+// Tests make a step of ReplaceFile (and ReplaceFilePair) fail: the hook gets "write", "sync", "rename"
+// or "sync folder" and
 // returns the errno to fail it with, or 0. The product never sets it; an empty function removes it.
 void SetFileStepFailHook(std::function<int(std::string_view step)> hook);

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +14,32 @@
 #include "util/pending_files.h"
 
 namespace {
+
+// "." + the target's first 100 bytes + ".": how every temporary of the target begins.
+std::string TemporaryStem(const std::string& target)
+{
+    return "." + target.substr(0, 100) + ".";
+}
+
+// Whether `name` is a temporary of `target`: its stem, then PID-N-RAND.
+bool IsTemporaryOf(const std::string& name, const std::string& target)
+{
+    const std::string stem = TemporaryStem(target);
+    if (name.compare(0, stem.size(), stem) != 0) return false;
+    int dashes = 0;
+    bool digit = false;
+    for (size_t at = stem.size(); at < name.size(); ++at) {
+        if (name[at] == '-' && digit) {
+            ++dashes;
+            digit = false;
+        } else if (name[at] >= '0' && name[at] <= '9') {
+            digit = true;
+        } else {
+            return false;
+        }
+    }
+    return dashes == 2 && digit;
+}
 
 unsigned RandomNumber()
 {
@@ -26,7 +54,7 @@ unsigned RandomNumber()
 TFreshFile CreateFreshFile(int folderFd, const std::string& target, mode_t mode, bool readable, TPendingFile* pending)
 {
     static std::atomic<unsigned> counter{0};
-    const std::string stem = "." + target.substr(0, 100) + "." + std::to_string(::getpid()) + "-";
+    const std::string stem = TemporaryStem(target) + std::to_string(::getpid()) + "-";
     const int access = readable ? O_RDWR : O_WRONLY;
     TFreshFile file;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -78,4 +106,40 @@ std::optional<std::string> RenameFreshFile(int folderFd, const TFreshFile& file,
 void RemoveFreshFile(int folderFd, const TFreshFile& file)
 {
     if (!file.Name.empty() && FreshFileIntact(folderFd, file)) ::unlinkat(folderFd, file.Name.c_str(), 0);
+}
+
+bool HoldFreshFile(int folderFd, const TFreshFile& file)
+{
+    if (::flock(file.Fd, LOCK_EX | LOCK_NB) != 0) return false;
+    if (FreshFileIntact(folderFd, file)) return true;
+    errno = ENOENT;
+    return false;
+}
+
+void RemoveAbandonedFreshFiles(int folderFd, const std::string& target)
+{
+    const int listing = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;
+    DIR* folder = ::fdopendir(listing);
+    if (folder == nullptr) {
+        ::close(listing);
+        return;
+    }
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (!IsTemporaryOf(name, target)) continue;
+        const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held {};
+        // Unheld, and still the file under that name: no run has it.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            TFreshFile file;
+            file.Name = name;
+            file.Device = held.st_dev;
+            file.Inode = held.st_ino;
+            RemoveFreshFile(folderFd, file);
+        }
+        ::close(fd);
+    }
+    ::closedir(folder);
 }

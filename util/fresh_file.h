@@ -31,3 +31,12 @@ std::optional<std::string> RenameFreshFile(int folderFd, const TFreshFile& file,
 
 // Removes the temporary, when its name still holds the file made.
 void RemoveFreshFile(int folderFd, const TFreshFile& file);
+
+// Locks the temporary for as long as its descriptor (or a copy of it, in a child) is open, so that
+// RemoveAbandonedFreshFiles leaves it alone; false, with errno, when it cannot, or when its name no
+// longer holds the file made.
+bool HoldFreshFile(int folderFd, const TFreshFile& file);
+
+// Removes the temporaries of `target` in the folder open as `folderFd` that no process holds any
+// more (HoldFreshFile): those of runs that were killed.
+void RemoveAbandonedFreshFiles(int folderFd, const std::string& target);

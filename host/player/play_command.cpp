@@ -109,7 +109,7 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
     const auto start = std::chrono::steady_clock::now();
     const int total = int(frames.size());
     THostTerrain terrain = LoadChosenTerrain(options.Terrain);
-    Exaggerate(options.HeightFactor(), terrain, frames);
+    Exaggerate(options.HeightFactor(), terrain, frames, firstNumber);
     TRenderSettings settings = RenderSettingsFor(options, terrain);
     const std::unique_ptr<TDrapeTexture> drape = options.Drape.empty() ? nullptr : LoadDrape(options.Drape, terrain);
     settings.Drape = drape.get();
@@ -162,8 +162,13 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
         if (video) video->Finish();
         ThrowIfInterrupted();
         // Everything is written: the frames, the sheet and the video go in place together.
-        folder.PutInPlace();
-        if (video) video->PutInPlace();
+        if (video) {
+            const TBesideFile finished = video->Finished();
+            folder.PutInPlace(&finished);
+            video->Placed();
+        } else {
+            folder.PutInPlace();
+        }
         progress.Clear();
         sheetPath = InFolder(options.OutDir, "sheet.png");
     } catch (const TInterrupted& interruption) {

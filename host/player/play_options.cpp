@@ -58,9 +58,12 @@ TSunPosition ReadSun(const std::string& text)
 
 TSolarTime ReadSunAt(const std::string& text)
 {
-    // YYYY-MM-DD HH:MM
+    // YYYY-MM-DD HH:MM, every field its digits alone (no sign); the years the NOAA's series are made for.
+    constexpr int FirstYear = 1901, LastYear = 2099;
     TSolarTime time;
-    const bool shaped = text.size() == 16 && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':';
+    bool shaped = text.size() == 16 && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':';
+    for (const size_t at : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15})
+        shaped = shaped && at < text.size() && text[at] >= '0' && text[at] <= '9';
     if (!shaped || !ReadWhole(text, 0, 4, time.Year) || !ReadWhole(text, 5, 7, time.Month) ||
         !ReadWhole(text, 8, 10, time.Day) || !ReadWhole(text, 11, 13, time.Hour) ||
         !ReadWhole(text, 14, 16, time.Minute) || time.Month < 1 || time.Month > 12 || time.Day < 1 ||
@@ -68,6 +71,9 @@ TSolarTime ReadSunAt(const std::string& text)
         throw THostError("--sun-at needs \"YYYY-MM-DD HH:MM\", a date and a local solar time (hours 00 to 23), "
                          "not '" +
                          text + "'");
+    if (time.Year < FirstYear || time.Year > LastYear)
+        throw THostError("--sun-at needs a year from " + std::to_string(FirstYear) + " to " + std::to_string(LastYear) +
+                         ", the years its solar formula is made for, not '" + text + "'");
     return time;
 }
 

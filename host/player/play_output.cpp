@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -59,16 +60,19 @@ void CheckWritableFile(const std::string& path)
 TOutputFolder::TOutputFolder(const std::string& folder) : FPath(folder), FMade(PrepareOutputFolder(folder))
 {
     FFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (FFd < 0) {
-        const int error = errno;
+    try {
+        if (FFd < 0) throw THostError("cannot write into " + folder + ": " + std::strerror(errno));
+        FWork = std::make_unique<TWorkFolder>(FFd, folder);
+    } catch (...) {
+        if (FFd >= 0) ::close(FFd);
         if (FMade) ::rmdir(folder.c_str());
-        throw THostError("cannot write into " + folder + ": " + std::strerror(error));
+        throw;
     }
 }
 
 TOutputFolder::~TOutputFolder()
 {
-    for (const TWritten& written : FWritten) RemoveFreshFile(FFd, written.File);
+    FWork.reset();
     ::close(FFd);
     if (FMade) ::rmdir(FPath.c_str());
 }
@@ -76,16 +80,19 @@ TOutputFolder::~TOutputFolder()
 void TOutputFolder::Write(const std::string& name, const std::function<void(const TByteSink&)>& produce)
 {
     const std::string path = InFolder(FPath, name);
-    TFreshFile file = CreateFreshFile(FFd, name, 0666);
-    if (file.Fd < 0) throw THostError("cannot write " + path + ": " + std::strerror(errno));
-    const int fd = file.Fd;
-    file.Fd = -1;
+    const int work = FWork->Fd();
+    int fd;
+    do fd = ::openat(work, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) throw THostError("cannot write " + path + ": " + std::strerror(errno));
+    struct stat info {};
     // The temporary goes on every way out but the last.
     const auto abandon = [&] {
         ::close(fd);
-        RemoveFreshFile(FFd, file);
+        ::unlinkat(work, name.c_str(), 0);
     };
     try {
+        if (::fstat(fd, &info) != 0) throw std::system_error(errno, std::generic_category());
         produce([&](const char* data, size_t size) {
             ThrowIfInterrupted();
             WriteAll(fd, data, size);
@@ -103,30 +110,26 @@ void TOutputFolder::Write(const std::string& name, const std::function<void(cons
     }
     if (::close(fd) != 0) {
         const int error = errno;
-        RemoveFreshFile(FFd, file);
+        ::unlinkat(work, name.c_str(), 0);
         throw THostError("cannot write " + path + ": " + std::strerror(error));
     }
     const std::lock_guard lock(FMutex);
-    FWritten.push_back({name, file});
+    FWritten.push_back({name, info.st_dev, info.st_ino});
 }
 
-void TOutputFolder::PutInPlace()
+void TOutputFolder::PutInPlace(const TBesideFile* beside)
 {
     const std::lock_guard lock(FMutex);
-    for (const TWritten& written : FWritten)
-        if (!FreshFileIntact(FFd, written.File))
+    std::vector<std::string> names;
+    for (const TWritten& written : FWritten) {
+        struct stat info {};
+        if (::fstatat(FWork->Fd(), written.Name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            info.st_dev != written.Device || info.st_ino != written.Inode)
             throw THostError("cannot put " + InFolder(FPath, written.Name) +
                              " in place: its temporary file was replaced while it was written");
-    // Those renamed before a failure are gone from their temporary names, which the destructor finds.
-    for (const TWritten& written : FWritten)
-        if (const auto refused = RenameFreshFile(FFd, written.File, written.Name))
-            throw THostError("cannot put " + InFolder(FPath, written.Name) + " in place: " + *refused);
+        names.push_back(written.Name);
+    }
+    FWork->PutInPlace(names, beside);
     FWritten.clear();
     FMade = false;
-    // The renames on the disk; a folder that cannot be synced keeps them all the same.
-    const int synced = ::open(FPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (synced >= 0) {
-        (void)::fsync(synced);
-        ::close(synced);
-    }
 }

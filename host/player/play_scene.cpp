@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
 #include "host/dem/geo_transform.h"
 #include "host/kit/host_error.h"
@@ -17,11 +19,38 @@ TPinholeCamera CameraOf(const TScriptFrame& frame, double fovDegrees, int width,
                           fovDegrees, width, height);
 }
 
-void Exaggerate(double factor, THostTerrain& terrain, std::vector<TScriptFrame>& frames)
+namespace {
+
+// "3.4e+38": a height in the refusal's words.
+std::string Rough(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", value);
+    return text;
+}
+
+}  // namespace
+
+void Exaggerate(double factor, THostTerrain& terrain, std::vector<TScriptFrame>& frames, int firstNumber)
 {
     if (factor == 1) return;
     const double low = terrain.MinElevation;
     auto scaled = [&](double y) { return low + (y - low) * factor; };
+    // The grid and the frames are singles: a height beyond their range would become infinite and
+    // the rays through it meaningless, so the factor is refused before anything is scaled.
+    const auto refuse = [&](const std::string& what, double from) {
+        throw THostError("--exaggerate " + Rough(factor) + " takes " + what + " from " + Rough(from) + " to " +
+                         Rough(scaled(from)) + ", beyond the largest height the player holds (" +
+                         Rough(std::numeric_limits<float>::max()) + ")");
+    };
+    const auto fits = [&](double y) { return std::fabs(scaled(y)) <= std::numeric_limits<float>::max(); };
+    if (!fits(terrain.MaxElevation)) refuse("the highest ground", terrain.MaxElevation);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const TScriptFrame& frame = frames[i];
+        if (!fits(frame.CameraY)) refuse("the camera of frame " + std::to_string(firstNumber + int(i)), frame.CameraY);
+        if (HasTargetHeight(frame) && !fits(frame.TargetY))
+            refuse("the target of frame " + std::to_string(firstNumber + int(i)), frame.TargetY);
+    }
     float* heights = terrain.Heights.get();
     for (int64_t cell = 0; cell < terrain.CellCount(); ++cell) heights[cell] = float(scaled(heights[cell]));
     terrain.MaxElevation = scaled(terrain.MaxElevation);

@@ -32,8 +32,10 @@ TPinholeCamera CameraOf(const TScriptFrame& frame, double fovDegrees, int width,
 
 // Heights scaled by `factor` about the terrain's lowest elevation, Y' = low + (Y - low) * factor, in
 // the grid and in the frames' cameras and targets alike, so that a camera stays as high above the
-// ground, relative to the relief, as it was. A target height of -1 (none) stays -1.
-void Exaggerate(double factor, THostTerrain& terrain, std::vector<TScriptFrame>& frames);
+// ground, relative to the relief, as it was. A target height of -1 (none) stays -1. Throws THostError,
+// changing nothing, when a height would leave the range of a single (naming the frame by its number,
+// the first being `firstNumber`).
+void Exaggerate(double factor, THostTerrain& terrain, std::vector<TScriptFrame>& frames, int firstNumber = 0);
 
 // The render settings the options ask for on this (exaggerated) terrain: the water level exaggerated
 // with the heights, --sun-at turned into the sun's azimuth and altitude over the terrain's centre. Throws THostError for --sun-at on a terrain without a map

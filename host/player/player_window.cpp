@@ -286,7 +286,7 @@ int RunPlayerWindow(const TPlayOptions& options, const std::vector<TScriptFrame>
     THostTerrain terrain = LoadChosenTerrain(options.Terrain);
     // The look of the frames as `play --out` renders them: exaggerated, the sun placed, the drape read.
     std::vector<TScriptFrame> played = frames;
-    Exaggerate(options.HeightFactor(), terrain, played);
+    Exaggerate(options.HeightFactor(), terrain, played, firstNumber);
     TRenderSettings look = RenderSettingsFor(options, terrain);
     const std::unique_ptr<TDrapeTexture> drape = options.Drape.empty() ? nullptr : LoadDrape(options.Drape, terrain);
     look.Drape = drape.get();

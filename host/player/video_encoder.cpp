@@ -70,6 +70,15 @@ long long CpuTicks(pid_t pid)
     return ticks;
 }
 
+// "ffmpeg was killed by SIGKILL": how an ffmpeg that a signal ended ended, or empty.
+std::string EndedBySignal(int status)
+{
+    if (!WIFSIGNALED(status)) return {};
+    const int signal = WTERMSIG(status);
+    const char* name = ::sigabbrev_np(signal);
+    return "ffmpeg was killed by " + (name != nullptr ? "SIG" + std::string(name) : "signal " + std::to_string(signal));
+}
+
 void CloseIfOpen(int& fd)
 {
     if (fd >= 0) ::close(fd);
@@ -137,7 +146,14 @@ TVideoEncoder::TVideoEncoder(const std::string& path, int width, int height, int
     FName = std::filesystem::path(path).filename().string();
     FFolder = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (FFolder < 0) throw THostError("cannot write the video " + path + ": " + std::strerror(errno));
+    RemoveAbandonedFreshFiles(FFolder, FName);
     FOutput = CreateFreshFile(FFolder, FName, 0666);
+    if (FOutput.Fd >= 0 && !HoldFreshFile(FFolder, FOutput)) {
+        const int error = errno;
+        CloseIfOpen(FOutput.Fd);
+        RemoveFreshFile(FFolder, FOutput);
+        errno = error;
+    }
     if (FOutput.Fd < 0) {
         const int error = errno;
         CloseIfOpen(FFolder);
@@ -311,6 +327,7 @@ void TVideoEncoder::Send(const uint8_t* data, size_t size)
         while (!Reaped()) Await(false);
         ReadMessages();
         const std::string message = LastLine(FMessages);
+        if (const std::string killed = EndedBySignal(FStatus); !killed.empty()) Fail(killed);
         Fail(message.empty() ? "ffmpeg stopped reading frames" : "ffmpeg: " + message);
     }
 }
@@ -339,8 +356,26 @@ void TVideoEncoder::Finish()
     if (!WIFEXITED(FStatus) || WEXITSTATUS(FStatus) != 0) {
         const std::string message = LastLine(FMessages);
         if (WIFEXITED(FStatus) && WEXITSTATUS(FStatus) == 127) Fail("ffmpeg could not be run");
+        if (const std::string killed = EndedBySignal(FStatus); !killed.empty()) Fail(killed);
         Fail(message.empty() ? "ffmpeg failed" : "ffmpeg: " + message);
     }
+}
+
+TBesideFile TVideoEncoder::Finished() const
+{
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::path(FPath).parent_path();
+    if (folder.empty()) folder = ".";
+    const std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+    std::string shown = error ? folder.string() : absolute.lexically_normal().string();
+    if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    return {shown, FName, FOutput};
+}
+
+void TVideoEncoder::Placed()
+{
+    FPlaced = true;
+    Abandon();
 }
 
 void TVideoEncoder::PutInPlace()

@@ -5,7 +5,9 @@
 // have planted there), and is renamed over the target only when ffmpeg has succeeded and the
 // temporary is still the file written; a failed or interrupted run leaves no video. ffmpeg never
 // outlives the run: it dies with the host and is killed and waited for on every way out. One that
-// takes no frame data and does no work for 10 s has stopped, and the run fails saying so.
+// takes no frame data and does no work for 10 s has stopped, and the run fails saying so. The
+// temporary is locked while the run (or its ffmpeg) lives, and the next run into the same video
+// removes those whose run was killed.
 #pragma once
 
 #include <chrono>
@@ -14,6 +16,7 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "host/player/output_work_folder.h"
 #include "util/fresh_file.h"
 
 // The ffmpeg program on PATH, or empty.
@@ -58,6 +61,9 @@ public:
     void Finish();
     // Renames the finished video over the target. Throws THostError.
     void PutInPlace();
+    // The finished video, for the output folder to put in place with its files; then Placed().
+    TBesideFile Finished() const;
+    void Placed();
 
 private:
     using TClock = std::chrono::steady_clock;

@@ -1,9 +1,12 @@
 #include "host/tools/export_origin.h"
 
 #include <cstdio>
-#include <limits>
+#include <optional>
 
 #include "host/kit/flight_tools.h"
+#include "host/kit/host_error.h"
+#include "host/kit/interruption.h"
+#include "host/kit/run_inputs.h"
 #include "util/file_bytes.h"
 
 TExportMap ExportMapOf(const THostTerrain& terrain, TOriginRule servedRule, TOriginRule writtenRule)
@@ -50,16 +53,19 @@ std::string OriginRecordPath(const std::string& out)
 
 void WriteWithOriginRecord(const std::string& out, const std::string& text, const std::string& record)
 {
-    // The output first, so that a folder that cannot be written is named as the user gave it.
-    const TFileRead before = ReadRegularFile(out, std::numeric_limits<size_t>::max());
-    WriteToolOutput(out, text);
+    const std::string recordPath = OriginRecordPath(out);
+    for (const std::string& path : {out, recordPath})
+        if (const auto role = InputRoleOf(path))
+            throw THostError(path + ": cannot write the output: it is " + *role + ", an input of this run");
+    // A signal while the two are written stops the export with neither replaced; once their renames
+    // have begun, they are finished and the export ends as it would have.
+    const TDeferredInterruption deferred;
+    std::optional<TPairFailure> failure;
     try {
-        WriteToolOutput(OriginRecordPath(out), record);
-    } catch (...) {
-        if (before.Status == TFileRead::Read)
-            ReplaceFile(out, before.Bytes, std::numeric_limits<size_t>::max());
-        else
-            std::remove(out.c_str());
-        throw;
+        failure = ReplaceFilePair(out, text, recordPath, record, [] { ThrowIfInterrupted(); });
+    } catch (const TInterrupted& interruption) {
+        throw TInterrupted(interruption.Signal(), std::string(interruption.what()) + ": nothing was written");
     }
+    if (failure) throw THostError(failure->Path + ": cannot write the output: " + failure->Reason);
+    SetInterruptionNote(nullptr);
 }

@@ -21,7 +21,8 @@ std::string OriginNote(const TExportMap& map, const THostTerrain& terrain, const
 // The file beside `out` that records the origin of its positions: "OUT.origin.json".
 std::string OriginRecordPath(const std::string& out);
 
-// Writes `text` to `out` and `record` to OriginRecordPath(out), both or neither as far as the system
-// allows: the output first, put back as it was when the record cannot be written. Throws THostError
-// naming the file.
+// Writes `text` to `out` and `record` to OriginRecordPath(out), both or neither: both are written
+// first, then both renamed into place together, the old ones renamed aside until both are (the
+// record's name is made fresh, never written through a link there). Throws THostError naming the
+// file, or TInterrupted when a signal came before the renames.
 void WriteWithOriginRecord(const std::string& out, const std::string& text, const std::string& record);

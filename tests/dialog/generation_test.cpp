@@ -2,6 +2,7 @@
 // the plan view, and the generate command.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
@@ -398,8 +399,10 @@ TEST(Generation, PointsThatNameNoPixelAreNotDrawn)
 }
 
 // Points of a loaded script so far out that a frame's world position passes a single's range (or is
-// no number): Generate keeps no frame, says "Invalid Path" with the frame and the field, and a save
-// then writes the path without frames. Points far out but within the range generate as ever.
+// no number): Generate keeps no frame, says "Invalid Path" with the frame and the field, leaves the
+// frame buffer as the generation before left it (so Reset and a save write that frame 0, never the
+// refused one's), and a save then writes the path without frames. Points far out but within the
+// range generate as ever.
 TEST(Generation, FramesThatAreNotFiniteAreRefused)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -432,6 +435,11 @@ TEST(Generation, FramesThatAreNotFiniteAreRefused)
         ASSERT_TRUE(f.Model.FormCreate());
         std::vector<TPathPoint> camera = CameraPoints(6), view = ViewPoints(6);
         (c.View ? view : camera)[static_cast<size_t>(c.Point)].*c.Field = c.Value;
+        // A generation of another path first, whose frames the refused one must leave as they were.
+        f.Controls.Speed = "Slow";
+        f.SetPath(ptFlight, CameraPoints(5), ViewPoints(5));
+        f.Model.GeneratePath();
+        const std::vector<TScriptFrame> earlier(f.Model.Frames(), f.Model.Frames() + FrameCapacity);
         f.SetPath(c.PathType, camera, view);
         f.Controls.Speed = "Very Fast";
         f.Model.GeneratePath();
@@ -449,6 +457,11 @@ TEST(Generation, FramesThatAreNotFiniteAreRefused)
         EXPECT_EQ(f.Prompts.Messages[0].Text, "Invalid Path");
         EXPECT_EQ(f.Prompts.Messages[0].Icon, TMessageIcon::Error);
         EXPECT_EQ(f.Prompts.Messages[0].Detail, c.Detail);
+        EXPECT_EQ(std::memcmp(f.Model.Frames(), earlier.data(), sizeof(TScriptFrame) * FrameCapacity), 0)
+            << "the refused generation left the frame buffer as it was";
+        f.Model.ResetPathClick();
+        EXPECT_EQ(f.Model.LastFrame(), 0);
+        EXPECT_EQ(std::memcmp(&f.Model.Frames()[0], &earlier[0], sizeof(TScriptFrame)), 0) << "Save writes this";
 
         // The same path, its far-off point brought back, generates its frames again without a word.
         f.SetPath(c.PathType, CameraPoints(6), ViewPoints(6));

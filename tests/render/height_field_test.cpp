@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -101,6 +102,23 @@ TEST(HeightField, RaysStraightUpAndDownAndAlongTheAxes)
         if (hit.Hit) {
             EXPECT_NEAR(hit.Distance, MarchedContact(field, origin, d, 5000, 0.01), 0.02);
         }
+    }
+}
+
+TEST(HeightField, ARayFromInfinityOrAlongANonFiniteDirectionMeetsNothing)
+{
+    const TBumpyTerrain terrain(16, 16, 0, 160, 0, 160);
+    const THeightField field(terrain.View);
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        TVector3 Origin, Direction;
+    } rays[] = {
+        {{55, inf, 85}, {0, -1, 0}},       {{55, -inf, 85}, {0, 1, 0}},        {{inf, 30, 85}, {-1, 0, 0}},
+        {{55, 1000, 85}, {nan, nan, nan}}, {{55, 3e38, 85}, {0.1, -inf, 0.1}}, {{nan, 30, 85}, {1, 0, 0}},
+    };
+    for (const auto& ray : rays) {
+        EXPECT_FALSE(field.Cast(ray.Origin, ray.Direction, inf).Hit) << ray.Origin.Y << " " << ray.Direction.Y;
+        EXPECT_EQ(field.ConeClearance(ray.Origin, ray.Direction, 0.01, 0.001), 0) << ray.Origin.Y;
     }
 }
 

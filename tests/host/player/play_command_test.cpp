@@ -234,6 +234,13 @@ TEST(PlayCommand, BadInputGivesOneLineNamingTheFileAndEntry)
         {"sun without altitude", nullptr, {"--sun", "90"}, "--sun needs AZIMUTH,ALTITUDE in degrees"},
         {"sun-at on no day", nullptr, {"--sun-at", "2023-02-29 10:00"}, "--sun-at needs \"YYYY-MM-DD HH:MM\""},
         {"sun-at without a time", nullptr, {"--sun-at", "2024-06-21"}, "--sun-at needs \"YYYY-MM-DD HH:MM\""},
+        {"sun-at with a signed minute", nullptr, {"--sun-at", "2024-06-21 12:-5"}, "--sun-at needs \"YYYY-MM-DD"},
+        {"sun-at with a signed hour", nullptr, {"--sun-at", "2024-06-21 +9:05"}, "--sun-at needs \"YYYY-MM-DD"},
+        {"sun-at before year one", nullptr, {"--sun-at", "-001-06-21 12:00"}, "--sun-at needs \"YYYY-MM-DD"},
+        {"sun-at out of the formula's years",
+         nullptr,
+         {"--sun-at", "1500-06-21 12:00"},
+         "--sun-at needs a year from 1901 to 2099"},
         {"sun-at on the demo terrain",
          nullptr,
          {"--sun-at", "2024-06-21 09:00"},
@@ -268,6 +275,48 @@ TEST(PlayCommand, BadInputGivesOneLineNamingTheFileAndEntry)
             EXPECT_TRUE(Contains(run.Err, script)) << c.Name << ": the file is named: " << run.Err;
         }
         EXPECT_FALSE(fs::exists(dir.File("out"))) << c.Name << ": a refused run makes no output folder";
+    }
+}
+
+// Heights scaled past a single's range are refused before any frame; a camera near that range plays.
+TEST(PlayCommand, AnExaggerationBeyondASingleIsRefusedBeforeAnyFrame)
+{
+    TTempDir dir;
+    // Elevations up to 1e37 on a 40 m grid, and a flight high above it.
+    std::string asc = "ncols 4\nnrows 4\nxllcorner 0\nyllcorner 0\ncellsize 10\n";
+    for (int cell = 0; cell < 16; ++cell) asc += (cell == 5 ? "1e37" : std::to_string(cell * 10)) + " ";
+    WriteText(dir.File("tall.asc"), asc + "\n");
+    WriteText(dir.File("tall.srp"), "[Path Data]\nFRAME-0=5:100:5:30:0:30:0:0:0\n");
+    std::string high = "[Path Data]\n";
+    for (int m = 0; m < 10; ++m) high += "FRAME-" + std::to_string(m) + "=2000:3e38:10000:5000:900:4000:0:0:0\n";
+    WriteText(dir.File("high.srp"), high);
+    const struct {
+        const char* Name;
+        std::vector<std::string> Options;
+        const char* Message;  // nullptr: it plays
+    } cases[] = {
+        {"cameras near a single's limit", {dir.File("high.srp")}, nullptr},
+        {"those cameras doubled",
+         {dir.File("high.srp"), "--exaggerate", "2", "--frames", "3-9"},
+         "--exaggerate 2 takes the camera of frame 3 from 3e+38 to 6e+38"},
+        {"tall ground a hundredfold",
+         {dir.File("tall.srp"), "--terrain", dir.File("tall.asc"), "--exaggerate", "100"},
+         "--exaggerate 100 takes the highest ground from 1e+37 to 1e+39"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"play"};
+        arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
+        arguments.insert(arguments.end(), {"--out", dir.File("out"), "--size", "32x18"});
+        const THostRun run = RunHost(arguments);
+        if (c.Message == nullptr) {
+            EXPECT_EQ(run.ExitCode, 0) << c.Name << ": " << run.Err;
+            fs::remove_all(dir.File("out"));
+            continue;
+        }
+        EXPECT_EQ(run.ExitCode, 1) << c.Name;
+        EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << c.Name << ": " << run.Err;
+        EXPECT_TRUE(Contains(run.Err, c.Message)) << c.Name << ": " << run.Err;
+        EXPECT_FALSE(fs::exists(dir.File("out"))) << c.Name << ": refused before the first frame";
     }
 }
 

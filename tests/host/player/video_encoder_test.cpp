@@ -4,6 +4,7 @@
 #include "host/player/video_encoder.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -98,6 +99,38 @@ TEST(VideoEncoder, ContainerByTheExtension)
     const std::string message = "--video needs a file name ending in .mp4, .m4v, .mov or .mkv, not 'flight.avi'";
     EXPECT_EQ(messageOf([] { TVideoEncoder("flight.avi", 4, 4, 30); }), message);
     EXPECT_EQ(messageOf([] { VideoToolsFor("flight.avi"); }), message);
+}
+
+// An ffmpeg that a signal ends, while it takes frames or after the last, is named with the signal.
+TEST(VideoEncoder, AnFfmpegKilledByASignalIsSaidSoNamingTheSignal)
+{
+    TTempDir dir;
+    const struct {
+        const char* Script;  // the fake ffmpeg's body
+        const char* Said;
+    } cases[] = {
+        {"kill -KILL $$", "ffmpeg was killed by SIGKILL"},
+        {"cat > /dev/null; kill -SEGV $$", "ffmpeg was killed by SIGSEGV"},
+    };
+    const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
+    for (const auto& c : cases) {
+        fs::create_directories(dir.File("fake"));
+        WriteText(dir.File("fake/ffmpeg"), std::string("#!/bin/sh\n") + c.Script + "\n");
+        fs::permissions(dir.File("fake/ffmpeg"), fs::perms::owner_all);
+        ::setenv("PATH", (dir.File("fake") + ":/usr/bin:/bin").c_str(), 1);
+        std::string message;
+        try {
+            TVideoEncoder video(dir.File("killed.mp4"), 64, 64, 30);
+            // More than a pipe holds, so that a writer finds a reader that has gone.
+            for (int frame = 0; frame < 20; ++frame) video.Write(std::vector<uint32_t>(64 * 64, 0xff336699u));
+            video.Finish();
+        } catch (const THostError& error) {
+            message = error.what();
+        }
+        ::setenv("PATH", oldPath.c_str(), 1);
+        EXPECT_EQ(message, "cannot write the video " + dir.File("killed.mp4") + ": " + c.Said) << c.Script;
+        EXPECT_FALSE(fs::exists(dir.File("killed.mp4")));
+    }
 }
 
 }  // namespace
