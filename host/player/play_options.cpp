@@ -5,6 +5,7 @@
 
 #include "host/kit/flight_tools.h"
 #include "host/kit/host_error.h"
+#include "host/player/play_record.h"
 #include "host/player/video_encoder.h"
 
 namespace {
@@ -223,6 +224,25 @@ TOptionTable<TPlayOptions> LookRows()
     };
 }
 
+// How the run goes: RUN in the usage.
+TOptionTable<TPlayOptions> RunRows()
+{
+    return {
+        TRow{"--threads", "N",
+             "render on N threads (default: one for each core the process may run\n"
+             "on, as taskset or a scheduler's CPU binding grants them)",
+             WholeNumberUpToInto(&TPlayOptions::Threads, 1, 1024, "threads, 1 to 1024")},
+        TRow{"--resume", "",
+             "keep the frames in --out DIR that an earlier run rendered from the same\n"
+             "script frames and the same look (its " +
+                 std::string(PlayRecordName) +
+                 " says which; each\n"
+                 "file is checked whole), render the others, and put the frames in\n"
+                 "place as they are done, so that a run killed half-way keeps them",
+             FlagInto(&TPlayOptions::Resume)},
+    };
+}
+
 TOptionTable<TPlayOptions> WindowRows()
 {
     return {
@@ -241,7 +261,7 @@ const TCommandLine<TPlayOptions>& PlayCommandLine()
 {
     static const TCommandLine<TPlayOptions> line{
         Joined<TPlayOptions>(
-            {PartRows(&TPlayOptions::Terrain, TerrainOptionRows()), OutputRows(), LookRows(), WindowRows()}),
+            {PartRows(&TPlayOptions::Terrain, TerrainOptionRows()), OutputRows(), LookRows(), RunRows(), WindowRows()}),
         ScriptArgument(&TPlayOptions::Script)};
     return line;
 }
@@ -259,6 +279,7 @@ TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments)
     if (!options.Window && options.OutDir.empty())
         throw THostError("play needs --out DIR for the frames, or --window (see --help)");
     if (options.DepthSky && !options.Depth) throw THostError("--depth-sky needs --depth");
+    if (options.Resume && options.Window) throw THostError("--resume keeps frames in --out DIR, not in a window");
     if (options.Window && (options.Depth || !options.Video.empty() || !options.OutDir.empty()))
         throw THostError("--window shows the frames; --out, --depth and --video write them: give one or the other");
     return options;
@@ -268,9 +289,9 @@ std::string PlayUsage()
 {
     return "Usage: terrain-host play SCRIPT [--terrain FILE|demo] --out DIR [--size WxH] [--fov DEG]\n"
            "                        [--frames A-B] [--depth [--depth-sky zero|far]]\n"
-           "                        [--video FILE.mp4 [--fps N] [--crf N]] [LOOK]\n"
+           "                        [--video FILE.mp4 [--fps N] [--crf N]] [--threads N] [--resume] [LOOK]\n"
            "       terrain-host play SCRIPT [--terrain FILE|demo] --window [--size WxH] [--fov DEG]\n"
-           "                        [--frames A-B] [--fps N] [LOOK]\n"
+           "                        [--frames A-B] [--fps N] [--threads N] [LOOK]\n"
            "  LOOK: [--samples N] [--sun AZ,ALT | --sun-at \"YYYY-MM-DD HH:MM\"] [--no-shadows]\n"
            "        [--colours " +
            ColoursNames() +
@@ -290,8 +311,14 @@ std::string PlayUsage()
            "Options:\n" +
            OptionsUsage(PlayCommandLine()) +
            "\n"
-           "Shows progress on stderr when it is a terminal. The files are written under hidden temporary\n"
-           "names and put in place together at the end: a run that fails or is interrupted leaves the\n"
-           "folder and the video as they were. Exit code: 0, 1 for an error, 130 or 143 when interrupted\n"
+           "Shows progress on stderr: a bar on a terminal, else (a batch job's log) a line every twentieth of\n"
+           "the frames or ten seconds. Beside the frames, " +
+           std::string(PlayRecordName) +
+           " records the script, the look and\n"
+           "each frame file's size and hash, for --resume and join. The files are written under hidden\n"
+           "temporary names and put in place together at the end: a run that fails or is interrupted leaves\n"
+           "the folder and the video as they were (with --resume, the frames go in place a twentieth at a\n"
+           "time, each batch whole, and the video and sheet at the end). Exit code: 0, 1 for an error, 130 or 143 when "
+           "interrupted\n"
            "by SIGINT or SIGTERM.\n";
 }

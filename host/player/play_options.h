@@ -36,6 +36,8 @@ struct TPlayOptions {
     std::optional<int> Crf;  // the video's constant quality, 0 lossless to 51; none: DefaultCrf
     bool Window = false;
     bool Help = false;
+    std::optional<int> Threads;  // --threads N; none: one a core the process may run on
+    bool Resume = false;         // keep the frames the folder holds from the same script and look
 
     // How the frames look (RenderSettingsFor); what is not given keeps TRenderSettings' default.
     std::optional<int> Samples;
