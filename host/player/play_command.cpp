@@ -52,23 +52,6 @@ std::vector<TScriptFrame> ChosenFrames(const TPlayOptions& options, std::vector<
     return std::vector<TScriptFrame>(frames.begin() + range.First, frames.begin() + range.Last + 1);
 }
 
-// Text without a window needs a QGuiApplication; the offscreen platform needs no display.
-std::unique_ptr<QGuiApplication> OffscreenApplication()
-{
-    if (QGuiApplication::instance() != nullptr) return nullptr;
-    const TQtCommandLine commandLine = QtCommandLineFor("terrain-host", "offscreen");
-    // Qt's notes about the session (no XDG_RUNTIME_DIR, ...) mean nothing here; stderr carries only
-    // our progress and errors.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type == QtCriticalMsg || type == QtFatalMsg)
-            std::fprintf(stderr, "terrain-host: %s\n", message.toLocal8Bit().constData());
-    });
-    auto application = std::make_unique<QGuiApplication>(commandLine.Argc, commandLine.Argv);
-    // Qt sets the whole locale from the environment; numbers we print keep their '.'.
-    std::setlocale(LC_NUMERIC, "C");
-    return application;
-}
-
 // Every file the run would write is checked against its inputs before the first is made.
 void RefuseInputsAsOutputs(const TPlayOptions& options, int frameCount, int firstNumber)
 {
@@ -250,6 +233,22 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
 }
 
 }  // namespace
+
+std::unique_ptr<QGuiApplication> OffscreenApplication()
+{
+    if (QGuiApplication::instance() != nullptr) return nullptr;
+    const TQtCommandLine commandLine = QtCommandLineFor("terrain-host", "offscreen");
+    // Qt's notes about the session (no XDG_RUNTIME_DIR, ...) mean nothing here; stderr carries only
+    // our progress and errors.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "terrain-host: %s\n", message.toLocal8Bit().constData());
+    });
+    auto application = std::make_unique<QGuiApplication>(commandLine.Argc, commandLine.Argv);
+    // Qt sets the whole locale from the environment; numbers we print keep their '.'.
+    std::setlocale(LC_NUMERIC, "C");
+    return application;
+}
 
 int RunPlayCommand(const std::vector<std::string>& arguments)
 {
