@@ -300,8 +300,7 @@ std::string MoveAside(const TPrepared& file)
     for (int attempt = 0;; ++attempt) {
         const std::string aside =
             "." + file.Name.substr(0, 100) + "." + std::to_string(::getpid()) + "-was-" + std::to_string(attempt);
-        if (::renameat2(file.Folder.Get(), file.Name.c_str(), file.Folder.Get(), aside.c_str(), RENAME_NOREPLACE) == 0)
-            return aside;
+        if (RenameWithoutReplacing(file.Folder.Get(), file.Name, file.Folder.Get(), aside) == 0) return aside;
         if (errno != EEXIST || attempt > 100) throw std::system_error(errno, std::generic_category());
     }
 }
@@ -347,11 +346,10 @@ std::optional<TPairFailure> ReplaceFilePair(const std::string& path, std::string
             else
                 ::unlinkat(main.Folder.Get(), main.Name.c_str(), 0);
         } else if (!mainAside.empty()) {
-            ::renameat2(main.Folder.Get(), mainAside.c_str(), main.Folder.Get(), main.Name.c_str(), RENAME_NOREPLACE);
+            RenameWithoutReplacing(main.Folder.Get(), mainAside, main.Folder.Get(), main.Name);
         }
         if (!secondAside.empty())
-            ::renameat2(second.Folder.Get(), secondAside.c_str(), second.Folder.Get(), second.Name.c_str(),
-                        RENAME_NOREPLACE);
+            RenameWithoutReplacing(second.Folder.Get(), secondAside, second.Folder.Get(), second.Name);
     };
     const auto place = [](TPrepared& file) {
         if (const int error = StepFailure("rename")) return SystemReason(error);

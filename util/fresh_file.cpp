@@ -143,3 +143,15 @@ void RemoveAbandonedFreshFiles(int folderFd, const std::string& target)
     }
     ::closedir(folder);
 }
+
+int RenameWithoutReplacing(int fromFd, const std::string& from, int toFd, const std::string& to)
+{
+    if (::renameat2(fromFd, from.c_str(), toFd, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    struct stat info {};
+    if (::fstatat(toFd, to.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::renameat(fromFd, from.c_str(), toFd, to.c_str());
+}

@@ -40,3 +40,8 @@ bool HoldFreshFile(int folderFd, const TFreshFile& file);
 // Removes the temporaries of `target` in the folder open as `folderFd` that no process holds any
 // more (HoldFreshFile): those of runs that were killed.
 void RemoveAbandonedFreshFiles(int folderFd, const std::string& target);
+
+// Renames `from` (in the folder open as `fromFd`) to `to` (in `toFd`) only when nothing is at `to`:
+// 0, or -1 with errno (EEXIST when something is). On a file system that cannot rename so in one
+// step, the absence is checked just before a plain rename.
+int RenameWithoutReplacing(int fromFd, const std::string& from, int toFd, const std::string& to);

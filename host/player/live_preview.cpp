@@ -30,7 +30,15 @@ std::unique_ptr<TPlayScene> BuildScene(const THostTerrain& terrain)
 TLivePreview::TLivePreview(const THostTerrain& terrain, const std::string& folder)
     : FTerrain(terrain), FBuilding(std::async(std::launch::async, BuildScene, std::cref(terrain))),
       FWatch(new TScriptWatch(
-          folder, [this](const std::string& path) { Show(path); }, this))
+          folder, [this](const std::string& path) { Show(path); },
+          [this, folder](bool gone) {
+              const std::string text =
+                  "the folder " + folder +
+                  (gone ? " is gone; watching for it to come back" : " is back; watching it again");
+              std::fprintf(stderr, "terrain-host: preview: %s\n", text.c_str());
+              if (FWindow) FWindow->SetNote(gone ? QString::fromStdString(text) : QString());
+          },
+          this))
 {}
 
 TLivePreview::~TLivePreview()
@@ -82,9 +90,14 @@ void TLivePreview::PlaceBesideTheDialog()
     if (screen == nullptr) return;
     const QRect area = screen->availableGeometry();
     const QRect beside = dialog != nullptr ? dialog->frameGeometry() : QRect(area.topLeft(), QSize(0, 0));
-    const QRect place = PlaceBeside(area, beside, FWindow->sizeHint(), FWindow->minimumSizeHint());
-    // Narrower than it would be: as much less tall, so that the view has no bars.
-    FWindow->resize(place.width(), std::min(place.height(), FWindow->SizeForWidth(place.width()).height()));
+    const QSize minimum = FWindow->minimumSizeHint();
+    const QRect place = PlaceBeside(area, beside, FWindow->sizeHint(), minimum);
+    // Narrower than it would be: as much less tall, so that the view has no bars; less tall than it
+    // would be (below or above the dialog): as much narrower.
+    int width = place.width();
+    while (width > minimum.width() && FWindow->SizeForWidth(width).height() > place.height())
+        width = std::max(minimum.width(), width - 8);
+    FWindow->resize(width, std::min(place.height(), FWindow->SizeForWidth(width).height()));
     FWindow->move(place.topLeft());
     if (dialog != nullptr) {
         // A modal dialog blocks every window of the application but its own: the preview goes with the

@@ -212,8 +212,10 @@ void Undo(int outFd, int workFd, const TJournal& journal, bool moved)
     const int oldFd = ::openat(workFd, OldName, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     for (const std::string& name : journal.Names) {
         const bool hasOld = ExistsAt(oldFd, name);
-        if (hasOld)
-            (void)::renameat2(oldFd, name.c_str(), outFd, name.c_str(), moved ? 0 : RENAME_NOREPLACE);
+        if (hasOld && moved)
+            (void)::renameat(oldFd, name.c_str(), outFd, name.c_str());
+        else if (hasOld)
+            (void)RenameWithoutReplacing(oldFd, name, outFd, name);
         else if (moved && !ExistsAt(workFd, name)) {
             const auto placed = StatAt(outFd, name);
             if (placed && S_ISREG(placed->st_mode)) ::unlinkat(outFd, name.c_str(), 0);
@@ -376,6 +378,9 @@ void TWorkFolder::PutInPlace(const std::vector<std::string>& names, const TBesid
     };
     for (const std::string& name : names) check(FOut, name, outPath(name));
     if (beside) check(besideFd, beside->Name, besidePath);
+    if (beside && !FreshFileIntact(besideFd, beside->File))
+        throw THostError("cannot put " + besidePath +
+                         " in place: its temporary file was replaced while it was written");
 
     TJournal journal;
     journal.Names = names;
@@ -416,15 +421,9 @@ void TWorkFolder::PutInPlace(const std::vector<std::string>& names, const TBesid
     // ... then the new ones in place.
     for (const std::string& name : names)
         if (const int error = rename(FFd, name, FOut, name)) fail(true, outPath(name), error);
-    if (beside) {
-        if (!FreshFileIntact(besideFd, beside->File)) {
-            Undo(FOut, FFd, journal, true);
-            throw THostError("cannot put " + besidePath +
-                             " in place: its temporary file was replaced while it was written");
-        }
+    if (beside)
         if (const int error = rename(besideFd, beside->File.Name, besideFd, beside->Name))
             fail(true, besidePath, error);
-    }
     SyncFolder(FOut);
     if (beside) SyncFolder(besideFd);
     if (!CreateMarker(FFd, PlacedName)) {

@@ -314,11 +314,11 @@ std::string PlayUsage()
            "Shows progress on stderr: a bar on a terminal, else (a batch job's log) a line every twentieth of\n"
            "the frames or ten seconds. Beside the frames, " +
            std::string(PlayRecordName) +
-           " records the script, the look and\n"
-           "each frame file's size and hash, for --resume and join. The files are written under hidden\n"
-           "temporary names and put in place together at the end: a run that fails or is interrupted leaves\n"
-           "the folder and the video as they were (with --resume, the frames go in place a twentieth at a\n"
-           "time, each batch whole, and the video and sheet at the end). Exit code: 0, 1 for an error, 130 or 143 when "
-           "interrupted\n"
-           "by SIGINT or SIGTERM.\n";
+           " records the script, the look and each frame\n"
+           "file's size and hash, for --resume and join. The files are written in a hidden work folder\n"
+           "(the video under a hidden name beside it) and put in place together at the end: a run that\n"
+           "fails or is interrupted leaves the folder and the video as they were, and the next run into\n"
+           "the folder puts back what a killed run had begun to replace (with --resume, the frames go in\n"
+           "place a twentieth at a time, each batch whole, the video and the sheet at the end). Exit code:\n"
+           "0, 1 for an error, 130 or 143 when interrupted by SIGINT or SIGTERM.\n";
 }

@@ -37,6 +37,15 @@ QRect PlaceBeside(QRect screen, QRect beside, QSize preferred, QSize minimum)
         const int width = std::min(preferred.width(), left);
         return {beside.left() - gap - width, top, width, height};
     }
+    // Too narrow beside it: below or above it, where there is more room, left edges level.
     const int width = std::min(preferred.width(), screen.width());
+    const int x = std::clamp(beside.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - width));
+    const int below = screen.bottom() + 1 - (beside.bottom() + 1 + gap);
+    const int above = beside.top() - gap - screen.top();
+    if (std::max(below, above) >= minimum.height()) {
+        if (below >= above) return {x, beside.bottom() + 1 + gap, width, std::min(preferred.height(), below)};
+        const int tall = std::min(preferred.height(), above);
+        return {x, beside.top() - gap - tall, width, tall};
+    }
     return {screen.right() + 1 - width, top, width, height};
 }

@@ -22,5 +22,7 @@ int SliderFrameAt(int position, const TSliderTrack& track, int count);
 
 // Where a window of `preferred` size (its minimum `minimum`) goes beside `beside` on a screen whose
 // free area is `screen`: to its right, else to its left, each as wide as the room there allows down
-// to the minimum, top edges level; else over the screen's right-hand side. Held within the screen.
+// to the minimum, top edges level; else below it or above it, where there is more room, as tall as
+// that room allows down to the minimum, left edges level; else (a screen with no room for it beside
+// `beside`) over the screen's right-hand side. Held within the screen.
 QRect PlaceBeside(QRect screen, QRect beside, QSize preferred, QSize minimum);

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -52,10 +53,9 @@ TEST(ScriptSnapshot, OnlyTheFolderOwnScriptFiles)
 class TWatchRecorder {
 public:
     explicit TWatchRecorder(const std::string& folder)
-        : FWatch(folder, [this](const std::string& path) {
-              Paths.push_back(fs::path(path).filename().string());
-              if (Paths.size() >= FWanted) FLoop.quit();
-          })
+        : FWatch(
+              folder, [this](const std::string& path) { Record(fs::path(path).filename().string()); },
+              [this](bool gone) { Record(gone ? "(gone)" : "(back)"); })
     {}
     void WaitFor(size_t count)
     {
@@ -67,6 +67,11 @@ public:
     std::vector<std::string> Paths;
 
 private:
+    void Record(const std::string& what)
+    {
+        Paths.push_back(what);
+        if (Paths.size() >= FWanted) FLoop.quit();
+    }
     QEventLoop FLoop;
     size_t FWanted = 1;
     TScriptWatch FWatch;
@@ -101,6 +106,28 @@ TEST(ScriptWatch, ReportsEachScriptSavedSinceItBegan)
     fs::rename(dir.File(".old.srp.1"), dir.File("old.srp"));
     recorder.WaitFor(4);
     EXPECT_EQ(recorder.Paths, (std::vector<std::string>{"first.srp", "second.srp", "first.srp", "old.srp"}));
+}
+
+// The folder removed is said to be gone, once; a folder made again at its path is watched again, and
+// the scripts saved into it are seen. So is a folder put in its place by a rename.
+TEST(ScriptWatch, AFolderThatGoesIsSaidToAndWatchedAgainWhenItComesBack)
+{
+    NeedOffscreenApplication();
+    TTempDir dir;
+    const std::string folder = dir.File("work");
+    fs::create_directories(folder);
+    TWatchRecorder recorder(folder);
+    fs::remove_all(folder);
+    recorder.WaitFor(1);
+    fs::create_directories(folder);
+    WriteText(folder + "/first.srp", "[Path Data]\n");
+    recorder.WaitFor(3);
+    // Another folder put in its place in one step (the old one renamed away), a script saved into it.
+    fs::create_directories(dir.File("other"));
+    ASSERT_EQ(::renameat2(AT_FDCWD, dir.File("other").c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE), 0);
+    WriteText(folder + "/second.srp", "[Path Data]\n");
+    recorder.WaitFor(4);
+    EXPECT_EQ(recorder.Paths, (std::vector<std::string>{"(gone)", "(back)", "first.srp", "second.srp"}));
 }
 
 }  // namespace

@@ -61,10 +61,16 @@ TEST(ViewLayout, WindowGoesBesideTheOtherWithinTheScreen)
         {"less room to the right: narrower", {100, 50, 1000, 500}, {1108, 50, 492, 400}},
         {"no room right: to the left", {800, 50, 700, 500}, {92, 50, 700, 400}},
         {"no room right, some left", {400, 50, 1100, 500}, {0, 50, 392, 400}},
-        {"no room either side: over the right", {200, 50, 1300, 500}, {900, 50, 700, 400}},
+        {"no room either side: below", {200, 50, 1300, 500}, {200, 558, 700, 342}},
+        {"no room either side, more above: above", {200, 450, 1300, 400}, {200, 42, 700, 400}},
+        {"no room either side, little above: shorter", {150, 300, 1300, 560}, {150, 0, 700, 292}},
+        {"no room anywhere: over the right", {200, 150, 1300, 600}, {900, 150, 700, 400}},
         {"low on the screen: held within it", {100, 700, 600, 150}, {708, 500, 700, 400}},
     };
     for (const auto& c : cases) EXPECT_EQ(PlaceBeside(screen, c.Beside, preferred, minimum), c.Expected) << c.Name;
+    // The dialog centred on a 1280x1024 screen leaves too little room beside it: below, clear of it.
+    EXPECT_EQ(PlaceBeside(QRect(0, 0, 1280, 1024), QRect(373, 242, 514, 460), preferred, QSize(400, 200)),
+              QRect(373, 710, 700, 314));
     // A screen that is not at the origin, smaller than the window.
     EXPECT_EQ(PlaceBeside(QRect(1600, 0, 640, 300), QRect(1650, 0, 540, 200), preferred, minimum),
               QRect(1600, 0, 640, 300));

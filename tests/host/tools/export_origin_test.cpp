@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,6 +88,61 @@ TEST(ExportOrigin, ASignalBeforeTheRenamesReplacesNeitherAndOneAtThemReplacesBot
         EXPECT_EQ(NamesIn(dir.File("")), (std::vector<std::string>{"out.csv", "out.csv.origin.json"}))
             << c.Step << ": no temporary and no old file aside is left";
     }
+}
+
+// A second export into the same FILE while the first is between its two renames (stopped there by its
+// own hook) waits for the first to finish, so the pair in place is the second's, whole.
+TEST(ExportOrigin, ASecondWriterWaitsForTheFirstsPairToBeInPlace)
+{
+    TTempDir dir;
+    const auto exportAs = [&](const std::string& who, bool stopBeforeTheRecord) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            int renames = 0;
+            if (stopBeforeTheRecord)
+                SetFileStepFailHook([&renames](std::string_view at) {
+                    if (at == "rename" && ++renames == 2) ::raise(SIGSTOP);
+                    return 0;
+                });
+            try {
+                WriteWithOriginRecord(dir.File("out.csv"), "csv of " + who, "record of " + who);
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        return child;
+    };
+    const pid_t first = exportAs("the first", true);
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, WUNTRACED), first);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the first export stops between its renames";
+    const pid_t second = exportAs("the second", false);
+    // The first goes on once the second has either finished (which it must not) or waits for the lock
+    // (the kernel lists it as a blocked request: "N: -> FLOCK ... PID ...").
+    bool secondDone = false;
+    int secondStatus = 0;
+    const auto waitingForTheLock = [second] {
+        std::istringstream locks(ReadBytes("/proc/locks"));
+        for (std::string line; std::getline(locks, line);)
+            if (line.find("-> FLOCK") != std::string::npos &&
+                line.find(" " + std::to_string(second) + " ") != std::string::npos)
+                return true;
+        return false;
+    };
+    for (int look = 0; look < 60000 && !secondDone && !waitingForTheLock(); ++look) {
+        secondDone = ::waitpid(second, &secondStatus, WNOHANG) == second;
+        ::usleep(1000);
+    }
+    ::kill(first, SIGCONT);
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    if (!secondDone) ASSERT_EQ(::waitpid(second, &secondStatus, 0), second);
+    EXPECT_FALSE(secondDone) << "the second export did not wait for the first";
+    EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 0) << secondStatus;
+    EXPECT_EQ(ReadBytes(dir.File("out.csv")), "csv of the second");
+    EXPECT_EQ(ReadBytes(dir.File("out.csv.origin.json")), "record of the second");
+    EXPECT_EQ(NamesIn(dir.File("")), (std::vector<std::string>{"out.csv", "out.csv.origin.json"}));
 }
 
 TEST(ExportOrigin, ARecordThatCannotBePutInPlaceLeavesTheOldOutput)
