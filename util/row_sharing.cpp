@@ -9,12 +9,6 @@ namespace {
 // Fewer cells than this a thread are done faster on the threads already running.
 constexpr int64_t CellsPerThread = int64_t{1} << 18;
 constexpr unsigned MaxThreads = 16;
-
-TWorkerPool& Workers()
-{
-    static TWorkerPool workers(MaxThreads);
-    return workers;
-}
 }  // namespace
 
 unsigned ThreadsForCells(int64_t cells)
@@ -28,7 +22,7 @@ void ShareRows(int rows, int rowsPerChunk, unsigned threads, const std::function
     if (rows <= 0) return;
     const int chunk = std::max(1, rowsPerChunk);
     const int64_t chunks = (int64_t(rows) + chunk - 1) / chunk;
-    Workers().Run(
+    SharedWorkers().Run(
         chunks,
         [&](int64_t index) {
             const int first = int(index * chunk);
@@ -39,5 +33,5 @@ void ShareRows(int rows, int rowsPerChunk, unsigned threads, const std::function
 
 void ReleaseRowWorkers()
 {
-    Workers().Release();
+    SharedWorkers().Release();
 }

@@ -1,4 +1,4 @@
-// Rows of a picture shared among the threads of one pool kept for the whole process, in chunks, the
+// Rows of a picture shared in chunks among the threads of the process's pool (SharedWorkers), the
 // calling thread among them; a thread the system will not start is done without (util/worker_pool).
 #pragma once
 
@@ -15,6 +15,6 @@ unsigned ThreadsForCells(int64_t cells);
 // its rows on its own thread alone.
 void ShareRows(int rows, int rowsPerChunk, unsigned threads, const std::function<void(int, int)>& work);
 
-// Ends the threads kept for ShareRows, so that they hold no place of those the system grants; the
+// Ends the threads of the process's pool, so that they hold no place of those the system grants; the
 // next call starts them again.
 void ReleaseRowWorkers();

@@ -110,3 +110,9 @@ void TWorkerPool::Serve(uint64_t seen)
         if (--FBusy == 0) FLeft.notify_all();
     }
 }
+
+TWorkerPool& SharedWorkers()
+{
+    static TWorkerPool workers;
+    return workers;
+}

@@ -66,3 +66,7 @@ private:
     unsigned FBusy = 0;    // threads in the job
     bool FStopping = false;
 };
+
+// The process's own pool, at most one thread for each core: the rows that ShareRows shares, the sun's
+// shadow sweep and the frames of `play` all run on it, so that a run holds one set of threads.
+TWorkerPool& SharedWorkers();

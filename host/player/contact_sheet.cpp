@@ -65,7 +65,7 @@ QImage AveragedImage(const QImage& frame, int width, int height)
 
 TContactSheet::TContactSheet(int frameCount, int frameWidth, int frameHeight)
     : FLayout(LayOutSheet(frameCount, frameWidth, frameHeight)),
-      FImage(FLayout.SheetWidth(), FLayout.SheetHeight(), QImage::Format_RGB32)
+      FImage(FLayout.SheetWidth(), FLayout.SheetHeight(), QImage::Format_RGB32), FNumbers(FLayout.Frames.size(), -1)
 {
     if (FImage.isNull())
         throw THostError(NoMemoryFor("the contact sheet", FLayout.SheetWidth(), FLayout.SheetHeight(), 4));
@@ -96,15 +96,27 @@ void TContactSheet::Add(int position, int frameNumber, const QImage& frame)
     if (thumbnail.isNull())
         throw THostError(
             NoMemoryFor("a thumbnail of the contact sheet", FLayout.PictureWidth, FLayout.PictureHeight, 4));
-    const QRect box(FLayout.TileLeft(tile), FLayout.TileTop(tile), FLayout.TileWidth, FLayout.TileHeight);
     const std::lock_guard drawing(FDrawing);
     QPainter painter(&FImage);
     painter.drawImage(QPoint(FLayout.PictureLeft(tile), FLayout.PictureTop(tile)), thumbnail);
-    painter.setFont(LabelFont(painter.font(), FLayout));
-    const QString label = QString::number(frameNumber);
-    const QRect text = painter.fontMetrics().boundingRect(label).adjusted(-3, -1, 3, 1);
-    const QRect plate(box.left() + 2, box.top() + 2, text.width(), text.height());
-    painter.fillRect(plate, QColor(0, 0, 0, 160));
-    painter.setPen(Qt::white);
-    painter.drawText(plate, Qt::AlignCenter, label);
+    FNumbers[size_t(tile)] = frameNumber;
+}
+
+const QImage& TContactSheet::Labelled()
+{
+    const std::lock_guard drawing(FDrawing);
+    for (size_t tile = 0; tile < FNumbers.size(); ++tile) {
+        if (FNumbers[tile] < 0) continue;
+        const QRect box(FLayout.TileLeft(int(tile)), FLayout.TileTop(int(tile)), FLayout.TileWidth, FLayout.TileHeight);
+        QPainter painter(&FImage);
+        painter.setFont(LabelFont(painter.font(), FLayout));
+        const QString label = QString::number(FNumbers[tile]);
+        const QRect text = painter.fontMetrics().boundingRect(label).adjusted(-3, -1, 3, 1);
+        const QRect plate(box.left() + 2, box.top() + 2, text.width(), text.height());
+        painter.fillRect(plate, QColor(0, 0, 0, 160));
+        painter.setPen(Qt::white);
+        painter.drawText(plate, Qt::AlignCenter, label);
+        FNumbers[tile] = -1;
+    }
+    return FImage;
 }

@@ -28,6 +28,7 @@
 #include "host/player/play_scene.h"
 #include "host/player/player_window.h"
 #include "host/player/video_encoder.h"
+#include "util/row_sharing.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ void RenderAndWrite(const TPlayOptions& options, const TPlayScene& scene, const 
         writing.Finish();
     }
     keeping.WriteRecord(folder);
-    WritePng(sheet.Image(), folder, "sheet.png");
+    WritePng(sheet.Labelled(), folder, "sheet.png");
     if (video) video->Finish();
     ThrowIfInterrupted();
     // Everything is written: the frames, the sheet and the video go in place together.
@@ -202,11 +203,13 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
     PrintFlightWarnings(warnings, TerrainSourceName(options.Terrain), firstNumber);
 
     const TPlayScene scene(terrain, settings);
+    // The scene's shadow sweep is done: its threads hold no room while the memory is planned.
+    ReleaseRowWorkers();
     const TPlayMemory memory = PlanPlayMemory(total, options.Width(), options.Height(), options.Depth,
                                               !options.Video.empty(), scene.Renderer().WorkingBytesPerPixel());
     CheckPlayMemory(memory, MemoryRoom(), options.Width(), options.Height(), options.Depth);
-    // After the plan: the threads it starts take what room is left, and it runs on those it gets.
-    TWorkerPool pool;
+    // After the plan, the frames start the threads again in what room is left, and run on those they get.
+    TWorkerPool& pool = SharedWorkers();
 
     // From here the run has files of its own to clean up: a signal stops it between two steps.
     const TDeferredInterruption deferred;

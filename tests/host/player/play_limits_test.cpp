@@ -19,12 +19,13 @@ namespace fs = std::filesystem;
 // The uid of "nobody", whom a root run of the tests becomes, since a limit on processes binds no root.
 constexpr int Nobody = 65534;
 
-// terrain-host play over `script` into `out` under the shell's `limit` ("ulimit -u 2"), killed after
-// two minutes: a hang shows as exit 137.
-THostRun PlayUnder(const std::string& limit, const std::string& script, const std::string& out)
+// terrain-host play of `frames` of `script` into `out` under the shell's `limit` ("ulimit -u 2"),
+// killed after two minutes: a hang shows as exit 137.
+THostRun PlayUnder(const std::string& limit, const std::string& script, const std::string& out,
+                   const std::string& frames = "0-2")
 {
     std::string run = "bash -c '" + limit + " && exec \"$0\" \"$@\"' " +
-                      HostCommandLine({"play", script, "--out", out, "--frames", "0-2"});
+                      HostCommandLine({"play", script, "--out", out, "--frames", frames});
     if (::geteuid() == 0)
         run = "setpriv --reuid=" + std::to_string(Nobody) + " --regid=" + std::to_string(Nobody) + " --clear-groups " +
               run;
@@ -37,7 +38,7 @@ struct TOpenFolder {
     std::string Script = Dir.File("flight.srp");
     TOpenFolder()
     {
-        WriteText(Script, FlightScript(3));
+        WriteText(Script, FlightScript(6));
         fs::permissions(fs::path(Script).parent_path(), fs::perms::all);
     }
 };
@@ -63,10 +64,11 @@ TEST(PlayLimits, ATightAddressSpaceRendersOrIsRefusedInOneLine)
     if (SanitizedBuild) GTEST_SKIP() << "the sanitizers reserve more address space than any limit a test could set";
     const TOpenFolder folder;
     // From too little to start the run to enough for all of it, through the limits where the threads,
-    // the fonts or the frames are the first to go short.
-    for (int megabytes = 240; megabytes <= 480; megabytes += 10) {
+    // the fonts or the frames are the first to go short; six frames, each written (with its label, once)
+    // on a thread of its own.
+    for (int megabytes = 240; megabytes <= 560; megabytes += 5) {
         const std::string out = folder.Dir.File("v" + std::to_string(megabytes));
-        const THostRun run = PlayUnder("ulimit -v " + std::to_string(megabytes * 1024), folder.Script, out);
+        const THostRun run = PlayUnder("ulimit -v " + std::to_string(megabytes * 1024), folder.Script, out, "0-5");
         const std::string what = std::to_string(megabytes) + " MiB: " + run.Err;
         if (run.ExitCode == 0) {
             EXPECT_TRUE(fs::exists(out + "/sheet.png")) << what;
