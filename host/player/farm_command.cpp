@@ -143,6 +143,14 @@ int RunFarmCommand(const std::vector<std::string>& arguments)
     if (options.OutDir.find('\n') != std::string::npos || options.Video.find('\n') != std::string::npos)
         throw THostError("--out and --video cannot hold a line break");
     if (options.Slurm && options.Parallel) throw THostError("--slurm and --parallel each write a job: give one");
+    // GNU parallel reads a command a line; a Slurm script keeps a line break inside its quotes.
+    std::vector<std::string> words = options.PlayArguments;
+    words.push_back(options.Script);
+    if (options.Parallel)
+        for (const std::string& argument : words)
+            if (argument.find('\n') != std::string::npos)
+                throw THostError("--parallel writes a command a line: '" + argument.substr(0, argument.find('\n')) +
+                                 "...' holds a line break; give --slurm or rename it");
 
     TFarmPlan plan;
     plan.Folder = Absolute(options.OutDir);

@@ -32,12 +32,15 @@ TFrameKeeping::TFrameKeeping(const std::string& folder, const std::vector<TScrip
     FRecord.Script = script;
     FRecord.Look = look;
     const std::optional<TPlayRecord> old = ReadRecordIn(folder);
-    if (!old || old->Script != script || old->Look != look) return;
+    // A frame's pixels follow from its camera and the look alone: a script edited elsewhere keeps the
+    // frames whose camera it did not move.
+    if (!old || old->Look != look) return;
     for (const auto& [number, frame] : old->Frames) {
         const auto camera = FCameras.find(number);
-        if (camera == FCameras.end())
-            FRecord.Frames[number] = frame;  // another run's frame: still there, still recorded
-        else if (resume && frame.Camera == camera->second && frame.Depth.has_value() == depth)
+        if (camera == FCameras.end()) {
+            // Another run's frame of the same script: still there, still recorded.
+            if (old->Script == script) FRecord.Frames[number] = frame;
+        } else if (resume && frame.Camera == camera->second && frame.Depth.has_value() == depth)
             FOffered[number] = frame;
     }
 }

@@ -1,6 +1,6 @@
 // What a run learns from and leaves in play-record.txt: the frames an earlier run rendered that this
-// one keeps (with --resume: their record matches the script frame and the look, and their files are
-// whole), and the record of the folder once this run's frames are in place.
+// one keeps (with --resume: their record matches the script frame's camera and the look, and their
+// files are whole), and the record of the folder once this run's frames are in place.
 #pragma once
 
 #include <map>

@@ -216,7 +216,7 @@ int RunJoinCommand(const std::vector<std::string>& arguments)
     }
     try {
         TOutputFolder folder(options.Folder);
-        WritePng(sheet.Image(), folder, "sheet.png");
+        WritePng(sheet.Labelled(), folder, "sheet.png");
         folder.PutInPlace();
     } catch (...) {
         ::unlink(joining.c_str());

@@ -279,9 +279,9 @@ TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments)
     if (!options.Window && options.OutDir.empty())
         throw THostError("play needs --out DIR for the frames, or --window (see --help)");
     if (options.DepthSky && !options.Depth) throw THostError("--depth-sky needs --depth");
-    if (options.Resume && options.Window) throw THostError("--resume keeps frames in --out DIR, not in a window");
     if (options.Window && (options.Depth || !options.Video.empty() || !options.OutDir.empty()))
         throw THostError("--window shows the frames; --out, --depth and --video write them: give one or the other");
+    if (options.Resume && options.Window) throw THostError("--resume keeps frames in --out DIR, not in a window");
     return options;
 }
 
