@@ -12,6 +12,7 @@
 #include "host/player/play_options.h"
 #include "host/player/play_output.h"
 #include "host/player/play_record.h"
+#include "host/player/video_encoder.h"
 #include "util/file_bytes.h"
 
 namespace {
@@ -35,7 +36,7 @@ using TRow = TOptionRow<TFarmOptions>;
 TCommandLine<TFarmOptions> FarmCommandLine()
 {
     TOptionTable<TFarmOptions> rows = {
-        TRow{"--parts", "N", "the parts to split the frames into, a task each (at most one a frame)",
+        TRow{"--parts", "N", "the parts to split the frames into, a task each (no more than the frames)",
              WholeNumberInto(&TFarmOptions::Parts)},
         TRow{"--out", "DIR",
              "the farm's folder: the job files, the plan, part-K/ of each part with its\n"
@@ -53,7 +54,8 @@ TCommandLine<TFarmOptions> FarmCommandLine()
              FlagInto(&TFarmOptions::Parallel)},
     };
     for (const TOptionRow<TPlayOptions>& row : PlayCommandLine().Options) {
-        bool own = false;
+        // A part writes files and always resumes.
+        bool own = row.Name == "--window" || row.Name == "--resume";
         for (const TRow& farm : rows) own = own || farm.Name == row.Name;
         if (own) continue;
         rows.push_back({row.Name, row.Value, row.Help,
@@ -155,6 +157,8 @@ int RunFarmCommand(const std::vector<std::string>& arguments)
     TFarmPlan plan;
     plan.Folder = Absolute(options.OutDir);
     plan.Video = Absolute(options.Video.empty() ? InFolder(options.OutDir, "film.mp4") : options.Video);
+    if (VideoContainerOf(plan.Video).empty())
+        throw THostError("--video needs a file name ending in " + VideoExtensions() + ", not '" + options.Video + "'");
     const std::string bytes = ReadFlightScript(options.Script);
     const std::vector<TScriptFrame> frames = WithHostErrors([&] { return ReadPathData(bytes, options.Script); });
     const TFarmPart film = FilmFrames(options, int(frames.size()));

@@ -32,5 +32,5 @@ check_joined() {
   frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 \
     "$dir/film.mp4")
   [ "$frames" = 24 ] || fail "the joined film has $frames frames, not 24"
-  [ -s "$dir/sheet.png" ] || fail "no sheet of the whole film"
+  cmp -s "$dir/sheet.png" "$WORK/one/sheet.png" || fail "the whole film's sheet is not the single run's"
 }
