@@ -10,13 +10,14 @@
 
 #include "display/display_check.h"
 #include "flight/script_frames.h"
+#include "host/dem/drape_loader.h"
 #include "host/dem/raster_inputs.h"
+#include "host/dem/terrain_look.h"
 #include "host/kit/flight_tools.h"
 #include "host/kit/host_error.h"
 #include "host/kit/interruption.h"
 #include "host/kit/run_inputs.h"
 #include "host/player/contact_sheet.h"
-#include "host/player/drape_loader.h"
 #include "host/player/frame_files.h"
 #include "host/player/frame_keeping.h"
 #include "host/player/frame_writing.h"
@@ -70,7 +71,8 @@ void RenderFrame(const TPlayScene& scene, const TScriptFrame& frame, const TPlay
                  TFrameImage& image)
 {
     try {
-        scene.Renderer().Render(CameraOf(frame, options.FieldOfView(), options.Width(), options.Height()),
+        scene.Renderer().Render(CameraOf(frame, options.FieldOfView(), options.Width(), options.Height(),
+                                         scene.Renderer().Settings().EarthRadius),
                                 options.Depth, pool, image);
     } catch (const std::bad_alloc&) {
         throw THostError(NoMemoryFor(options.Depth ? "a frame and its depth" : "a frame", options.Width(),

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "host/dem/terrain_look.h"
 #include "host/kit/flight_tools.h"
 #include "host/kit/host_error.h"
 #include "host/player/play_record.h"
@@ -46,36 +47,8 @@ int ReadSamples(const std::string& text)
 
 TSunPosition ReadSun(const std::string& text)
 {
-    const size_t comma = text.find(',');
-    TSunPosition sun;
-    if (comma == std::string::npos || !ReadDecimal(text, 0, comma, sun.Azimuth) ||
-        !ReadDecimal(text, comma + 1, text.size(), sun.Altitude) || sun.Azimuth < 0 || sun.Azimuth > 360 ||
-        sun.Altitude < 0 || sun.Altitude > 90)
-        throw THostError("--sun needs AZIMUTH,ALTITUDE in degrees: azimuth 0 to 360 clockwise from north, altitude "
-                         "0 to 90, not '" +
-                         text + "'");
-    return sun;
-}
-
-TSolarTime ReadSunAt(const std::string& text)
-{
-    // YYYY-MM-DD HH:MM, every field its digits alone (no sign); the years the NOAA's series are made for.
-    constexpr int FirstYear = 1901, LastYear = 2099;
-    TSolarTime time;
-    bool shaped = text.size() == 16 && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':';
-    for (const size_t at : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15})
-        shaped = shaped && at < text.size() && text[at] >= '0' && text[at] <= '9';
-    if (!shaped || !ReadWhole(text, 0, 4, time.Year) || !ReadWhole(text, 5, 7, time.Month) ||
-        !ReadWhole(text, 8, 10, time.Day) || !ReadWhole(text, 11, 13, time.Hour) ||
-        !ReadWhole(text, 14, 16, time.Minute) || time.Month < 1 || time.Month > 12 || time.Day < 1 ||
-        time.Day > DaysInMonth(time.Year, time.Month) || time.Hour > 23 || time.Minute > 59)
-        throw THostError("--sun-at needs \"YYYY-MM-DD HH:MM\", a date and a local solar time (hours 00 to 23), "
-                         "not '" +
-                         text + "'");
-    if (time.Year < FirstYear || time.Year > LastYear)
-        throw THostError("--sun-at needs a year from " + std::to_string(FirstYear) + " to " + std::to_string(LastYear) +
-                         ", the years its solar formula is made for, not '" + text + "'");
-    return time;
+    const TSunAngles sun = ReadSunAngles(text);
+    return {sun.Azimuth, sun.Altitude};
 }
 
 // A number from `range` into `field`, or THostError "NAME needs ALLOWED, not 'VALUE'".
@@ -102,31 +75,38 @@ auto WholeNumberUpToInto(std::optional<int> TPlayOptions::*field, int lowest, in
     };
 }
 
-// The ground's colours by name, with what --help says of each.
-struct TColoursChoice {
+// A value of an option by name, with what --help says of it.
+template <typename TValue> struct TNamedChoice {
     const char* Name;
-    TGroundColours Colours;
+    TValue Value;
     const char* Help;  // empty: the name says it
 };
 
-const TColoursChoice ColoursChoices[] = {
+const TNamedChoice<TGroundColours> ColoursChoices[] = {
     {"ramp", TGroundColours::Ramp, "the plan view's height ramp (default)"},
     {"natural", TGroundColours::Natural, "vegetation low, rock on steep slopes, snow high, by elevation and slope"},
     {"grey", TGroundColours::Grey, ""},
 };
 
+const TNamedChoice<TSkyLook> SkyChoices[] = {
+    {"clear", TSkyLook::Clear,
+     "the sky, the sun's colour (warm when low), the sky's bluish light and the haze's colour (bright "
+     "towards the sun) from a clear atmosphere (default)"},
+    {"flat", TSkyLook::Flat, "one blue gradient and white light, for maps"},
+};
+
 // "ramp|natural|grey", for the usage line.
-std::string ColoursNames()
+template <typename TValue, size_t Count> std::string ChoiceNames(const TNamedChoice<TValue> (&choices)[Count])
 {
     std::string names;
-    for (const TColoursChoice& choice : ColoursChoices) names += (names.empty() ? "" : "|") + std::string(choice.Name);
+    for (const auto& choice : choices) names += (names.empty() ? "" : "|") + std::string(choice.Name);
     return names;
 }
 
-std::string ColoursHelp()
+template <typename TValue, size_t Count> std::string ChoiceHelp(const TNamedChoice<TValue> (&choices)[Count])
 {
     std::string text;
-    for (const TColoursChoice& choice : ColoursChoices)
+    for (const auto& choice : choices)
         text += (text.empty() ? "" : "; ") + std::string(choice.Name) +
                 (*choice.Help != '\0' ? std::string(": ") + choice.Help : "");
     std::string lines = Wrapped(text, HelpWidth);
@@ -134,11 +114,12 @@ std::string ColoursHelp()
     return lines;
 }
 
-std::vector<std::pair<std::string, std::optional<TGroundColours>>> ColoursByName()
+template <typename TValue, size_t Count>
+std::vector<std::pair<std::string, std::optional<TValue>>> ChoicesByName(const TNamedChoice<TValue> (&choices)[Count])
 {
-    std::vector<std::pair<std::string, std::optional<TGroundColours>>> choices;
-    for (const TColoursChoice& choice : ColoursChoices) choices.emplace_back(choice.Name, choice.Colours);
-    return choices;
+    std::vector<std::pair<std::string, std::optional<TValue>>> byName;
+    for (const auto& choice : choices) byName.emplace_back(choice.Name, choice.Value);
+    return byName;
 }
 
 using TRow = TOptionRow<TPlayOptions>;
@@ -198,10 +179,20 @@ TOptionTable<TPlayOptions> LookRows()
              "\nthe sun where it stands over the terrain's centre at that date and\n"
              "local mean solar time (noon: the mean sun in the south or north); needs\n"
              "a terrain with a map projection",
-             [](TArgumentReader& reader, TPlayOptions& options) { options.SunAt = ReadSunAt(reader.Value()); }},
+             [](TArgumentReader& reader, TPlayOptions& options) { options.SunAt = ReadSolarTime(reader.Value()); }},
         TRow{"--no-shadows", "", "no shadows cast by the terrain (the sun still shades the slopes)",
              FlagInto(&TPlayOptions::NoShadows)},
-        TRow{"--colours", "NAME", ColoursHelp(), ChoiceInto(&TPlayOptions::Colours, ColoursByName())},
+        TRow{"--sky", "SKY", ChoiceHelp(SkyChoices), ChoiceInto(&TPlayOptions::Sky, ChoicesByName(SkyChoices))},
+        TRow{"--no-occlusion", "", "the sky's light as bright in creases and valleys as on ridges",
+             FlagInto(&TPlayOptions::NoOcclusion)},
+        TRow{"--flat-earth", "",
+             "no earth's curvature on a terrain with a map projection (by default\n"
+             "the ground falls d^2 / 2R below each camera's level at a distance d,\n"
+             "R the earth's radius as light bends round it, 6371 km / (1 - 0.13);\n"
+             "targets and water with it; a terrain without one is flat)",
+             FlagInto(&TPlayOptions::FlatEarth)},
+        TRow{"--colours", "NAME", ChoiceHelp(ColoursChoices),
+             ChoiceInto(&TPlayOptions::Colours, ChoicesByName(ColoursChoices))},
         TRow{"--drape", "IMAGE",
              "lay an image GDAL reads (RGB, RGBA, paletted: an orthophoto, a map)\n"
              "over the ground: by its georeference (warped when its spatial\n"
@@ -293,18 +284,23 @@ std::string PlayUsage()
            "       terrain-host play SCRIPT [--terrain FILE|demo] --window [--size WxH] [--fov DEG]\n"
            "                        [--frames A-B] [--fps N] [--threads N] [LOOK]\n"
            "  LOOK: [--samples N] [--sun AZ,ALT | --sun-at \"YYYY-MM-DD HH:MM\"] [--no-shadows]\n"
+           "        [--sky " +
+           ChoiceNames(SkyChoices) +
+           "] [--no-occlusion] [--flat-earth]\n"
            "        [--colours " +
-           ColoursNames() +
+           ChoiceNames(ColoursChoices) +
            "] [--drape IMAGE] [--water LEVEL] [--exaggerate F] [--haze F]\n"
            "\n"
            "Renders every frame of a saved script (its [Path Data] entries) as a perspective view of the\n"
            "terrain: a pinhole camera at the frame's camera position looking at its target, +Y up; a\n"
            "target height of -1 (the panorama's frames) looks level. By default edges get 4 rays a pixel, the\n"
            "ground is coloured with the plan view's height ramp, shaded smoothly by a sun in the north-west\n"
-           "45 degrees up with the terrain's shadows and the sky's light, hazed with distance into the\n"
-           "sky's horizon, under a sky dithered to 8 bits so that it shows no bands. Give the terrain options the "
-           "script was made on, so that its world coordinates mean the\n"
-           "same ground. Writes frame-NNNN.png (N the script's frame number; existing frame files are\n"
+           "45 degrees up with the terrain's shadows, lit by the sun and by a clear sky, both coloured by\n"
+           "the air the light crosses, the sky's light less where the terrain around hides the sky,\n"
+           "hazed with distance into the sky's horizon, under a sky dithered to 8 bits so that it shows\n"
+           "no bands; on a terrain with a map projection the ground falls away with the earth's\n"
+           "curvature. Give the terrain options the script was made on, so that its world coordinates\n"
+           "mean the same ground. Writes frame-NNNN.png (N the script's frame number; existing frame files are\n"
            "replaced, other files left alone) and sheet.png, a contact sheet of at most 64 frames, and\n"
            "prints a one-line summary. With --window, plays the frames in a window instead.\n"
            "\n"

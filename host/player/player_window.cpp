@@ -10,9 +10,10 @@
 #include <cmath>
 #include <filesystem>
 
+#include "host/dem/drape_loader.h"
+#include "host/dem/terrain_look.h"
 #include "host/kit/flight_tools.h"
 #include "host/kit/host_error.h"
-#include "host/player/drape_loader.h"
 #include "host/player/frame_slider.h"
 #include "host/player/plan_inset.h"
 #include "host/player/render_worker.h"

@@ -1,4 +1,4 @@
-#include "host/player/drape_loader.h"
+#include "host/dem/drape_loader.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // Drapes read through GDAL: laid by a georeference in the terrain's own coordinates, warped from
 // another spatial reference, stretched when without one; palettes and transparency; and the refused
 // files.
-#include "host/player/drape_loader.h"
+#include "host/dem/drape_loader.h"
 
 #include <cmath>
 #include <functional>
