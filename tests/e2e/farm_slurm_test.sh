@@ -18,6 +18,7 @@ stop() {
   for pid in "${pids[@]}"; do timeout 20 tail --pid="$pid" -f /dev/null 2>/dev/null || kill -9 "$pid" 2>/dev/null || true; done
 }
 trap stop EXIT
+trap "exit 1" TERM INT
 logs() { for log in "$S"/*.log; do echo "--- $log"; tail -n 20 "$log"; done; }
 
 # Three free ports on the loopback.
