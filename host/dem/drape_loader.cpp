@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/dem/gdal_setup.h"
+#include "host/dem/georeference.h"
 #include "host/kit/host_error.h"
 
 namespace {
@@ -72,9 +73,9 @@ struct TMapExtent {
 
 TMapExtent MapExtentOf(const THostTerrain& terrain)
 {
-    const double unit = terrain.MetresPerMapUnit;
-    return {(terrain.WorldMinX + terrain.OriginX) / unit, (terrain.WorldMaxX + terrain.OriginX) / unit,
-            -(terrain.WorldMinZ + terrain.OriginZ) / unit, -(terrain.WorldMaxZ + terrain.OriginZ) / unit};
+    const TMapPoint northWest = WorldToMap(terrain, {terrain.WorldMinX, terrain.WorldMinZ});
+    const TMapPoint southEast = WorldToMap(terrain, {terrain.WorldMaxX, terrain.WorldMaxZ});
+    return {northWest.Easting, southEast.Easting, northWest.Northing, southEast.Northing};
 }
 
 // A texture size for `across` x `down` texels of the source, kept within limits and its shape.
@@ -164,29 +165,37 @@ bool AnyCovered(const std::vector<uint8_t>& rgb)
     return false;
 }
 
-// Warps the drape into a texture over the terrain's extent in the terrain's spatial reference.
-std::vector<uint8_t> Warped(GDALDataset& source, const TBandLayout& layout, const std::string& sourceWkt,
-                            const THostTerrain& terrain, const std::string& path, int& width, int& height)
+[[noreturn]] void RefuseWarp(const std::string& path)
+{
+    Refuse(path, "cannot be warped into the terrain's spatial reference (" + LastGdalError() + ")");
+}
+
+// The texture's size for the drape warped over the terrain's extent: GDAL's suggested cells of the
+// drape in the terrain's spatial reference, fitted within the texture's limits.
+void WarpedSize(GDALDataset& source, const std::string& sourceWkt, const THostTerrain& terrain, const std::string& path,
+                int& width, int& height)
 {
     void* suggest = GDALCreateGenImgProjTransformer(&source, sourceWkt.c_str(), nullptr,
                                                     terrain.SpatialReferenceWkt.c_str(), FALSE, 0, 1);
-    if (suggest == nullptr)
-        Refuse(path, "cannot be warped into the terrain's spatial reference (" + LastGdalError() + ")");
+    if (suggest == nullptr) RefuseWarp(path);
     double suggested[6];
     int suggestedWidth = 0, suggestedHeight = 0;
     const CPLErr fit = GDALSuggestedWarpOutput(&source, GDALGenImgProjTransform, suggest, suggested, &suggestedWidth,
                                                &suggestedHeight);
     GDALDestroyGenImgProjTransformer(suggest);
-    if (fit != CE_None) Refuse(path, "cannot be warped into the terrain's spatial reference (" + LastGdalError() + ")");
+    if (fit != CE_None) RefuseWarp(path);
     const TMapExtent extent = MapExtentOf(terrain);
     FitSize(std::abs(extent.East - extent.West) / std::abs(suggested[1]),
             std::abs(extent.North - extent.South) / std::abs(suggested[5]), width, height);
+}
 
-    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3, 0);
-    std::vector<uint8_t> alpha(size_t(width) * size_t(height), 0);
+// A dataset in memory over the terrain's extent, in its spatial reference, whose bands are the
+// colour channels of `rgb` (interleaved, width x height) and then `alpha`.
+TDataset WarpTarget(std::vector<uint8_t>& rgb, std::vector<uint8_t>& alpha, int colourBands, int width, int height,
+                    const THostTerrain& terrain)
+{
     GDALDriver* memory = GetGDALDriverManager()->GetDriverByName("MEM");
     TDataset target(memory->Create("", width, height, 0, GDT_Byte, nullptr));
-    const int colourBands = layout.Palette ? 1 : layout.ColourBands;
     for (int band = 0; band < colourBands + 1; ++band) {
         char pointer[64], pixelOffset[32], lineOffset[48];
         const bool isAlpha = band == colourBands;
@@ -198,14 +207,21 @@ std::vector<uint8_t> Warped(GDALDataset& source, const TBandLayout& layout, cons
         target->AddBand(GDT_Byte, options);
         if (isAlpha) target->GetRasterBand(band + 1)->SetColorInterpretation(GCI_AlphaBand);
     }
+    const TMapExtent extent = MapExtentOf(terrain);
     double transform[6] = {extent.West, (extent.East - extent.West) / width,   0, extent.North,
                            0,           (extent.South - extent.North) / height};
     target->SetGeoTransform(transform);
     target->SetProjection(terrain.SpatialReferenceWkt.c_str());
+    return target;
+}
 
+// Warps the drape's colour bands (and its alpha band, if any) into the target's.
+void Warp(GDALDataset& source, GDALDataset& target, const TBandLayout& layout, int colourBands,
+          const std::string& sourceWkt, const THostTerrain& terrain, const std::string& path)
+{
     GDALWarpOptions* options = GDALCreateWarpOptions();
     options->hSrcDS = &source;
-    options->hDstDS = target.get();
+    options->hDstDS = &target;
     options->nBandCount = colourBands;
     options->panSrcBands = static_cast<int*>(CPLMalloc(sizeof(int) * size_t(colourBands)));
     options->panDstBands = static_cast<int*>(CPLMalloc(sizeof(int) * size_t(colourBands)));
@@ -218,20 +234,22 @@ std::vector<uint8_t> Warped(GDALDataset& source, const TBandLayout& layout, cons
     if (last->GetColorInterpretation() == GCI_AlphaBand && source.GetRasterCount() > colourBands)
         options->nSrcAlphaBand = source.GetRasterCount();
     options->eResampleAlg = layout.Palette ? GRA_NearestNeighbour : GRA_Bilinear;
-    options->pTransformerArg = GDALCreateGenImgProjTransformer(&source, sourceWkt.c_str(), target.get(),
+    options->pTransformerArg = GDALCreateGenImgProjTransformer(&source, sourceWkt.c_str(), &target,
                                                                terrain.SpatialReferenceWkt.c_str(), FALSE, 0, 1);
     options->pfnTransformer = GDALGenImgProjTransform;
     GDALWarpOperation warp;
     CPLErr result = options->pTransformerArg == nullptr ? CE_Failure : warp.Initialize(options);
-    if (result == CE_None) result = warp.ChunkAndWarpImage(0, 0, width, height);
+    if (result == CE_None) result = warp.ChunkAndWarpImage(0, 0, target.GetRasterXSize(), target.GetRasterYSize());
     if (options->pTransformerArg != nullptr) GDALDestroyGenImgProjTransformer(options->pTransformerArg);
     GDALDestroyWarpOptions(options);
-    if (result != CE_None)
-        Refuse(path, "cannot be warped into the terrain's spatial reference (" + LastGdalError() + ")");
-    target.reset();
+    if (result != CE_None) RefuseWarp(path);
+}
 
-    std::vector<std::array<uint8_t, 4>> colours;
-    GDALColorTable* palette = source.GetRasterBand(1)->GetColorTable();
+// The warped texels as colours: palette indices looked up, a grey band made grey, opaque texels
+// marked covered and the others cleared.
+void ColourWarped(std::vector<uint8_t>& rgb, const std::vector<uint8_t>& alpha, const TBandLayout& layout,
+                  int colourBands, GDALColorTable* palette)
+{
     for (size_t texel = 0; texel < alpha.size(); ++texel) {
         uint8_t* colour = rgb.data() + 3 * texel;
         bool opaque = alpha[texel] >= 128;
@@ -248,7 +266,96 @@ std::vector<uint8_t> Warped(GDALDataset& source, const TBandLayout& layout, cons
         else
             colour[0] = colour[1] = colour[2] = 0;
     }
+}
+
+// Warps the drape into a texture over the terrain's extent in the terrain's spatial reference.
+std::vector<uint8_t> Warped(GDALDataset& source, const TBandLayout& layout, const std::string& sourceWkt,
+                            const THostTerrain& terrain, const std::string& path, int& width, int& height)
+{
+    WarpedSize(source, sourceWkt, terrain, path, width, height);
+    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3, 0);
+    std::vector<uint8_t> alpha(size_t(width) * size_t(height), 0);
+    const int colourBands = layout.Palette ? 1 : layout.ColourBands;
+    TDataset target = WarpTarget(rgb, alpha, colourBands, width, height, terrain);
+    Warp(source, *target, layout, colourBands, sourceWkt, terrain, path);
+    target.reset();
+    ColourWarped(rgb, alpha, layout, colourBands, source.GetRasterBand(1)->GetColorTable());
     return rgb;
+}
+
+// The source window of a north-up drape in the terrain's spatial reference over the terrain, and the
+// texels of a width x height texture (its size chosen here) it fills: {left, top, columns, rows}.
+struct TDrapeWindow {
+    double Source[4] = {0, 0, 0, 0};
+    int Texels[4] = {0, 0, 0, 0};
+};
+TDrapeWindow WindowOverTerrain(const double transform[6], int sourceWidth, int sourceHeight,
+                               const THostTerrain& terrain, const std::string& path, int& width, int& height)
+{
+    const TMapExtent extent = MapExtentOf(terrain);
+    const double left = (extent.West - transform[0]) / transform[1];
+    const double right = (extent.East - transform[0]) / transform[1];
+    const double top = (extent.North - transform[3]) / transform[5];
+    const double bottom = (extent.South - transform[3]) / transform[5];
+    FitSize(std::abs(right - left), std::abs(bottom - top), width, height);
+    // Texels run west to east and north to south like the terrain.
+    const double x0 = std::max(0.0, std::min(left, right)), x1 = std::min(double(sourceWidth), std::max(left, right));
+    const double y0 = std::max(0.0, std::min(top, bottom)), y1 = std::min(double(sourceHeight), std::max(top, bottom));
+    if (!(x1 > x0 && y1 > y0)) Refuse(path, "does not overlap the terrain");
+    if ((right < left) != (transform[1] < 0) || (bottom < top) != (transform[5] > 0))
+        Refuse(path, "an image that is not north up needs a spatial reference to be laid");
+    const double perX = width / std::abs(right - left), perY = height / std::abs(bottom - top);
+    TDrapeWindow window;
+    window.Texels[0] = std::clamp(int(std::lround((x0 - std::min(left, right)) * perX)), 0, width - 1);
+    window.Texels[1] = std::clamp(int(std::lround((y0 - std::min(top, bottom)) * perY)), 0, height - 1);
+    window.Texels[2] = std::clamp(int(std::lround((x1 - x0) * perX)), 1, width - window.Texels[0]);
+    window.Texels[3] = std::clamp(int(std::lround((y1 - y0) * perY)), 1, height - window.Texels[1]);
+    window.Source[0] = x0, window.Source[1] = y0, window.Source[2] = x1 - x0, window.Source[3] = y1 - y0;
+    return window;
+}
+
+// The drape read as it lies: over the terrain's extent when it is georeferenced (north up, in the
+// terrain's spatial reference), else the whole image stretched over the terrain.
+std::vector<uint8_t> Unwarped(GDALDataset& dataset, const TBandLayout& layout, const double transform[6],
+                              bool georeferenced, const THostTerrain& terrain, const std::string& path, int& width,
+                              int& height)
+{
+    const int sourceWidth = dataset.GetRasterXSize(), sourceHeight = dataset.GetRasterYSize();
+    TDrapeWindow window;
+    if (georeferenced) {
+        window = WindowOverTerrain(transform, sourceWidth, sourceHeight, terrain, path, width, height);
+    } else {
+        FitSize(sourceWidth, sourceHeight, width, height);
+        window.Source[2] = double(sourceWidth), window.Source[3] = double(sourceHeight);
+        window.Texels[2] = width, window.Texels[3] = height;
+    }
+    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3, 0);
+    ReadColours(dataset, layout, window.Source, rgb.data(), width, window.Texels, path);
+    GDALRasterBand* first = dataset.GetRasterBand(layout.Colour[0]);
+    ApplyMask(*first->GetMaskBand(), layout, first->GetColorTable(), window.Source, rgb.data(), width, window.Texels,
+              path);
+    return rgb;
+}
+
+// The spatial reference of a dataset as WKT; empty when it has none.
+std::string SpatialReferenceWktOf(GDALDataset& dataset)
+{
+    std::string text;
+    if (const OGRSpatialReference* srs = dataset.GetSpatialRef(); srs != nullptr) {
+        char* wkt = nullptr;
+        srs->exportToWkt(&wkt);
+        text = wkt != nullptr ? wkt : "";
+        CPLFree(wkt);
+    }
+    return text;
+}
+
+bool SameReference(const std::string& wkt, const std::string& otherWkt)
+{
+    OGRSpatialReference one, other;
+    one.importFromWkt(wkt.c_str());
+    other.importFromWkt(otherWkt.c_str());
+    return one.IsSame(&other) != 0;
 }
 
 }  // namespace
@@ -262,66 +369,24 @@ std::unique_ptr<TDrapeTexture> LoadDrape(const std::string& path, const THostTer
     TDataset dataset(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
     if (!dataset) Refuse(path, "not an image GDAL can read (" + LastGdalError() + ")");
     const TBandLayout layout = LayoutOf(*dataset, path);
-    const int sourceWidth = dataset->GetRasterXSize(), sourceHeight = dataset->GetRasterYSize();
 
     double transform[6] = {0, 1, 0, 0, 0, 1};
     const bool georeferenced = dataset->GetGeoTransform(transform) == CE_None;
-    std::string sourceWkt;
-    if (const OGRSpatialReference* srs = dataset->GetSpatialRef(); srs != nullptr) {
-        char* wkt = nullptr;
-        srs->exportToWkt(&wkt);
-        sourceWkt = wkt != nullptr ? wkt : "";
-        CPLFree(wkt);
-    }
-    bool sameReference = true;
-    if (georeferenced && !sourceWkt.empty() && !terrain.SpatialReferenceWkt.empty()) {
-        OGRSpatialReference source, target;
-        source.importFromWkt(sourceWkt.c_str());
-        target.importFromWkt(terrain.SpatialReferenceWkt.c_str());
-        sameReference = source.IsSame(&target) != 0;
-    }
+    const std::string sourceWkt = SpatialReferenceWktOf(*dataset);
+    const bool bothReferenced = !sourceWkt.empty() && !terrain.SpatialReferenceWkt.empty();
+    const bool sameReference =
+        !georeferenced || !bothReferenced || SameReference(sourceWkt, terrain.SpatialReferenceWkt);
     const bool rotated = transform[2] != 0 || transform[4] != 0;
 
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;
     // World bounds of the texture.
     double minX = terrain.WorldMinX, maxX = terrain.WorldMaxX, minZ = terrain.WorldMinZ, maxZ = terrain.WorldMaxZ;
-    if (georeferenced && (!sameReference || (rotated && !sourceWkt.empty() && !terrain.SpatialReferenceWkt.empty()))) {
+    if (georeferenced && (!sameReference || (rotated && bothReferenced))) {
         rgb = Warped(*dataset, layout, sourceWkt, terrain, path, width, height);
     } else {
         if (georeferenced && rotated) Refuse(path, "a rotated image needs a spatial reference to be laid");
-        // The source window over the terrain: the whole image when it is not georeferenced.
-        double window[4] = {0, 0, double(sourceWidth), double(sourceHeight)};
-        int texels[4] = {0, 0, 0, 0};
-        if (georeferenced) {
-            const TMapExtent extent = MapExtentOf(terrain);
-            const double left = (extent.West - transform[0]) / transform[1];
-            const double right = (extent.East - transform[0]) / transform[1];
-            const double top = (extent.North - transform[3]) / transform[5];
-            const double bottom = (extent.South - transform[3]) / transform[5];
-            FitSize(std::abs(right - left), std::abs(bottom - top), width, height);
-            // Texels run west to east and north to south like the terrain.
-            const double x0 = std::max(0.0, std::min(left, right)),
-                         x1 = std::min(double(sourceWidth), std::max(left, right));
-            const double y0 = std::max(0.0, std::min(top, bottom)),
-                         y1 = std::min(double(sourceHeight), std::max(top, bottom));
-            if (!(x1 > x0 && y1 > y0)) Refuse(path, "does not overlap the terrain");
-            if ((right < left) != (transform[1] < 0) || (bottom < top) != (transform[5] > 0))
-                Refuse(path, "an image that is not north up needs a spatial reference to be laid");
-            const double perX = width / std::abs(right - left), perY = height / std::abs(bottom - top);
-            texels[0] = std::clamp(int(std::lround((x0 - std::min(left, right)) * perX)), 0, width - 1);
-            texels[1] = std::clamp(int(std::lround((y0 - std::min(top, bottom)) * perY)), 0, height - 1);
-            texels[2] = std::clamp(int(std::lround((x1 - x0) * perX)), 1, width - texels[0]);
-            texels[3] = std::clamp(int(std::lround((y1 - y0) * perY)), 1, height - texels[1]);
-            window[0] = x0, window[1] = y0, window[2] = x1 - x0, window[3] = y1 - y0;
-        } else {
-            FitSize(sourceWidth, sourceHeight, width, height);
-            texels[2] = width, texels[3] = height;
-        }
-        rgb.assign(size_t(width) * size_t(height) * 3, 0);
-        ReadColours(*dataset, layout, window, rgb.data(), width, texels, path);
-        GDALRasterBand* first = dataset->GetRasterBand(layout.Colour[0]);
-        ApplyMask(*first->GetMaskBand(), layout, first->GetColorTable(), window, rgb.data(), width, texels, path);
+        rgb = Unwarped(*dataset, layout, transform, georeferenced, terrain, path, width, height);
     }
     if (!AnyCovered(rgb)) Refuse(path, "does not overlap the terrain");
     return std::make_unique<TDrapeTexture>(width, height, std::move(rgb), minX, maxX, minZ, maxZ);

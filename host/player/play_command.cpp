@@ -182,11 +182,24 @@ void RenderAndWrite(const TPlayOptions& options, const TPlayScene& scene, const 
     progress.Clear();
 }
 
+// The run's last line: what was rendered into where, how many frames were kept, how fast, and the
+// flight's warnings.
+std::string SummaryText(const TPlayOptions& options, int frameCount, int firstNumber, int kept, double seconds,
+                        const TFlightWarnings& warnings)
+{
+    std::string summary = "Rendered " + std::to_string(frameCount) + (frameCount == 1 ? " frame (" : " frames (") +
+                          std::to_string(firstNumber) + " to " + std::to_string(firstNumber + frameCount - 1) +
+                          ") of " + std::to_string(options.Width()) + "x" + std::to_string(options.Height()) +
+                          " into " + options.OutDir + (options.Depth ? " with depth" : "") + ", sheet " +
+                          InFolder(options.OutDir, "sheet.png");
+    if (!options.Video.empty()) summary += ", video " + options.Video;
+    if (kept > 0) summary += ", " + std::to_string(kept) + " of them kept from an earlier run";
+    return summary + " in " + Decimal(seconds, 2) + " s (" + Decimal(frameCount / seconds, 1) + " frames/s)" +
+           SummaryWarnings(warnings) + "\n";
+}
+
 int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, int firstNumber, uint64_t script)
 {
-    // Before the terrain loads: a video that cannot be made refuses the run at once.
-    if (!options.Video.empty()) VideoToolsFor(options.Video);
-    const auto start = std::chrono::steady_clock::now();
     const int total = int(frames.size());
     TFrameKeeping keeping(options.OutDir, frames, firstNumber, script, LookHash(options), options.Depth,
                           options.Resume);
@@ -222,18 +235,8 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
         throw TInterrupted(interruption.Signal(), InterruptedText(interruption.Signal(), counts.Rendered,
                                                                   total - counts.Kept, counts.Placed, options));
     }
-    const std::string sheetPath = InFolder(options.OutDir, "sheet.png");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::string summary = "Rendered " + std::to_string(frames.size()) +
-                          (frames.size() == 1 ? " frame (" : " frames (") + std::to_string(firstNumber) + " to " +
-                          std::to_string(firstNumber + int(frames.size()) - 1) + ") of " +
-                          std::to_string(options.Width()) + "x" + std::to_string(options.Height()) + " into " +
-                          options.OutDir + (options.Depth ? " with depth" : "") + ", sheet " + sheetPath;
-    if (!options.Video.empty()) summary += ", video " + options.Video;
-    if (counts.Kept > 0) summary += ", " + std::to_string(counts.Kept) + " of them kept from an earlier run";
-    summary += " in " + Decimal(seconds, 2) + " s (" + Decimal(frames.size() / seconds, 1) + " frames/s)" +
-               SummaryWarnings(warnings) + "\n";
-    std::fputs(summary.c_str(), stdout);
+    std::fputs(SummaryText(options, total, firstNumber, counts.Kept, seconds, warnings).c_str(), stdout);
     return 0;
 }
 
