@@ -200,6 +200,9 @@ std::string SummaryText(const TPlayOptions& options, int frameCount, int firstNu
 
 int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, int firstNumber, uint64_t script)
 {
+    // Before the terrain loads: a video that cannot be made refuses the run at once.
+    if (!options.Video.empty()) VideoToolsFor(options.Video);
+    const auto start = std::chrono::steady_clock::now();
     const int total = int(frames.size());
     TFrameKeeping keeping(options.OutDir, frames, firstNumber, script, LookHash(options), options.Depth,
                           options.Resume);
