@@ -12,6 +12,7 @@
 
 #include "host/dem/gdal_setup.h"
 #include "host/dem/georeference.h"
+#include "host/dem/input_file.h"
 #include "host/kit/host_error.h"
 
 namespace {
@@ -362,7 +363,11 @@ bool SameReference(const std::string& wkt, const std::string& otherWkt)
 
 std::unique_ptr<TDrapeTexture> LoadDrape(const std::string& path, const THostTerrain& terrain)
 {
-    GDALAllRegister();
+    // The terrain's own checks: a missing file is said to be missing, and a pipe or a device is refused
+    // rather than waited on, by GDAL's file system as well.
+    RegisterGdal();
+    const TInputCheck input = InspectInputFile(path);
+    if (input.Kind != TInputCheck::Regular) Refuse(path, input.Reason);
     CPLSetErrorHandler(CPLQuietErrorHandler);
     CPLErrorReset();
     const TSmallCache cache;

@@ -9,6 +9,7 @@
 #include "host/kit/flight_tools.h"
 #include "host/kit/host_error.h"
 #include "host/player/farm_plan.h"
+#include "host/player/film_command.h"
 #include "host/player/play_options.h"
 #include "host/player/play_output.h"
 #include "host/player/play_record.h"
@@ -26,8 +27,9 @@ struct TFarmOptions {
     std::string FramesText;
     bool Slurm = false;
     bool Parallel = false;
+    bool Film = false;  // the parts run film, not play
     bool Help = false;
-    std::vector<std::string> PlayArguments;  // as given, for every part's play
+    std::vector<std::string> PlayArguments;  // as given, for every part's play (or film)
 };
 
 using TRow = TOptionRow<TFarmOptions>;
@@ -45,33 +47,40 @@ TCommandLine<TFarmOptions> FarmCommandLine()
         TRow{"--frames", "A-B", "only the script's frames A to B, shared among the parts",
              [](TArgumentReader& reader, TFarmOptions& options) {
                  options.FramesText = reader.Value();
-                 options.Frames = ParsePlayOptions({"s", "--out", "d", "--frames", options.FramesText}).Frames;
+                 options.Frames = ReadFrameRange(options.FramesText);
              }},
         TRow{"--video", "FILE.mp4", "the joined film that join makes (default DIR/film.mp4)",
              ValueInto(&TFarmOptions::Video)},
         TRow{"--slurm", "", "write DIR/job.sh, a Slurm job array (the default)", FlagInto(&TFarmOptions::Slurm)},
         TRow{"--parallel", "", "write DIR/parts.txt, GNU parallel's commands, a line a part",
              FlagInto(&TFarmOptions::Parallel)},
+        TRow{"--film", "",
+             "each part runs terrain-host film (the flight timed and raised as its\n"
+             "recipe and film's options say), not play",
+             FlagInto(&TFarmOptions::Film)},
     };
-    for (const TOptionRow<TPlayOptions>& row : PlayCommandLine().Options) {
-        // A part writes files and always resumes.
-        bool own = row.Name == "--window" || row.Name == "--resume";
+    // Then play's rows and film's own, whose values go to each part as they were given; the part's
+    // command reads them, and farm reads them as the first part will.
+    std::vector<TOptionRow<TPlayOptions>> passed = PlayCommandLine().Options;
+    for (const TOptionRow<TFilmOptions>& row : FilmCommandLine().Options)
+        passed.push_back(
+            {row.Name,
+             row.Value,
+             row.Help.rfind("\n", 0) == 0 ? "\n(with --film) " + row.Help.substr(1) : "(with --film) " + row.Help,
+             {},
+             row.Short});
+    for (const TOptionRow<TPlayOptions>& row : passed) {
+        // A part writes files, always resumes and makes no recipe.
+        bool own = row.Name == "--window" || row.Name == "--resume" || row.Name == "--save" || row.Name == "--show";
         for (const TRow& farm : rows) own = own || farm.Name == row.Name;
         if (own) continue;
-        rows.push_back({row.Name, row.Value, row.Help,
-                        [name = row.Name, takesValue = !row.Value.empty(), read = row.Read](TArgumentReader& reader,
-                                                                                            TFarmOptions& options) {
-                            options.PlayArguments.push_back(name);
-                            if (takesValue) options.PlayArguments.push_back(reader.Value());
-                            // Read now, for its message; ParsePlayOptions checks them together.
-                            TArgumentReader again(takesValue
-                                                      ? std::vector<std::string>{name, options.PlayArguments.back()}
-                                                      : std::vector<std::string>{name});
-                            again.Next();
-                            TPlayOptions ignored;
-                            read(again, ignored);
-                        },
-                        row.Short});
+        rows.push_back(
+            {row.Name, row.Value, row.Help,
+             [name = row.Name, takesValue = !row.Value.empty()](TArgumentReader& reader, TFarmOptions& options) {
+                 options.PlayArguments.push_back(name);
+                 if (takesValue) options.PlayArguments.push_back(reader.Value());
+             },
+             row.Short});
     }
     return {rows, ScriptArgument(&TFarmOptions::Script)};
 }
@@ -159,25 +168,32 @@ int RunFarmCommand(const std::vector<std::string>& arguments)
     plan.Video = Absolute(options.Video.empty() ? InFolder(options.OutDir, "film.mp4") : options.Video);
     if (VideoContainerOf(plan.Video).empty())
         throw THostError("--video needs a file name ending in " + VideoExtensions() + ", not '" + options.Video + "'");
-    const std::string bytes = ReadFlightScript(options.Script);
-    const std::vector<TScriptFrame> frames = WithHostErrors([&] { return ReadPathData(bytes, options.Script); });
+    // The parts' command is read now as the first part will read it (over the script's recipe): the
+    // frames it renders and the look it renders them with.
+    const std::string part0 = PartFolder(plan, 0);
+    std::vector<std::string> first = {options.Script};
+    first.insert(first.end(), options.PlayArguments.begin(), options.PlayArguments.end());
+    first.insert(first.end(), {"--out", part0, "--video", InFolder(part0, PartVideoName), "--resume"});
+    std::vector<TScriptFrame> frames;
+    TPlayOptions play;
+    if (options.Film) {
+        TFilmMade made = MakeFilmFrames(first);
+        frames = std::move(made.Frames);
+        play = std::move(made.Play);
+    } else {
+        std::string bytes;
+        play = ParsePlayOptions(first, bytes);
+        frames = WithHostErrors([&] { return ReadPathData(bytes, options.Script); });
+    }
     const TFarmPart film = FilmFrames(options, int(frames.size()));
     const int count = film.Last - film.First + 1;
     if (options.Parts > count)
-        throw THostError("--parts " + std::to_string(options.Parts) + ": " + options.Script + " has " +
+        throw THostError("--parts " + std::to_string(options.Parts) + ": " + options.Script +
+                         (options.Film ? "'s film" : "") + " has " +
                          (options.Frames ? "only " + std::to_string(count) + " frames in " + options.FramesText
                                          : "only " + std::to_string(count) + (count == 1 ? " frame" : " frames")) +
                          ", and a part needs at least one");
     plan.Parts = SplitFrames(film.First, count, options.Parts);
-
-    // Every part's play is checked now, as the first will run it.
-    std::vector<std::string> first = {options.Script};
-    first.insert(first.end(), options.PlayArguments.begin(), options.PlayArguments.end());
-    const std::string part0 = PartFolder(plan, 0);
-    first.insert(first.end(),
-                 {"--frames", std::to_string(plan.Parts[0].First) + "-" + std::to_string(plan.Parts[0].Last), "--out",
-                  part0, "--video", InFolder(part0, PartVideoName), "--resume"});
-    const TPlayOptions play = ParsePlayOptions(first);
     plan.Script = ScriptHash(frames);
     plan.Look = LookHash(play);
     RefuseForeignParts(plan);
@@ -185,6 +201,7 @@ int RunFarmCommand(const std::vector<std::string>& arguments)
     TFarmCommand command;
     command.Program = std::filesystem::read_symlink("/proc/self/exe").string();
     command.WorkingFolder = std::filesystem::current_path().string();
+    command.Command = options.Film ? "film" : "play";
     command.PlayArguments = {options.Script};
     command.PlayArguments.insert(command.PlayArguments.end(), options.PlayArguments.begin(),
                                  options.PlayArguments.end());

@@ -21,7 +21,7 @@ std::string TaskLine(const TFarmPlan& plan, const TFarmCommand& command, const s
                      const std::string& partWord)
 {
     const std::string part = ShellQuoted(plan.Folder + "/part-") + partWord;
-    std::string line = "exec " + ShellQuoted(command.Program) + " play";
+    std::string line = "exec " + ShellQuoted(command.Program) + " " + command.Command;
     for (const std::string& argument : command.PlayArguments) line += " " + ShellQuoted(argument);
     line += " --frames " + frames + " --out " + part + " --video " + part + "/" + PartVideoName + " --resume";
     return line + " >" + ShellQuoted(plan.Folder + "/logs/part-") + partWord + ".log 2>&1";

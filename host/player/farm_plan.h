@@ -36,11 +36,12 @@ std::string PartFolder(const TFarmPlan& plan, size_t part);
 // single quote in it closed, escaped and opened again.
 std::string ShellQuoted(const std::string& word);
 
-// What each task runs: `program` play with `playArguments` (SCRIPT and play's options as the user
+// What each task runs: `program` play (or film) with `playArguments` (SCRIPT and play's options as the user
 // gave them), its part's --frames, --out, --video and --resume, from the folder `workingFolder`
 // (where the user's relative paths mean what they meant), its output into DIR/logs/part-K.log.
 struct TFarmCommand {
     std::string Program;
+    std::string Command = "play";  // or "film"
     std::string WorkingFolder;
     std::vector<std::string> PlayArguments;
 };

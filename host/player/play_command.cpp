@@ -12,6 +12,7 @@
 #include "flight/script_frames.h"
 #include "host/dem/drape_loader.h"
 #include "host/dem/raster_inputs.h"
+#include "host/dem/script_terrain.h"
 #include "host/dem/terrain_look.h"
 #include "host/kit/flight_tools.h"
 #include "host/kit/host_error.h"
@@ -40,7 +41,8 @@ std::string Decimal(double value, int digits)
     return std::string(text, result.ptr);
 }
 
-// The frames to play: all, or --frames A-B checked against the script.
+}  // namespace
+
 std::vector<TScriptFrame> ChosenFrames(const TPlayOptions& options, std::vector<TScriptFrame> frames, int& first)
 {
     const int last = int(frames.size()) - 1;
@@ -53,6 +55,8 @@ std::vector<TScriptFrame> ChosenFrames(const TPlayOptions& options, std::vector<
     first = range.First;
     return std::vector<TScriptFrame>(frames.begin() + range.First, frames.begin() + range.Last + 1);
 }
+
+namespace {
 
 // Every file the run would write is checked against its inputs before the first is made.
 void RefuseInputsAsOutputs(const TPlayOptions& options, int frameCount, int firstNumber)
@@ -198,15 +202,15 @@ std::string SummaryText(const TPlayOptions& options, int frameCount, int firstNu
            SummaryWarnings(warnings) + "\n";
 }
 
-int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, int firstNumber, uint64_t script)
+}  // namespace
+
+int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, int firstNumber, uint64_t script,
+                THostTerrain& terrain, const std::string& terrainName)
 {
-    // Before the terrain loads: a video that cannot be made refuses the run at once.
-    if (!options.Video.empty()) VideoToolsFor(options.Video);
     const auto start = std::chrono::steady_clock::now();
     const int total = int(frames.size());
     TFrameKeeping keeping(options.OutDir, frames, firstNumber, script, LookHash(options), options.Depth,
                           options.Resume);
-    THostTerrain terrain = LoadChosenTerrain(options.Terrain);
     Exaggerate(options.HeightFactor(), terrain, frames, firstNumber);
     TRenderSettings settings = RenderSettingsFor(options, terrain);
     const std::unique_ptr<TDrapeTexture> drape = options.Drape.empty() ? nullptr : LoadDrape(options.Drape, terrain);
@@ -218,7 +222,7 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
     const auto application = OffscreenApplication();
     LoadLabelFont(LayOutSheet(total, options.Width(), options.Height()));
     const TFlightWarnings warnings = FlightWarningsOver(frames, terrain.GridView());
-    PrintFlightWarnings(warnings, TerrainSourceName(options.Terrain), firstNumber);
+    PrintFlightWarnings(warnings, terrainName, firstNumber);
 
     const TPlayScene scene(terrain, settings);
     // The scene's shadow sweep is done: its threads hold no room while the memory is planned.
@@ -243,8 +247,6 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
     return 0;
 }
 
-}  // namespace
-
 std::unique_ptr<QGuiApplication> OffscreenApplication()
 {
     if (QGuiApplication::instance() != nullptr) return nullptr;
@@ -263,12 +265,12 @@ std::unique_ptr<QGuiApplication> OffscreenApplication()
 
 int RunPlayCommand(const std::vector<std::string>& arguments)
 {
-    const TPlayOptions options = ParsePlayOptions(arguments);
+    std::string bytes;
+    const TPlayOptions options = ParsePlayOptions(arguments, bytes);
     if (options.Help) {
         std::fputs(PlayUsage().c_str(), stdout);
         return 0;
     }
-    const std::string bytes = ReadFlightScript(options.Script);
     if (options.Threads) LimitThreads(unsigned(*options.Threads));
     int firstNumber = 0;
     const std::vector<TScriptFrame> all = WithHostErrors([&] { return ReadPathData(bytes, options.Script); });
@@ -278,7 +280,16 @@ int RunPlayCommand(const std::vector<std::string>& arguments)
     if (!options.Video.empty() || options.Window) timed.Fps = ScriptFramesPerSecond(options.Fps, bytes, options.Script);
     if (options.Window) {
         SetInterruptionNote(nullptr);  // the window writes nothing
-        return RunPlayerWindow(timed, frames, firstNumber);
+        return RunPlayerWindow(timed, frames, firstNumber, [&](std::string& name) {
+            TTerrainOptions served;
+            THostTerrain terrain = LoadScriptTerrain(options.Terrain, bytes, options.Script, &served);
+            name = TerrainSourceName(served);
+            return terrain;
+        });
     }
-    return PlayToFiles(timed, frames, firstNumber, ScriptHash(all));
+    // Before the terrain loads: a video that cannot be made refuses the run at once.
+    if (!options.Video.empty()) VideoToolsFor(options.Video);
+    TTerrainOptions served;
+    THostTerrain terrain = LoadScriptTerrain(options.Terrain, bytes, options.Script, &served);
+    return PlayToFiles(timed, frames, firstNumber, ScriptHash(all), terrain, TerrainSourceName(served));
 }

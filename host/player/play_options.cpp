@@ -26,7 +26,7 @@ bool ReadDecimal(const std::string& text, size_t begin, size_t end, double& valu
     return error == std::errc() && stop == text.data() + end && begin < end && std::isfinite(value);
 }
 
-TFrameRange ReadFrames(const std::string& text)
+TFrameRange ReadFramesText(const std::string& text)
 {
     const size_t dash = text.find('-');
     TFrameRange range;
@@ -134,7 +134,7 @@ TOptionTable<TPlayOptions> OutputRows()
         TRow{"--fov", "DEG", "the horizontal field of view in degrees (default 60)",
              [](TArgumentReader& reader, TPlayOptions& options) { options.Fov = ReadFieldOfView(reader); }},
         TRow{"--frames", "A-B", "only the script's frames A to B, both included",
-             [](TArgumentReader& reader, TPlayOptions& options) { options.Frames = ReadFrames(reader.Value()); }},
+             [](TArgumentReader& reader, TPlayOptions& options) { options.Frames = ReadFramesText(reader.Value()); }},
         TRow{"--depth", "",
              "beside each frame a 16-bit grey depth-NNNN.png: the distance from the\n"
              "camera in world units to the nearest ground (or water) any of the\n"
@@ -248,32 +248,49 @@ TOptionTable<TPlayOptions> WindowRows()
 
 }  // namespace
 
+TFrameRange ReadFrameRange(const std::string& text)
+{
+    return ReadFramesText(text);
+}
+
 const TCommandLine<TPlayOptions>& PlayCommandLine()
 {
     static const TCommandLine<TPlayOptions> line{
-        Joined<TPlayOptions>(
-            {PartRows(&TPlayOptions::Terrain, TerrainOptionRows()), OutputRows(), LookRows(), RunRows(), WindowRows()}),
+        Joined<TPlayOptions>({PartRows(&TPlayOptions::Terrain, ScriptTerrainOptionRows()), OutputRows(), LookRows(),
+                              RunRows(), WindowRows()}),
         ScriptArgument(&TPlayOptions::Script)};
     return line;
 }
 
-TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments)
+TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments, std::string& bytes)
 {
-    const TPlayOptions options = ParseCommandLine(PlayCommandLine(), arguments);
+    // The recipe's rate and quality are its film's: they go with a video (the rate with the window too).
+    const TPlayOptions given = ParseCommandLine(PlayCommandLine(), arguments);
+    const bool video = !given.Video.empty(), window = given.Window;
+    const auto takes = [video, window](const std::string& option) -> std::string {
+        if (option == "--fps") return video || window ? option : "";
+        if (option == "--crf") return video ? option : "";
+        return option;
+    };
+    const TPlayOptions options = ParseScriptCommandLine(PlayCommandLine(), arguments, "play", bytes, takes);
     if (options.Help) return options;
-    if (options.Sun && options.SunAt) throw THostError("--sun and --sun-at both place the sun: give one of them");
-    CheckTerrainOptions(options.Terrain);
-    RequireScript("play", options.Script);
-    // The window plays at --fps too; only the video has a quality.
-    if (options.Fps && options.Video.empty() && !options.Window) throw THostError("--fps needs --video FILE");
-    if (options.Crf && options.Video.empty()) throw THostError("--crf needs --video FILE");
+    CheckPlayOptions(options);
     if (!options.Window && options.OutDir.empty())
         throw THostError("play needs --out DIR for the frames, or --window (see --help)");
-    if (options.DepthSky && !options.Depth) throw THostError("--depth-sky needs --depth");
     if (options.Window && (options.Depth || !options.Video.empty() || !options.OutDir.empty()))
         throw THostError("--window shows the frames; --out, --depth and --video write them: give one or the other");
     if (options.Resume && options.Window) throw THostError("--resume keeps frames in --out DIR, not in a window");
     return options;
+}
+
+void CheckPlayOptions(const TPlayOptions& options)
+{
+    if (options.Sun && options.SunAt) throw THostError("--sun and --sun-at both place the sun: give one of them");
+    CheckTerrainOptions(options.Terrain);
+    // The window plays at --fps too; only the video has a quality.
+    if (options.Fps && options.Video.empty() && !options.Window) throw THostError("--fps needs --video FILE");
+    if (options.Crf && options.Video.empty()) throw THostError("--crf needs --video FILE");
+    if (options.DepthSky && !options.Depth) throw THostError("--depth-sky needs --depth");
 }
 
 std::string PlayUsage()

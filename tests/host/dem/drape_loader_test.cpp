@@ -8,6 +8,7 @@
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
 #include <ogr_spatialref.h>
+#include <sys/stat.h>
 
 #include "host/kit/host_error.h"
 #include "host_test_support.h"
@@ -206,9 +207,13 @@ TEST(DrapeLoader, RefusedFilesNameTheOptionAndTheFile)
         std::string Message;
     } cases[] = {
         {dir.File("notes.txt"), "not an image GDAL can read"},
-        {dir.File("missing.tif"), "not an image GDAL can read"},
+        // A missing file is said to be missing; a pipe is refused, not waited on.
+        {dir.File("missing.tif"), "no such file"},
+        {dir.File("pipe.tif"), "not a regular file (a pipe, a device or a socket)"},
+        {"/dev/zero", "not a regular file (a pipe, a device or a socket)"},
         {dir.File("far.tif"), "does not overlap the terrain"},
     };
+    ASSERT_EQ(::mkfifo(dir.File("pipe.tif").c_str(), 0600), 0);
     for (const auto& c : cases) {
         try {
             LoadDrape(c.File, UtmTerrain());

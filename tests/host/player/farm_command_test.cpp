@@ -88,7 +88,7 @@ TEST(FarmPlan, FramesAreSharedEvenlyAndTheJobsQuoteEveryWord)
     TFarmPlan plan;
     plan.Folder = "/films/a 'b'";
     plan.Parts = parts;
-    const TFarmCommand command{"/opt/terrain host", "/work/it's", {nasty, "--size", "64x36"}};
+    const TFarmCommand command{"/opt/terrain host", "play", "/work/it's", {nasty, "--size", "64x36"}};
     const std::string job = SlurmJobScript(plan, command);
     EXPECT_TRUE(Contains(job, "#SBATCH --array=0-3\n")) << job;
     EXPECT_TRUE(Contains(job, ShellQuoted(nasty))) << job;
