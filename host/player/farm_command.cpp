@@ -88,7 +88,7 @@ TCommandLine<TFarmOptions> FarmCommandLine()
 std::string FarmUsage()
 {
     return "Usage: terrain-host farm SCRIPT --parts N --out DIR [--slurm | --parallel] [--frames A-B]\n"
-           "                        [--video FILE.mp4] [play's options]\n"
+           "                        [--video FILE.mp4] [--film] [play's or, with --film, film's options]\n"
            "\n"
            "Splits the film of a script into N parts of consecutive frames and writes the job that renders\n"
            "them, a part a task: DIR/job.sh, a Slurm job array (sbatch DIR/job.sh), or DIR/parts.txt, a\n"
@@ -96,7 +96,9 @@ std::string FarmUsage()
            "with the options given here, its frames, --out DIR/part-K, --video DIR/part-K/part.mp4 and\n"
            "--resume, from this folder, its output in DIR/logs/part-K.log; a task run again keeps the\n"
            "frames its part already has. Once every task has ended, terrain-host join DIR checks the parts\n"
-           "and joins them into one film and one contact sheet. DIR/farm.txt is the plan join reads.\n"
+           "and joins them into one film and one contact sheet. DIR/farm.txt is the plan join reads. With\n"
+           "--film, each part runs terrain-host film instead, its flight timed and raised as film's options\n"
+           "and the script's recipe say.\n"
            "\n"
            "Options:\n" +
            OptionsUsage(FarmCommandLine()) +

@@ -16,21 +16,25 @@ SCRIPT="$WORK/it's a flight.srp"
 } >"$SCRIPT"
 LOOK=(--size 160x90 --samples 2 --threads 2)
 
-# The joined film of DIR against one run: every frame byte-identical, one video with every frame.
+# The joined film of DIR against one run: every frame byte-identical, one video with every frame,
+# the same sheet. check_joined DIR COUNT [COMMAND SCRIPT OPTION...] (default: play of SCRIPT).
 check_joined() {
-  local dir=$1
-  "$HOST" play "$SCRIPT" --out "$WORK/one" "${LOOK[@]}" >/dev/null 2>&1 || fail "the single run failed"
+  local dir=$1 count=$2
+  shift 2
+  [ $# -gt 0 ] || set -- play "$SCRIPT" "${LOOK[@]}"
+  local one="$dir-one"
+  "$HOST" "$@" --out "$one" >/dev/null 2>&1 || fail "the single run failed"
   "$HOST" join "$dir" || fail "join refused the parts"
   local n=0
-  for frame in "$WORK"/one/frame-*.png; do
+  for frame in "$one"/frame-*.png; do
     name=$(basename "$frame")
     found=("$dir"/part-*/"$name")
     cmp -s "$frame" "${found[0]}" || fail "$name differs from the single run's"
     n=$((n + 1))
   done
-  [ "$n" -eq 24 ] || fail "the single run made $n frames, not 24"
+  [ "$n" -eq "$count" ] || fail "the single run made $n frames, not $count"
   frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 \
     "$dir/film.mp4")
-  [ "$frames" = 24 ] || fail "the joined film has $frames frames, not 24"
-  cmp -s "$dir/sheet.png" "$WORK/one/sheet.png" || fail "the whole film's sheet is not the single run's"
+  [ "$frames" = "$count" ] || fail "the joined film has $frames frames, not $count"
+  cmp -s "$dir/sheet.png" "$one/sheet.png" || fail "the whole film's sheet is not the single run's"
 }

@@ -87,5 +87,5 @@ timeout 240 sbatch --wait --cpus-per-task=1 "$DIR/job.sh" >/dev/null ||
 for k in 0 1 2 3; do
   grep -q '^Rendered 6 frames' "$DIR/logs/part-$k.log" || fail "part $k: $(cat "$DIR/logs/part-$k.log")"
 done
-check_joined "$DIR"
+check_joined "$DIR" 24
 echo "slurm farm: a 4-task job array, 24 frames byte-identical to one run, one video of 24 frames"
