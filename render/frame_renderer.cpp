@@ -76,7 +76,9 @@ TColour TFrameRenderer::Trace(const TPinholeCamera& camera, const TVector3& dire
         return FLighting.Sky(direction);
     }
     distance = hit.Distance;
-    const double footprint = hit.Distance * spread;
+    // A filtered level's surface stands for ground as wide as its cells: the shadow test and the
+    // drape look at that much of it, so that the finer ground does not shadow the coarser surface.
+    const double footprint = std::max(hit.Distance * spread, hit.FilteredWidth);
     TVector3 point = Along(origin, direction, hit.Distance);
     point.Y += bend * hit.Distance * hit.Distance;
     return FLighting.Hazed(FLighting.Ground(Albedo(hit, point, footprint), hit.SmoothNormal, point, footprint),

@@ -432,6 +432,7 @@ TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction,
     const double slopeU = ((h10 - h00) * (1 - r) + (h11 - h01) * r) * perSize;
     const double slopeV = ((h01 - h00) * (1 - s) + (h11 - h10) * s) * perSize;
     hit.Normal = UnitNormal(slopeU, slopeV);
+    if (contact.Level > 0) hit.FilteredWidth = double(size) * FCellSize;
 
     double u[4], v[4];
     if (contact.Level > 0) {

@@ -28,6 +28,9 @@ struct TGroundHit {
     // The shading normal: the grid posts' central-difference normals interpolated over the patch met,
     // so that it runs on without a break across the edges of cells.
     TVector3 SmoothNormal;
+    // 0 where the ray met the grid's own cells; else the width, in world units, of the cells of the
+    // filtered level it met, whose surface may lie that much below the grid's finer ground.
+    double FilteredWidth = 0;
 };
 
 class THeightField {
