@@ -36,9 +36,9 @@ uint32_t TFrameRenderer::GroundColour(double elevation) const
     return Pack(FPalette.At(elevation, {0, 1, 0}));
 }
 
-uint32_t TFrameRenderer::SkyColour(double directionY) const
+uint32_t TFrameRenderer::SkyColour(const TVector3& direction) const
 {
-    return Pack(FLighting.Sky(directionY));
+    return Pack(FLighting.Sky(direction));
 }
 
 TColour TFrameRenderer::Albedo(const TGroundHit& hit, const TVector3& point, double footprint) const
@@ -55,29 +55,50 @@ TColour TFrameRenderer::Trace(const TPinholeCamera& camera, const TVector3& dire
 {
     const TVector3& origin = camera.Position();
     const double spread = camera.PixelSpread();
-    const TGroundHit hit = FField.Cast(origin, direction, Infinity, spread, from);
+    const double bend = Bend(direction);
+    const TGroundHit hit = FField.Cast(origin, direction, Infinity, spread, from, bend);
     if (FSettings.Water && origin.Y > FSettings.WaterLevel && direction.Y < 0) {
-        const double toWater = (FSettings.WaterLevel - origin.Y) / direction.Y;
-        const TVector3 point = Along(origin, direction, toWater);
+        const double toWater = WaterDistance(origin, direction, bend);
+        TVector3 point = Along(origin, direction, toWater);
+        point.Y = FSettings.WaterLevel;
         const TGridView& view = FField.View();
         const bool overGrid = point.X >= std::min(view.WorldMinX, view.WorldMaxX) &&
                               point.X <= std::max(view.WorldMinX, view.WorldMaxX) &&
                               point.Z >= std::min(view.WorldMinZ, view.WorldMaxZ) &&
                               point.Z <= std::max(view.WorldMinZ, view.WorldMaxZ);
-        if (overGrid && (!hit.Hit || toWater < hit.Distance)) {
+        if (toWater >= 0 && overGrid && (!hit.Hit || toWater < hit.Distance)) {
             distance = toWater;
-            return FLighting.Hazed(FLighting.Water(direction, point, toWater * spread), toWater);
+            return FLighting.Hazed(FLighting.Water(direction, point, toWater * spread), toWater, direction);
         }
     }
     if (!hit.Hit) {
         distance = -1;
-        return FLighting.Sky(direction.Y);
+        return FLighting.Sky(direction);
     }
     distance = hit.Distance;
     const double footprint = hit.Distance * spread;
-    const TVector3 point = Along(origin, direction, hit.Distance);
+    TVector3 point = Along(origin, direction, hit.Distance);
+    point.Y += bend * hit.Distance * hit.Distance;
     return FLighting.Hazed(FLighting.Ground(Albedo(hit, point, footprint), hit.SmoothNormal, point, footprint),
-                           hit.Distance);
+                           hit.Distance, direction);
+}
+
+double TFrameRenderer::Bend(const TVector3& direction) const
+{
+    // Over a distance d along the ground, the earth falls d^2 / 2R below the camera's level.
+    if (!(FSettings.EarthRadius > 0)) return 0;
+    return (direction.X * direction.X + direction.Z * direction.Z) / (2 * FSettings.EarthRadius);
+}
+
+double TFrameRenderer::WaterDistance(const TVector3& origin, const TVector3& direction, double bend) const
+{
+    // Where origin.Y + direction.Y t + bend t^2 comes down to the water's level, if it does: a
+    // bent ray that looks down too little passes over the water's horizon.
+    const double above = origin.Y - FSettings.WaterLevel;
+    if (bend == 0) return (FSettings.WaterLevel - origin.Y) / direction.Y;
+    const double discriminant = direction.Y * direction.Y - 4 * bend * above;
+    if (discriminant < 0) return -1;
+    return 2 * above / (-direction.Y + std::sqrt(discriminant));
 }
 
 TColour TFrameRenderer::Supersampled(const TPinholeCamera& camera, int column, int row, double& nearest,

@@ -1,7 +1,8 @@
 // Renders a perspective view of the terrain: up to several rays a pixel on a fixed pattern, the ground
-// coloured by a palette or a drape and lit by a sun with the terrain's shadows and the sky's light,
-// optionally a water surface, haze with distance that fades into the sky's horizon, a sky gradient
-// above; each pixel dithered to 8 bits; and the depth pass. Every pixel is a function of the camera,
+// coloured by a palette or a drape and lit (render/lighting) by a sun with the terrain's shadows and by
+// the sky, optionally a water surface, haze with distance that fades into the sky's horizon, the sky
+// above; on a curved earth the rays bend up as the ground falls away; each pixel dithered to 8 bits;
+// and the depth pass. Every pixel is a function of the camera,
 // the terrain and the settings alone, so the bytes do not depend on how the rows are shared among
 // threads.
 #pragma once
@@ -53,8 +54,8 @@ public:
     // The palette's colour of an elevation on level ground, unlit: what a camera under the ground
     // sees everywhere.
     uint32_t GroundColour(double elevation) const;
-    // The sky's colour along a direction whose height is `directionY`, undithered.
-    uint32_t SkyColour(double directionY) const;
+    // The sky's colour along the unit vector `direction`, undithered.
+    uint32_t SkyColour(const TVector3& direction) const;
 
     const TRenderSettings& Settings() const { return FSettings; }
 
@@ -71,6 +72,11 @@ private:
     // The distance before which none of the rays through a tile of the camera's image meets the
     // ground.
     double TileClearance(const TPinholeCamera& camera, int tileColumn, int tileRow) const;
+    // How far a ray along `direction` rises above its straight line per squared distance (Cast's
+    // bend): 0 on a flat earth.
+    double Bend(const TVector3& direction) const;
+    // The distance to the water's surface along the ray, negative when it does not come down to it.
+    double WaterDistance(const TVector3& origin, const TVector3& direction, double bend) const;
     // The ground's colour at a hit, unlit: the palette's, under the drape where it covers it.
     TColour Albedo(const TGroundHit& hit, const TVector3& point, double footprint) const;
 

@@ -90,7 +90,7 @@ size_t THeightField::PyramidBytes() const
 }
 
 double THeightField::CastPatch(int32_t level, int32_t column, int32_t row, const double origin[3],
-                               const double direction[3], double t0, double t1) const
+                               const double direction[3], double t0, double t1, double bend) const
 {
     // Cell (column, row) of the level spans u = column * size - 1 .. (column + 1) * size - 1, likewise v;
     // its patch is bilinear in the centres at its corners.
@@ -104,12 +104,13 @@ double THeightField::CastPatch(int32_t level, int32_t column, int32_t row, const
     const double perSize = 1.0 / size;
     const double s = (origin[0] + t0 * direction[0] - i0) * perSize;
     const double r = (origin[2] + t0 * direction[2] - j0) * perSize;
-    const double y = origin[1] + t0 * direction[1];
+    // The bent ray's height from t0 on: y + (direction + 2 bend t0) (t - t0) + bend (t - t0)^2.
+    const double y = origin[1] + t0 * direction[1] + bend * t0 * t0;
     const double du = direction[0] * perSize, dv = direction[2] * perSize;
     const double c0 = y - (h00 + a * s + b * r + c * s * r);
     if (c0 <= 0) return t0;
-    const double c1 = direction[1] - (a * du + b * dv + c * (s * dv + r * du));
-    const double c2 = -c * du * dv;
+    const double c1 = direction[1] + 2 * bend * t0 - (a * du + b * dv + c * (s * dv + r * du));
+    const double c2 = bend - c * du * dv;
     const double root = FirstRoot(c0, c1, c2, t1 - t0);
     return root < 0 ? -1 : t0 + root;
 }
@@ -236,7 +237,7 @@ void THeightField::Start(int32_t& level, int32_t& cu, int32_t& cv, const double 
 }
 
 THeightField::TContact THeightField::Traverse(const double o[3], const double d[3], double maxDistance, double spread,
-                                              double from) const
+                                              double from, double bend) const
 {
     TContact none;
     // A ray from infinity, or along a direction made of one, has no cell to start in.
@@ -282,7 +283,7 @@ THeightField::TContact THeightField::Traverse(const double o[3], const double d[
             continue;
         }
         if (!above) {
-            const double contact = CastPatch(level, cu, cv, o, d, t, tOut);
+            const double contact = CastPatch(level, cu, cv, o, d, t, tOut, bend);
             if (contact >= 0) return {contact, level, cu, cv};
         }
         if (tOut >= tMax) return none;
@@ -313,11 +314,11 @@ TVector3 THeightField::UnitNormal(double slopeU, double slopeV) const
 }
 
 TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction, double maxDistance, double spread,
-                              double from) const
+                              double from, double bend) const
 {
     double o[3], d[3];
     ToGrid(origin, direction, FView, FCellX, FCellZ, o, d);
-    const TContact contact = Traverse(o, d, maxDistance, spread, from);
+    const TContact contact = Traverse(o, d, maxDistance, spread, from, bend);
     if (contact.Distance < 0) return {};
 
     // Height and slope of the patch met, so that shading is as smooth as the surface the ray saw.

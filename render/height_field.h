@@ -51,8 +51,13 @@ public:
     //
     // `from`: a distance along the ray before which it is known not to meet the ground (from
     // ConeClearance); the walk starts there.
+    //
+    // `bend`: the ray rises by bend * t^2 above its straight line at distance t, the way the ground
+    // of a curved earth falls away below a camera's level. Higher than the straight line everywhere,
+    // the bent ray passes over every block that the straight one passes over, so the pyramid is
+    // walked with the straight line and only the patches met are tested with the bent one.
     TGroundHit Cast(const TVector3& origin, const TVector3& direction, double maxDistance, double spread = 0,
-                    double from = 0) const;
+                    double from = 0, double bend = 0) const;
 
     // A distance before which no ray from `origin` within `halfAngle` radians of the unit vector
     // `axis` meets the ground: the cone is walked through the pyramid once for all its rays, which
@@ -83,8 +88,8 @@ private:
         int32_t Column = 0;
         int32_t Row = 0;
     };
-    TContact Traverse(const double origin[3], const double direction[3], double maxDistance, double spread,
-                      double from) const;
+    TContact Traverse(const double origin[3], const double direction[3], double maxDistance, double spread, double from,
+                      double bend) const;
     // The highest level-`level` maximum of block (cu, cv) and its eight neighbours.
     float NeighbourhoodMaximum(int32_t level, int32_t cu, int32_t cv) const;
     // The stretch [tMin, tMax] of the ray (in grid coordinates) over the grid and below its highest
@@ -112,7 +117,7 @@ private:
     // Exact test of the bilinear patch of cell (column, row) of a level over [t0, t1] of the ray in
     // grid coordinates; returns the first t of contact or a negative value.
     double CastPatch(int32_t level, int32_t column, int32_t row, const double origin[3], const double direction[3],
-                     double t0, double t1) const;
+                     double t0, double t1, double bend) const;
 
     TGridView FView;
     TGround FGround;

@@ -40,8 +40,9 @@ double SkyBlend(double directionY)
 TLighting::TLighting(const TGround& ground, const TRenderSettings& settings)
     : FSun(SunDirection(settings.SunAzimuth, settings.SunAltitude)),
       // A sun at the zenith casts no shadow: without shadows, the map stays empty.
-      FShadows(ground, settings.Shadows ? FSun : TVector3{0, 1, 0})
+      FShadows(ground, settings.Shadows ? FSun : TVector3{0, 1, 0}), FOcclusion(ground, settings.Occlusion)
 {
+    if (settings.Sky == TSkyLook::Clear) FClearSky.emplace(FSun);
     const TGridView& view = ground.Grid();
     const double across = view.WorldMaxX - view.WorldMinX, down = view.WorldMaxZ - view.WorldMinZ;
     FHazeDistance = settings.Haze > 0 ? 1.5 * std::sqrt(across * across + down * down) / settings.Haze : Infinity;
@@ -59,8 +60,15 @@ TColour TLighting::Ground(const TColour& albedo, const TVector3& normal, const T
     const double facing = Dot(normal, FSun);
     double sun = std::max(0.0, facing);
     if (sun > 0 && InShadow(point, footprint)) sun = 0;
-    const double sky = SkyLight * (0.6 + 0.4 * normal.Y) + SkyTowardsSun * (1 + facing);
-    return Scaled(albedo, sky + Direct * sun);
+    const double open = FOcclusion.Openness(point.X, point.Z);
+    if (!FClearSky) {
+        const double sky = (SkyLight * (0.6 + 0.4 * normal.Y) + SkyTowardsSun * (1 + facing)) * open;
+        return Scaled(albedo, sky + Direct * sun);
+    }
+    const TLight& direct = FClearSky->Sun();
+    const TLight sky = FClearSky->SkyOn(normal);
+    return {albedo.Red * (direct.Red * sun + sky.Red * open), albedo.Green * (direct.Green * sun + sky.Green * open),
+            albedo.Blue * (direct.Blue * sun + sky.Blue * open)};
 }
 
 TColour TLighting::Water(const TVector3& direction, const TVector3& point, double footprint) const
@@ -70,17 +78,36 @@ TColour TLighting::Water(const TVector3& direction, const TVector3& point, doubl
     const double cosine = std::clamp(-direction.Y, 0.0, 1.0);
     const double fresnel = 0.02 + 0.98 * std::pow(1 - cosine, 5);
     const bool lit = !InShadow(point, footprint);
-    const double light = SkyLight + SkyTowardsSun + (lit ? Direct * std::max(0.0, FSun.Y) : 0.0);
-    return Mix(Scaled(DeepWater, light), Sky(-direction.Y), fresnel);
+    const TVector3 mirrored{direction.X, -direction.Y, direction.Z};
+    if (!FClearSky) {
+        const double light = SkyLight + SkyTowardsSun + (lit ? Direct * std::max(0.0, FSun.Y) : 0.0);
+        return Mix(Scaled(DeepWater, light), Sky(mirrored), fresnel);
+    }
+    const TLight& direct = FClearSky->Sun();
+    const TLight sky = FClearSky->SkyOn({0, 1, 0});
+    const double sun = lit ? std::max(0.0, FSun.Y) : 0.0;
+    const TColour body{DeepWater.Red * (direct.Red * sun + sky.Red), DeepWater.Green * (direct.Green * sun + sky.Green),
+                       DeepWater.Blue * (direct.Blue * sun + sky.Blue)};
+    return Mix(body, Sky(mirrored), fresnel);
 }
 
-TColour TLighting::Sky(double directionY) const
+TColour TLighting::Sky(const TVector3& direction) const
 {
-    return Mix(Horizon, Zenith, SkyBlend(directionY));
+    if (FClearSky) return FClearSky->Colour(direction);
+    return Mix(Horizon, Zenith, SkyBlend(direction.Y));
 }
 
-TColour TLighting::Hazed(const TColour& colour, double distance) const
+TColour TLighting::Hazed(const TColour& colour, double distance, const TVector3& direction) const
 {
     if (FHazeDistance == Infinity) return colour;
-    return Mix(colour, Horizon, 1.0 - std::exp(-distance / FHazeDistance));
+    if (!FClearSky) return Mix(colour, Horizon, 1.0 - std::exp(-distance / FHazeDistance));
+    // The haze's light along the ray, far enough, is the sky's at the horizon in its azimuth: bright
+    // towards the sun, where the aerosols scatter forwards, and blue away from it.
+    // Blue is lost sooner than red: red, green and blue through 3, 4 and 5 quarters of the depth,
+    // from one exponential.
+    const TColour far = FClearSky->HorizonColour(direction);
+    const double quarter = std::exp(-0.25 * distance / FHazeDistance);
+    const double red = quarter * quarter * quarter, green = red * quarter, blue = green * quarter;
+    return {far.Red + (colour.Red - far.Red) * red, far.Green + (colour.Green - far.Green) * green,
+            far.Blue + (colour.Blue - far.Blue) * blue};
 }

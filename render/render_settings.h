@@ -1,5 +1,5 @@
-// How the player's frames look: samples per pixel, the sun and its shadows, the ground's colours, the
-// haze, a water surface and a drape. The defaults are the ones `play` uses without options.
+// How the player's frames look: samples per pixel, the sun and its shadows, the sky, the light the
+// terrain hides, the earth's curvature, the ground's colours, the haze, a water surface and a drape. The defaults are the ones `play` uses without options.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,11 @@ enum class TGroundColours {
     Grey,     // one light grey, for the relief alone
 };
 
+enum class TSkyLook {
+    Clear,  // the sky, the sun's colour, the sky's light and the haze from a clear atmosphere
+    Flat,   // one gradient of blue, white light, a fixed haze colour: for maps
+};
+
 struct TRenderSettings {
     static constexpr int MaxSamples = 64;
 
@@ -19,6 +24,11 @@ struct TRenderSettings {
     double SunAzimuth = 315;  // degrees clockwise from north: the sun in the north-west
     double SunAltitude = 45;  // degrees above the horizon, 0 to 90
     bool Shadows = true;      // the terrain casts shadows
+    TSkyLook Sky = TSkyLook::Clear;
+    bool Occlusion = true;  // the terrain around a point hides part of the sky's light from it
+    // The earth's radius as light bends round it, in world units, for a ground that drops below each
+    // camera's level as distance grows; 0 for a flat earth.
+    double EarthRadius = 0;
     TGroundColours Colours = TGroundColours::Ramp;
     double Haze = 1;     // haze strength: 0 none, 1 the usual, 2 twice as thick
     bool Water = false;  // a flat water surface at WaterLevel

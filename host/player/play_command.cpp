@@ -83,7 +83,8 @@ void RenderFrame(const TPlayScene& scene, const TScriptFrame& frame, const TPlay
                  TFrameImage& image)
 {
     try {
-        scene.Renderer().Render(CameraOf(frame, options.FieldOfView(), options.Width(), options.Height()),
+        scene.Renderer().Render(CameraOf(frame, options.FieldOfView(), options.Width(), options.Height(),
+                                         scene.Renderer().Settings().EarthRadius),
                                 options.Depth, pool, image);
     } catch (const std::bad_alloc&) {
         throw THostError(NoMemoryFor(options.Depth ? "a frame and its depth" : "a frame", options.Width(),

@@ -101,31 +101,38 @@ auto WholeNumberUpToInto(std::optional<int> TPlayOptions::*field, int lowest, in
     };
 }
 
-// The ground's colours by name, with what --help says of each.
-struct TColoursChoice {
+// A value of an option by name, with what --help says of it.
+template <typename TValue> struct TNamedChoice {
     const char* Name;
-    TGroundColours Colours;
+    TValue Value;
     const char* Help;  // empty: the name says it
 };
 
-const TColoursChoice ColoursChoices[] = {
+const TNamedChoice<TGroundColours> ColoursChoices[] = {
     {"ramp", TGroundColours::Ramp, "the plan view's height ramp (default)"},
     {"natural", TGroundColours::Natural, "vegetation low, rock on steep slopes, snow high, by elevation and slope"},
     {"grey", TGroundColours::Grey, ""},
 };
 
+const TNamedChoice<TSkyLook> SkyChoices[] = {
+    {"clear", TSkyLook::Clear,
+     "the sky, the sun's colour (warm when low), the sky's bluish light and the haze's colour (bright "
+     "towards the sun) from a clear atmosphere (default)"},
+    {"flat", TSkyLook::Flat, "one blue gradient and white light, for maps"},
+};
+
 // "ramp|natural|grey", for the usage line.
-std::string ColoursNames()
+template <typename TValue, size_t Count> std::string ChoiceNames(const TNamedChoice<TValue> (&choices)[Count])
 {
     std::string names;
-    for (const TColoursChoice& choice : ColoursChoices) names += (names.empty() ? "" : "|") + std::string(choice.Name);
+    for (const auto& choice : choices) names += (names.empty() ? "" : "|") + std::string(choice.Name);
     return names;
 }
 
-std::string ColoursHelp()
+template <typename TValue, size_t Count> std::string ChoiceHelp(const TNamedChoice<TValue> (&choices)[Count])
 {
     std::string text;
-    for (const TColoursChoice& choice : ColoursChoices)
+    for (const auto& choice : choices)
         text += (text.empty() ? "" : "; ") + std::string(choice.Name) +
                 (*choice.Help != '\0' ? std::string(": ") + choice.Help : "");
     std::string lines = Wrapped(text, HelpWidth);
@@ -133,11 +140,12 @@ std::string ColoursHelp()
     return lines;
 }
 
-std::vector<std::pair<std::string, std::optional<TGroundColours>>> ColoursByName()
+template <typename TValue, size_t Count>
+std::vector<std::pair<std::string, std::optional<TValue>>> ChoicesByName(const TNamedChoice<TValue> (&choices)[Count])
 {
-    std::vector<std::pair<std::string, std::optional<TGroundColours>>> choices;
-    for (const TColoursChoice& choice : ColoursChoices) choices.emplace_back(choice.Name, choice.Colours);
-    return choices;
+    std::vector<std::pair<std::string, std::optional<TValue>>> byName;
+    for (const auto& choice : choices) byName.emplace_back(choice.Name, choice.Value);
+    return byName;
 }
 
 using TRow = TOptionRow<TPlayOptions>;
@@ -200,7 +208,17 @@ TOptionTable<TPlayOptions> LookRows()
              [](TArgumentReader& reader, TPlayOptions& options) { options.SunAt = ReadSunAt(reader.Value()); }},
         TRow{"--no-shadows", "", "no shadows cast by the terrain (the sun still shades the slopes)",
              FlagInto(&TPlayOptions::NoShadows)},
-        TRow{"--colours", "NAME", ColoursHelp(), ChoiceInto(&TPlayOptions::Colours, ColoursByName())},
+        TRow{"--sky", "SKY", ChoiceHelp(SkyChoices), ChoiceInto(&TPlayOptions::Sky, ChoicesByName(SkyChoices))},
+        TRow{"--no-occlusion", "", "the sky's light as bright in creases and valleys as on ridges",
+             FlagInto(&TPlayOptions::NoOcclusion)},
+        TRow{"--flat-earth", "",
+             "no earth's curvature on a terrain with a map projection (by default\n"
+             "the ground falls d^2 / 2R below each camera's level at a distance d,\n"
+             "R the earth's radius as light bends round it, 6371 km / (1 - 0.13);\n"
+             "targets and water with it; a terrain without one is flat)",
+             FlagInto(&TPlayOptions::FlatEarth)},
+        TRow{"--colours", "NAME", ChoiceHelp(ColoursChoices),
+             ChoiceInto(&TPlayOptions::Colours, ChoicesByName(ColoursChoices))},
         TRow{"--drape", "IMAGE",
              "lay an image GDAL reads (RGB, RGBA, paletted: an orthophoto, a map)\n"
              "over the ground: by its georeference (warped when its spatial\n"
@@ -272,18 +290,23 @@ std::string PlayUsage()
            "       terrain-host play SCRIPT [--terrain FILE|demo] --window [--size WxH] [--fov DEG]\n"
            "                        [--frames A-B] [--fps N] [LOOK]\n"
            "  LOOK: [--samples N] [--sun AZ,ALT | --sun-at \"YYYY-MM-DD HH:MM\"] [--no-shadows]\n"
+           "        [--sky " +
+           ChoiceNames(SkyChoices) +
+           "] [--no-occlusion] [--flat-earth]\n"
            "        [--colours " +
-           ColoursNames() +
+           ChoiceNames(ColoursChoices) +
            "] [--drape IMAGE] [--water LEVEL] [--exaggerate F] [--haze F]\n"
            "\n"
            "Renders every frame of a saved script (its [Path Data] entries) as a perspective view of the\n"
            "terrain: a pinhole camera at the frame's camera position looking at its target, +Y up; a\n"
            "target height of -1 (the panorama's frames) looks level. By default edges get 4 rays a pixel, the\n"
            "ground is coloured with the plan view's height ramp, shaded smoothly by a sun in the north-west\n"
-           "45 degrees up with the terrain's shadows and the sky's light, hazed with distance into the\n"
-           "sky's horizon, under a sky dithered to 8 bits so that it shows no bands. Give the terrain options the "
-           "script was made on, so that its world coordinates mean the\n"
-           "same ground. Writes frame-NNNN.png (N the script's frame number; existing frame files are\n"
+           "45 degrees up with the terrain's shadows, lit by the sun and by a clear sky, both coloured by\n"
+           "the air the light crosses, the sky's light less where the terrain around hides the sky,\n"
+           "hazed with distance into the sky's horizon, under a sky dithered to 8 bits so that it shows\n"
+           "no bands; on a terrain with a map projection the ground falls away with the earth's\n"
+           "curvature. Give the terrain options the script was made on, so that its world coordinates\n"
+           "mean the same ground. Writes frame-NNNN.png (N the script's frame number; existing frame files are\n"
            "replaced, other files left alone) and sheet.png, a contact sheet of at most 64 frames, and\n"
            "prints a one-line summary. With --window, plays the frames in a window instead.\n"
            "\n"

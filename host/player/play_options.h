@@ -42,6 +42,9 @@ struct TPlayOptions {
     std::optional<TSunPosition> Sun;  // --sun AZ,ALT
     std::optional<TSolarTime> SunAt;  // --sun-at: the sun at that time over the terrain's centre
     bool NoShadows = false;
+    std::optional<TSkyLook> Sky;
+    bool NoOcclusion = false;
+    bool FlatEarth = false;  // no curvature even on a terrain with a map projection
     std::optional<TGroundColours> Colours;
     std::string Drape;                 // --drape IMAGE; empty: none
     std::optional<double> Water;       // the water surface's elevation; none: no water

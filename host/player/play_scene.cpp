@@ -13,10 +13,15 @@ TPlayScene::TPlayScene(const THostTerrain& terrain, const TRenderSettings& setti
     : FField(terrain.GridView()), FRenderer(FField, settings)
 {}
 
-TPinholeCamera CameraOf(const TScriptFrame& frame, double fovDegrees, int width, int height)
+TPinholeCamera CameraOf(const TScriptFrame& frame, double fovDegrees, int width, int height, double earthRadius)
 {
-    return TPinholeCamera({frame.CameraX, frame.CameraY, frame.CameraZ}, {frame.TargetX, frame.TargetY, frame.TargetZ},
-                          fovDegrees, width, height);
+    TVector3 target{frame.TargetX, frame.TargetY, frame.TargetZ};
+    if (earthRadius > 0 && HasTargetHeight(frame)) {
+        // The target lies on the earth's curve as the ground does: lower by d^2 / 2R at its distance.
+        const double dx = target.X - frame.CameraX, dz = target.Z - frame.CameraZ;
+        target.Y -= (dx * dx + dz * dz) / (2 * earthRadius);
+    }
+    return TPinholeCamera({frame.CameraX, frame.CameraY, frame.CameraZ}, target, fovDegrees, width, height);
 }
 
 namespace {
@@ -76,6 +81,8 @@ TRenderSettings RenderSettingsFor(const TPlayOptions& options, const THostTerrai
     TRenderSettings settings;
     settings.Samples = options.Samples.value_or(settings.Samples);
     settings.Shadows = !options.NoShadows;
+    settings.Sky = options.Sky.value_or(settings.Sky);
+    settings.Occlusion = !options.NoOcclusion;
     settings.Colours = options.Colours.value_or(settings.Colours);
     settings.Haze = options.Haze.value_or(settings.Haze);
     settings.SkyDepth = options.DepthSky.value_or(settings.SkyDepth);
@@ -84,6 +91,10 @@ TRenderSettings RenderSettingsFor(const TPlayOptions& options, const THostTerrai
         settings.Water = true;
         settings.WaterLevel = terrain.MinElevation + (*options.Water - terrain.MinElevation) * options.HeightFactor();
     }
+    // World units are metres on a terrain with a map projection; the fall is exaggerated with the
+    // heights.
+    if (!options.FlatEarth && !terrain.SpatialReferenceWkt.empty())
+        settings.EarthRadius = EarthRadiusMetres / (1 - Refraction) / options.HeightFactor();
     if (options.Sun) {
         settings.SunAzimuth = options.Sun->Azimuth;
         settings.SunAltitude = options.Sun->Altitude;

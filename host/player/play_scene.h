@@ -27,8 +27,13 @@ private:
     TFrameRenderer FRenderer;
 };
 
-// The pinhole camera of a script frame: X and Z world, Y elevation, as the host serves them.
-TPinholeCamera CameraOf(const TScriptFrame& frame, double fovDegrees, int width, int height);
+// The pinhole camera of a script frame: X and Z world, Y elevation, as the host serves them. With an
+// `earthRadius` (the render settings' EarthRadius), its target falls with the earth's curve.
+TPinholeCamera CameraOf(const TScriptFrame& frame, double fovDegrees, int width, int height, double earthRadius = 0);
+
+// The earth's mean radius, and the refraction coefficient by which the air bends light round it: a
+// ray of light curves with a radius of EarthRadiusMetres / Refraction.
+constexpr double EarthRadiusMetres = 6371000, Refraction = 0.13;
 
 // Heights scaled by `factor` about the terrain's lowest elevation, Y' = low + (Y - low) * factor, in
 // the grid and in the frames' cameras and targets alike, so that a camera stays as high above the
@@ -38,6 +43,7 @@ TPinholeCamera CameraOf(const TScriptFrame& frame, double fovDegrees, int width,
 void Exaggerate(double factor, THostTerrain& terrain, std::vector<TScriptFrame>& frames, int firstNumber = 0);
 
 // The render settings the options ask for on this (exaggerated) terrain: the water level exaggerated
-// with the heights, --sun-at turned into the sun's azimuth and altitude over the terrain's centre. Throws THostError for --sun-at on a terrain without a map
+// with the heights, --sun-at turned into the sun's azimuth and altitude over the terrain's centre, the
+// earth's curvature on a terrain with a map projection unless --flat-earth. Throws THostError for --sun-at on a terrain without a map
 // projection, or with the sun below the horizon then. The drape is left for the caller.
 TRenderSettings RenderSettingsFor(const TPlayOptions& options, const THostTerrain& terrain);

@@ -45,7 +45,9 @@ void TRenderWorker::Serve()
         const auto start = std::chrono::steady_clock::now();
         QImage picture;
         try {
-            FScene.Renderer().Render(CameraOf(request.Frame, FFov, request.Width, request.Height), false, pool, image);
+            FScene.Renderer().Render(
+                CameraOf(request.Frame, FFov, request.Width, request.Height, FScene.Renderer().Settings().EarthRadius),
+                false, pool, image);
             picture = ColourImage(image);
         } catch (const std::exception&) {
             // No memory for a view of this size: the window keeps the last one it has.

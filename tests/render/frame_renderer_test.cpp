@@ -169,7 +169,7 @@ TEST(FrameRenderer, OneSampleDepthIsZeroForSkyAndTheRoundedDistanceElsewhere)
                 ++sky;
                 EXPECT_EQ(depth, 0);
                 // The sky's gradient, dithered by at most one level.
-                const uint32_t expected = r.Renderer.SkyColour(direction.Y);
+                const uint32_t expected = r.Renderer.SkyColour(direction);
                 const uint32_t seen = image.Argb[size_t(row) * image.Width + column];
                 for (const int shift : {0, 8, 16})
                     EXPECT_NEAR(int((seen >> shift) & 0xff), int((expected >> shift) & 0xff), 1);

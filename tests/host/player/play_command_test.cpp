@@ -247,6 +247,7 @@ TEST(PlayCommand, BadInputGivesOneLineNamingTheFileAndEntry)
          "--sun-at needs a terrain with a map projection"},
         {"sun and sun-at", nullptr, {"--sun", "90,10", "--sun-at", "2024-06-21 09:00"}, "give one of them"},
         {"unknown colours", nullptr, {"--colours", "pink"}, "--colours needs ramp, natural or grey, not 'pink'"},
+        {"sky of another name", nullptr, {"--sky", "cloudy"}, "--sky needs clear or flat, not 'cloudy'"},
         {"drape GDAL cannot read",
          nullptr,
          {"--drape", dir.File("plain.txt")},
@@ -366,9 +367,10 @@ TEST(PlayCommand, HelpHasTheUsualLayout)
     EXPECT_EQ(run.Out.rfind("Usage: terrain-host play SCRIPT", 0), 0u) << run.Out;
     EXPECT_TRUE(Contains(run.Out, "\nOptions:\n"));
     for (const char* option :
-         {"--terrain",    "--out",     "--size",  "--fov",    "--frames",     "--depth", "--depth-sky",
-          "--video",      "--fps",     "--crf",   "--window", "--samples",    "--sun",   "--sun-at",
-          "--no-shadows", "--colours", "--drape", "--water",  "--exaggerate", "--haze"})
+         {"--terrain",   "--out",    "--size",       "--fov",        "--frames",       "--depth",
+          "--depth-sky", "--video",  "--fps",        "--crf",        "--window",       "--samples",
+          "--sun",       "--sun-at", "--no-shadows", "--sky",        "--no-occlusion", "--flat-earth",
+          "--colours",   "--drape",  "--water",      "--exaggerate", "--haze"})
         EXPECT_TRUE(Contains(run.Out, std::string("  ") + option)) << option;
     EXPECT_TRUE(Contains(RunHost({"--help"}).Out, "  play "));
 }

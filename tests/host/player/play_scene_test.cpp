@@ -1,7 +1,9 @@
 // The player's scene from the options: the exaggeration of the grid and of the script's cameras and
-// targets, and the water level with them.
+// targets, the water level with them, and the earth's curvature where the terrain has a map
+// projection.
 #include "host/player/play_scene.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +53,32 @@ TEST(PlayScene, WaterStandsAtItsExaggeratedElevation)
     EXPECT_DOUBLE_EQ(RenderSettingsFor(options, terrain).WaterLevel, 200 + 3 * 40);
     options.Exaggerate = 1;
     EXPECT_DOUBLE_EQ(RenderSettingsFor(options, terrain).WaterLevel, 240);
+}
+
+TEST(PlayScene, TheEarthCurvesUnderATerrainWithAMapProjectionUnlessFlatEarth)
+{
+    THostTerrain terrain = SlopeTerrain();
+    TPlayOptions options;
+    EXPECT_EQ(RenderSettingsFor(options, terrain).EarthRadius, 0) << "no map projection: no metres to curve by";
+    terrain.SpatialReferenceWkt = "PROJCS[\"any\"]";
+    const double effective = 6371000 / (1 - 0.13);
+    EXPECT_DOUBLE_EQ(RenderSettingsFor(options, terrain).EarthRadius, effective);
+    options.Exaggerate = 2;
+    EXPECT_DOUBLE_EQ(RenderSettingsFor(options, terrain).EarthRadius, effective / 2) << "the fall is exaggerated";
+    options.FlatEarth = true;
+    EXPECT_EQ(RenderSettingsFor(options, terrain).EarthRadius, 0);
+
+    // A target 25 km off falls by 25000^2 / 2R, some 43 m, below where it stands; a target without a
+    // height still looks level.
+    const TScriptFrame far{0, 500, 0, 15000, 500, 20000};
+    const TPinholeCamera curved = CameraOf(far, 60, 64, 36, effective);
+    const TPinholeCamera flat = CameraOf(far, 60, 64, 36);
+    const double fall = 25000.0 * 25000.0 / (2 * effective);
+    EXPECT_NEAR(fall, 42.7, 0.1);
+    EXPECT_NEAR(flat.Forward().Y, 0, 1e-12);
+    EXPECT_NEAR(curved.Forward().Y, -fall / std::hypot(25000.0, fall), 1e-9);
+    const TScriptFrame level{0, 500, 0, 15000, UnfilledHeight, 20000};
+    EXPECT_NEAR(CameraOf(level, 60, 64, 36, effective).Forward().Y, 0, 1e-12);
 }
 
 }  // namespace
