@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "host/dem/gdal_setup.h"
+#include "host/dem/gdal_terrain.h"
+#include "host/dem/georeference.h"
+#include "host/dem/raster_file.h"
 #include "host/kit/host_error.h"
 
 namespace {
@@ -19,10 +22,75 @@ namespace {
 constexpr int MaxTextureSide = 16384;
 // Rows of the mask read at a time, so that it costs a strip, not a byte a texel.
 constexpr int MaskStrip = 256;
+// The most pixels of the image read for a drape: a larger part of it is read from an overview, or
+// refused.
+constexpr int64_t MaxDrapeReadPixels = int64_t{1} << 30;
 
 [[noreturn]] void Refuse(const std::string& path, const std::string& why)
 {
     throw THostError("--drape " + path + ": " + why);
+}
+
+// Runs `step`, a check of the host's on the drape, with its refusal named as the drape's.
+template <typename TStep> auto AsDrape(const std::string& path, TStep&& step)
+{
+    try {
+        return step();
+    } catch (const THostError& error) {
+        const std::string message = error.what();
+        if (message.compare(0, path.size() + 2, path + ": ") == 0) throw THostError("--drape " + message);
+        Refuse(path, message);
+    }
+}
+
+std::string TooManyPixels(int64_t width, int64_t height)
+{
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels are too many to read (at most " +
+           std::to_string(MaxDrapeReadPixels) + ") and it has no overview that small; give it overviews (gdaladdo)";
+}
+
+// Refuses a window of `across` x `down` pixels of `band` read into `texelsAcross` x `texelsDown` texels
+// when GDAL would read more than MaxDrapeReadPixels for it: GDAL reads a smaller window from the
+// coarsest overview that is still at least as fine as the texels, so one such overview within the
+// limit bounds what it reads.
+void CheckReadable(GDALRasterBand& band, double across, double down, int texelsAcross, int texelsDown,
+                   const std::string& path)
+{
+    if (across * down <= double(MaxDrapeReadPixels)) return;
+    const double needed = std::min(across / texelsAcross, down / texelsDown);  // pixels a texel at least
+    for (int i = 0; i < band.GetOverviewCount(); ++i) {
+        GDALRasterBand* overview = band.GetOverview(i);
+        if (overview == nullptr || overview->GetXSize() < 1 || overview->GetYSize() < 1) continue;
+        const double factor = double(band.GetXSize()) / overview->GetXSize();
+        if (factor <= needed && (across / factor) * (down / factor) <= double(MaxDrapeReadPixels)) return;
+    }
+    Refuse(path, "its window of " + TooManyPixels(std::llround(across), std::llround(down)));
+}
+
+// The drape's file opened as a terrain is (raster_file.h), at `overviewLevel` (-1 for the image itself).
+std::unique_ptr<TRasterFile> OpenDrape(const std::string& path, int overviewLevel = -1)
+{
+    return AsDrape(path, [&] { return std::make_unique<TRasterFile>(path, overviewLevel); });
+}
+
+// For warping the whole image: the image itself when it is within MaxDrapeReadPixels, otherwise its
+// largest overview that is.
+std::unique_ptr<TRasterFile> WithinReadLimit(std::unique_ptr<TRasterFile> file, const std::string& path)
+{
+    GDALDataset& dataset = file->Dataset();
+    const int64_t width = dataset.GetRasterXSize(), height = dataset.GetRasterYSize();
+    if (width * height <= MaxDrapeReadPixels) return file;
+    GDALRasterBand* band = dataset.GetRasterBand(1);
+    int best = -1;
+    int64_t bestPixels = 0;
+    for (int i = 0; i < band->GetOverviewCount(); ++i) {
+        GDALRasterBand* overview = band->GetOverview(i);
+        if (overview == nullptr) continue;
+        const int64_t pixels = int64_t(overview->GetXSize()) * overview->GetYSize();
+        if (pixels <= MaxDrapeReadPixels && pixels > bestPixels) best = i, bestPixels = pixels;
+    }
+    if (best < 0) Refuse(path, "its " + TooManyPixels(width, height));
+    return OpenDrape(path, best);
 }
 
 struct TDatasetCloser {
@@ -77,6 +145,17 @@ TMapExtent MapExtentOf(const THostTerrain& terrain)
             -(terrain.WorldMinZ + terrain.OriginZ) / unit, -(terrain.WorldMaxZ + terrain.OriginZ) / unit};
 }
 
+// World X of map easting `east` and world Z of map northing `north` on the terrain.
+double WorldX(const THostTerrain& terrain, double east)
+{
+    return east * terrain.MetresPerMapUnit - terrain.OriginX;
+}
+
+double WorldZ(const THostTerrain& terrain, double north)
+{
+    return -north * terrain.MetresPerMapUnit - terrain.OriginZ;
+}
+
 // A texture size for `across` x `down` texels of the source, kept within limits and its shape.
 void FitSize(double across, double down, int& width, int& height)
 {
@@ -103,9 +182,10 @@ void ReadColours(GDALDataset& dataset, const TBandLayout& layout, const double w
     const auto x = int(std::floor(window[0])), y = int(std::floor(window[1]));
     const int w = std::max(1, std::min(dataset.GetRasterXSize() - x, int(std::ceil(window[0] + window[2])) - x));
     const int h = std::max(1, std::min(dataset.GetRasterYSize() - y, int(std::ceil(window[1] + window[3])) - y));
+    CPLErrorReset();
     if (dataset.RasterIO(GF_Read, x, y, w, h, start, texels[2], texels[3], GDT_Byte, bands, map, 3, GSpacing(3) * width,
                          1, &extra) != CE_None)
-        Refuse(path, "cannot read its pixels (" + LastGdalError() + ")");
+        Refuse(path, "cannot read its pixels (" + ReadFailure(dataset) + ")");
 }
 
 // Opaque texels are marked covered, transparent ones cleared; palette indices become colours.
@@ -164,9 +244,11 @@ bool AnyCovered(const std::vector<uint8_t>& rgb)
     return false;
 }
 
-// Warps the drape into a texture over the terrain's extent in the terrain's spatial reference.
+// Warps the drape into a texture over the part of the terrain's extent it covers (`covered`), in the
+// terrain's spatial reference.
 std::vector<uint8_t> Warped(GDALDataset& source, const TBandLayout& layout, const std::string& sourceWkt,
-                            const THostTerrain& terrain, const std::string& path, int& width, int& height)
+                            const THostTerrain& terrain, const std::string& path, int& width, int& height,
+                            TMapExtent& covered)
 {
     void* suggest = GDALCreateGenImgProjTransformer(&source, sourceWkt.c_str(), nullptr,
                                                     terrain.SpatialReferenceWkt.c_str(), FALSE, 0, 1);
@@ -178,7 +260,13 @@ std::vector<uint8_t> Warped(GDALDataset& source, const TBandLayout& layout, cons
                                                &suggestedHeight);
     GDALDestroyGenImgProjTransformer(suggest);
     if (fit != CE_None) Refuse(path, "cannot be warped into the terrain's spatial reference (" + LastGdalError() + ")");
-    const TMapExtent extent = MapExtentOf(terrain);
+    // The texture holds the ground the image covers, at the image's own resolution.
+    const TMapExtent whole = MapExtentOf(terrain);
+    const TMapExtent extent{
+        std::max(whole.West, suggested[0]), std::min(whole.East, suggested[0] + suggestedWidth * suggested[1]),
+        std::min(whole.North, suggested[3]), std::max(whole.South, suggested[3] + suggestedHeight * suggested[5])};
+    if (!(extent.East > extent.West && extent.North > extent.South)) Refuse(path, "does not overlap the terrain");
+    covered = extent;
     FitSize(std::abs(extent.East - extent.West) / std::abs(suggested[1]),
             std::abs(extent.North - extent.South) / std::abs(suggested[5]), width, height);
 
@@ -255,24 +343,17 @@ std::vector<uint8_t> Warped(GDALDataset& source, const TBandLayout& layout, cons
 
 std::unique_ptr<TDrapeTexture> LoadDrape(const std::string& path, const THostTerrain& terrain)
 {
-    GDALAllRegister();
-    CPLSetErrorHandler(CPLQuietErrorHandler);
-    CPLErrorReset();
     const TSmallCache cache;
-    TDataset dataset(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
-    if (!dataset) Refuse(path, "not an image GDAL can read (" + LastGdalError() + ")");
+    std::unique_ptr<TRasterFile> file = OpenDrape(path);
+    GDALDataset* dataset = &file->Dataset();
     const TBandLayout layout = LayoutOf(*dataset, path);
     const int sourceWidth = dataset->GetRasterXSize(), sourceHeight = dataset->GetRasterYSize();
 
-    double transform[6] = {0, 1, 0, 0, 0, 1};
-    const bool georeferenced = dataset->GetGeoTransform(transform) == CE_None;
-    std::string sourceWkt;
-    if (const OGRSpatialReference* srs = dataset->GetSpatialRef(); srs != nullptr) {
-        char* wkt = nullptr;
-        srs->exportToWkt(&wkt);
-        sourceWkt = wkt != nullptr ? wkt : "";
-        CPLFree(wkt);
-    }
+    const TRasterGeoreference georeference = GeoreferenceOf(*dataset);
+    AsDrape(path, [&] { CheckGeoreference(georeference, sourceWidth, sourceHeight, path); });
+    const bool georeferenced = georeference.Units != TRasterGeoreference::TUnits::None;
+    const auto& transform = georeference.Transform;
+    const std::string& sourceWkt = georeference.SpatialReferenceWkt;
     bool sameReference = true;
     if (georeferenced && !sourceWkt.empty() && !terrain.SpatialReferenceWkt.empty()) {
         OGRSpatialReference source, target;
@@ -287,20 +368,23 @@ std::unique_ptr<TDrapeTexture> LoadDrape(const std::string& path, const THostTer
     // World bounds of the texture.
     double minX = terrain.WorldMinX, maxX = terrain.WorldMaxX, minZ = terrain.WorldMinZ, maxZ = terrain.WorldMaxZ;
     if (georeferenced && (!sameReference || (rotated && !sourceWkt.empty() && !terrain.SpatialReferenceWkt.empty()))) {
-        rgb = Warped(*dataset, layout, sourceWkt, terrain, path, width, height);
+        file = WithinReadLimit(std::move(file), path);
+        TMapExtent covered{};
+        rgb = Warped(file->Dataset(), layout, sourceWkt, terrain, path, width, height, covered);
+        minX = WorldX(terrain, covered.West), maxX = WorldX(terrain, covered.East);
+        minZ = WorldZ(terrain, covered.North), maxZ = WorldZ(terrain, covered.South);
     } else {
         if (georeferenced && rotated) Refuse(path, "a rotated image needs a spatial reference to be laid");
         // The source window over the terrain: the whole image when it is not georeferenced.
         double window[4] = {0, 0, double(sourceWidth), double(sourceHeight)};
-        int texels[4] = {0, 0, 0, 0};
         if (georeferenced) {
             const TMapExtent extent = MapExtentOf(terrain);
             const double left = (extent.West - transform[0]) / transform[1];
             const double right = (extent.East - transform[0]) / transform[1];
             const double top = (extent.North - transform[3]) / transform[5];
             const double bottom = (extent.South - transform[3]) / transform[5];
-            FitSize(std::abs(right - left), std::abs(bottom - top), width, height);
-            // Texels run west to east and north to south like the terrain.
+            // Texels run west to east and north to south like the terrain, over the ground the image
+            // covers only, at most a texel a pixel.
             const double x0 = std::max(0.0, std::min(left, right)),
                          x1 = std::min(double(sourceWidth), std::max(left, right));
             const double y0 = std::max(0.0, std::min(top, bottom)),
@@ -308,19 +392,20 @@ std::unique_ptr<TDrapeTexture> LoadDrape(const std::string& path, const THostTer
             if (!(x1 > x0 && y1 > y0)) Refuse(path, "does not overlap the terrain");
             if ((right < left) != (transform[1] < 0) || (bottom < top) != (transform[5] > 0))
                 Refuse(path, "an image that is not north up needs a spatial reference to be laid");
-            const double perX = width / std::abs(right - left), perY = height / std::abs(bottom - top);
-            texels[0] = std::clamp(int(std::lround((x0 - std::min(left, right)) * perX)), 0, width - 1);
-            texels[1] = std::clamp(int(std::lround((y0 - std::min(top, bottom)) * perY)), 0, height - 1);
-            texels[2] = std::clamp(int(std::lround((x1 - x0) * perX)), 1, width - texels[0]);
-            texels[3] = std::clamp(int(std::lround((y1 - y0) * perY)), 1, height - texels[1]);
+            FitSize(x1 - x0, y1 - y0, width, height);
             window[0] = x0, window[1] = y0, window[2] = x1 - x0, window[3] = y1 - y0;
+            minX = WorldX(terrain, transform[0] + x0 * transform[1]);
+            maxX = WorldX(terrain, transform[0] + x1 * transform[1]);
+            minZ = WorldZ(terrain, transform[3] + y0 * transform[5]);
+            maxZ = WorldZ(terrain, transform[3] + y1 * transform[5]);
         } else {
             FitSize(sourceWidth, sourceHeight, width, height);
-            texels[2] = width, texels[3] = height;
         }
+        const int texels[4] = {0, 0, width, height};
+        GDALRasterBand* first = dataset->GetRasterBand(layout.Colour[0]);
+        CheckReadable(*first, window[2], window[3], width, height, path);
         rgb.assign(size_t(width) * size_t(height) * 3, 0);
         ReadColours(*dataset, layout, window, rgb.data(), width, texels, path);
-        GDALRasterBand* first = dataset->GetRasterBand(layout.Colour[0]);
         ApplyMask(*first->GetMaskBand(), layout, first->GetColorTable(), window, rgb.data(), width, texels, path);
     }
     if (!AnyCovered(rgb)) Refuse(path, "does not overlap the terrain");

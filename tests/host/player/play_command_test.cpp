@@ -251,7 +251,7 @@ TEST(PlayCommand, BadInputGivesOneLineNamingTheFileAndEntry)
         {"drape GDAL cannot read",
          nullptr,
          {"--drape", dir.File("plain.txt")},
-         "--drape " + dir.File("plain.txt") + ": not an image GDAL can read"},
+         "--drape " + dir.File("plain.txt") + ": not a raster of a format terrain-host reads"},
         {"drape beside the terrain",
          nullptr,
          {"--drape", dir.File("far.tif")},
