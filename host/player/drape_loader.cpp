@@ -244,6 +244,22 @@ bool AnyCovered(const std::vector<uint8_t>& rgb)
     return false;
 }
 
+// Gives the warp the source bands' no-data values, when every band warped has one: a pixel is left
+// out where all of them match (an RGB image's black 0, 0, 0 where each band's no-data is 0).
+void SetSourceNoData(GDALDataset& source, GDALWarpOptions& options)
+{
+    std::vector<double> values;
+    for (int band = 0; band < options.nBandCount; ++band) {
+        int has = FALSE;
+        const double value = source.GetRasterBand(options.panSrcBands[band])->GetNoDataValue(&has);
+        if (!has) return;
+        values.push_back(value);
+    }
+    options.padfSrcNoDataReal = static_cast<double*>(CPLMalloc(sizeof(double) * values.size()));
+    std::copy(values.begin(), values.end(), options.padfSrcNoDataReal);
+    options.papszWarpOptions = CSLSetNameValue(options.papszWarpOptions, "UNIFIED_SRC_NODATA", "YES");
+}
+
 // Warps the drape into a texture over the part of the terrain's extent it covers (`covered`), in the
 // terrain's spatial reference.
 std::vector<uint8_t> Warped(GDALDataset& source, const TBandLayout& layout, const std::string& sourceWkt,
@@ -305,6 +321,9 @@ std::vector<uint8_t> Warped(GDALDataset& source, const TBandLayout& layout, cons
     GDALRasterBand* last = source.GetRasterBand(source.GetRasterCount());
     if (last->GetColorInterpretation() == GCI_AlphaBand && source.GetRasterCount() > colourBands)
         options->nSrcAlphaBand = source.GetRasterCount();
+    // Without an alpha band, the bands' no-data values mark what the image leaves out, as they do
+    // when it is read unwarped; a per-dataset mask the warper takes of itself.
+    if (options->nSrcAlphaBand == 0) SetSourceNoData(source, *options);
     options->eResampleAlg = layout.Palette ? GRA_NearestNeighbour : GRA_Bilinear;
     options->pTransformerArg = GDALCreateGenImgProjTransformer(&source, sourceWkt.c_str(), target.get(),
                                                                terrain.SpatialReferenceWkt.c_str(), FALSE, 0, 1);

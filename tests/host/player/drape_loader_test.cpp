@@ -163,6 +163,56 @@ TEST(DrapeLoader, InAnotherSpatialReferenceItIsWarpedOntoTheTerrain)
     ExpectColour(colour, 230, 220, 40, "east");
 }
 
+// Where an image warped from another spatial reference leaves ground out without an alpha band: by
+// each band's no-data value, or by a mask.
+TEST(DrapeLoader, WarpedImagesKeepTheirNoDataAndMasksTransparent)
+{
+    OGRSpatialReference utm, geographic;
+    utm.importFromEPSG(32632);
+    geographic.importFromEPSG(4326);
+    geographic.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    std::unique_ptr<OGRCoordinateTransformation> toGeographic(OGRCreateCoordinateTransformation(&utm, &geographic));
+    double x = 500500, y = 5000500;
+    ASSERT_TRUE(toGeographic->Transform(1, &x, &y));
+    const double transform[6] = {x - 0.02, 0.0002, 0, y + 0.02, 0, -0.0002};
+    // Black west of the centre meridian, green east of it.
+    const TPainter paint = [](int column, int) {
+        return column < 100 ? std::array<uint8_t, 4>{0, 0, 0, 255} : std::array<uint8_t, 4>{40, 160, 60, 255};
+    };
+    const struct {
+        const char* What;
+        std::function<void(GDALDataset&)> LeaveOut;
+    } cases[] = {
+        {"no-data 0 on each band",
+         [](GDALDataset& image) {
+             for (int band = 1; band <= 3; ++band) image.GetRasterBand(band)->SetNoDataValue(0);
+         }},
+        {"a mask",
+         [](GDALDataset& image) {
+             ASSERT_EQ(image.CreateMaskBand(GMF_PER_DATASET), CE_None);
+             std::vector<uint8_t> mask(200 * 200);
+             for (size_t i = 0; i < mask.size(); ++i) mask[i] = i % 200 < 100 ? 0 : 255;
+             ASSERT_EQ(image.GetRasterBand(1)->GetMaskBand()->RasterIO(GF_Write, 0, 0, 200, 200, mask.data(), 200, 200,
+                                                                       GDT_Byte, 0, 0),
+                       CE_None);
+         }},
+    };
+    for (const auto& row : cases) {
+        TTempDir dir;
+        const std::string file = dir.File("holes.tif");
+        WriteImage(file, 200, 200, 3, paint, transform, 4326);
+        GDALDataset* image = GDALDataset::Open(file.c_str(), GDAL_OF_RASTER | GDAL_OF_UPDATE);
+        ASSERT_NE(image, nullptr);
+        row.LeaveOut(*image);
+        GDALClose(image);
+        const auto drape = LoadDrape(file, UtmTerrain());
+        TColour colour;
+        EXPECT_EQ(ColourAt(*drape, 300, 500, colour), 0) << row.What << ": left to the palette";
+        EXPECT_NEAR(ColourAt(*drape, 700, 500, colour), 1, 1e-9) << row.What;
+        ExpectColour(colour, 40, 160, 60, std::string(row.What) + ": east");
+    }
+}
+
 TEST(DrapeLoader, WithoutAGeoreferenceItIsStretchedOverTheGrid)
 {
     TTempDir dir;
