@@ -25,15 +25,16 @@ double Dot(const TVector3& a, const TVector3& b)
 }  // namespace
 
 TFrameRenderer::TFrameRenderer(const THeightField& field, const TRenderSettings& settings)
-    : FField(field), FSettings(settings), FPalette(field.View(), settings.Colours),
+    : FField(field), FSettings(settings), FPalette(field.View(), settings.Colours, settings.ColourTable),
       FPattern(SamplePattern(std::clamp(settings.Samples, 1, TRenderSettings::MaxSamples))),
       FLighting(field.Ground(), settings)
 {}
 
-uint32_t TFrameRenderer::GroundColour(double elevation) const
+uint32_t TFrameRenderer::GroundColour(double elevation, double x, double z) const
 {
-    if (FSettings.Colours == TGroundColours::Ramp) return FPalette.RampColour(elevation);
-    return Pack(FPalette.At(elevation, {0, 1, 0}));
+    if (FSettings.Colours == TGroundColours::Ramp && FSettings.ColourTable == nullptr)
+        return FPalette.RampColour(elevation);
+    return Pack(FPalette.At(elevation, {0, 1, 0}, x, z));
 }
 
 uint32_t TFrameRenderer::SkyColour(const TVector3& direction) const
@@ -43,7 +44,7 @@ uint32_t TFrameRenderer::SkyColour(const TVector3& direction) const
 
 TColour TFrameRenderer::Albedo(const TGroundHit& hit, const TVector3& point, double footprint) const
 {
-    const TColour colour = FPalette.At(hit.Elevation, hit.SmoothNormal);
+    const TColour colour = FPalette.At(hit.Elevation, hit.SmoothNormal, point.X, point.Z);
     if (FSettings.Drape == nullptr) return colour;
     TColour draped;
     const double cover = FSettings.Drape->Sample(point.X, point.Z, footprint, draped);
@@ -166,7 +167,7 @@ void TFrameRenderer::Render(const TPinholeCamera& camera, bool withDepth, TWorke
     const TVector3& position = camera.Position();
     const std::optional<double> ground = FField.Ground().HeightAt(position.X, position.Z);
     if (ground && position.Y < *ground) {
-        std::fill(image.Argb.begin(), image.Argb.end(), GroundColour(*ground));
+        std::fill(image.Argb.begin(), image.Argb.end(), GroundColour(*ground, position.X, position.Z));
         std::fill(image.Depth.begin(), image.Depth.end(), uint16_t(0));
         return;
     }

@@ -51,9 +51,9 @@ public:
     // terrain together as one cone as far as none of them can meet the ground.
     static constexpr int TileSide = 8;
 
-    // The palette's colour of an elevation on level ground, unlit: what a camera under the ground
-    // sees everywhere.
-    uint32_t GroundColour(double elevation) const;
+    // The palette's colour of an elevation on level ground at world (x, z), unlit: what a camera
+    // under the ground sees everywhere.
+    uint32_t GroundColour(double elevation, double x, double z) const;
     // The sky's colour along the unit vector `direction`, undithered.
     uint32_t SkyColour(const TVector3& direction) const;
 

@@ -16,9 +16,9 @@
 #include "host/kit/interruption.h"
 #include "host/kit/run_inputs.h"
 #include "host/player/contact_sheet.h"
-#include "host/player/drape_loader.h"
 #include "host/player/frame_files.h"
 #include "host/player/frame_writing.h"
+#include "host/player/look_inputs.h"
 #include "host/player/play_memory.h"
 #include "host/player/play_options.h"
 #include "host/player/play_output.h"
@@ -112,9 +112,9 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
     THostTerrain terrain = LoadChosenTerrain(options.Terrain);
     Exaggerate(options.HeightFactor(), terrain, frames, firstNumber);
     TRenderSettings settings = RenderSettingsFor(options, terrain);
-    const std::unique_ptr<TDrapeTexture> drape = options.Drape.empty() ? nullptr : LoadDrape(options.Drape, terrain);
-    settings.Drape = drape.get();
-    if (drape) NoteRasterInputs(options.Drape, "the drape");
+    const TLookInputs inputs(options, terrain);
+    inputs.Apply(settings);
+    if (!options.Drape.empty()) NoteRasterInputs(options.Drape, "the drape");
     // Every output is checked before the first is made: a refused run leaves no empty folder behind.
     RefuseInputsAsOutputs(options, total, firstNumber);
     if (!options.Video.empty()) CheckWritableFile(options.Video);
