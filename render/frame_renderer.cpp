@@ -57,7 +57,8 @@ TColour TFrameRenderer::Trace(const TPinholeCamera& camera, const TVector3& dire
     const TVector3& origin = camera.Position();
     const double spread = camera.PixelSpread();
     const double bend = Bend(direction);
-    const TGroundHit hit = FField.Cast(origin, direction, Infinity, spread, from, bend);
+    bool beyond = false;  // the hit is on the surround
+    const TGroundHit hit = GroundHit(origin, direction, spread, from, bend, beyond);
     if (FSettings.Water && origin.Y > FSettings.WaterLevel && direction.Y < 0) {
         const double toWater = WaterDistance(origin, direction, bend);
         TVector3 point = Along(origin, direction, toWater);
@@ -80,8 +81,70 @@ TColour TFrameRenderer::Trace(const TPinholeCamera& camera, const TVector3& dire
     const double footprint = hit.Distance * spread;
     TVector3 point = Along(origin, direction, hit.Distance);
     point.Y += bend * hit.Distance * hit.Distance;
-    return FLighting.Hazed(FLighting.Ground(Albedo(hit, point, footprint), hit.SmoothNormal, point, footprint),
-                           hit.Distance, direction);
+    const TColour ground = FLighting.Hazed(
+        FLighting.Ground(Albedo(hit, point, footprint), hit.SmoothNormal, point, footprint), hit.Distance, direction);
+    // The outermost ground's edge fades into the sky seen past it, so that it stands as no line.
+    const THeightField& outer = FSettings.Surround != nullptr ? *FSettings.Surround : FField;
+    if (!beyond && FSettings.Surround != nullptr) return ground;
+    const double fade = EdgeFade(outer.View(), point, hit.Distance);
+    return fade > 0 ? Mix(ground, FLighting.Sky(direction), fade) : ground;
+}
+
+TGroundHit TFrameRenderer::GroundHit(const TVector3& origin, const TVector3& direction, double spread, double from,
+                                     double bend, bool& beyond) const
+{
+    const TGroundHit hit = FField.Cast(origin, direction, Infinity, spread, from, bend);
+    beyond = false;
+    if (FSettings.Surround == nullptr) return hit;
+    const TGridView& view = FField.View();
+    const double minX = std::min(view.WorldMinX, view.WorldMaxX), maxX = std::max(view.WorldMinX, view.WorldMaxX);
+    const double minZ = std::min(view.WorldMinZ, view.WorldMaxZ), maxZ = std::max(view.WorldMinZ, view.WorldMaxZ);
+    const auto inside = [&](double distance) {
+        const TVector3 point = Along(origin, direction, distance);
+        return point.X >= minX && point.X <= maxX && point.Z >= minZ && point.Z <= maxZ;
+    };
+    // A ray that meets the grid within it from a camera over it never crosses the surround.
+    if (hit.Hit && inside(0) && inside(hit.Distance)) return hit;
+    // Where the ray crosses the grid's footprint: the surround is not looked for there, the grid wins.
+    double enter = -Infinity, leave = Infinity;
+    const double bounds[2][2] = {{minX, maxX}, {minZ, maxZ}};
+    const double starts[2] = {origin.X, origin.Z}, steps[2] = {direction.X, direction.Z};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (steps[axis] == 0) {
+            if (starts[axis] < bounds[axis][0] || starts[axis] > bounds[axis][1]) enter = Infinity;
+            continue;
+        }
+        const double a = (bounds[axis][0] - starts[axis]) / steps[axis],
+                     b = (bounds[axis][1] - starts[axis]) / steps[axis];
+        enter = std::max(enter, std::min(a, b));
+        leave = std::min(leave, std::max(a, b));
+    }
+    const double limit = hit.Hit ? hit.Distance : Infinity;
+    TGroundHit around = FSettings.Surround->Cast(origin, direction, limit, spread, 0, bend);
+    if (around.Hit && enter <= leave && around.Distance >= enter && around.Distance <= leave) {
+        // Met within the grid's footprint, where the grid's own ground is what counts: past it, on.
+        if (hit.Hit) return hit;
+        around = FSettings.Surround->Cast(origin, direction, Infinity, spread, std::max(leave, 0.0), bend);
+        if (around.Hit && around.Distance <= leave) around.Hit = false;
+    }
+    if (around.Hit && (!hit.Hit || around.Distance < hit.Distance)) {
+        beyond = true;
+        return around;
+    }
+    return hit;
+}
+
+double TFrameRenderer::EdgeFade(const TGridView& view, const TVector3& point, double distance) const
+{
+    const double toEdge = std::min({std::abs(point.X - view.WorldMinX), std::abs(point.X - view.WorldMaxX),
+                                    std::abs(point.Z - view.WorldMinZ), std::abs(point.Z - view.WorldMaxZ)});
+    // Over a band that widens with distance, as haze would thicken towards an open horizon; near
+    // edges hardly soften, far ones melt into the sky.
+    const double cell = std::min(std::abs(view.WorldMaxX - view.WorldMinX) / std::max(view.Width, 1),
+                                 std::abs(view.WorldMaxZ - view.WorldMinZ) / std::max(view.Depth, 1));
+    const double band = std::max(EdgeFadeShare * distance, 2 * cell);
+    const double t = std::clamp(1 - toEdge / band, 0.0, 1.0);
+    return t * t * (3 - 2 * t);
 }
 
 double TFrameRenderer::Bend(const TVector3& direction) const

@@ -77,6 +77,15 @@ private:
     double Bend(const TVector3& direction) const;
     // The distance to the water's surface along the ray, negative when it does not come down to it.
     double WaterDistance(const TVector3& origin, const TVector3& direction, double bend) const;
+    // The ray's first ground: the grid's, or the surround's where the ray meets it first outside the
+    // grid's footprint (`beyond`).
+    TGroundHit GroundHit(const TVector3& origin, const TVector3& direction, double spread, double from, double bend,
+                         bool& beyond) const;
+    // How much of the sky ground at `point`, `distance` from the camera, takes near the edge of
+    // `view`: 1 on the edge, 0 beyond a band that widens with distance.
+    double EdgeFade(const TGridView& view, const TVector3& point, double distance) const;
+    // The band's width as a share of the distance.
+    static constexpr double EdgeFadeShare = 0.06;
     // The ground's colour at a hit, unlit: the palette's, under the drape where it covers it.
     TColour Albedo(const TGroundHit& hit, const TVector3& point, double footprint) const;
 

@@ -6,6 +6,7 @@
 
 class TColourTable;
 class TDrapeTexture;
+class THeightField;
 
 enum class TGroundColours {
     Ramp,     // the plan view's height ramp
@@ -36,6 +37,9 @@ struct TRenderSettings {
     bool Water = false;                         // a flat water surface at WaterLevel
     double WaterLevel = 0;
     const TDrapeTexture* Drape = nullptr;  // an image laid over the ground instead of the colours
+    // Coarser ground around the grid, in the same world coordinates, drawn wherever the grid ends;
+    // none: the grid's edges fade into the sky behind them.
+    const THeightField* Surround = nullptr;
     // The depth pass's value where no ray of a pixel meets ground: 0, or 65535 (the farthest) for
     // compositors that take the sky as far away.
     uint16_t SkyDepth = 0;

@@ -1,5 +1,5 @@
-// The files that the look of the frames reads beside the terrain (a drape, a colour file), read and
-// checked once for a run and held while it renders.
+// The files that the look of the frames reads beside the terrain (a drape, a colour file, the land
+// around it), read and checked once for a run and held while it renders.
 #pragma once
 
 #include <memory>
@@ -9,6 +9,7 @@
 #include "host/player/play_options.h"
 #include "render/colour_table.h"
 #include "render/drape_texture.h"
+#include "render/height_field.h"
 #include "render/render_settings.h"
 
 class TLookInputs {
@@ -23,4 +24,7 @@ public:
 private:
     std::unique_ptr<TDrapeTexture> FDrape;
     std::optional<TColourTable> FColours;
+    // The surround's grid and its pyramid, which holds a view of it: neither moves once made.
+    std::unique_ptr<THostTerrain> FSurround;
+    std::unique_ptr<THeightField> FSurroundField;
 };

@@ -246,6 +246,15 @@ TOptionTable<TPlayOptions> LookRows()
                  options.Drape = reader.Value();
                  if (options.Drape.empty()) throw THostError("--drape needs an image file GDAL reads");
              }},
+        TRow{"--surround", "FILE",
+             "land beyond the terrain's grid: a coarser elevation raster GDAL reads,\n"
+             "warped into the terrain's spatial reference and drawn at its own\n"
+             "resolution wherever the grid ends (without it, the grid's edge fades\n"
+             "into the sky)",
+             [](TArgumentReader& reader, TPlayOptions& options) {
+                 options.Surround = reader.Value();
+                 if (options.Surround.empty()) throw THostError("--surround needs an elevation raster GDAL reads");
+             }},
         TRow{"--water", "LEVEL", "a flat water surface at that elevation",
              FactorInto(&TPlayOptions::Water, {-1e7, 1e7}, "the water's elevation, a number (e.g. 420.5)")},
         TRow{"--exaggerate", "F",
@@ -314,7 +323,8 @@ std::string PlayUsage()
            "] [--no-occlusion] [--flat-earth]\n"
            "        [--colours " +
            ChoiceNames(ColoursChoices) +
-           "|FILE] [--drape IMAGE] [--water LEVEL] [--exaggerate F] [--haze F]\n"
+           "|FILE] [--drape IMAGE] [--surround FILE]\n"
+           "        [--water LEVEL] [--exaggerate F] [--haze F]\n"
            "\n"
            "Renders every frame of a saved script (its [Path Data] entries) as a perspective view of the\n"
            "terrain: a pinhole camera at the frame's camera position looking at its target, +Y up; a\n"
