@@ -86,7 +86,7 @@ TColour TFrameRenderer::Trace(const TPinholeCamera& camera, const TVector3& dire
     // The outermost ground's edge fades into the sky seen past it, so that it stands as no line.
     const THeightField& outer = FSettings.Surround != nullptr ? *FSettings.Surround : FField;
     if (!beyond && FSettings.Surround != nullptr) return ground;
-    const double fade = EdgeFade(outer.View(), point, hit.Distance);
+    const double fade = EdgeFade(outer, origin, direction, point);
     return fade > 0 ? Mix(ground, FLighting.Sky(direction), fade) : ground;
 }
 
@@ -134,17 +134,40 @@ TGroundHit TFrameRenderer::GroundHit(const TVector3& origin, const TVector3& dir
     return hit;
 }
 
-double TFrameRenderer::EdgeFade(const TGridView& view, const TVector3& point, double distance) const
+double TFrameRenderer::EdgeFade(const THeightField& field, const TVector3& origin, const TVector3& direction,
+                                const TVector3& point) const
 {
-    const double toEdge = std::min({std::abs(point.X - view.WorldMinX), std::abs(point.X - view.WorldMaxX),
-                                    std::abs(point.Z - view.WorldMinZ), std::abs(point.Z - view.WorldMaxZ)});
-    // Over a band that widens with distance, as haze would thicken towards an open horizon; near
-    // edges hardly soften, far ones melt into the sky.
-    const double cell = std::min(std::abs(view.WorldMaxX - view.WorldMinX) / std::max(view.Width, 1),
-                                 std::abs(view.WorldMaxZ - view.WorldMinZ) / std::max(view.Depth, 1));
-    const double band = std::max(EdgeFadeShare * distance, 2 * cell);
-    const double t = std::clamp(1 - toEdge / band, 0.0, 1.0);
-    return t * t * (3 - 2 * t);
+    // Where the ray's line over the ground leaves the grid, `toEdge` past the point met.
+    const TGridView& view = field.View();
+    const double across = std::hypot(direction.X, direction.Z);
+    if (!(across > 1e-9)) return 0;
+    const double dx = direction.X / across, dz = direction.Z / across;
+    double toEdge = Infinity;
+    if (dx != 0)
+        toEdge = std::min(
+            toEdge,
+            ((dx > 0 ? std::max(view.WorldMinX, view.WorldMaxX) : std::min(view.WorldMinX, view.WorldMaxX)) - point.X) /
+                dx);
+    if (dz != 0)
+        toEdge = std::min(
+            toEdge,
+            ((dz > 0 ? std::max(view.WorldMinZ, view.WorldMaxZ) : std::min(view.WorldMinZ, view.WorldMaxZ)) - point.Z) /
+                dz);
+    toEdge = std::max(toEdge, 0.0);
+    const double near = std::hypot(point.X - origin.X, point.Z - origin.Z), far = near + toEdge;
+    // Only ground in the last stretch before the edge, as seen from the camera.
+    const double share = far > 0 ? near / far : 1;
+    if (share < EdgeFadeFrom) return 0;
+    const std::optional<double> edgeHeight = field.Ground().HeightAt(point.X + dx * toEdge, point.Z + dz * toEdge);
+    if (!edgeHeight) return 0;
+    // The angle in the view between the point and the grid's edge behind it: ground that lies close
+    // to the edge's line takes the sky's colour, so that the line shows no step.
+    const double drop = FSettings.EarthRadius > 0 ? 1 / (2 * FSettings.EarthRadius) : 0;
+    const double pointAngle = std::atan2(point.Y - origin.Y - drop * near * near, near);
+    const double edgeAngle = std::atan2(*edgeHeight - origin.Y - drop * far * far, far);
+    const double t = std::clamp(1 - std::abs(edgeAngle - pointAngle) / EdgeFadeAngle, 0.0, 1.0);
+    const double nearEdge = std::clamp((share - EdgeFadeFrom) / EdgeFadeFrom, 0.0, 1.0);
+    return t * t * (3 - 2 * t) * nearEdge * nearEdge * (3 - 2 * nearEdge);
 }
 
 double TFrameRenderer::Bend(const TVector3& direction) const

@@ -81,11 +81,14 @@ private:
     // grid's footprint (`beyond`).
     TGroundHit GroundHit(const TVector3& origin, const TVector3& direction, double spread, double from, double bend,
                          bool& beyond) const;
-    // How much of the sky ground at `point`, `distance` from the camera, takes near the edge of
-    // `view`: 1 on the edge, 0 beyond a band that widens with distance.
-    double EdgeFade(const TGridView& view, const TVector3& point, double distance) const;
-    // The band's width as a share of the distance.
-    static constexpr double EdgeFadeShare = 0.06;
+    // How much of the sky's colour ground at `point`, met by the ray from `origin` along `direction`,
+    // takes for lying close to the line of `field`'s edge behind it in the view: 1 on that line, 0
+    // at EdgeFadeAngle radians from it or in the first EdgeFadeFrom of the way to the edge (fully
+    // from twice that on).
+    double EdgeFade(const THeightField& field, const TVector3& origin, const TVector3& direction,
+                    const TVector3& point) const;
+    static constexpr double EdgeFadeAngle = 0.03;  // about 1.7 degrees
+    static constexpr double EdgeFadeFrom = 0.3;
     // The ground's colour at a hit, unlit: the palette's, under the drape where it covers it.
     TColour Albedo(const TGroundHit& hit, const TVector3& point, double footprint) const;
 

@@ -81,8 +81,6 @@ std::vector<float> Warp(GDALDataset& source, const std::string& sourceWkt, const
 
 THostTerrain LoadSurround(const std::string& path, const THostTerrain& terrain, double heightFactor)
 {
-    if (terrain.SpatialReferenceWkt.empty())
-        Refuse(path, "the terrain has no map projection to lay the land around it by");
     std::unique_ptr<TRasterFile> file;
     try {
         file = std::make_unique<TRasterFile>(path);
@@ -97,6 +95,8 @@ THostTerrain LoadSurround(const std::string& path, const THostTerrain& terrain, 
     } catch (const THostError& error) {
         throw THostError("--surround " + std::string(error.what()));
     }
+    if (terrain.SpatialReferenceWkt.empty())
+        Refuse(path, "the terrain has no map projection to lay the land around it by");
     if (georeference.Units == TRasterGeoreference::TUnits::None || georeference.SpatialReferenceWkt.empty())
         Refuse(path, "has no spatial reference to lay it around the terrain by");
 

@@ -185,6 +185,9 @@ TEST(PlayCommand, BadInputGivesOneLineNamingTheFileAndEntry)
     WriteText(dir.File("unsorted.txt"), "500 10 20 30\n100 40 50 60\n");
     WriteText(dir.File("empty.txt"), "# only a comment\n\n");
     ASSERT_EQ(mkfifo(dir.File("fifo.txt").c_str(), 0600), 0);
+    TRasterSpec near = SmallUtmRaster();
+    near.GeoTransform = {400000, 30, 0, 4000000, 0, -30};
+    WriteRaster(dir.File("near.tif"), "GTiff", near);
     const struct {
         const char* Name;
         const char* Script;  // nullptr: ok.srp
@@ -284,6 +287,22 @@ TEST(PlayCommand, BadInputGivesOneLineNamingTheFileAndEntry)
          nullptr,
          {"--colours", dir.File("naturel")},
          "--colours needs ramp, natural, grey or a colour file, not '" + dir.File("naturel") + "'"},
+        {"surround beside the terrain",
+         nullptr,
+         {"--terrain", dir.File("near.tif"), "--surround", dir.File("far.tif")},
+         "--surround " + dir.File("far.tif") + ": does not overlap the terrain"},
+        {"surround GDAL cannot read",
+         nullptr,
+         {"--surround", dir.File("plain.txt")},
+         "--surround " + dir.File("plain.txt") + ": not a raster of a format terrain-host reads"},
+        {"surround that is a pipe",
+         nullptr,
+         {"--surround", dir.File("fifo.txt")},
+         "--surround " + dir.File("fifo.txt") + ": not a regular file"},
+        {"surround of a terrain without a map projection",
+         nullptr,
+         {"--surround", dir.File("far.tif")},
+         "--surround " + dir.File("far.tif") + ": the terrain has no map projection"},
         {"no exaggeration", nullptr, {"--exaggerate", "0"}, "--exaggerate needs a factor above 0 and at most 100"},
         {"negative haze", nullptr, {"--haze", "-1"}, "--haze needs a strength of 0 (none) to 100"},
         {"water not a number", nullptr, {"--water", "high"}, "--water needs the water's elevation"},
