@@ -138,11 +138,16 @@ struct TMapExtent {
     double West, East, North, South;
 };
 
-TMapExtent MapExtentOf(const THostTerrain& terrain)
+TMapExtent MapExtentOf(const THostTerrain& terrain, const THostTerrain* around)
 {
     const double unit = terrain.MetresPerMapUnit;
-    return {(terrain.WorldMinX + terrain.OriginX) / unit, (terrain.WorldMaxX + terrain.OriginX) / unit,
-            -(terrain.WorldMinZ + terrain.OriginZ) / unit, -(terrain.WorldMaxZ + terrain.OriginZ) / unit};
+    double minX = terrain.WorldMinX, maxX = terrain.WorldMaxX, minZ = terrain.WorldMinZ, maxZ = terrain.WorldMaxZ;
+    if (around != nullptr) {
+        minX = std::min(minX, around->WorldMinX), maxX = std::max(maxX, around->WorldMaxX);
+        minZ = std::min(minZ, around->WorldMinZ), maxZ = std::max(maxZ, around->WorldMaxZ);
+    }
+    return {(minX + terrain.OriginX) / unit, (maxX + terrain.OriginX) / unit, -(minZ + terrain.OriginZ) / unit,
+            -(maxZ + terrain.OriginZ) / unit};
 }
 
 // World X of map easting `east` and world Z of map northing `north` on the terrain.
@@ -263,8 +268,8 @@ void SetSourceNoData(GDALDataset& source, GDALWarpOptions& options)
 // Warps the drape into a texture over the part of the terrain's extent it covers (`covered`), in the
 // terrain's spatial reference.
 std::vector<uint8_t> Warped(GDALDataset& source, const TBandLayout& layout, const std::string& sourceWkt,
-                            const THostTerrain& terrain, const std::string& path, int& width, int& height,
-                            TMapExtent& covered)
+                            const THostTerrain& terrain, const THostTerrain* around, const std::string& path,
+                            int& width, int& height, TMapExtent& covered)
 {
     void* suggest = GDALCreateGenImgProjTransformer(&source, sourceWkt.c_str(), nullptr,
                                                     terrain.SpatialReferenceWkt.c_str(), FALSE, 0, 1);
@@ -277,7 +282,7 @@ std::vector<uint8_t> Warped(GDALDataset& source, const TBandLayout& layout, cons
     GDALDestroyGenImgProjTransformer(suggest);
     if (fit != CE_None) Refuse(path, "cannot be warped into the terrain's spatial reference (" + LastGdalError() + ")");
     // The texture holds the ground the image covers, at the image's own resolution.
-    const TMapExtent whole = MapExtentOf(terrain);
+    const TMapExtent whole = MapExtentOf(terrain, around);
     const TMapExtent extent{
         std::max(whole.West, suggested[0]), std::min(whole.East, suggested[0] + suggestedWidth * suggested[1]),
         std::min(whole.North, suggested[3]), std::max(whole.South, suggested[3] + suggestedHeight * suggested[5])};
@@ -360,7 +365,8 @@ std::vector<uint8_t> Warped(GDALDataset& source, const TBandLayout& layout, cons
 
 }  // namespace
 
-std::unique_ptr<TDrapeTexture> LoadDrape(const std::string& path, const THostTerrain& terrain)
+std::unique_ptr<TDrapeTexture> LoadDrape(const std::string& path, const THostTerrain& terrain,
+                                         const THostTerrain* around)
 {
     const TSmallCache cache;
     std::unique_ptr<TRasterFile> file = OpenDrape(path);
@@ -389,7 +395,7 @@ std::unique_ptr<TDrapeTexture> LoadDrape(const std::string& path, const THostTer
     if (georeferenced && (!sameReference || (rotated && !sourceWkt.empty() && !terrain.SpatialReferenceWkt.empty()))) {
         file = WithinReadLimit(std::move(file), path);
         TMapExtent covered{};
-        rgb = Warped(file->Dataset(), layout, sourceWkt, terrain, path, width, height, covered);
+        rgb = Warped(file->Dataset(), layout, sourceWkt, terrain, around, path, width, height, covered);
         minX = WorldX(terrain, covered.West), maxX = WorldX(terrain, covered.East);
         minZ = WorldZ(terrain, covered.North), maxZ = WorldZ(terrain, covered.South);
     } else {
@@ -397,7 +403,7 @@ std::unique_ptr<TDrapeTexture> LoadDrape(const std::string& path, const THostTer
         // The source window over the terrain: the whole image when it is not georeferenced.
         double window[4] = {0, 0, double(sourceWidth), double(sourceHeight)};
         if (georeferenced) {
-            const TMapExtent extent = MapExtentOf(terrain);
+            const TMapExtent extent = MapExtentOf(terrain, around);
             const double left = (extent.West - transform[0]) / transform[1];
             const double right = (extent.East - transform[0]) / transform[1];
             const double top = (extent.North - transform[3]) / transform[5];

@@ -13,7 +13,7 @@ TLookInputs::TLookInputs(const TPlayOptions& options, const THostTerrain& terrai
         FSurround = std::make_unique<THostTerrain>(LoadSurround(options.Surround, terrain, options.HeightFactor()));
         FSurroundField = std::make_unique<THeightField>(FSurround->GridView());
     }
-    if (!options.Drape.empty()) FDrape = LoadDrape(options.Drape, terrain);
+    if (!options.Drape.empty()) FDrape = LoadDrape(options.Drape, terrain, FSurround.get());
 }
 
 void TLookInputs::Apply(TRenderSettings& settings) const
