@@ -7,7 +7,8 @@
 //
 // The path itself is a TPathState value that changes only through its verbs; the frames and what
 // the editors keep between events are private fields named as in the design (FLastFrame,
-// FMouseDown, ...), read through accessors without the F (LastFrame(), MouseDown(), ...).
+// FMouseDown, ...). Only the path and the frames are read from outside (LastFrame(), Frames()); what
+// the editors keep shows in what they do next, on the plan view and the chart.
 //
 // The operations live in one file each by concern:
 //   path_model.cpp   creation, Reset, the path-type selectors, the point-height rules, terrain lookups
@@ -90,8 +91,7 @@ public:
     void SaveScript(const std::string& fileName);
     void LoadScript(const std::string& fileName);
 
-    // --- the state: the path, changed only through its verbs, and, read only, what each editor and
-    // generation keep ---
+    // --- the state: the path, changed only through its verbs, and, read only, generation's frames ---
 
     TPathState& Path() { return FPathState; }
     const TPathState& Path() const { return FPathState; }
@@ -105,18 +105,6 @@ public:
     // FrameCapacity frames, allocated once by FormCreate; null before it (or when it failed).
     const TScriptFrame* Frames() const { return FFrames.get(); }
     int32_t LastFrame() const { return FLastFrame; }
-    int32_t StepsPerSpan() const { return FStepsPerSpan; }
-    // The plan-view editor: a press under way, on a view point; whether the last camera press grabbed.
-    bool MouseDown() const { return FMouseDown; }
-    bool EditTarget() const { return FEditTarget; }
-    bool PointMoved() const { return FPointMoved; }
-    // The profile chart's drag, and RebuildProfile's pending height point.
-    int32_t GraphPoint() const { return FGraphPoint; }
-    double GraphPointX() const { return FGraphPointX; }
-    bool DragCamera() const { return FDragCamera; }
-    bool DragTarget() const { return FDragTarget; }
-    double ProfileDist() const { return FProfileDist; }
-    double ProfileHeight() const { return FProfileHeight; }
 
 private:
     TPlanMapping& FTerrain;

@@ -42,10 +42,14 @@ std::string ExportCsv(const std::vector<TScriptFrame>& frames, int fps, const TE
     return out;
 }
 
-std::string ExportJson(const std::vector<TScriptFrame>& frames, int fps, const TExportMap& map)
+std::string ExportJson(const std::vector<TScriptFrame>& frames, int fps, const TExportMap& map, const TExportView& view)
 {
     std::string out = "{\n";
     out += "  \"fps\": " + std::to_string(fps) + ",\n";
+    out += "  \"view\": {\"horizontal_fov\": " + NineDigits(view.HorizontalFov) +
+           ", \"vertical_fov\": " + NineDigits(VerticalFieldOfView(view.HorizontalFov, view.Width, view.Height)) +
+           ", \"width\": " + std::to_string(view.Width) + ", \"height\": " + std::to_string(view.Height) +
+           ", \"note\": \"degrees and pixels, as play renders the frames\"},\n";
     out += "  \"axes\": {\"x\": \"east\", \"y\": \"up\", \"z\": \"south\", \"handedness\": \"right\", "
            "\"note\": \"z is the negated northing; x and z are metres relative to origin, which added gives the "
            "terrain file's own coordinates\"},\n";

@@ -25,16 +25,30 @@ struct TExportMap {
 // frame / fps seconds.
 std::string ExportCsv(const std::vector<TScriptFrame>& frames, int fps, const TExportMap& map);
 
-// One JSON document: the fps, the axis convention, the origin of the coordinates, the world bounds,
-// the spatial reference and the frames. A frame whose target has no height keeps its raw target Y and says
+// The picture the frames are seen in, as play renders them: its horizontal field of view across its
+// sides.
+struct TExportView {
+    double HorizontalFov;  // degrees
+    int Width;             // pixels
+    int Height;
+};
+
+// One JSON document: the fps, the view (the horizontal and vertical fields of view and the picture's
+// size), the axis convention, the origin of the coordinates, the world bounds, the spatial reference
+// and the frames. A frame whose target has no height keeps its raw target Y and says
 // "target_height_unset": true.
-std::string ExportJson(const std::vector<TScriptFrame>& frames, int fps, const TExportMap& map);
+std::string ExportJson(const std::vector<TScriptFrame>& frames, int fps, const TExportMap& map,
+                       const TExportView& view);
 
 // The vertical axis of a 3D suite's frame. Both frames are right-handed, with X east.
 enum class TUpAxis {
     Z,  // X east, Y north, Z up
     Y,  // X east, Y up, Z south: our own world axes
 };
+
+// The axes chan files are written in unless asked otherwise: Y up, which Blender's own importer takes
+// with its defaults (it turns a Y-up file to its Z up).
+inline constexpr TUpAxis DefaultChanUp = TUpAxis::Y;
 
 // A camera's position and rotation in a 3D suite's frame, for a camera that at rest looks down its -Z
 // axis with its +Y axis up the picture. Euler angles in degrees, applied X first, then Y, then Z:
@@ -58,7 +72,7 @@ double VerticalFieldOfView(double horizontalDegrees, int width, int height);
 
 // What a chan file holds besides the poses.
 struct TChanSettings {
-    TUpAxis Up = TUpAxis::Z;
+    TUpAxis Up = DefaultChanUp;
     double VerticalFov = 0;  // degrees, the same in every frame
 };
 

@@ -20,13 +20,18 @@ class TPathCurves {
 public:
     TPathCurves(const TScriptPath& path, const TPlanMapping& mapping)
         : FPath(path), FMapping(mapping), FSpans(path.PointCount - 3),
-          FMinHeight(std::clamp(path.MinHeight, 0, SpinEditMaximum))
+          FMinHeight(std::clamp(path.MinHeight, 0, SpinEditMaximum)), FLookAhead(1.0 / StepsPerSpan(path.Speed))
     {}
 
-    TScriptFrame FrameAt(double u, double targetU) const
+    // The frame whose camera stands at u. It looks where the dialog's frame at that place looks: its
+    // target's X and Z are the view curve's one generated step later, at u + 1/s with s the script's
+    // frames per span, whatever the frames' own steps, so a camera at rest or flying fast keeps the
+    // heading and pitch it was given. Past the curve's end the last span goes on as its cubic does,
+    // so the look does not snap there. The target's Y is the view curve's at u, as in generation.
+    TScriptFrame FrameAt(double u) const
     {
         const auto [cameraSpan, t] = SpanOf(u);
-        const auto [viewSpan, targetT] = SpanOf(targetU);
+        const auto [viewSpan, targetT] = SpanOf(u + FLookAhead);
         const TPathPoint* camera = &FPath.ControlPoints[cameraSpan];
         const TPathPoint* view = &FPath.ViewPoints[cameraSpan];
         const TPathPoint* targetView = &FPath.ViewPoints[viewSpan];
@@ -75,6 +80,7 @@ private:
     const TPlanMapping& FMapping;
     int FSpans;
     int FMinHeight;
+    double FLookAhead;  // the parameter of one generated step
 };
 
 // The camera curve's length from u = 0 at samples of [0, end], and the parameter at a share of it.
@@ -119,15 +125,12 @@ private:
     std::vector<double> FParameter, FLength;
 };
 
-// Frames 0..F-1 for shares 0..F of the curve's length over [0, end]: frame m's camera at share m, its
-// target's X and Z at share m + 1.
+// A frame for each share of the curve's length over [0, end]: frame m's camera at share m.
 std::vector<TScriptFrame> FramesAtShares(const TPathCurves& curves, double end, const std::vector<double>& shares)
 {
     const TCurveLengths lengths(curves, end);
-    std::vector<double> u(shares.size());
-    for (size_t m = 0; m < shares.size(); ++m) u[m] = lengths.ParameterAt(shares[m]);
-    std::vector<TScriptFrame> frames(shares.size() - 1);
-    for (size_t m = 0; m < frames.size(); ++m) frames[m] = curves.FrameAt(u[m], u[m + 1]);
+    std::vector<TScriptFrame> frames(shares.size());
+    for (size_t m = 0; m < shares.size(); ++m) frames[m] = curves.FrameAt(lengths.ParameterAt(shares[m]));
     return frames;
 }
 
@@ -150,8 +153,8 @@ std::vector<TScriptFrame> RetimeFlight(const TScriptPath& path, const TPlanMappi
     // sample F. That is the stretch of the curve the script's frames fly.
     const int steps = StepsPerSpan(path.Speed);
     const double end = static_cast<double>(FlightFrameCount(path.PointCount, steps)) / steps;
-    std::vector<double> shares(frameCount + 1);
-    for (int m = 0; m <= frameCount; ++m) shares[m] = static_cast<double>(m) / frameCount;
+    std::vector<double> shares(frameCount);
+    for (int m = 0; m < frameCount; ++m) shares[m] = static_cast<double>(m) / frameCount;
     return FramesAtShares(TPathCurves(path, mapping), end, shares);
 }
 
@@ -165,10 +168,9 @@ std::vector<TScriptFrame> RetimeFlightTimed(const TScriptPath& path, const TPlan
                                             const TFlightTiming& timing)
 {
     const TSpeedProfile& profile = timing.Profile;
-    std::vector<double> shares(timing.FrameCount + 1);
+    std::vector<double> shares(timing.FrameCount);
     for (int m = 0; m < timing.FrameCount; ++m)
         shares[m] = profile.Length() > 0 ? profile.DistanceAt(double(m) / timing.Fps) / profile.Length() : 0.0;
-    shares[timing.FrameCount] = 1.0;
     const TPathCurves curves(path, mapping);
     return FramesAtShares(curves, curves.Spans(), shares);
 }

@@ -25,6 +25,8 @@ public:
     // 0 to 1.
     double Sample(double x, double z, double footprint, TColour& colour) const;
 
+    // The texels of the first level: Width x Height of three bytes, as given.
+    const std::vector<uint8_t>& Texels() const { return FRgb; }
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
     size_t Bytes() const;

@@ -19,7 +19,7 @@
 #include "render/lighting.h"
 #include "render/render_settings.h"
 #include "render/sample_pattern.h"
-#include "render/worker_pool.h"
+#include "util/worker_pool.h"
 
 struct TFrameImage {
     int Width = 0;

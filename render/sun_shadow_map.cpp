@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <system_error>
 #include <thread>
+
+#include "util/row_sharing.h"
 
 namespace {
 
@@ -55,21 +56,9 @@ TSunShadowMap::TSunShadowMap(const TGround& ground, const TVector3& sun)
     // The lines are independent: shared among the cores when there are many.
     const size_t threads =
         FCeiling.size() < (size_t(1) << 20) ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, FLines);
-    std::vector<std::thread> helpers;
     const size_t share = (FLines + threads - 1) / threads;
-    try {
-        for (size_t k = 1; k < threads; ++k)
-            helpers.emplace_back([this, &ground, k, share] {
-                SweepLines(ground, std::min(k * share, FLines), std::min((k + 1) * share, FLines));
-            });
-    } catch (const std::system_error&) {
-        // No more threads to be had: this one sweeps what is left.
-    }
-    const size_t started = helpers.size() + 1;
-    SweepLines(ground, 0, std::min(share, FLines));
-    for (size_t k = started; k < threads; ++k)
-        SweepLines(ground, std::min(k * share, FLines), std::min((k + 1) * share, FLines));
-    for (std::thread& helper : helpers) helper.join();
+    ShareRows(int(FLines), int(share), unsigned(threads),
+              [this, &ground](int firstLine, int endLine) { SweepLines(ground, size_t(firstLine), size_t(endLine)); });
 }
 
 void TSunShadowMap::SweepLines(const TGround& ground, size_t firstLine, size_t endLine)

@@ -1,8 +1,5 @@
-// Rows of a picture shared among threads in chunks, the calling thread among them. A thread that the
-// system will not start (a limit on processes or threads, an address-space cap) is done without: the
-// threads already running and the calling thread take its rows, so the work always ends and never
-// waits for a thread that did not come. Starting a thread costs tens of microseconds, so the threads
-// are kept from one call to the next until ReleaseRowWorkers.
+// Rows of a picture shared in chunks among the threads of the process's pool (SharedWorkers), the
+// calling thread among them; a thread the system will not start is done without (util/worker_pool).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +15,6 @@ unsigned ThreadsForCells(int64_t cells);
 // its rows on its own thread alone.
 void ShareRows(int rows, int rowsPerChunk, unsigned threads, const std::function<void(int, int)>& work);
 
-// Ends the threads kept for ShareRows, so that they hold no place of those the system grants; the
+// Ends the threads of the process's pool, so that they hold no place of those the system grants; the
 // next call starts them again.
 void ReleaseRowWorkers();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <ogr_spatialref.h>
 
+#include "host/dem/georeference.h"
 #include "host/kit/host_error.h"
 
 namespace {
@@ -37,9 +38,9 @@ std::vector<TGeoPosition> ToLongitudeLatitude(const std::vector<TWorldPosition>&
 
     std::vector<double> x(positions.size()), y(positions.size());
     for (size_t i = 0; i < positions.size(); ++i) {
-        // The file's own coordinates in metres, then in its map unit; Z is the negated northing.
-        x[i] = (positions[i].X + terrain.OriginX) / terrain.MetresPerMapUnit;
-        y[i] = -(positions[i].Z + terrain.OriginZ) / terrain.MetresPerMapUnit;
+        const TMapPoint map = WorldToMap(terrain, {positions[i].X, positions[i].Z});
+        x[i] = map.Easting;
+        y[i] = map.Northing;
     }
     std::vector<int> succeeded(positions.size(), 0);
     if (!positions.empty() &&

@@ -159,13 +159,15 @@ void SetWorldExtents(THostTerrain& terrain, const TRasterGeoreference& georefere
     switch (georeference.Units) {
     case TRasterGeoreference::TUnits::None: break;
     case TRasterGeoreference::TUnits::Linear: {
-        const double k = georeference.MetresPerUnit;
-        left = t[0] * k;
-        right = (t[0] + sourceWidth * t[1]) * k;
-        top = t[3] * k;
-        bottom = (t[3] + sourceHeight * t[5]) * k;
-        terrain.MetresPerMapUnit = k;
+        terrain.MetresPerMapUnit = georeference.MetresPerUnit;
         terrain.SpatialReferenceWkt = georeference.SpatialReferenceWkt;
+        // The terrain has no origin yet: its world is the file's own metres until PlaceOrigin.
+        const TWorldPoint northWest = MapToWorld(terrain, {t[0], t[3]});
+        const TWorldPoint southEast = MapToWorld(terrain, {t[0] + sourceWidth * t[1], t[3] + sourceHeight * t[5]});
+        left = northWest.X;
+        right = southEast.X;
+        top = -northWest.Z;
+        bottom = -southEast.Z;
         break;
     }
     case TRasterGeoreference::TUnits::Geographic: {
@@ -191,6 +193,22 @@ void SetWorldExtents(THostTerrain& terrain, const TRasterGeoreference& georefere
     const bool ownCells = georeference.Units != TRasterGeoreference::TUnits::None;
     terrain.CellSizeX = ownCells && terrain.Width == sourceWidth ? cell.X : std::abs(right - left) / terrain.Width;
     terrain.CellSizeZ = ownCells && terrain.Depth == sourceHeight ? cell.Y : std::abs(bottom - top) / terrain.Depth;
+}
+
+TMapPoint MetresToMap(const THostTerrain& terrain, TWorldPoint metres)
+{
+    return {metres.X / terrain.MetresPerMapUnit, -metres.Z / terrain.MetresPerMapUnit};
+}
+
+TMapPoint WorldToMap(const THostTerrain& terrain, TWorldPoint point)
+{
+    return MetresToMap(terrain, {point.X + terrain.OriginX, point.Z + terrain.OriginZ});
+}
+
+TWorldPoint MapToWorld(const THostTerrain& terrain, TMapPoint point)
+{
+    return {point.Easting * terrain.MetresPerMapUnit - terrain.OriginX,
+            -(point.Northing * terrain.MetresPerMapUnit) - terrain.OriginZ};
 }
 
 TLocalOrigin LocalOriginOf(double minX, double maxX, double minZ, double maxZ)

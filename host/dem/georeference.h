@@ -96,6 +96,27 @@ void CheckGeoreference(const TRasterGeoreference& georeference, int width, int h
 void SetWorldExtents(THostTerrain& terrain, const TRasterGeoreference& georeference, int sourceWidth, int sourceHeight,
                      const std::string& name);
 
+// A point of a terrain's map: easting and northing in its map unit, in its SpatialReferenceWkt.
+struct TMapPoint {
+    double Easting = 0;
+    double Northing = 0;
+};
+
+// A point of the world a terrain is served in: X east and Z south, in metres.
+struct TWorldPoint {
+    double X = 0;
+    double Z = 0;
+};
+
+// The one mapping between a terrain's world and its map, both ways. The file's own coordinates in
+// metres are (X + OriginX, Z + OriginZ); easting = (X + OriginX) / MetresPerMapUnit and northing =
+// -(Z + OriginZ) / MetresPerMapUnit.
+TMapPoint WorldToMap(const THostTerrain& terrain, TWorldPoint point);
+TWorldPoint MapToWorld(const THostTerrain& terrain, TMapPoint point);
+// The file's own coordinates in metres (X east, Z south) on the map: world coordinates with the
+// origin added.
+TMapPoint MetresToMap(const THostTerrain& terrain, TWorldPoint metres);
+
 // Where the world coordinates start.
 enum class TOriginRule {
     Local,   // relative to the north-west corner rounded to a whole kilometre when a bound exceeds 100 km

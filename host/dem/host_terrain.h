@@ -41,10 +41,10 @@ struct THostTerrain {
     int64_t FlooredCells = 0;        // of them, those whose void reaches the raster's edge: the lowest
     bool SquaredCells = false;       // the raster was warped onto square cells in a local projection
 
-    // Where the world coordinates lie on the map. The file's own coordinates in metres are
-    // (X + OriginX, Z + OriginZ); for a projected raster easting = (X + OriginX) / MetresPerMapUnit and
-    // northing = -(Z + OriginZ) / MetresPerMapUnit in SpatialReferenceWkt. Empty WKT: no map behind it
-    // (the demo terrain, rasters without georeferencing).
+    // Where the world coordinates lie on the map (WorldToMap and MapToWorld of georeference.h): the
+    // file's own coordinates in metres are (X + OriginX, Z + OriginZ), in units of MetresPerMapUnit in
+    // SpatialReferenceWkt. Empty WKT: no map behind it (the demo terrain, rasters without
+    // georeferencing).
     double OriginX = 0;
     double OriginZ = 0;
     double MetresPerMapUnit = 1;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "host/kit/host_error.h"
+#include "util/shown_text.h"
 
 namespace {
 
@@ -183,9 +184,9 @@ void TSidecarCheck::Check(const std::string& path)
         const TInputCheck check = InspectInputFile(sidecar);
         // A dangling link or a folder: GDAL finds no sidecar there either.
         if (check.Kind == TInputCheck::Missing || check.Kind == TInputCheck::Directory) continue;
-        if (check.Kind != TInputCheck::Regular) throw THostError(sidecar + ": " + check.Reason);
+        if (check.Kind != TInputCheck::Regular) throw THostError(ShownText(sidecar, 200) + ": " + check.Reason);
         if (IsTextSidecar(lower) && static_cast<uint64_t>(check.Size) > SidecarSizeLimit)
-            throw THostError(sidecar + ": larger than " + std::to_string(SidecarSizeLimit >> 20) +
+            throw THostError(ShownText(sidecar, 200) + ": larger than " + std::to_string(SidecarSizeLimit >> 20) +
                              " MiB, too large for a sidecar of " + path);
     }
 }

@@ -11,6 +11,7 @@
 #include "host/dem/input_file.h"
 #include "host/dem/vrt_check.h"
 #include "host/kit/host_error.h"
+#include "util/shown_text.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void CheckListedFiles(GDALDataset& dataset)
         for (char** file = files; file != nullptr && *file != nullptr; ++file) {
             const TInputCheck check = InspectInputFile(*file);
             if (check.Kind == TInputCheck::Special || check.Kind == TInputCheck::Kernel)
-                throw THostError(std::string(*file) + ": " + check.Reason);
+                throw THostError(ShownText(*file, 200) + ": " + check.Reason);
         }
     } catch (...) {
         CSLDestroy(files);

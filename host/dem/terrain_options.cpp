@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/dem/demo_terrain.h"
+#include "host/dem/georeference.h"
 #include "host/dem/raster_inputs.h"
 #include "host/dem/terrain_loader.h"
 #include "host/kit/host_error.h"
@@ -111,9 +112,10 @@ std::string TerrainNotes(const THostTerrain& terrain)
         text += Format("terrain-host: world coordinates are relative to the origin X %.0f, Z %.0f m", terrain.OriginX,
                        terrain.OriginZ);
         // In the map's own units; a raster without a projection has no easting or northing.
-        if (!terrain.SpatialReferenceWkt.empty())
-            text += Format(" (easting %.15g, northing %.15g)", terrain.OriginX / terrain.MetresPerMapUnit,
-                           -terrain.OriginZ / terrain.MetresPerMapUnit);
+        if (!terrain.SpatialReferenceWkt.empty()) {
+            const TMapPoint origin = MetresToMap(terrain, {terrain.OriginX, terrain.OriginZ});
+            text += Format(" (easting %.15g, northing %.15g)", origin.Easting, origin.Northing);
+        }
         text += "; --origin native keeps the file's own\n";
     }
     return text;

@@ -32,6 +32,12 @@ std::string Quoted(const std::string& name)
     return "'" + ShownText(name, 200) + "'";
 }
 
+// A path made from a file's names, as messages show it.
+std::string Shown(const std::string& path)
+{
+    return ShownText(path, 200);
+}
+
 std::string FolderOf(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
@@ -72,7 +78,7 @@ public:
     {
         if (depth > MaxVrtDepth)
             throw THostError(FTop + ": VRTs nested more than " + std::to_string(MaxVrtDepth) + " deep (through " +
-                             path + ")");
+                             Shown(path) + ")");
         struct stat info {};
         ::fstat(file.Fd(), &info);
         const TFileId id{info.st_dev, info.st_ino};
@@ -89,14 +95,14 @@ public:
         FPins.Pin(path, file.Release());
         if (const auto seen = FSeen.find(id); seen != FSeen.end()) return seen->second;
         if (text.size() > VrtSizeLimit)
-            throw THostError(path + ": larger than " + std::to_string(VrtSizeLimit >> 20) +
+            throw THostError(Shown(path) + ": larger than " + std::to_string(VrtSizeLimit >> 20) +
                              " MiB, too large for a VRT");
         const std::unique_ptr<CPLXMLNode, TXmlDeleter> tree(CPLParseXMLString(text.c_str()));
         const CPLXMLNode* root = tree ? CPLGetXMLNode(tree.get(), "=VRTDataset") : nullptr;
         TVrtReach reach;  // for a file that is no VRT GDAL can read, GDAL says why when it opens it
         if (root != nullptr) {
             FOpen.push_back(id);
-            FOpenNames.push_back(path);
+            FOpenNames.push_back(Shown(path));
             TCost cost{path, depth, CPLAtof(CPLGetXMLValue(root, "rasterXSize", "0")),
                        CPLAtof(CPLGetXMLValue(root, "rasterYSize", "0"))};
             const double datasetReads = Walk(root, cost);
@@ -159,7 +165,7 @@ private:
         if (check.Kind == TInputCheck::Missing)
             throw THostError(cost.Path + ": its source " + Quoted(name) +
                              " is no file (a VRT's sources must be regular files)");
-        if (check.Kind != TInputCheck::Regular) throw THostError(file + ": " + check.Reason);
+        if (check.Kind != TInputCheck::Regular) throw THostError(Shown(file) + ": " + check.Reason);
         FSidecars.Check(file);
         TVrtReach reach;
         if (IsVrtHead(opened.ReadAtMost(1023)))

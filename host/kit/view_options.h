@@ -22,6 +22,15 @@ struct TFrameSize {
 // "WIDTHxHEIGHT", each a whole number of 1 to MaxFrameSide. Throws THostError naming --size otherwise.
 TFrameSize ReadFrameSize(const std::string& text);
 
+// Where the sun stands: degrees clockwise from north, and above the horizon.
+struct TSunAngles {
+    double Azimuth = 0;
+    double Altitude = 0;
+};
+
+// "AZIMUTH,ALTITUDE", azimuth 0 to 360 and altitude 0 to 90. Throws THostError naming --sun otherwise.
+TSunAngles ReadSunAngles(const std::string& text);
+
 // The reader's value as a horizontal field of view in degrees, between 0 and 180. Throws THostError
 // naming the option otherwise.
 double ReadFieldOfView(TArgumentReader& reader);

@@ -24,6 +24,13 @@ int SpanEnd(const std::vector<int>& starts, int i)
     return std::max(starts[size_t(i) + 1], starts[size_t(i)] + 1);
 }
 
+// The frame numbers' font: the painter's, sized to the tiles.
+QFont LabelFont(QFont font, const TSheetLayout& layout)
+{
+    font.setPixelSize(std::clamp(layout.TileHeight / 7, 9, 14));
+    return font;
+}
+
 }  // namespace
 
 QImage AveragedImage(const QImage& frame, int width, int height)
@@ -58,11 +65,21 @@ QImage AveragedImage(const QImage& frame, int width, int height)
 
 TContactSheet::TContactSheet(int frameCount, int frameWidth, int frameHeight)
     : FLayout(LayOutSheet(frameCount, frameWidth, frameHeight)),
-      FImage(FLayout.SheetWidth(), FLayout.SheetHeight(), QImage::Format_RGB32)
+      FImage(FLayout.SheetWidth(), FLayout.SheetHeight(), QImage::Format_RGB32), FNumbers(FLayout.Frames.size(), -1)
 {
     if (FImage.isNull())
         throw THostError(NoMemoryFor("the contact sheet", FLayout.SheetWidth(), FLayout.SheetHeight(), 4));
     FImage.fill(QColor(40, 40, 40));
+}
+
+void LoadLabelFont(const TSheetLayout& layout)
+{
+    QImage scratch(160, 40, QImage::Format_RGB32);
+    if (scratch.isNull()) return;  // no memory even for this: the plan will say so
+    QPainter painter(&scratch);
+    painter.setFont(LabelFont(painter.font(), layout));
+    painter.setPen(Qt::white);
+    painter.drawText(scratch.rect(), Qt::AlignCenter, QStringLiteral("0123456789"));
 }
 
 bool TContactSheet::Shows(int position) const
@@ -79,17 +96,27 @@ void TContactSheet::Add(int position, int frameNumber, const QImage& frame)
     if (thumbnail.isNull())
         throw THostError(
             NoMemoryFor("a thumbnail of the contact sheet", FLayout.PictureWidth, FLayout.PictureHeight, 4));
-    const QRect box(FLayout.TileLeft(tile), FLayout.TileTop(tile), FLayout.TileWidth, FLayout.TileHeight);
     const std::lock_guard drawing(FDrawing);
     QPainter painter(&FImage);
     painter.drawImage(QPoint(FLayout.PictureLeft(tile), FLayout.PictureTop(tile)), thumbnail);
-    QFont font = painter.font();
-    font.setPixelSize(std::clamp(FLayout.TileHeight / 7, 9, 14));
-    painter.setFont(font);
-    const QString label = QString::number(frameNumber);
-    const QRect text = painter.fontMetrics().boundingRect(label).adjusted(-3, -1, 3, 1);
-    const QRect plate(box.left() + 2, box.top() + 2, text.width(), text.height());
-    painter.fillRect(plate, QColor(0, 0, 0, 160));
-    painter.setPen(Qt::white);
-    painter.drawText(plate, Qt::AlignCenter, label);
+    FNumbers[size_t(tile)] = frameNumber;
+}
+
+const QImage& TContactSheet::Labelled()
+{
+    const std::lock_guard drawing(FDrawing);
+    for (size_t tile = 0; tile < FNumbers.size(); ++tile) {
+        if (FNumbers[tile] < 0) continue;
+        const QRect box(FLayout.TileLeft(int(tile)), FLayout.TileTop(int(tile)), FLayout.TileWidth, FLayout.TileHeight);
+        QPainter painter(&FImage);
+        painter.setFont(LabelFont(painter.font(), FLayout));
+        const QString label = QString::number(FNumbers[tile]);
+        const QRect text = painter.fontMetrics().boundingRect(label).adjusted(-3, -1, 3, 1);
+        const QRect plate(box.left() + 2, box.top() + 2, text.width(), text.height());
+        painter.fillRect(plate, QColor(0, 0, 0, 160));
+        painter.setPen(Qt::white);
+        painter.drawText(plate, Qt::AlignCenter, label);
+        FNumbers[tile] = -1;
+    }
+    return FImage;
 }

@@ -27,8 +27,8 @@ std::unique_ptr<TPlayScene> BuildScene(const THostTerrain& terrain)
 
 }  // namespace
 
-TLivePreview::TLivePreview(const THostTerrain& terrain, const std::string& folder)
-    : FTerrain(terrain), FBuilding(std::async(std::launch::async, BuildScene, std::cref(terrain))),
+TLivePreview::TLivePreview(const THostTerrain& terrain, const std::string& folder, const TPlayerSettings& settings)
+    : FTerrain(terrain), FSettings(settings), FBuilding(std::async(std::launch::async, BuildScene, std::cref(terrain))),
       FWatch(new TScriptWatch(
           folder, [this](const std::string& path) { Show(path); },
           [this, folder](bool gone) {
@@ -57,7 +57,7 @@ void TLivePreview::Show(const std::string& path)
         if (!FScene) return Report("not enough memory to render the terrain for the preview");
         const bool shown = FWindow && FWindow->isVisible();
         if (!FWindow) {
-            TPlayerSettings settings;
+            TPlayerSettings settings = FSettings;
             settings.Program = "terrain-host preview";
             FWindow = std::make_unique<TPlayerWindow>(FTerrain, *FScene, settings);
             // The dialog keeps the keyboard: the preview is looked at, and clicked when wanted.

@@ -13,15 +13,16 @@
 
 #include "host/dem/host_terrain.h"
 #include "host/player/play_scene.h"
+#include "host/player/player_window.h"
 
-class TPlayerWindow;
 class TScriptWatch;
 
 class TLivePreview : public QObject {
 public:
     // Watches `folder`; the terrain must outlive the preview. The scene is built on a thread of its
-    // own meanwhile, so that the dialog does not wait for it.
-    TLivePreview(const THostTerrain& terrain, const std::string& folder);
+    // own meanwhile, so that the dialog does not wait for it. The window shows the flights with
+    // `settings` (its field of view, frame size and rate).
+    TLivePreview(const THostTerrain& terrain, const std::string& folder, const TPlayerSettings& settings = {});
     ~TLivePreview() override;
 
     // Shows the script at `path`, or reports why it cannot.
@@ -34,6 +35,7 @@ private:
     void PlaceBesideTheDialog();
 
     const THostTerrain& FTerrain;
+    TPlayerSettings FSettings;
     std::future<std::unique_ptr<TPlayScene>> FBuilding;
     std::unique_ptr<TPlayScene> FScene;
     std::unique_ptr<TPlayerWindow> FWindow;

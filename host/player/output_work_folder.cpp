@@ -323,6 +323,37 @@ bool OthersInStickyFolder(int folderFd, const struct stat& file)
     return user != 0 && file.st_uid != user && folder.st_uid != user;
 }
 
+// Throws THostError, naming `path`, when the target `name` in the folder cannot be replaced: a folder
+// is in the way, or another user's file in a shared folder.
+void CheckTarget(int folderFd, const std::string& name, const std::string& path)
+{
+    const auto target = StatAt(folderFd, name);
+    if (!target) return;
+    if (S_ISDIR(target->st_mode))
+        throw THostError("cannot put " + path + " in place: a folder of that name is in the way");
+    if (OthersInStickyFolder(folderFd, *target))
+        throw THostError("cannot replace " + path +
+                         ": it belongs to another user, and in this shared folder only they may replace it");
+}
+
+// What putting `names` (and the file beside, if any) in place from the work folder `workName` records
+// first, so that a killed run can be undone or finished by the next.
+TJournal JournalOf(const std::vector<std::string>& names, const TBesideFile* beside, const std::string& workName)
+{
+    TJournal journal;
+    journal.Names = names;
+    if (beside) {
+        journal.HasBeside = true;
+        journal.BesideFolder = beside->Folder;
+        journal.BesideName = beside->Name;
+        journal.BesideTemporary = beside->File.Name;
+        journal.BesideStash = "." + beside->Name.substr(0, 100) + ".was" + workName;
+        journal.BesideDevice = beside->File.Device;
+        journal.BesideInode = beside->File.Inode;
+    }
+    return journal;
+}
+
 }  // namespace
 
 void SetPlacementStepHook(std::function<int(int step)> hook)
@@ -367,32 +398,13 @@ void TWorkFolder::PutInPlace(const std::vector<std::string>& names, const TBesid
     if (beside && besideFd < 0) throw THostError("cannot put " + besidePath + " in place: " + std::strerror(errno));
 
     // Every target is looked at before the first rename.
-    const auto check = [](int folderFd, const std::string& name, const std::string& path) {
-        const auto target = StatAt(folderFd, name);
-        if (!target) return;
-        if (S_ISDIR(target->st_mode))
-            throw THostError("cannot put " + path + " in place: a folder of that name is in the way");
-        if (OthersInStickyFolder(folderFd, *target))
-            throw THostError("cannot replace " + path +
-                             ": it belongs to another user, and in this shared folder only they may replace it");
-    };
-    for (const std::string& name : names) check(FOut, name, outPath(name));
-    if (beside) check(besideFd, beside->Name, besidePath);
+    for (const std::string& name : names) CheckTarget(FOut, name, outPath(name));
+    if (beside) CheckTarget(besideFd, beside->Name, besidePath);
     if (beside && !FreshFileIntact(besideFd, beside->File))
         throw THostError("cannot put " + besidePath +
                          " in place: its temporary file was replaced while it was written");
 
-    TJournal journal;
-    journal.Names = names;
-    if (beside) {
-        journal.HasBeside = true;
-        journal.BesideFolder = beside->Folder;
-        journal.BesideName = beside->Name;
-        journal.BesideTemporary = beside->File.Name;
-        journal.BesideStash = "." + beside->Name.substr(0, 100) + ".was" + FName;
-        journal.BesideDevice = beside->File.Device;
-        journal.BesideInode = beside->File.Inode;
-    }
+    const TJournal journal = JournalOf(names, beside, FName);
     if (!WriteJournal(FFd, journal) || ::mkdirat(FFd, OldName, 0700) != 0)
         throw THostError("cannot put the files of " + FOutPath + " in place: " + std::strerror(errno));
     const TDescriptor oldFolder(::openat(FFd, OldName, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

@@ -11,6 +11,7 @@
 #include "display/display_check.h"
 #include "flight/script_frames.h"
 #include "host/dem/raster_inputs.h"
+#include "host/dem/terrain_look.h"
 #include "host/kit/flight_tools.h"
 #include "host/kit/host_error.h"
 #include "host/kit/interruption.h"
@@ -26,6 +27,7 @@
 #include "host/player/play_scene.h"
 #include "host/player/player_window.h"
 #include "host/player/video_encoder.h"
+#include "util/row_sharing.h"
 
 namespace {
 
@@ -103,35 +105,14 @@ std::string InterruptedText(int signal, int rendered, int total, const TPlayOpti
     return text + (options.Video.empty() ? " is as it was" : " and " + options.Video + " are as they were");
 }
 
-int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, int firstNumber)
+// Renders the frames and writes them, the sheet and the video, and puts them all in place together;
+// returns the sheet's path. A signal, deferred by the caller, stops it between two frames.
+std::string RenderAndWrite(const TPlayOptions& options, const TPlayScene& scene,
+                           const std::vector<TScriptFrame>& frames, int firstNumber, const TPlayMemory& memory,
+                           TWorkerPool& pool)
 {
-    // Before the terrain loads: a video that cannot be made refuses the run at once.
-    if (!options.Video.empty()) VideoToolsFor(options.Video);
-    const auto start = std::chrono::steady_clock::now();
     const int total = int(frames.size());
-    THostTerrain terrain = LoadChosenTerrain(options.Terrain);
-    Exaggerate(options.HeightFactor(), terrain, frames, firstNumber);
-    TRenderSettings settings = RenderSettingsFor(options, terrain);
-    const TLookInputs inputs(options, terrain);
-    inputs.Apply(settings);
-    if (!options.Drape.empty()) NoteRasterInputs(options.Drape, "the drape");
-    // Every output is checked before the first is made: a refused run leaves no empty folder behind.
-    RefuseInputsAsOutputs(options, total, firstNumber);
-    if (!options.Video.empty()) CheckWritableFile(options.Video);
-    const auto application = OffscreenApplication();
-    const TFlightWarnings warnings = FlightWarningsOver(frames, terrain.GridView());
-    PrintFlightWarnings(warnings, TerrainSourceName(options.Terrain), firstNumber);
-
-    const TPlayScene scene(terrain, settings);
-    TWorkerPool pool;
-    const TPlayMemory memory = PlanPlayMemory(total, options.Width(), options.Height(), options.Depth,
-                                              !options.Video.empty(), scene.Renderer().WorkingBytesPerPixel());
-    CheckPlayMemory(memory, MemoryRoom(), options.Width(), options.Height(), options.Depth);
-
-    // From here the run has files of its own to clean up: a signal stops it between two steps.
-    const TDeferredInterruption deferred;
     int rendered = 0;
-    std::string sheetPath;
     try {
         TOutputFolder folder(options.OutDir);
         TContactSheet sheet(total, options.Width(), options.Height());
@@ -157,7 +138,7 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
             }
             writing.Finish();
         }
-        WritePng(sheet.Image(), folder, "sheet.png");
+        WritePng(sheet.Labelled(), folder, "sheet.png");
         if (video) video->Finish();
         ThrowIfInterrupted();
         // Everything is written: the frames, the sheet and the video go in place together.
@@ -169,21 +150,59 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
             folder.PutInPlace();
         }
         progress.Clear();
-        sheetPath = InFolder(options.OutDir, "sheet.png");
+        return InFolder(options.OutDir, "sheet.png");
     } catch (const TInterrupted& interruption) {
         throw TInterrupted(interruption.Signal(), InterruptedText(interruption.Signal(), rendered, total, options));
     }
+}
 
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::string summary = "Rendered " + std::to_string(frames.size()) +
-                          (frames.size() == 1 ? " frame (" : " frames (") + std::to_string(firstNumber) + " to " +
-                          std::to_string(firstNumber + int(frames.size()) - 1) + ") of " +
-                          std::to_string(options.Width()) + "x" + std::to_string(options.Height()) + " into " +
-                          options.OutDir + (options.Depth ? " with depth" : "") + ", sheet " + sheetPath;
+// The run's last line: what was rendered into where, how fast, and the flight's warnings.
+std::string SummaryText(const TPlayOptions& options, int frameCount, int firstNumber, const std::string& sheetPath,
+                        double seconds, const TFlightWarnings& warnings)
+{
+    std::string summary = "Rendered " + std::to_string(frameCount) + (frameCount == 1 ? " frame (" : " frames (") +
+                          std::to_string(firstNumber) + " to " + std::to_string(firstNumber + frameCount - 1) +
+                          ") of " + std::to_string(options.Width()) + "x" + std::to_string(options.Height()) +
+                          " into " + options.OutDir + (options.Depth ? " with depth" : "") + ", sheet " + sheetPath;
     if (!options.Video.empty()) summary += ", video " + options.Video;
-    summary += " in " + Decimal(seconds, 2) + " s (" + Decimal(frames.size() / seconds, 1) + " frames/s)" +
-               SummaryWarnings(warnings) + "\n";
-    std::fputs(summary.c_str(), stdout);
+    return summary + " in " + Decimal(seconds, 2) + " s (" + Decimal(frameCount / seconds, 1) + " frames/s)" +
+           SummaryWarnings(warnings) + "\n";
+}
+
+int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, int firstNumber)
+{
+    // Before the terrain loads: a video that cannot be made refuses the run at once.
+    if (!options.Video.empty()) VideoToolsFor(options.Video);
+    const auto start = std::chrono::steady_clock::now();
+    const int total = int(frames.size());
+    THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    Exaggerate(options.HeightFactor(), terrain, frames, firstNumber);
+    TRenderSettings settings = RenderSettingsFor(options, terrain);
+    const TLookInputs inputs(options, terrain);
+    inputs.Apply(settings);
+    if (!options.Drape.empty()) NoteRasterInputs(options.Drape, "the drape");
+    // Every output is checked before the first is made: a refused run leaves no empty folder behind.
+    RefuseInputsAsOutputs(options, total, firstNumber);
+    if (!options.Video.empty()) CheckWritableFile(options.Video);
+    const auto application = OffscreenApplication();
+    LoadLabelFont(LayOutSheet(total, options.Width(), options.Height()));
+    const TFlightWarnings warnings = FlightWarningsOver(frames, terrain.GridView());
+    PrintFlightWarnings(warnings, TerrainSourceName(options.Terrain), firstNumber);
+
+    const TPlayScene scene(terrain, settings);
+    // The scene's shadow sweep is done: its threads hold no room while the memory is planned.
+    ReleaseRowWorkers();
+    const TPlayMemory memory = PlanPlayMemory(total, options.Width(), options.Height(), options.Depth,
+                                              !options.Video.empty(), scene.Renderer().WorkingBytesPerPixel());
+    CheckPlayMemory(memory, MemoryRoom(), options.Width(), options.Height(), options.Depth);
+    // After the plan, the frames start the threads again in what room is left, and run on those they get.
+    TWorkerPool& pool = SharedWorkers();
+
+    // From here the run has files of its own to clean up: a signal stops it between two steps.
+    const TDeferredInterruption deferred;
+    const std::string sheetPath = RenderAndWrite(options, scene, frames, firstNumber, memory, pool);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fputs(SummaryText(options, total, firstNumber, sheetPath, seconds, warnings).c_str(), stdout);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/dem/input_file.h"
+#include "host/dem/terrain_look.h"
 #include "host/kit/flight_tools.h"
 #include "host/kit/host_error.h"
 #include "host/player/video_encoder.h"
@@ -46,36 +47,8 @@ int ReadSamples(const std::string& text)
 
 TSunPosition ReadSun(const std::string& text)
 {
-    const size_t comma = text.find(',');
-    TSunPosition sun;
-    if (comma == std::string::npos || !ReadDecimal(text, 0, comma, sun.Azimuth) ||
-        !ReadDecimal(text, comma + 1, text.size(), sun.Altitude) || sun.Azimuth < 0 || sun.Azimuth > 360 ||
-        sun.Altitude < 0 || sun.Altitude > 90)
-        throw THostError("--sun needs AZIMUTH,ALTITUDE in degrees: azimuth 0 to 360 clockwise from north, altitude "
-                         "0 to 90, not '" +
-                         text + "'");
-    return sun;
-}
-
-TSolarTime ReadSunAt(const std::string& text)
-{
-    // YYYY-MM-DD HH:MM, every field its digits alone (no sign); the years the NOAA's series are made for.
-    constexpr int FirstYear = 1901, LastYear = 2099;
-    TSolarTime time;
-    bool shaped = text.size() == 16 && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':';
-    for (const size_t at : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15})
-        shaped = shaped && at < text.size() && text[at] >= '0' && text[at] <= '9';
-    if (!shaped || !ReadWhole(text, 0, 4, time.Year) || !ReadWhole(text, 5, 7, time.Month) ||
-        !ReadWhole(text, 8, 10, time.Day) || !ReadWhole(text, 11, 13, time.Hour) ||
-        !ReadWhole(text, 14, 16, time.Minute) || time.Month < 1 || time.Month > 12 || time.Day < 1 ||
-        time.Day > DaysInMonth(time.Year, time.Month) || time.Hour > 23 || time.Minute > 59)
-        throw THostError("--sun-at needs \"YYYY-MM-DD HH:MM\", a date and a local solar time (hours 00 to 23), "
-                         "not '" +
-                         text + "'");
-    if (time.Year < FirstYear || time.Year > LastYear)
-        throw THostError("--sun-at needs a year from " + std::to_string(FirstYear) + " to " + std::to_string(LastYear) +
-                         ", the years its solar formula is made for, not '" + text + "'");
-    return time;
+    const TSunAngles sun = ReadSunAngles(text);
+    return {sun.Azimuth, sun.Altitude};
 }
 
 // A number from `range` into `field`, or THostError "NAME needs ALLOWED, not 'VALUE'".
@@ -206,7 +179,7 @@ TOptionTable<TPlayOptions> LookRows()
              "\nthe sun where it stands over the terrain's centre at that date and\n"
              "local mean solar time (noon: the mean sun in the south or north); needs\n"
              "a terrain with a map projection",
-             [](TArgumentReader& reader, TPlayOptions& options) { options.SunAt = ReadSunAt(reader.Value()); }},
+             [](TArgumentReader& reader, TPlayOptions& options) { options.SunAt = ReadSolarTime(reader.Value()); }},
         TRow{"--no-shadows", "", "no shadows cast by the terrain (the sun still shades the slopes)",
              FlagInto(&TPlayOptions::NoShadows)},
         TRow{"--sky", "SKY", ChoiceHelp(SkyChoices), ChoiceInto(&TPlayOptions::Sky, ChoicesByName(SkyChoices))},

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "host/dem/terrain_look.h"
 #include "host/kit/flight_tools.h"
 #include "host/kit/host_error.h"
 #include "host/player/frame_slider.h"

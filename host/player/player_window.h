@@ -16,6 +16,7 @@
 
 #include "flight/path_records.h"
 #include "grid/ground.h"
+#include "host/kit/view_options.h"
 #include "host/player/play_options.h"
 #include "host/player/play_scene.h"
 #include "host/player/playback.h"
@@ -30,8 +31,8 @@ class TPlayerView;
 class TRenderWorker;
 
 struct TPlayerSettings {
-    double Fov = 60;
-    QSize FrameSize{640, 360};  // the frames' size: the view keeps its ratio
+    double Fov = DefaultFieldOfView;                         // horizontal, degrees, as play renders
+    QSize FrameSize{DefaultFrameWidth, DefaultFrameHeight};  // the frames' size: the view keeps its ratio
     int Fps = 30;
     QString Program = "terrain-host play";  // the end of the title
 };

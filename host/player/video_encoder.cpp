@@ -85,6 +85,34 @@ void CloseIfOpen(int& fd)
     fd = -1;
 }
 
+// The child's side of the fork: ffmpeg with the frames' pipe as its input, the messages' pipe as its
+// standard error and the temporary as its descriptor 3. Only what is safe between fork and exec in a
+// process with threads.
+[[noreturn]] void ExecFfmpeg(pid_t host, int input, int errors, int output, char* const* argv)
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != host) ::_exit(127);
+    // A group of its own, so that it and anything it starts are killed together; the terminal's
+    // Ctrl-C reaches the host, which stops it.
+    ::setpgid(0, 0);
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    sigemptyset(&defaults.sa_mask);
+    for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGXFSZ}) ::sigaction(signal, &defaults, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    // Out of the way of the standard descriptors first, then into place.
+    const int in = ::fcntl(input, F_DUPFD_CLOEXEC, 10);
+    const int err = ::fcntl(errors, F_DUPFD_CLOEXEC, 10);
+    const int out = ::fcntl(output, F_DUPFD_CLOEXEC, 10);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (in < 0 || err < 0 || out < 0 || null < 0) ::_exit(127);
+    if (::dup2(in, 0) < 0 || ::dup2(null, 1) < 0 || ::dup2(err, 2) < 0 || ::dup2(out, OutputFd) < 0) ::_exit(127);
+    ::execv(argv[0], argv);
+    ::_exit(127);
+}
+
 // The extensions a video may have, with ffmpeg's name of the container each names.
 const struct {
     const char* Extension;
@@ -137,15 +165,43 @@ std::string FindFfmpeg()
     return {};
 }
 
+std::vector<std::string> FfmpegArguments(const std::string& ffmpeg, const std::string& container, int width, int height,
+                                         int fps, int crf)
+{
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string output = "/proc/self/fd/" + std::to_string(OutputFd);
+    // Even sides for the 4:2:0 colour that every player takes (padded black while still RGB), then
+    // RGB to YUV by the BT.709 matrix in the video range, which is what the stream's tags then say.
+    const std::string filters = "pad=ceil(iw/2)*2:ceil(ih/2)*2,"
+                                "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p";
+    std::vector<std::string> arguments = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+    const auto add = [&arguments](std::initializer_list<std::string> more) { arguments.insert(arguments.end(), more); };
+    add({"-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-r", std::to_string(fps), "-i", "pipe:0"});
+    add({"-vf", filters, "-c:v", "libx264", "-crf", std::to_string(crf), "-pix_fmt", "yuv420p"});
+    add({"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv"});
+    // The output's name, its descriptor, hides the extension from ffmpeg: the container is named.
+    if (container == "mp4" || container == "mov") add({"-movflags", "+faststart"});
+    add({"-f", container, output});
+    return arguments;
+}
+
 TVideoEncoder::TVideoEncoder(const std::string& path, int width, int height, int fps, int crf)
     : FPath(path), FWidth(width), FHeight(height), FRow(size_t(width) * 3)
 {
     const auto [container, ffmpeg] = VideoToolsFor(path);
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    MakeTemporary();
+    // Writing to a pipe whose reader has gone must fail with EPIPE, not end the host.
+    std::signal(SIGPIPE, SIG_IGN);
+    Start(FfmpegArguments(ffmpeg, container, width, height, fps, crf));
+}
+
+void TVideoEncoder::MakeTemporary()
+{
+    std::filesystem::path folder = std::filesystem::path(FPath).parent_path();
     if (folder.empty()) folder = ".";
-    FName = std::filesystem::path(path).filename().string();
+    FName = std::filesystem::path(FPath).filename().string();
     FFolder = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (FFolder < 0) throw THostError("cannot write the video " + path + ": " + std::strerror(errno));
+    if (FFolder < 0) throw THostError("cannot write the video " + FPath + ": " + std::strerror(errno));
     RemoveAbandonedFreshFiles(FFolder, FName);
     FOutput = CreateFreshFile(FFolder, FName, 0666);
     if (FOutput.Fd >= 0 && !HoldFreshFile(FFolder, FOutput)) {
@@ -157,11 +213,12 @@ TVideoEncoder::TVideoEncoder(const std::string& path, int width, int height, int
     if (FOutput.Fd < 0) {
         const int error = errno;
         CloseIfOpen(FFolder);
-        throw THostError("cannot write the video " + path + ": " + std::strerror(error));
+        throw THostError("cannot write the video " + FPath + ": " + std::strerror(error));
     }
-    // Writing to a pipe whose reader has gone must fail with EPIPE, not end the host.
-    std::signal(SIGPIPE, SIG_IGN);
+}
 
+void TVideoEncoder::Start(std::vector<std::string> arguments)
+{
     int input[2], errors[2];
     if (::pipe2(input, O_CLOEXEC) != 0) Fail(std::string("cannot start ffmpeg: ") + std::strerror(errno));
     if (::pipe2(errors, O_CLOEXEC) != 0) {
@@ -170,21 +227,6 @@ TVideoEncoder::TVideoEncoder(const std::string& path, int width, int height, int
         ::close(input[1]);
         Fail(std::string("cannot start ffmpeg: ") + std::strerror(error));
     }
-    const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    const std::string rate = std::to_string(fps);
-    const std::string output = "/proc/self/fd/" + std::to_string(OutputFd);
-    // Even sides for the 4:2:0 colour that every player takes (padded black while still RGB), then
-    // RGB to YUV by the BT.709 matrix in the video range, which is what the stream's tags then say.
-    const std::string filters = "pad=ceil(iw/2)*2:ceil(ih/2)*2,"
-                                "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p";
-    std::vector<std::string> arguments = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
-    const auto add = [&arguments](std::initializer_list<std::string> more) { arguments.insert(arguments.end(), more); };
-    add({"-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-r", rate, "-i", "pipe:0"});
-    add({"-vf", filters, "-c:v", "libx264", "-crf", std::to_string(crf), "-pix_fmt", "yuv420p"});
-    add({"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv"});
-    // The output's name, its descriptor, hides the extension from ffmpeg: the container is named.
-    if (container == "mp4" || container == "mov") add({"-movflags", "+faststart"});
-    add({"-f", container, output});
     // -nostdin only stops ffmpeg reading keys; the frames still come through pipe:0.
     std::vector<char*> words;
     for (std::string& argument : arguments) words.push_back(argument.data());
@@ -192,30 +234,7 @@ TVideoEncoder::TVideoEncoder(const std::string& path, int width, int height, int
 
     const pid_t host = ::getpid();
     FPid = ::fork();
-    if (FPid == 0) {
-        // Only what is safe between fork and exec in a process with threads.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != host) ::_exit(127);
-        // A group of its own, so that it and anything it starts are killed together; the terminal's
-        // Ctrl-C reaches the host, which stops it.
-        ::setpgid(0, 0);
-        struct sigaction defaults {};
-        defaults.sa_handler = SIG_DFL;
-        sigemptyset(&defaults.sa_mask);
-        for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGXFSZ}) ::sigaction(signal, &defaults, nullptr);
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        // Out of the way of the standard descriptors first, then into place.
-        const int in = ::fcntl(input[0], F_DUPFD_CLOEXEC, 10);
-        const int err = ::fcntl(errors[1], F_DUPFD_CLOEXEC, 10);
-        const int out = ::fcntl(FOutput.Fd, F_DUPFD_CLOEXEC, 10);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (in < 0 || err < 0 || out < 0 || null < 0) ::_exit(127);
-        if (::dup2(in, 0) < 0 || ::dup2(null, 1) < 0 || ::dup2(err, 2) < 0 || ::dup2(out, OutputFd) < 0) ::_exit(127);
-        ::execv(ffmpeg.c_str(), words.data());
-        ::_exit(127);
-    }
+    if (FPid == 0) ExecFfmpeg(host, input[0], errors[1], FOutput.Fd, words.data());
     const int forkError = errno;
     ::close(input[0]);
     ::close(errors[1]);

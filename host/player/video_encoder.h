@@ -43,6 +43,12 @@ TVideoTools VideoToolsFor(const std::string& path);
 constexpr int DefaultCrf = 18;
 constexpr int MaxCrf = 51;
 
+// The command line of ffmpeg at `ffmpeg` for raw RGB frames of width x height at `fps` on its standard
+// input, written as H.264 at the quality `crf` in `container` (as VideoContainerOf names it) to its
+// descriptor 3.
+std::vector<std::string> FfmpegArguments(const std::string& ffmpeg, const std::string& container, int width, int height,
+                                         int fps, int crf);
+
 class TVideoEncoder {
 public:
     // Makes the temporary and starts ffmpeg, the container chosen by the extension of `path`. Throws
@@ -67,6 +73,8 @@ public:
 
 private:
     using TClock = std::chrono::steady_clock;
+    void MakeTemporary();
+    void Start(std::vector<std::string> arguments);
     void Send(const uint8_t* data, size_t size);
     void Await(bool forInput);
     bool Reaped();

@@ -1,12 +1,18 @@
 #include "host/tools/export_command.h"
 
 #include <cstdio>
+#include <filesystem>
 
+#include "flight/blender_scene.h"
 #include "flight/frame_export.h"
 #include "flight/script_frames.h"
+#include "host/dem/drape_loader.h"
 #include "host/dem/geo_transform.h"
+#include "host/dem/raster_inputs.h"
+#include "host/dem/terrain_look.h"
 #include "host/kit/flight_tools.h"
 #include "host/tools/export_origin.h"
+#include "render/render_settings.h"
 
 // What a format's writer is given.
 struct TExportInput {
@@ -31,8 +37,10 @@ struct TExportFormat {
     std::string (*Write)(const TExportInput& input);
     const char* Gloss = nullptr;  // a word for the host's command summary where the name alone says little
     TOriginKept Origin = TOriginKept::Beside;
-    bool Camera = false;  // a camera for 3D suites: takes --up, --fov and --size
+    bool Camera = false;  // holds the camera's picture: takes --fov and --size
     bool Timed = false;   // holds each frame's time, from --fps
+    bool Chan = false;    // camera channels: takes --up
+    bool Scene = false;   // a whole scene: takes --with-terrain, --drape and --sun
 };
 
 namespace {
@@ -47,7 +55,9 @@ std::string CsvText(const TExportInput& input)
 
 std::string JsonText(const TExportInput& input)
 {
-    return ExportJson(input.Frames, input.Fps, input.Map);
+    const TFrameSize size = input.Options.Size.value_or(TFrameSize{});
+    return ExportJson(input.Frames, input.Fps, input.Map,
+                      {input.Options.Fov.value_or(DefaultFieldOfView), size.Width, size.Height});
 }
 
 std::string ChanText(const TExportInput& input)
@@ -55,9 +65,36 @@ std::string ChanText(const TExportInput& input)
     const TExportOptions& options = input.Options;
     const TFrameSize size = options.Size.value_or(TFrameSize{});
     const TChanSettings settings{
-        options.Up.value_or(TUpAxis::Z),
+        options.Up.value_or(DefaultChanUp),
         VerticalFieldOfView(options.Fov.value_or(DefaultFieldOfView), size.Width, size.Height)};
     return ExportChan(input.Frames, input.Map, settings);
+}
+
+std::string BlenderText(const TExportInput& input)
+{
+    const TExportOptions& options = input.Options;
+    const TFrameSize size = options.Size.value_or(TFrameSize{});
+    const TRenderSettings play;
+    TBlenderSceneSettings settings;
+    settings.Name = std::filesystem::path(options.Script).filename().string();
+    settings.Fps = input.Fps;
+    settings.Width = size.Width;
+    settings.Height = size.Height;
+    settings.FieldOfView = options.Fov.value_or(DefaultFieldOfView);
+    settings.WithTerrain = options.WithTerrain;
+    const TSunPosition sun = options.SunAt ? SunOverTerrainAt(*options.SunAt, input.Terrain)
+                             : options.Sun ? TSunPosition{options.Sun->Azimuth, options.Sun->Altitude}
+                                           : TSunPosition{play.SunAzimuth, play.SunAltitude};
+    settings.SunAzimuth = sun.Azimuth;
+    settings.SunAltitude = sun.Altitude;
+    TBlenderDrape drape;
+    if (!options.Drape.empty()) {
+        // Laid over the grid as play lays it: warped into the terrain's coordinates, or stretched.
+        const std::unique_ptr<TDrapeTexture> texture = LoadDrape(options.Drape, input.Terrain);
+        drape = BlenderDrapeOf(texture->Width(), texture->Height(), texture->Texels());
+        settings.Drape = &drape;
+    }
+    return BlenderScript(input.Frames, input.Map, settings);
 }
 
 std::string GeoJsonText(const TExportInput& input)
@@ -75,16 +112,29 @@ std::string GeoJsonText(const TExportInput& input)
 const TExportFormat Formats[] = {
     {.Name = "csv", .Help = "one line a frame with its time", .Write = CsvText, .Timed = true},
     {.Name = "json",
-     .Help = "the frames with the fps, the origin, the terrain's world bounds and the axis convention",
+     .Help = "the frames with the fps, the field of view, the origin, the terrain's world bounds and the axis "
+             "convention",
      .Write = JsonText,
      .Origin = TOriginKept::Inside,
+     .Camera = true,
      .Timed = true},
     {.Name = "chan",
-     .Help = "the camera's position, rotation and vertical field of view a frame, in the right-handed frame (Z up, "
-             "or Y up with --up y) that 3D suites import as camera channels",
+     .Help = "the camera's position, rotation and vertical field of view a frame, in the right-handed frame (Y up "
+             "as Blender's importer takes it, or Z up with --up z) that 3D suites import as camera channels",
      .Write = ChanText,
      .Gloss = "camera channels",
-     .Camera = true},
+     .Camera = true,
+     .Chan = true},
+    {.Name = "blender",
+     .Help = "a Python file that Blender runs (blender -b -P FILE.py): a scene with the camera keyed at every frame, "
+             "the frame rate and range, the field of view, a clip range that holds the terrain and the origin kept; "
+             "with --with-terrain the terrain as a mesh lit by the sun",
+     .Write = BlenderText,
+     .Gloss = "a Blender scene",
+     .Origin = TOriginKept::Inside,
+     .Camera = true,
+     .Timed = true,
+     .Scene = true},
     {.Name = "geojson",
      .Help = "the camera and target tracks in longitude and latitude (WGS 84) for a terrain with a map projection",
      .Write = GeoJsonText,
@@ -106,10 +156,22 @@ std::string FormatList()
     return ListedWithOr(FormatNames([](const TExportFormat&) { return true; }));
 }
 
-// The formats of a camera, which take --up, --fov and --size: "chan".
+// The formats that hold the camera's picture, which take --fov and --size: "json, chan or blender".
 std::string CameraFormats()
 {
     return ListedWithOr(FormatNames([](const TExportFormat& format) { return format.Camera; }));
+}
+
+// The formats of camera channels, which take --up: "chan".
+std::string ChanFormats()
+{
+    return ListedWithOr(FormatNames([](const TExportFormat& format) { return format.Chan; }));
+}
+
+// The formats of a whole scene, which take --with-terrain, --drape and --sun: "blender".
+std::string SceneFormats()
+{
+    return ListedWithOr(FormatNames([](const TExportFormat& format) { return format.Scene; }));
 }
 
 // The formats with positions about an origin, which take --origin.
@@ -156,16 +218,45 @@ const TCommandLine<TExportOptions>& ExportCommandLine()
                          FormatNames([](const TExportFormat& format) { return format.Origin == TOriginKept::None; })),
                  ChoiceInto(&TExportOptions::Origin, {{"local", TOriginRule::Local}, {"native", TOriginRule::Native}})},
              TRow{"--up", "AXIS",
-                  CameraFormats() + ": the vertical axis, z (default: x east, y north, z up) or y\n"
-                                    "(x east, y up, z south)",
-                  ChoiceInto(&TExportOptions::Up, {{"z", TUpAxis::Z}, {"y", TUpAxis::Y}})},
-             TRow{"--fov", "DEG", CameraFormats() + ": the horizontal field of view play renders with (default 60)",
+                  ChanFormats() + ": the vertical axis, y (default, as Blender's importer\n"
+                                  "takes it: x east, y up, z south) or z (x east, y north, z up)",
+                  ChoiceInto(&TExportOptions::Up, {{"y", TUpAxis::Y}, {"z", TUpAxis::Z}})},
+             TRow{"--fov", "DEG", CameraFormats() + ": the horizontal field of view play renders with\n(default 60)",
                   [](TArgumentReader& reader, TExportOptions& options) { options.Fov = ReadFieldOfView(reader); }},
              TRow{"--size", "WxH",
-                  CameraFormats() + ": the frame size play renders (default 640x360), whose sides\n"
-                                    "turn the horizontal field of view into the vertical one written",
+                  CameraFormats() + ": the frame size play renders (default 640x360): the\n"
+                                    "render's size, and the sides that turn the horizontal field of\n"
+                                    "view into chan's vertical one",
                   [](TArgumentReader& reader, TExportOptions& options) {
                       options.Size = ReadFrameSize(reader.Value());
+                  }},
+             TRow{"--with-terrain", "",
+                  SceneFormats() + ": the terrain as a mesh too, coloured as play colours it,\n"
+                                   "and the sun as a light",
+                  FlagInto(&TExportOptions::WithTerrain)},
+             TRow{"--drape", "IMAGE",
+                  SceneFormats() + ": an image GDAL reads laid over the terrain's mesh as play\n"
+                                   "lays it (needs --with-terrain)",
+                  [](TArgumentReader& reader, TExportOptions& options) {
+                      options.Drape = reader.Value();
+                      if (options.Drape.empty()) throw THostError("--drape needs an image file GDAL reads");
+                  }},
+             TRow{
+                 "--sun", "AZ,ALT",
+                 SceneFormats() + ": the sun's azimuth clockwise from north and altitude in\n"
+                                  "degrees (default 315,45, as play)",
+                 [](TArgumentReader& reader, TExportOptions& options) { options.Sun = ReadSunAngles(reader.Value()); }},
+             TRow{"--sun-at", "\"YYYY-MM-DD HH:MM\"",
+                  SceneFormats() + ": the sun where it stands over the terrain's centre at that\n"
+                                   "date and local mean solar time, as play's --sun-at",
+                  [](TArgumentReader& reader, TExportOptions& options) {
+                      options.SunAt = ReadSolarTime(reader.Value());
+                  }},
+             TRow{"--exaggerate", "F",
+                  SceneFormats() + ": the mesh's heights and the cameras' scaled by F about the\n"
+                                   "lowest elevation, as play's --exaggerate (above 0, at most 100)",
+                  [](TArgumentReader& reader, TExportOptions& options) {
+                      options.Exaggerate = reader.NumberWithin({0, 100, true});
                   }},
              TRow{"--fps", "N",
                   "frames per second for the times of " +
@@ -190,8 +281,9 @@ std::string ExportUsage()
     }
     return "Usage: terrain-host export SCRIPT --format " + names +
            " [--out FILE]\n"
-           "                          [--origin local|native] [--fps N] [--up z|y] [--fov DEG] [--size WxH]\n"
-           "                          [--terrain FILE|demo]\n"
+           "                          [--origin local|native] [--fps N] [--up y|z] [--fov DEG] [--size WxH]\n"
+           "                          [--with-terrain [--drape IMAGE]] [--sun AZ,ALT | --sun-at \"YYYY-MM-DD HH:MM\"]\n"
+           "                          [--exaggerate F] [--terrain FILE|demo]\n"
            "\n" +
            Wrapped("Writes a saved script's frames for other tools: " + contents +
                        ". Positions are metres relative to the origin the host's local rule gives the terrain file "
@@ -215,11 +307,24 @@ std::string ExportUsage()
 void CheckFormatOptions(const TExportOptions& options)
 {
     const TExportFormat& format = *options.Format;
+    const auto refuse = [&](bool given, const char* option, const std::string& formats) {
+        if (given) throw THostError(option + (" needs --format " + formats) + ", not " + format.Name + " (see --help)");
+    };
+    if (!format.Chan) refuse(options.Up.has_value(), "--up", ChanFormats());
     if (!format.Camera) {
-        const std::string refused = options.Up ? "--up" : options.Fov ? "--fov" : options.Size ? "--size" : "";
-        if (!refused.empty())
-            throw THostError(refused + " needs --format " + CameraFormats() + ", not " + format.Name + " (see --help)");
+        refuse(options.Fov.has_value(), "--fov", CameraFormats());
+        refuse(options.Size.has_value(), "--size", CameraFormats());
     }
+    if (!format.Scene) {
+        refuse(options.WithTerrain, "--with-terrain", SceneFormats());
+        refuse(!options.Drape.empty(), "--drape", SceneFormats());
+        refuse(options.Sun.has_value(), "--sun", SceneFormats());
+        refuse(options.SunAt.has_value(), "--sun-at", SceneFormats());
+        refuse(options.Exaggerate.has_value(), "--exaggerate", SceneFormats());
+    }
+    if (options.Sun && options.SunAt) throw THostError("--sun and --sun-at both place the sun: give one of them");
+    if (!options.Drape.empty() && !options.WithTerrain)
+        throw THostError("--drape is laid over the terrain's mesh: give --with-terrain too");
     if (format.Origin == TOriginKept::None && options.Origin)
         throw THostError("--origin needs --format " + ListedWithOr(OriginFormats()) + ": " + format.Name +
                          " is in longitude and latitude");
@@ -251,9 +356,12 @@ int RunExportCommand(const std::vector<std::string>& arguments)
     const TExportOptions options = ParseExportOptions(arguments);
     if (options.Help) return ShowUsage(ExportUsage());
     const std::string bytes = ReadFlightScript(options.Script);
-    const std::vector<TScriptFrame> frames = WithHostErrors([&] { return ReadPathData(bytes, options.Script); });
+    std::vector<TScriptFrame> frames = WithHostErrors([&] { return ReadPathData(bytes, options.Script); });
     const int fps = ScriptFramesPerSecond(options.Fps, bytes, options.Script);
-    const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    if (!options.Drape.empty()) NoteRasterInputs(options.Drape, "the drape");
+    // The scene's relief as play renders it, the cameras with it.
+    Exaggerate(options.Exaggerate.value_or(1), terrain, frames);
     const TExportFormat& format = *options.Format;
     const TExportMap map = ExportMapOf(terrain, options.Terrain.Origin, options.Origin.value_or(TOriginRule::Local));
     const std::string source = TerrainSourceName(options.Terrain);
@@ -262,7 +370,7 @@ int RunExportCommand(const std::vector<std::string>& arguments)
     std::string recordPath;
     if (format.Origin == TOriginKept::Beside && !options.Out.empty() && options.Out != "-") {
         // The positions of csv and chan are in our Y-up axes, or in chan's chosen ones.
-        const TUpAxis axes = format.Camera ? options.Up.value_or(TUpAxis::Z) : TUpAxis::Y;
+        const TUpAxis axes = format.Chan ? options.Up.value_or(DefaultChanUp) : TUpAxis::Y;
         WriteWithOriginRecord(options.Out, text, OriginRecord(map, axes));
         recordPath = OriginRecordPath(options.Out);
     } else {

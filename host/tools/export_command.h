@@ -8,6 +8,7 @@
 #include "flight/frame_export.h"
 #include "host/dem/terrain_options.h"
 #include "host/kit/view_options.h"
+#include "render/sun.h"
 
 struct TExportFormat;
 
@@ -18,9 +19,14 @@ struct TExportOptions {
     std::optional<int> Fps;  // frames per second for the times: the script's recorded rate or 30 when not given
     std::string Out;         // empty (or "-"): standard output
     std::optional<TOriginRule> Origin;  // the coordinates written (--origin); none given: local
-    std::optional<TUpAxis> Up;          // chan's vertical axis; none given: Z
-    std::optional<double> Fov;          // chan's horizontal field of view, degrees; none given: play's
-    std::optional<TFrameSize> Size;     // the picture whose sides turn it into chan's vertical one
+    std::optional<TUpAxis> Up;          // chan's vertical axis; none given: DefaultChanUp
+    std::optional<double> Fov;          // the camera's horizontal field of view, degrees; none given: play's
+    std::optional<TFrameSize> Size;     // the picture: its sides turn the field of view into chan's vertical one
+    bool WithTerrain = false;           // blender: the terrain as a mesh and the sun as a light
+    std::optional<TSunAngles> Sun;      // blender: the sun's azimuth and altitude; none given: play's
+    std::string Drape;                  // blender: the image laid over the terrain's mesh; empty: none
+    std::optional<TSolarTime> SunAt;    // blender: the sun at that time over the terrain's centre
+    std::optional<double> Exaggerate;   // blender: heights scaled about the lowest elevation, as play's
     bool Help = false;
 };
 

@@ -37,8 +37,8 @@ std::string OriginNote(const TExportMap& map, const THostTerrain& terrain, const
     std::string note = line;
     // In the map's own units; a raster without a projection has no easting or northing.
     if (!terrain.SpatialReferenceWkt.empty()) {
-        std::snprintf(line, sizeof line, " (easting %.15g, northing %.15g)",
-                      map.LocalOriginX / terrain.MetresPerMapUnit, -map.LocalOriginZ / terrain.MetresPerMapUnit);
+        const TMapPoint origin = MetresToMap(terrain, {map.LocalOriginX, map.LocalOriginZ});
+        std::snprintf(line, sizeof line, " (easting %.15g, northing %.15g)", origin.Easting, origin.Northing);
         note += line;
     }
     note += ": add it for the terrain file's own coordinates";

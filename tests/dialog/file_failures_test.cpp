@@ -52,7 +52,6 @@ struct TDialogState {
         for (const int32_t field :
              {m.PointCount(), m.Selected(), m.LastFrame(), m.PathType(), m.MaxPoints(), m.MinPoints()})
             Path += bytes(&field, sizeof field);
-        Path += std::string{char(m.MouseDown()), char(m.EditTarget()), char(m.PointMoved())};
         Frames = bytes(m.Frames(), sizeof(TScriptFrame) * FrameCapacity);
         Height = dialog.HeightValue();
         MinHeight = dialog.MinHeightValue();

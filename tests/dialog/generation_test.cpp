@@ -170,7 +170,6 @@ TEST(Generation, FlightFramesAndCurves)
 
         f.Model.GeneratePath();
 
-        EXPECT_EQ(f.Model.StepsPerSpan(), c.Steps);
         EXPECT_EQ(f.Model.LastFrame(), c.Frames - 1);
         for (int m = 0; m < c.Frames; ++m)
             ExpectSameFrames(f.Model.Frames()[m], ReferenceFrame(camera, view, c.Steps, c.MinHeight, m), m);

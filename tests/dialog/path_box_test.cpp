@@ -72,10 +72,8 @@ TEST(PathBoxEditing, FirstPressAppendsAPairAtThePointerAndTheReleaseOnlyRebuilds
 {
     PathBoxFixture f;
     f.Press(Qt::LeftButton, {100, 100});
-    EXPECT_TRUE(f.Model.MouseDown());
     EXPECT_EQ(f.Model.PointCount(), 1);
     EXPECT_EQ(f.Model.Selected(), 1);
-    EXPECT_FALSE(f.Model.PointMoved());
     EXPECT_TRUE(IsAt(f.Control(1), 100, 100));
     EXPECT_TRUE(IsAt(f.View(1), 100, 100));
     const float height = static_cast<float>(500 + f.TerrainUnder(100, 100));  // 10600
@@ -85,10 +83,17 @@ TEST(PathBoxEditing, FirstPressAppendsAPairAtThePointerAndTheReleaseOnlyRebuilds
     EXPECT_EQ(f.Image.Image(), MapWithSquare(f.Map, 100, 100));
 
     f.Release(Qt::LeftButton, {100, 100});
-    EXPECT_FALSE(f.Model.MouseDown());
-    EXPECT_EQ(f.Model.ProfileDist(), 0.0);  // the profile recorded point 1's height at distance 0
-    EXPECT_FALSE(f.Controls.Save);          // no generation
+    EXPECT_FALSE(f.Controls.Save);  // no generation
     EXPECT_EQ(f.Controls.Repaints, 0);
+    // After the release a move drags nothing.
+    f.MoveTo({130, 120}, Qt::NoButton);
+    EXPECT_TRUE(IsAt(f.Control(1), 100, 100));
+    // The profile shows no height yet: it holds point 1's, at distance 0, for the next segment.
+    for (int series = 1; series <= 3; ++series) EXPECT_TRUE(f.Graph.Points(series).empty()) << series;
+    f.Model.RebuildProfile(false);
+    ASSERT_EQ(f.Graph.Points(2).size(), 1u);
+    EXPECT_EQ(f.Graph.Points(2)[0].X, 0.0);
+    EXPECT_EQ(f.Graph.Points(2)[0].Y, height);
 }
 
 TEST(PathBoxEditing, TheFourthPointEnablesGenerateAndFromThenOnEveryReleaseGenerates)
@@ -146,12 +151,10 @@ TEST(PathBoxEditing, APressGrabsAControlPointWithinSixPixelsOnEachAxisOrAppends)
         f.Press(Qt::LeftButton, c.Press);
         if (c.Grabs) {
             EXPECT_EQ(f.Model.PointCount(), 1);
-            EXPECT_TRUE(f.Model.PointMoved());
             EXPECT_TRUE(IsAt(f.Control(1), c.Press.x(), c.Press.y()));
             EXPECT_TRUE(IsAt(f.View(1), 100, 100));  // the view point stays at the press
         } else {
             EXPECT_EQ(f.Model.PointCount(), 2);
-            EXPECT_FALSE(f.Model.PointMoved());
             EXPECT_EQ(f.Model.Selected(), 2);
             EXPECT_TRUE(IsAt(f.Control(1), 100, 100));
             EXPECT_TRUE(IsAt(f.Control(2), c.Press.x(), c.Press.y()));
@@ -226,7 +229,6 @@ TEST(PathBoxEditing, ButtonsAndKeysChooseTheTargetOrTheCameraPath)
         ASSERT_TRUE(IsAt(f.View(1), 140, 100));
 
         f.Send(c.Type, c.Button, c.Held, c.Keys, {142, 103});
-        EXPECT_EQ(f.Model.EditTarget(), c.Target);
         if (c.Target) {
             EXPECT_EQ(f.Model.PointCount(), 1);
             EXPECT_TRUE(IsAt(f.View(1), 142, 103));
@@ -235,8 +237,12 @@ TEST(PathBoxEditing, ButtonsAndKeysChooseTheTargetOrTheCameraPath)
             EXPECT_TRUE(IsAt(f.Control(2), 142, 103));
         }
         f.Send(QEvent::MouseButtonRelease, c.Button, c.Held & ~Qt::MouseButtons(c.Button), Qt::NoModifier, {142, 103});
-        EXPECT_FALSE(f.Model.MouseDown());
         if (c.Held != Qt::MouseButtons(c.Button)) f.Release(Qt::RightButton, {142, 103});
+        // Released, a move drags nothing.
+        const TPathPoint control = f.Control(c.Target ? 1 : 2), view = f.View(c.Target ? 1 : 2);
+        f.MoveTo({170, 130}, Qt::NoButton);
+        EXPECT_TRUE(IsAt(f.Control(c.Target ? 1 : 2), control.X, control.Z));
+        EXPECT_TRUE(IsAt(f.View(c.Target ? 1 : 2), view.X, view.Z));
     }
 }
 
@@ -347,7 +353,6 @@ TEST(PathBoxEditing, AReleaseAfterAGrabRebuildsTheWholeProfile)
     // Grabbing point 2 and pulling it back to 40 pixels from point 1: the full rebuild drops the
     // terrain samples of the longer segment.
     f.Drag(Qt::LeftButton, {200, 10}, {{50, 10}});
-    EXPECT_TRUE(f.Model.PointMoved());
     EXPECT_LT(furthest(), 41.0);
 }
 

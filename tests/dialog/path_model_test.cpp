@@ -1,4 +1,6 @@
 // Creation, Reset, the path-type selectors and the two height rules of the path model.
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -20,11 +22,7 @@ TEST(PathModel, FreshDialog)
     EXPECT_EQ(m.PathType(), ptFlight);
     EXPECT_EQ(m.MaxPoints(), 32);
     EXPECT_EQ(m.MinPoints(), 4);
-    EXPECT_EQ(m.ProfileDist(), -1.0);
-    EXPECT_EQ(m.ProfileHeight(), 0.0);
-    EXPECT_EQ(m.StepsPerSpan(), 0);
-    EXPECT_EQ(m.GraphPoint(), 0);
-    EXPECT_FALSE(m.MouseDown() || m.EditTarget() || m.DragCamera() || m.DragTarget() || m.PointMoved());
+    for (int series = 1; series <= 3; ++series) EXPECT_TRUE(f.Graph.Points(series).empty()) << series;
     EXPECT_FALSE(f.Controls.Generate);
     // A script saved before any generation holds zeros, not leftovers of the heap.
     const TScriptFrame zero{};
@@ -75,12 +73,8 @@ TEST(PathModel, ResetClearsThePathAndKeepsTheRest)
     m.FlightGraphMouseDown(TMouseButton::Right, column2, 10);
     ASSERT_EQ(m.Selected(), 4);
     ASSERT_EQ(m.LastFrame(), 4 * 30 - 1);
-    ASSERT_EQ(m.GraphPoint(), 2);
-    ASSERT_GE(m.ProfileDist(), 0.0);
     ASSERT_FALSE(SameFrame(m.Frames()[0], flightFrames[0]));
-    ASSERT_TRUE(m.EditTarget() && m.PointMoved() && m.MouseDown() && m.DragCamera() && m.DragTarget());
     const std::vector<TPathPoint> controlBefore = f.ControlList(), viewBefore = f.ViewList();
-    const double graphPointX = m.GraphPointX(), profileHeight = m.ProfileHeight();
     f.Controls.Repaints = 0;  // the panorama selector's Reset repainted
     f.Controls.Generate = true;
     f.Controls.Save = true;
@@ -93,8 +87,7 @@ TEST(PathModel, ResetClearsThePathAndKeepsTheRest)
     bool emptyAtRepaint = false;
     f.Controls.OnRepaint = [&] {
         emptyAtRepaint = m.PointCount() == 0 && m.Selected() == 0 && !f.Controls.Generate && m.LastFrame() == 0 &&
-                         m.ProfileDist() == -1.0 && f.Graph.Points(1).empty() && f.Graph.Points(2).empty() &&
-                         f.Graph.Points(3).empty();
+                         f.Graph.Points(1).empty() && f.Graph.Points(2).empty() && f.Graph.Points(3).empty();
     };
     const std::vector<TScriptFrame> framesBefore = f.Frames();
     m.ResetPathClick();
@@ -111,17 +104,23 @@ TEST(PathModel, ResetClearsThePathAndKeepsTheRest)
     EXPECT_EQ(m.PathType(), ptInPanorama);
     EXPECT_EQ(m.MaxPoints(), 1);
     EXPECT_EQ(m.MinPoints(), 1);
-    EXPECT_EQ(m.StepsPerSpan(), 30);
-    EXPECT_TRUE(m.EditTarget() && m.PointMoved() && m.MouseDown() && m.DragCamera() && m.DragTarget());
-    EXPECT_EQ(m.GraphPoint(), 2);
-    EXPECT_EQ(m.GraphPointX(), graphPointX);
-    EXPECT_EQ(m.ProfileHeight(), profileHeight);
     EXPECT_TRUE(f.Controls.Save);
     EXPECT_EQ(f.Controls.Height, 321);
     EXPECT_EQ(f.Controls.MinHeight, 123);
     EXPECT_EQ(f.Controls.Speed, "Slow");
     const std::vector<TScriptFrame> framesAfter = f.Frames();
     for (int i = 0; i < FrameCapacity; ++i) ASSERT_TRUE(SameFrame(framesAfter[i], framesBefore[i])) << i;
+
+    // The profile's pending height went with the path: the first point of the next path shows none.
+    f.SetCount(1);
+    m.RebuildProfile(false);
+    EXPECT_TRUE(f.Graph.Points(2).empty());
+    // The chart drag begun before the Reset is still under way: a move carries pair 2's camera height.
+    m.FlightGraphMouseMove(column2, 30);
+    const float dragged = static_cast<float>(std::nearbyint(f.Graph.ValueOfRow(30)));
+    EXPECT_EQ(m.ControlPoints()[2].Y, std::max(dragged, 0.0f));
+    ASSERT_EQ(f.Graph.Points(2).size(), 1u);
+    EXPECT_EQ(f.Graph.Points(2)[0].X, point2X);
 }
 
 TEST(PathModel, PathTypeSelectorsSetLimitsAndReset)

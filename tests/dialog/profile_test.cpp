@@ -57,6 +57,17 @@ struct Sample {
     double Y;
 };
 
+// The height point a rebuild leaves pending, as the chart shows it: the camera series' last point
+// after an incremental rebuild that changes nothing, which shows it and leaves it pending again.
+void ExpectPending(TPathModel& model, const TXYGraph& graph, const Sample& expected)
+{
+    model.RebuildProfile(false);
+    const std::vector<TGraphPoint>& shown = graph.Points(2);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NEAR(shown.back().X, expected.X, 1e-12);
+    EXPECT_EQ(shown.back().Y, expected.Y);
+}
+
 void ExpectSeries(const std::vector<TGraphPoint>& points, const std::vector<Sample>& expected)
 {
     ASSERT_EQ(points.size(), expected.size());
@@ -89,8 +100,7 @@ TEST_F(Profile, FirstPointLeavesTheChartEmptyWithItsHeightPending)
 {
     AppendEach({{10, 20}});
     for (int series = 1; series <= 3; ++series) EXPECT_TRUE(Graph.Points(series).empty()) << series;
-    EXPECT_EQ(Model.ProfileDist(), 0.0);
-    EXPECT_EQ(Model.ProfileHeight(), 500 + Ground(10, 20));
+    ExpectPending(Model, Graph, {0.0, 500 + Ground(10, 20)});
 }
 
 TEST_F(Profile, SegmentsAreSampledAtTwoAndALittleMorePixels)
@@ -121,8 +131,7 @@ TEST_F(Profile, SegmentsAreSampledAtTwoAndALittleMorePixels)
         AppendEach({c.First, c.Second});
         ExpectSeries(Graph.Points(1), c.Terrain);
         for (int series : {2, 3}) ExpectSeries(Graph.Points(series), {{0, 500 + Ground(c.First.X, c.First.Z)}});
-        EXPECT_NEAR(Model.ProfileDist(), std::hypot(c.Second.X - c.First.X, c.Second.Z - c.First.Z), 1e-12);
-        EXPECT_EQ(Model.ProfileHeight(), c.PendingHeight);
+        ExpectPending(Model, Graph, {std::hypot(c.Second.X - c.First.X, c.Second.Z - c.First.Z), c.PendingHeight});
     }
 }
 
@@ -140,7 +149,7 @@ TEST_F(Profile, ASegmentFarBeyondThePlanViewHasItsSamplesSpreadOverIt)
     EXPECT_GT(samples.back().X, 0.999 * length);
     EXPECT_LT(samples.back().X, length);
     EXPECT_EQ(samples.back().Y, 0.0) << "beyond the grid";
-    EXPECT_EQ(Model.ProfileDist(), length);
+    ExpectPending(Model, Graph, {length, 500.0});
 }
 
 TEST_F(Profile, IncrementalRebuildsGrowTheProfileAndAFullRebuildGivesTheSame)
@@ -161,8 +170,6 @@ TEST_F(Profile, IncrementalRebuildsGrowTheProfileAndAFullRebuildGivesTheSame)
     ExpectSeries(Graph.Points(1), terrain);
     ExpectSeries(Graph.Points(2), heights);
     ExpectSeries(Graph.Points(3), heights);
-    EXPECT_EQ(Model.ProfileDist(), 20.0);
-    EXPECT_EQ(Model.ProfileHeight(), pendingHeight);
 
     // Again without a change: the same samples replace themselves, the pending point is shown and
     // recorded as pending once more.
@@ -172,7 +179,6 @@ TEST_F(Profile, IncrementalRebuildsGrowTheProfileAndAFullRebuildGivesTheSame)
         Model.RebuildProfile(false);
         ExpectSeries(Graph.Points(1), terrain);
         ExpectSeries(Graph.Points(2), withLast);
-        EXPECT_EQ(Model.ProfileDist(), 20.0);
     }
 
     // A full rebuild starts afresh and leaves the last point pending again.
@@ -181,8 +187,7 @@ TEST_F(Profile, IncrementalRebuildsGrowTheProfileAndAFullRebuildGivesTheSame)
     ExpectSeries(Graph.Points(2), heights);
     ExpectSeries(Graph.Points(3), heights);
     EXPECT_EQ(Graph.Points(2)[1].Number, 2);
-    EXPECT_EQ(Model.ProfileDist(), 20.0);
-    EXPECT_EQ(Model.ProfileHeight(), pendingHeight);
+    ExpectPending(Model, Graph, {20, pendingHeight});
 }
 
 TEST_F(Profile, PointsOnTheSamePixelShiftTheNumbering)
@@ -199,7 +204,7 @@ TEST_F(Profile, PointsOnTheSamePixelShiftTheNumbering)
         EXPECT_EQ(points[k].Y, ys[k]);
         EXPECT_EQ(points[k].Number, k + 1);
     }
-    EXPECT_EQ(Model.ProfileDist(), 30.0);
+    ExpectPending(Model, Graph, {30, 500 + Ground(37, 20)});
 }
 
 TEST_F(Profile, MinHeightRaisesTheDefaultHeight)
@@ -219,8 +224,8 @@ TEST_F(Profile, MinHeightRaisesTheDefaultHeight)
         Model.ResetPathClick();
         Controls.MinHeight = c.MinHeight;
         AppendEach({c.Point, {c.Point.X + 10, c.Point.Z}});
-        EXPECT_EQ(Model.ProfileHeight(), std::max<double>(500 + Ground(c.Point.X + 7, c.Point.Z), c.MinHeight));
         ExpectSeries(Graph.Points(2), {{0, c.Height}});
+        ExpectPending(Model, Graph, {10, std::max<double>(500 + Ground(c.Point.X + 7, c.Point.Z), c.MinHeight)});
     }
 }
 
@@ -275,12 +280,13 @@ protected:
         ASSERT_EQ(Graph.XAxisMin(), 0);
         ASSERT_EQ(Graph.XAxisMax(), 18);
     }
-    double ChartY(int series, int number)
+    double ChartY(int series, int number) { return ChartPoint(series, number).Y; }
+    TGraphPoint ChartPoint(int series, int number)
     {
         for (const TGraphPoint& p : Graph.Points(series))
-            if (p.Number == number) return p.Y;
+            if (p.Number == number) return p;
         ADD_FAILURE() << "no point " << number;
-        return 0;
+        return {};
     }
 };
 
@@ -304,11 +310,10 @@ TEST_F(ProfileDrag, StoresTheRoundedHeightNeverBelowZeroWhileTheChartShowsTheVal
         SCOPED_TRACE(testing::Message() << c.MaxElevation << " row " << c.Row);
         Build(c.MaxElevation);
         Model.FlightGraphMouseDown(TMouseButton::Left, ColumnOfPoint2, 60);
-        ASSERT_EQ(Model.GraphPoint(), 2);
-        EXPECT_EQ(Model.GraphPointX(), 10.0);
         Model.FlightGraphMouseMove(400, c.Row);  // the column plays no part
         Model.FlightGraphMouseUp();
         EXPECT_NEAR(ChartY(2, 2), c.ChartValue, 1e-9);
+        EXPECT_EQ(ChartPoint(2, 2).X, 10.0);  // the point grabbed keeps its place along the path
         EXPECT_EQ(Model.ControlPoints()[2].Y, c.Stored);
         EXPECT_FALSE(std::signbit(Model.ControlPoints()[2].Y));
         EXPECT_EQ(Graph.Points(2).size(), 2u);  // moved, not added
@@ -327,8 +332,6 @@ TEST_F(ProfileDrag, RightButtonDragsTargetHeightsAndEveryOtherButtonCameraHeight
         Build(562.5);
         const double otherBefore = ChartY(c.Target ? 2 : 3, 2);
         Model.FlightGraphMouseDown(c.Button, ColumnOfPoint2, 10);
-        EXPECT_EQ(Model.DragTarget(), c.Target);
-        EXPECT_EQ(Model.DragCamera(), !c.Target);
         Model.FlightGraphMouseMove(ColumnOfPoint2, 30);
         const TPathPoint* dragged = c.Target ? Model.ViewPoints() : Model.ControlPoints();
         const TPathPoint* other = c.Target ? Model.ControlPoints() : Model.ViewPoints();
@@ -339,8 +342,6 @@ TEST_F(ProfileDrag, RightButtonDragsTargetHeightsAndEveryOtherButtonCameraHeight
         EXPECT_EQ(ChartY(c.Target ? 2 : 3, 2), otherBefore);
         // After the release, moves change nothing.
         Model.FlightGraphMouseUp();
-        EXPECT_FALSE(Model.DragCamera() || Model.DragTarget());
-        EXPECT_EQ(Model.GraphPoint(), 2);
         Model.FlightGraphMouseMove(ColumnOfPoint2, 60);
         EXPECT_EQ(dragged[2].Y, 812);
         EXPECT_EQ(ChartY(c.Target ? 3 : 2, 2), 812.5);
@@ -354,20 +355,18 @@ TEST_F(ProfileDrag, APressOutsideTheAxisRangeGrabsNothing)
     for (int column : {4, 508, -3, 512}) {
         SCOPED_TRACE(column);
         Model.FlightGraphMouseDown(TMouseButton::Left, column, 30);
-        EXPECT_EQ(Model.GraphPoint(), -1);
         Model.FlightGraphMouseMove(column, 30);
         Model.FlightGraphMouseUp();
         EXPECT_EQ(Model.ControlPoints()[1].Y, 7777);
         EXPECT_EQ(Model.ControlPoints()[2].Y, 7777);
     }
-    // A miss keeps the drag flag of an earlier hit, but grabs nothing to move.
+    // A miss after a hit whose drag was never released grabs nothing to move.
+    const double chartBefore = ChartY(2, 1);
     Model.FlightGraphMouseDown(TMouseButton::Left, ColumnOfPoint1, 30);
-    EXPECT_EQ(Model.GraphPoint(), 1);
     Model.FlightGraphMouseDown(TMouseButton::Left, 4, 30);
-    EXPECT_EQ(Model.GraphPoint(), -1);
-    EXPECT_TRUE(Model.DragCamera());
     Model.FlightGraphMouseMove(ColumnOfPoint1, 30);
     EXPECT_EQ(Model.ControlPoints()[1].Y, 7777);
+    EXPECT_EQ(ChartY(2, 1), chartBefore);
 }
 
 TEST_F(ProfileDrag, AFullRebuildShowsTheDefaultHeightAgainWhileThePointKeepsTheDraggedOne)
@@ -405,7 +404,6 @@ TEST_F(ProfileDrag, PointsNumberedBeyondThePointListsAreNotWritten)
     std::copy(Model.ViewPoints(), Model.ViewPoints() + MaxPathPoints + 1, targetBefore);
 
     Model.FlightGraphMouseDown(TMouseButton::Left, 494, 50);  // x 38.96: point 40
-    ASSERT_EQ(Model.GraphPoint(), 40);
     Model.FlightGraphMouseMove(494, 50);
     Model.FlightGraphMouseUp();
     for (int i = 0; i <= MaxPathPoints; ++i) {
@@ -415,7 +413,6 @@ TEST_F(ProfileDrag, PointsNumberedBeyondThePointListsAreNotWritten)
     EXPECT_EQ(ChartY(2, 40), 100);
 
     Model.FlightGraphMouseDown(TMouseButton::Left, 394, 50);  // x 31.0: point 32, the last one
-    ASSERT_EQ(Model.GraphPoint(), 32);
     Model.FlightGraphMouseMove(394, 50);
     EXPECT_EQ(Model.ControlPoints()[32].Y, 450);
 }
@@ -424,12 +421,16 @@ TEST_F(Profile, ResetEmptiesTheChartAndRestartsItsNumbering)
 {
     AppendEach({{10, 20}, {20, 20}, {30, 20}});
     Model.FlightGraphMouseDown(TMouseButton::Left, 5, 30);
-    EXPECT_EQ(Model.GraphPoint(), 1);
     Model.ResetPathClick();
     for (int series = 1; series <= 3; ++series) EXPECT_TRUE(Graph.Points(series).empty()) << series;
-    EXPECT_EQ(Model.ProfileDist(), -1.0);
+    // Nothing is left pending to be shown, and an empty chart grabs nothing to move.
+    Model.RebuildProfile(false);
+    EXPECT_TRUE(Graph.Points(2).empty());
+    const float heightBefore = Model.ControlPoints()[1].Y;
     Model.FlightGraphMouseDown(TMouseButton::Left, 5, 30);
-    EXPECT_EQ(Model.GraphPoint(), -1);  // an empty chart grabs nothing
+    Model.FlightGraphMouseMove(5, 60);
+    EXPECT_EQ(Model.ControlPoints()[1].Y, heightBefore);
+    EXPECT_TRUE(Graph.Points(2).empty());
 
     AppendEach({{40, 40}, {40, 50}});
     ASSERT_EQ(Graph.Points(2).size(), 1u);

@@ -529,8 +529,6 @@ TEST_F(ScriptFileTest, LoadingLeavesFramesAndEditorStateUnchanged)
     EXPECT_EQ(Model.Selected(), 2);
     EXPECT_EQ(Model.MaxPoints(), 32);
     EXPECT_EQ(Model.MinPoints(), 4);
-    EXPECT_TRUE(Model.PointMoved());
-    EXPECT_TRUE(Model.EditTarget());
     EXPECT_TRUE(SamePoint(Model.ControlPoints()[3], {33, 33, 33}));
     EXPECT_TRUE(Controls.Save);
     EXPECT_EQ(Graph.Points(1).size(), 1u);
@@ -543,6 +541,12 @@ TEST_F(ScriptFileTest, LoadingLeavesFramesAndEditorStateUnchanged)
     EXPECT_EQ(ValueOf(bytes, "Control Points2"), "4:5:6");
     EXPECT_EQ(KeysOf(bytes, "Path Data").size(), 10u);
     ExpectFieldsReadBack(ValueOf(bytes, "FRAME-1"), frames[1]);
+
+    // The target press of before the load is still under way: a move carries view point 2 alone.
+    Model.PathBoxMouseMove(50, 20);
+    EXPECT_EQ(Model.ViewPoints()[2].X, 50.0f);
+    EXPECT_EQ(Model.ViewPoints()[2].Z, 20.0f);
+    EXPECT_TRUE(SamePoint(Model.ControlPoints()[2], {4, 5, 6}));
 }
 
 TEST_F(ScriptFileTest, AGeneratedFlightRoundTrips)

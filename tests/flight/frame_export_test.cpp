@@ -15,6 +15,9 @@
 
 namespace {
 
+// play's picture: 60 degrees across 640 x 360.
+const TExportView PlaysView{60, 640, 360};
+
 const std::vector<TScriptFrame> ThreeFrames = {
     {1523.4375f, 620.5f, -230.125f, 1600.5f, 540.25f, -180.0f},
     {0.1f, -1.0f, 2048.000244140625f, 999.9990234375f, 123.4f, -0.001f},
@@ -55,8 +58,8 @@ TEST(FrameExport, ALocaleWithADecimalCommaChangesNothing)
     map.OriginX = 0.5;
     const TChanSettings zUp{TUpAxis::Z, 35.5}, yUp{TUpAxis::Y, 35.5};
     auto all = [&] {
-        return ExportCsv(ThreeFrames, 24, map) + ExportJson(ThreeFrames, 24, map) + ExportChan(ThreeFrames, map, zUp) +
-               ExportChan(ThreeFrames, map, yUp) + OriginRecord(map, TUpAxis::Z);
+        return ExportCsv(ThreeFrames, 24, map) + ExportJson(ThreeFrames, 24, map, PlaysView) +
+               ExportChan(ThreeFrames, map, zUp) + ExportChan(ThreeFrames, map, yUp) + OriginRecord(map, TUpAxis::Z);
     };
     const std::string before = all();
     if (!UseDecimalCommaLocale()) GTEST_SKIP() << "no de_DE locale can be had on this machine";
@@ -274,16 +277,20 @@ TEST(FrameExport, TheOriginIsRecordedInTheAxesOfTheFile)
     const std::string yUp = OriginRecord(map, TUpAxis::Y);
     EXPECT_NE(yUp.find("\"origin\": [612000, 0, -5001000], \"axes\": [\"east\", \"up\", \"south\"]"), std::string::npos)
         << yUp;
-    EXPECT_NE(ExportJson({}, 30, map).find("\"origin\": {\"x\": 612000, \"y\": 0, \"z\": -5001000},"),
+    EXPECT_NE(ExportJson({}, 30, map, PlaysView).find("\"origin\": {\"x\": 612000, \"y\": 0, \"z\": -5001000},"),
               std::string::npos);
     EXPECT_NE(OriginRecord(TExportMap{}, TUpAxis::Z).find("\"origin\": [0, 0, 0]"), std::string::npos);
 }
 
-TEST(FrameExport, JsonHoldsTheFpsBoundsAxesAndFrames)
+TEST(FrameExport, JsonHoldsTheFpsViewBoundsAxesAndFrames)
 {
     TExportMap map{1000, -2000, {.WorldMinX = 0, .WorldMaxX = 300, .WorldMinZ = 10, .WorldMaxZ = 210}, "PROJCS[\"x\"]"};
-    const std::string json = ExportJson({ThreeFrames[0]}, 25, map);
+    const std::string json = ExportJson({ThreeFrames[0]}, 25, map, {90, 400, 200});
     EXPECT_NE(json.find("\"fps\": 25,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"view\": {\"horizontal_fov\": 90, \"vertical_fov\": 53.1301024, \"width\": 400, "
+                        "\"height\": 200,"),
+              std::string::npos)
+        << json;
     EXPECT_NE(json.find("\"world_bounds\": {\"min_x\": 1000, \"max_x\": 1300, \"min_z\": -1990, \"max_z\": -1790}"),
               std::string::npos)
         << json;
@@ -294,7 +301,7 @@ TEST(FrameExport, JsonHoldsTheFpsBoundsAxesAndFrames)
               std::string::npos)
         << json;
     // A target without a height keeps its raw Y and is flagged.
-    const std::string level = ExportJson({{1, 2, 3, 4, -1, 6}}, 25, map);
+    const std::string level = ExportJson({{1, 2, 3, 4, -1, 6}}, 25, map, PlaysView);
     EXPECT_NE(level.find("\"target\": [1004, -1, -1994], \"target_height_unset\": true}"), std::string::npos) << level;
     EXPECT_EQ(json.find("target_height_unset"), std::string::npos) << json;
 }

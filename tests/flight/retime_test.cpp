@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <numbers>
 
 #include "flight/clearance.h"
+#include "flight/frame_export.h"
 #include "flight/script_codec.h"
 #include "flight/script_timing.h"
 #include "flight_fixture.h"
@@ -22,6 +24,30 @@ double StepSpread(const std::vector<TScriptFrame>& frames)
 {
     const TFlightCheck check = CheckFlight(frames, TGround(TGridView{}));
     return std::max(check.LargestStep - check.MeanStep, check.MeanStep - check.SmallestStep) / check.MeanStep;
+}
+
+std::vector<TPathPoint> Lowered(std::vector<TPathPoint> points, float by)
+{
+    for (TPathPoint& p : points) p.Y -= by;
+    return points;
+}
+
+double HeadingOf(const TScriptFrame& f)
+{
+    return std::atan2(double(f.TargetX) - f.CameraX, -(double(f.TargetZ) - f.CameraZ)) * 180 / std::numbers::pi;
+}
+
+double TurnBetween(double from, double to)
+{
+    return std::abs(std::remainder(to - from, 360.0));
+}
+
+double MedianPitch(const std::vector<TScriptFrame>& frames)
+{
+    std::vector<double> pitches;
+    for (const TScriptFrame& f : frames) pitches.push_back(PitchOf(f));
+    std::nth_element(pitches.begin(), pitches.begin() + pitches.size() / 2, pitches.end());
+    return pitches[pitches.size() / 2];
 }
 
 // "[Path Parameters]" and its lines, up to the next section.
@@ -53,6 +79,11 @@ struct TRetimeTest : ::testing::Test, TFlightFixture {
         return read.Path.value_or(TScriptPath{});
     }
 };
+
+// A flight clicked as in the walk-through, across the river and towards the ridges, the camera 500
+// above the ground.
+const std::vector<TPathPoint> ClickedCamera = {{30, 1005, 230}, {60, 859, 170},  {110, 1249, 125}, {170, 1982, 95},
+                                               {230, 1223, 85}, {280, 1269, 60}, {300, 1311, 25}};
 
 // Four points close together, a long stretch, and four close together again.
 const std::vector<TPathPoint> BunchedCamera = {{20, 900, 20},   {22, 905, 21},   {24, 910, 22},
@@ -155,16 +186,19 @@ TEST_F(TRetimeTest, AFlightLongerThanTheBufferKeepsTheStretchItsFramesFly)
     const std::vector<TScriptFrame> generated = GeneratedFrames(Made->Model);
     ASSERT_EQ(generated.size(), 721u);
     const std::vector<TScriptFrame> retimed = RetimeFlight(path, Mapping(), 721);
-    // The last target looks where generation's last target looks: sample 721, not the curve's end.
-    EXPECT_NEAR(retimed.back().TargetX, generated.back().TargetX, 1e-2);
-    EXPECT_NEAR(retimed.back().TargetZ, generated.back().TargetZ, 1e-2);
+    // The last camera stands about where generation's last camera stands, by sample 720 and not at
+    // the curve's end, and looks as it looks.
+    EXPECT_NEAR(retimed.back().CameraX, generated.back().CameraX, 2.0);
+    EXPECT_NEAR(retimed.back().CameraZ, generated.back().CameraZ, 2.0);
+    EXPECT_NEAR(HeadingOf(retimed.back()), HeadingOf(generated.back()), 0.5);
     EXPECT_LT(StepSpread(retimed), 0.01);
 
-    // One frame: the camera at the start, looking at the stretch's end.
+    // One frame: the camera at the start, looking as the dialog's first frame looks.
     const std::vector<TScriptFrame> one = RetimeFlight(path, Mapping(), 1);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].CameraX, generated[0].CameraX);
-    EXPECT_NEAR(one[0].TargetX, generated.back().TargetX, 1e-2);
+    EXPECT_EQ(one[0].TargetX, generated[0].TargetX);
+    EXPECT_EQ(one[0].TargetZ, generated[0].TargetZ);
 }
 
 struct TTimedCase {
@@ -223,29 +257,52 @@ TEST_F(TRetimeTest, ATimedFlightMovesAtItsSpeedAlongTheWholeCurve)
     }
 }
 
-// With the view list equal to the camera list, a frame's target X and Z are the next frame's camera
-// X and Z, as generation pairs them; the last target is the curve's end, (P(N-2) + 4P(N-1) + P(N))/6.
-TEST_F(TRetimeTest, ATimedFlightPairsTheTargetOneFrameAheadAndEndsAtTheCurvesEnd)
+// A timed and eased frame looks where the dialog's frame at its place looks, however slowly or fast
+// the camera goes there: at rest in the eases it does not look at its own position, a fast camera
+// does not look down at a target a few metres ahead, and the heading turns smoothly from the first
+// frame to the last. Both view lists the dialog makes: on the camera's points (a level look) and
+// lowered below them in the profile.
+TEST_F(TRetimeTest, ATimedFrameLooksWhereTheDialogsFrameAtItsPlaceLooks)
+{
+    for (const float lowered : {0.0f, 100.0f}) {
+        const TScriptPath path = PathOf(MakeScript(ClickedCamera, Lowered(ClickedCamera, lowered), "Slow", 0));
+        const std::vector<TScriptFrame> generated = GeneratedFrames(Made->Model);
+        const double length = CameraCurveLength(path, Mapping());
+        for (const double speed : {25.0, 100.0, 400.0}) {
+            const std::string name = "lowered " + std::to_string(int(lowered)) + ", " + std::to_string(int(speed));
+            const std::vector<TScriptFrame> frames =
+                RetimeFlightTimed(path, Mapping(), TimeFlight(length, length / speed + 3, 3, 30));
+            EXPECT_NEAR(HeadingOf(frames[0]), HeadingOf(generated[0]), 0.01) << name;
+            EXPECT_NEAR(PitchOf(frames[0]), PitchOf(generated[0]), 0.01) << name;
+            double largestTurn = 0;
+            for (size_t m = 1; m < frames.size(); ++m)
+                largestTurn = std::max(largestTurn, TurnBetween(HeadingOf(frames[m - 1]), HeadingOf(frames[m])));
+            EXPECT_LT(largestTurn, 1.0) << name;
+            EXPECT_NEAR(MedianPitch(frames), MedianPitch(generated), 1.0) << name;
+            // The first frame of the camera channels is level when the dialog's is.
+            const std::vector<TChanPose> poses = ChanPoses({frames[0]}, TExportMap{}, TUpAxis::Y);
+            if (lowered == 0) {
+                EXPECT_NEAR(poses[0].RX, 0.0, 1e-3) << name;
+            }
+        }
+    }
+}
+
+// At the curve's end an eased camera comes to rest and still looks a generated step ahead, along
+// the last span's cubic past the end, as far ahead as the dialog's last frame looks: its look does
+// not shrink to the camera's own position there.
+TEST_F(TRetimeTest, TheLastFramesLookAStepPastTheCurvesEnd)
 {
     const TScriptPath path = PathOf(MakeScript(BunchedCamera, BunchedCamera, "Moderate", 0));
+    const std::vector<TScriptFrame> generated = GeneratedFrames(Made->Model);
     const double length = CameraCurveLength(path, Mapping());
-    const TFlightTiming timing = TimeFlight(length, length / 80 + 3, 3, 30);
-    const std::vector<TScriptFrame> frames = RetimeFlightTimed(path, Mapping(), timing);
-    ASSERT_GT(frames.size(), size_t(FrameCapacity));
-    for (size_t m = 0; m + 1 < frames.size(); ++m) {
-        EXPECT_EQ(frames[m].TargetX, frames[m + 1].CameraX) << m;
-        EXPECT_EQ(frames[m].TargetZ, frames[m + 1].CameraZ) << m;
-        // The target's height is the view curve's at the camera's own parameter: here the camera's
-        // height, not raised.
-        EXPECT_EQ(frames[m].TargetY, frames[m].CameraY) << m;
-    }
-    const size_t n = BunchedCamera.size();
-    const auto end = [&](float TPathPoint::*c) {
-        return (double(BunchedCamera[n - 3].*c) + 4.0 * BunchedCamera[n - 2].*c + BunchedCamera[n - 1].*c) / 6;
+    const std::vector<TScriptFrame> timed =
+        RetimeFlightTimed(path, Mapping(), TimeFlight(length, length / 100 + 3, 3, 30));
+    const auto reach = [](const TScriptFrame& f) {
+        return std::hypot(double(f.TargetX) - f.CameraX, double(f.TargetZ) - f.CameraZ);
     };
-    const TWorldXZ curveEnd = Mapping().PlanToWorld(end(&TPathPoint::X), end(&TPathPoint::Z));
-    EXPECT_NEAR(frames.back().TargetX, curveEnd.X, 1e-2);
-    EXPECT_NEAR(frames.back().TargetZ, curveEnd.Z, 1e-2);
+    EXPECT_NEAR(reach(timed.back()), reach(generated.back()), 0.05 * reach(generated.back()));
+    EXPECT_NEAR(HeadingOf(timed.back()), HeadingOf(generated.back()), 0.5);
 }
 
 // The timed script, with more frames than the dialog's buffer holds and its rate recorded, loads in

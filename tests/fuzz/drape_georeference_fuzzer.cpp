@@ -16,9 +16,9 @@
 
 #include "fuzz/scratch_folder.h"
 #include "fuzz/served_terrain.h"
+#include "host/dem/drape_loader.h"
 #include "host/dem/gdal_setup.h"
 #include "host/kit/host_error.h"
-#include "host/player/drape_loader.h"
 
 namespace {
 

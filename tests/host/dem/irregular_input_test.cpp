@@ -275,7 +275,7 @@ TEST(SpecialInput, ARasterTurnedIntoAPipeWhileItLoadsIsNeverWaitedOn)
     std::string unexpected;
     {
         const TDeadline deadline([&] { OpenAndClose(dir.File("pipe")); }, 60);
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < 5000; ++i) {
             const std::string message = LoadMessage(dir.File("terrain.tif"));
             if (message == "loaded")
                 ++loaded;
@@ -289,7 +289,7 @@ TEST(SpecialInput, ARasterTurnedIntoAPipeWhileItLoadsIsNeverWaitedOn)
         EXPECT_FALSE(deadline.Passed()) << "a load blocked on the pipe";
     }
     EXPECT_EQ(unexpected, "");
-    EXPECT_EQ(loaded + refused, 300);
+    EXPECT_EQ(loaded + refused, 5000);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include "host/dem/terrain_look.h"
+
 namespace {
 
 THostTerrain SlopeTerrain()

@@ -1,12 +1,15 @@
 // The video encoder called directly: frames of known colours go through ffmpeg and come back as the
 // YUV values of the BT.709 matrix in the video range, the stream says BT.709, and the container
-// follows the file's extension.
+// follows the file's extension; ffmpeg's command line, read without ffmpeg.
 #include "host/player/video_encoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "host/kit/host_error.h"
 #include "host_test_support.h"
@@ -130,6 +133,39 @@ TEST(VideoEncoder, AnFfmpegKilledByASignalIsSaidSoNamingTheSignal)
         ::setenv("PATH", oldPath.c_str(), 1);
         EXPECT_EQ(message, "cannot write the video " + dir.File("killed.mp4") + ": " + c.Said) << c.Script;
         EXPECT_FALSE(fs::exists(dir.File("killed.mp4")));
+    }
+}
+
+// The value that follows `option` in `arguments`, or "(none)".
+std::string After(const std::vector<std::string>& arguments, const std::string& option)
+{
+    const auto found = std::find(arguments.begin(), arguments.end(), option);
+    return found == arguments.end() || found + 1 == arguments.end() ? "(none)" : *(found + 1);
+}
+
+TEST(VideoEncoder, FfmpegReadsRawFramesOnItsInputAndWritesTheContainerToDescriptorThree)
+{
+    const struct {
+        const char* Container;
+        const char* MovFlags;
+    } cases[] = {{"mp4", "+faststart"}, {"mov", "+faststart"}, {"matroska", "(none)"}};
+    for (const auto& c : cases) {
+        const std::vector<std::string> arguments = FfmpegArguments("/opt/ffmpeg", c.Container, 641, 359, 25, 23);
+        ASSERT_FALSE(arguments.empty());
+        EXPECT_EQ(arguments.front(), "/opt/ffmpeg");
+        EXPECT_EQ(arguments.back(), "/proc/self/fd/3") << c.Container;
+        EXPECT_EQ(After(arguments, "-i"), "pipe:0");
+        EXPECT_EQ(After(arguments, "-s"), "641x359");
+        EXPECT_EQ(After(arguments, "-r"), "25");
+        EXPECT_EQ(After(arguments, "-crf"), "23");
+        EXPECT_EQ(After(arguments, "-c:v"), "libx264");
+        EXPECT_EQ(After(arguments, "-colorspace"), "bt709");
+        EXPECT_EQ(After(arguments, "-movflags"), c.MovFlags) << c.Container;
+        // The input's format comes before the input, the output's before the output.
+        EXPECT_EQ(After(arguments, "-f"), "rawvideo");
+        EXPECT_EQ(arguments[arguments.size() - 2], c.Container);
+        EXPECT_EQ(arguments[arguments.size() - 3], "-f");
+        EXPECT_NE(std::find(arguments.begin(), arguments.end(), "-nostdin"), arguments.end());
     }
 }
 

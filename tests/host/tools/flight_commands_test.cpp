@@ -107,9 +107,10 @@ TEST(FlightCommands, APanoramaTargetWithoutAHeightLooksLevel)
 
     run = RunHost({"export", script, "--format", "chan"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    // The last column: play's 60 degrees across 640x360, upright.
-    EXPECT_EQ(run.Out, "0 5000 -5000 1500 90 0 -90 35.9833978\n1 5000 -5000 1500 90 0 -180 35.9833978\n"
-                       "2 5000 -5000 1500 90 0 -270 35.9833978\n");
+    // Y up: level (rx 0), turning from east to south to west; the last column play's 60 degrees
+    // across 640x360, upright.
+    EXPECT_EQ(run.Out, "0 5000 1500 5000 0 -90 0 35.9833978\n1 5000 1500 5000 0 -180 0 35.9833978\n"
+                       "2 5000 1500 5000 0 -270 0 35.9833978\n");
 
     // The camera is lifted; the targets keep their -1.
     run = RunHost({"lift", script, "--min-clearance", "2000", "--out", dir.File("l.srp")});
@@ -290,8 +291,8 @@ TEST(FlightCommands, BadOptionsAreRefused)
     ExpectOneErrorLine(RunHost({"check", script, script}), "one script at a time", "two scripts");
     ExpectOneErrorLine(RunHost({"check", script, "--min-clearance", "x"}), "--min-clearance needs a number", "bad M");
     ExpectOneErrorLine(RunHost({"export", script}), "export needs --format", "no format");
-    ExpectOneErrorLine(RunHost({"export", script, "--format", "xml"}), "--format needs csv, json, chan or geojson",
-                       "bad format");
+    ExpectOneErrorLine(RunHost({"export", script, "--format", "xml"}),
+                       "--format needs csv, json, chan, blender or geojson", "bad format");
     ExpectOneErrorLine(RunHost({"export", script, "--format", "csv", "--fps", "0"}), "--fps needs a whole number",
                        "bad fps");
     ExpectOneErrorLine(RunHost({"check", script, "--bogus"}), "unknown option '--bogus'", "unknown option");
@@ -300,13 +301,19 @@ TEST(FlightCommands, BadOptionsAreRefused)
         const char* Message;
     } exportCases[] = {
         {{"--format", "csv", "--up", "y"}, "--up needs --format chan, not csv"},
-        {{"--format", "json", "--fov", "50"}, "--fov needs --format chan, not json"},
-        {{"--format", "csv", "--size", "100x100"}, "--size needs --format chan, not csv"},
+        {{"--format", "blender", "--up", "y"}, "--up needs --format chan, not blender"},
+        {{"--format", "csv", "--fov", "50"}, "--fov needs --format json, chan or blender, not csv"},
+        {{"--format", "geojson", "--size", "100x100"}, "--size needs --format json, chan or blender, not geojson"},
+        {{"--format", "chan", "--with-terrain"}, "--with-terrain needs --format blender, not chan"},
+        {{"--format", "csv", "--sun", "90,30"}, "--sun needs --format blender, not csv"},
+        {{"--format", "blender", "--sun", "90,91"}, "--sun needs AZIMUTH,ALTITUDE in degrees"},
+        {{"--format", "chan", "--drape", "map.tif"}, "--drape needs --format blender, not chan"},
+        {{"--format", "blender", "--drape", "map.tif"}, "--drape is laid over the terrain's mesh: give --with-terrain"},
         {{"--format", "geojson", "--origin", "local"},
-         "--origin needs --format csv, json or chan: geojson is in longitude"},
+         "--origin needs --format csv, json, chan or blender: geojson is in longitude"},
         {{"--format", "chan", "--origin", "utm"}, "--origin needs local or native, not 'utm'"},
         {{"--format", "chan", "--script-origin", "utm"}, "--script-origin needs local or native, not 'utm'"},
-        {{"--format", "chan", "--up", "x"}, "--up needs z or y, not 'x'"},
+        {{"--format", "chan", "--up", "x"}, "--up needs y or z, not 'x'"},
         {{"--format", "chan", "--fov", "180"}, "--fov needs degrees between 0 and 180 (both excluded)"},
         {{"--format", "chan", "--size", "640"}, "--size needs WIDTHxHEIGHT, each 1 to 16384, not '640'"},
     };
@@ -317,8 +324,9 @@ TEST(FlightCommands, BadOptionsAreRefused)
     }
 }
 
-// chan's last column is the vertical field of view of play's picture: --fov across --size.
-TEST(FlightCommands, ChanCarriesTheFieldOfViewPlayRendersWith)
+// chan's last column is the vertical field of view of play's picture: --fov across --size; json holds
+// both.
+TEST(FlightCommands, ChanAndJsonCarryTheFieldOfViewPlayRendersWith)
 {
     TTempDir dir;
     WriteText(dir.File("f.srp"),
@@ -330,7 +338,7 @@ TEST(FlightCommands, ChanCarriesTheFieldOfViewPlayRendersWith)
         {{}, "35.9833978"},                                    // 60 degrees across 640x360
         {{"--fov", "90", "--size", "300x300"}, "90"},          // a square picture
         {{"--fov", "90", "--size", "400x200"}, "53.1301024"},  // 2 atan(1/2)
-        {{"--fov", "60", "--up", "y"}, "35.9833978"},
+        {{"--fov", "60", "--up", "z"}, "35.9833978"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = {"export", dir.File("f.srp"), "--format", "chan"};
@@ -346,6 +354,11 @@ TEST(FlightCommands, ChanCarriesTheFieldOfViewPlayRendersWith)
         }
         EXPECT_EQ(count, 2);
     }
+    const THostRun json =
+        RunHost({"export", dir.File("f.srp"), "--format", "json", "--fov", "90", "--size", "400x200"});
+    ASSERT_EQ(json.ExitCode, 0) << json.Err;
+    EXPECT_TRUE(Contains(json.Out, "\"view\": {\"horizontal_fov\": 90, \"vertical_fov\": 53.1301024, \"width\": 400"))
+        << json.Out;
 }
 
 // Longitude and latitude of each "easting northing" line, by GDAL's own gdaltransform.
@@ -466,10 +479,10 @@ TEST(FlightCommands, ExportsWriteLocalCoordinatesByDefaultAndTheFilesOwnOnReques
          {"--format", "csv", "--script", "native.srp", "--script-origin", "native", "--origin", "native"},
          "0,0,500045,700,-3999970,500060,600,-3999955",
          false},
-        {"chan", {"--format", "chan"}, "0 45 -30 700", true},
-        {"chan native", {"--format", "chan", "--origin", "native"}, "0 500045 3999970 700", false},
-        {"chan y up", {"--format", "chan", "--up", "y"}, "0 45 700 30", true},
-        {"chan y up native", {"--format", "chan", "--up", "y", "--origin", "native"}, "0 500045 700 -3999970", false},
+        {"chan", {"--format", "chan"}, "0 45 700 30", true},
+        {"chan native", {"--format", "chan", "--origin", "native"}, "0 500045 700 -3999970", false},
+        {"chan z up", {"--format", "chan", "--up", "z"}, "0 45 -30 700", true},
+        {"chan z up native", {"--format", "chan", "--up", "z", "--origin", "native"}, "0 500045 3999970 700", false},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = {"export", dir.File("local.srp"), "--terrain", dir.File("utm.tif")};

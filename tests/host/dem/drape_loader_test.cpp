@@ -2,7 +2,7 @@
 // another spatial reference, stretched when without one; palettes and transparency; the refused
 // files, which a drape is checked for as a terrain is, whatever the terrain; and what reading one
 // costs.
-#include "host/player/drape_loader.h"
+#include "host/dem/drape_loader.h"
 
 #include <arpa/inet.h>
 #include <atomic>

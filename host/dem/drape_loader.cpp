@@ -1,4 +1,4 @@
-#include "host/player/drape_loader.h"
+#include "host/dem/drape_loader.h"
 
 #include <algorithm>
 #include <array>
@@ -138,27 +138,11 @@ struct TMapExtent {
     double West, East, North, South;
 };
 
-TMapExtent MapExtentOf(const THostTerrain& terrain, const THostTerrain* around)
+TMapExtent MapExtentOf(const THostTerrain& terrain)
 {
-    const double unit = terrain.MetresPerMapUnit;
-    double minX = terrain.WorldMinX, maxX = terrain.WorldMaxX, minZ = terrain.WorldMinZ, maxZ = terrain.WorldMaxZ;
-    if (around != nullptr) {
-        minX = std::min(minX, around->WorldMinX), maxX = std::max(maxX, around->WorldMaxX);
-        minZ = std::min(minZ, around->WorldMinZ), maxZ = std::max(maxZ, around->WorldMaxZ);
-    }
-    return {(minX + terrain.OriginX) / unit, (maxX + terrain.OriginX) / unit, -(minZ + terrain.OriginZ) / unit,
-            -(maxZ + terrain.OriginZ) / unit};
-}
-
-// World X of map easting `east` and world Z of map northing `north` on the terrain.
-double WorldX(const THostTerrain& terrain, double east)
-{
-    return east * terrain.MetresPerMapUnit - terrain.OriginX;
-}
-
-double WorldZ(const THostTerrain& terrain, double north)
-{
-    return -north * terrain.MetresPerMapUnit - terrain.OriginZ;
+    const TMapPoint northWest = WorldToMap(terrain, {terrain.WorldMinX, terrain.WorldMinZ});
+    const TMapPoint southEast = WorldToMap(terrain, {terrain.WorldMaxX, terrain.WorldMaxZ});
+    return {northWest.Easting, southEast.Easting, northWest.Northing, southEast.Northing};
 }
 
 // A texture size for `across` x `down` texels of the source, kept within limits and its shape.
@@ -249,6 +233,60 @@ bool AnyCovered(const std::vector<uint8_t>& rgb)
     return false;
 }
 
+[[noreturn]] void RefuseWarp(const std::string& path)
+{
+    Refuse(path, "cannot be warped into the terrain's spatial reference (" + LastGdalError() + ")");
+}
+
+// The part of the terrain's extent the drape covers once warped, and the texture's size for it: GDAL's
+// suggested cells of the drape in the terrain's spatial reference, fitted within the texture's limits.
+TMapExtent WarpedSize(GDALDataset& source, const std::string& sourceWkt, const THostTerrain& terrain,
+                      const std::string& path, int& width, int& height)
+{
+    void* suggest = GDALCreateGenImgProjTransformer(&source, sourceWkt.c_str(), nullptr,
+                                                    terrain.SpatialReferenceWkt.c_str(), FALSE, 0, 1);
+    if (suggest == nullptr) RefuseWarp(path);
+    double suggested[6];
+    int suggestedWidth = 0, suggestedHeight = 0;
+    const CPLErr fit = GDALSuggestedWarpOutput(&source, GDALGenImgProjTransform, suggest, suggested, &suggestedWidth,
+                                               &suggestedHeight);
+    GDALDestroyGenImgProjTransformer(suggest);
+    if (fit != CE_None) RefuseWarp(path);
+    const TMapExtent whole = MapExtentOf(terrain);
+    const TMapExtent extent{
+        std::max(whole.West, suggested[0]), std::min(whole.East, suggested[0] + suggestedWidth * suggested[1]),
+        std::min(whole.North, suggested[3]), std::max(whole.South, suggested[3] + suggestedHeight * suggested[5])};
+    if (!(extent.East > extent.West && extent.North > extent.South)) Refuse(path, "does not overlap the terrain");
+    FitSize(std::abs(extent.East - extent.West) / std::abs(suggested[1]),
+            std::abs(extent.North - extent.South) / std::abs(suggested[5]), width, height);
+    return extent;
+}
+
+// A dataset in memory over `extent`, in the terrain's spatial reference, whose bands are the colour
+// channels of `rgb` (interleaved, width x height) and then `alpha`.
+TDataset WarpTarget(std::vector<uint8_t>& rgb, std::vector<uint8_t>& alpha, int colourBands, int width, int height,
+                    const TMapExtent& extent, const THostTerrain& terrain)
+{
+    GDALDriver* memory = GetGDALDriverManager()->GetDriverByName("MEM");
+    TDataset target(memory->Create("", width, height, 0, GDT_Byte, nullptr));
+    for (int band = 0; band < colourBands + 1; ++band) {
+        char pointer[64], pixelOffset[32], lineOffset[48];
+        const bool isAlpha = band == colourBands;
+        std::snprintf(pointer, sizeof pointer, "DATAPOINTER=%p",
+                      static_cast<void*>(isAlpha ? alpha.data() : rgb.data() + band));
+        std::snprintf(pixelOffset, sizeof pixelOffset, "PIXELOFFSET=%d", isAlpha ? 1 : 3);
+        std::snprintf(lineOffset, sizeof lineOffset, "LINEOFFSET=%lld", (long long)width * (isAlpha ? 1 : 3));
+        char* options[] = {pointer, pixelOffset, lineOffset, nullptr};
+        target->AddBand(GDT_Byte, options);
+        if (isAlpha) target->GetRasterBand(band + 1)->SetColorInterpretation(GCI_AlphaBand);
+    }
+    double transform[6] = {extent.West, (extent.East - extent.West) / width,   0, extent.North,
+                           0,           (extent.South - extent.North) / height};
+    target->SetGeoTransform(transform);
+    target->SetProjection(terrain.SpatialReferenceWkt.c_str());
+    return target;
+}
+
 // Gives the warp the source bands' no-data values, when every band warped has one: a pixel is left
 // out where all of them match (an RGB image's black 0, 0, 0 where each band's no-data is 0).
 void SetSourceNoData(GDALDataset& source, GDALWarpOptions& options)
@@ -265,56 +303,13 @@ void SetSourceNoData(GDALDataset& source, GDALWarpOptions& options)
     options.papszWarpOptions = CSLSetNameValue(options.papszWarpOptions, "UNIFIED_SRC_NODATA", "YES");
 }
 
-// Warps the drape into a texture over the part of the terrain's extent it covers (`covered`), in the
-// terrain's spatial reference.
-std::vector<uint8_t> Warped(GDALDataset& source, const TBandLayout& layout, const std::string& sourceWkt,
-                            const THostTerrain& terrain, const THostTerrain* around, const std::string& path,
-                            int& width, int& height, TMapExtent& covered)
+// Warps the drape's colour bands (and its alpha band, if any) into the target's.
+void Warp(GDALDataset& source, GDALDataset& target, const TBandLayout& layout, int colourBands,
+          const std::string& sourceWkt, const THostTerrain& terrain, const std::string& path)
 {
-    void* suggest = GDALCreateGenImgProjTransformer(&source, sourceWkt.c_str(), nullptr,
-                                                    terrain.SpatialReferenceWkt.c_str(), FALSE, 0, 1);
-    if (suggest == nullptr)
-        Refuse(path, "cannot be warped into the terrain's spatial reference (" + LastGdalError() + ")");
-    double suggested[6];
-    int suggestedWidth = 0, suggestedHeight = 0;
-    const CPLErr fit = GDALSuggestedWarpOutput(&source, GDALGenImgProjTransform, suggest, suggested, &suggestedWidth,
-                                               &suggestedHeight);
-    GDALDestroyGenImgProjTransformer(suggest);
-    if (fit != CE_None) Refuse(path, "cannot be warped into the terrain's spatial reference (" + LastGdalError() + ")");
-    // The texture holds the ground the image covers, at the image's own resolution.
-    const TMapExtent whole = MapExtentOf(terrain, around);
-    const TMapExtent extent{
-        std::max(whole.West, suggested[0]), std::min(whole.East, suggested[0] + suggestedWidth * suggested[1]),
-        std::min(whole.North, suggested[3]), std::max(whole.South, suggested[3] + suggestedHeight * suggested[5])};
-    if (!(extent.East > extent.West && extent.North > extent.South)) Refuse(path, "does not overlap the terrain");
-    covered = extent;
-    FitSize(std::abs(extent.East - extent.West) / std::abs(suggested[1]),
-            std::abs(extent.North - extent.South) / std::abs(suggested[5]), width, height);
-
-    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3, 0);
-    std::vector<uint8_t> alpha(size_t(width) * size_t(height), 0);
-    GDALDriver* memory = GetGDALDriverManager()->GetDriverByName("MEM");
-    TDataset target(memory->Create("", width, height, 0, GDT_Byte, nullptr));
-    const int colourBands = layout.Palette ? 1 : layout.ColourBands;
-    for (int band = 0; band < colourBands + 1; ++band) {
-        char pointer[64], pixelOffset[32], lineOffset[48];
-        const bool isAlpha = band == colourBands;
-        std::snprintf(pointer, sizeof pointer, "DATAPOINTER=%p",
-                      static_cast<void*>(isAlpha ? alpha.data() : rgb.data() + band));
-        std::snprintf(pixelOffset, sizeof pixelOffset, "PIXELOFFSET=%d", isAlpha ? 1 : 3);
-        std::snprintf(lineOffset, sizeof lineOffset, "LINEOFFSET=%lld", (long long)width * (isAlpha ? 1 : 3));
-        char* options[] = {pointer, pixelOffset, lineOffset, nullptr};
-        target->AddBand(GDT_Byte, options);
-        if (isAlpha) target->GetRasterBand(band + 1)->SetColorInterpretation(GCI_AlphaBand);
-    }
-    double transform[6] = {extent.West, (extent.East - extent.West) / width,   0, extent.North,
-                           0,           (extent.South - extent.North) / height};
-    target->SetGeoTransform(transform);
-    target->SetProjection(terrain.SpatialReferenceWkt.c_str());
-
     GDALWarpOptions* options = GDALCreateWarpOptions();
     options->hSrcDS = &source;
-    options->hDstDS = target.get();
+    options->hDstDS = &target;
     options->nBandCount = colourBands;
     options->panSrcBands = static_cast<int*>(CPLMalloc(sizeof(int) * size_t(colourBands)));
     options->panDstBands = static_cast<int*>(CPLMalloc(sizeof(int) * size_t(colourBands)));
@@ -330,20 +325,22 @@ std::vector<uint8_t> Warped(GDALDataset& source, const TBandLayout& layout, cons
     // when it is read unwarped; a per-dataset mask the warper takes of itself.
     if (options->nSrcAlphaBand == 0) SetSourceNoData(source, *options);
     options->eResampleAlg = layout.Palette ? GRA_NearestNeighbour : GRA_Bilinear;
-    options->pTransformerArg = GDALCreateGenImgProjTransformer(&source, sourceWkt.c_str(), target.get(),
+    options->pTransformerArg = GDALCreateGenImgProjTransformer(&source, sourceWkt.c_str(), &target,
                                                                terrain.SpatialReferenceWkt.c_str(), FALSE, 0, 1);
     options->pfnTransformer = GDALGenImgProjTransform;
     GDALWarpOperation warp;
     CPLErr result = options->pTransformerArg == nullptr ? CE_Failure : warp.Initialize(options);
-    if (result == CE_None) result = warp.ChunkAndWarpImage(0, 0, width, height);
+    if (result == CE_None) result = warp.ChunkAndWarpImage(0, 0, target.GetRasterXSize(), target.GetRasterYSize());
     if (options->pTransformerArg != nullptr) GDALDestroyGenImgProjTransformer(options->pTransformerArg);
     GDALDestroyWarpOptions(options);
-    if (result != CE_None)
-        Refuse(path, "cannot be warped into the terrain's spatial reference (" + LastGdalError() + ")");
-    target.reset();
+    if (result != CE_None) RefuseWarp(path);
+}
 
-    std::vector<std::array<uint8_t, 4>> colours;
-    GDALColorTable* palette = source.GetRasterBand(1)->GetColorTable();
+// The warped texels as colours: palette indices looked up, a grey band made grey, opaque texels
+// marked covered and the others cleared.
+void ColourWarped(std::vector<uint8_t>& rgb, const std::vector<uint8_t>& alpha, const TBandLayout& layout,
+                  int colourBands, GDALColorTable* palette)
+{
     for (size_t texel = 0; texel < alpha.size(); ++texel) {
         uint8_t* colour = rgb.data() + 3 * texel;
         bool opaque = alpha[texel] >= 128;
@@ -360,79 +357,147 @@ std::vector<uint8_t> Warped(GDALDataset& source, const TBandLayout& layout, cons
         else
             colour[0] = colour[1] = colour[2] = 0;
     }
+}
+
+// Warps the drape into a texture in the terrain's spatial reference over the part of the terrain's
+// extent it covers (`covered`).
+std::vector<uint8_t> Warped(GDALDataset& source, const TBandLayout& layout, const std::string& sourceWkt,
+                            const THostTerrain& terrain, const std::string& path, int& width, int& height,
+                            TMapExtent& covered)
+{
+    covered = WarpedSize(source, sourceWkt, terrain, path, width, height);
+    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3, 0);
+    std::vector<uint8_t> alpha(size_t(width) * size_t(height), 0);
+    const int colourBands = layout.Palette ? 1 : layout.ColourBands;
+    TDataset target = WarpTarget(rgb, alpha, colourBands, width, height, covered, terrain);
+    Warp(source, *target, layout, colourBands, sourceWkt, terrain, path);
+    target.reset();
+    ColourWarped(rgb, alpha, layout, colourBands, source.GetRasterBand(1)->GetColorTable());
     return rgb;
+}
+
+// The source window of a north-up drape in the terrain's spatial reference over the terrain, {left,
+// top, columns, rows}, and the texels of the width x height texture (its size chosen here) it fills:
+// only the ground the image covers, at most a texel a pixel.
+struct TDrapeWindow {
+    double Source[4] = {0, 0, 0, 0};
+    int Texels[4] = {0, 0, 0, 0};
+    TMapExtent Covered{};  // the texture's extent
+};
+TDrapeWindow WindowOverTerrain(const double transform[6], int sourceWidth, int sourceHeight,
+                               const THostTerrain& terrain, const std::string& path, int& width, int& height)
+{
+    const TMapExtent extent = MapExtentOf(terrain);
+    const double left = (extent.West - transform[0]) / transform[1];
+    const double right = (extent.East - transform[0]) / transform[1];
+    const double top = (extent.North - transform[3]) / transform[5];
+    const double bottom = (extent.South - transform[3]) / transform[5];
+    // Texels run west to east and north to south like the terrain.
+    const double x0 = std::max(0.0, std::min(left, right)), x1 = std::min(double(sourceWidth), std::max(left, right));
+    const double y0 = std::max(0.0, std::min(top, bottom)), y1 = std::min(double(sourceHeight), std::max(top, bottom));
+    if (!(x1 > x0 && y1 > y0)) Refuse(path, "does not overlap the terrain");
+    if ((right < left) != (transform[1] < 0) || (bottom < top) != (transform[5] > 0))
+        Refuse(path, "an image that is not north up needs a spatial reference to be laid");
+    FitSize(x1 - x0, y1 - y0, width, height);
+    TDrapeWindow window;
+    window.Texels[2] = width, window.Texels[3] = height;
+    window.Source[0] = x0, window.Source[1] = y0, window.Source[2] = x1 - x0, window.Source[3] = y1 - y0;
+    window.Covered = {transform[0] + x0 * transform[1], transform[0] + x1 * transform[1],
+                      transform[3] + y0 * transform[5], transform[3] + y1 * transform[5]};
+    return window;
+}
+
+// The drape read as it lies: over the part of the terrain's extent it covers (`covered`) when it is
+// georeferenced (north up, in the terrain's spatial reference), else the whole image stretched over
+// the terrain (`covered` left as it is).
+std::vector<uint8_t> Unwarped(GDALDataset& dataset, const TBandLayout& layout, const double transform[6],
+                              bool georeferenced, const THostTerrain& terrain, const std::string& path, int& width,
+                              int& height, TMapExtent& covered)
+{
+    const int sourceWidth = dataset.GetRasterXSize(), sourceHeight = dataset.GetRasterYSize();
+    TDrapeWindow window;
+    if (georeferenced) {
+        window = WindowOverTerrain(transform, sourceWidth, sourceHeight, terrain, path, width, height);
+        covered = window.Covered;
+    } else {
+        FitSize(sourceWidth, sourceHeight, width, height);
+        window.Source[2] = double(sourceWidth), window.Source[3] = double(sourceHeight);
+        window.Texels[2] = width, window.Texels[3] = height;
+    }
+    GDALRasterBand* first = dataset.GetRasterBand(layout.Colour[0]);
+    CheckReadable(*first, window.Source[2], window.Source[3], width, height, path);
+    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3, 0);
+    ReadColours(dataset, layout, window.Source, rgb.data(), width, window.Texels, path);
+    ApplyMask(*first->GetMaskBand(), layout, first->GetColorTable(), window.Source, rgb.data(), width, window.Texels,
+              path);
+    return rgb;
+}
+
+bool SameReference(const std::string& wkt, const std::string& otherWkt)
+{
+    OGRSpatialReference one, other;
+    one.importFromWkt(wkt.c_str());
+    other.importFromWkt(otherWkt.c_str());
+    return one.IsSame(&other) != 0;
+}
+
+// The ground a georeferenced drape may cover: the terrain's extent, widened to the land around it,
+// in the terrain's coordinates (no grid of its own).
+THostTerrain CoverOf(const THostTerrain& terrain, const THostTerrain* around)
+{
+    THostTerrain cover;
+    cover.WorldMinX = terrain.WorldMinX, cover.WorldMaxX = terrain.WorldMaxX;
+    cover.WorldMinZ = terrain.WorldMinZ, cover.WorldMaxZ = terrain.WorldMaxZ;
+    if (around != nullptr) {
+        cover.WorldMinX = std::min(cover.WorldMinX, around->WorldMinX);
+        cover.WorldMaxX = std::max(cover.WorldMaxX, around->WorldMaxX);
+        cover.WorldMinZ = std::min(cover.WorldMinZ, around->WorldMinZ);
+        cover.WorldMaxZ = std::max(cover.WorldMaxZ, around->WorldMaxZ);
+    }
+    cover.OriginX = terrain.OriginX, cover.OriginZ = terrain.OriginZ;
+    cover.MetresPerMapUnit = terrain.MetresPerMapUnit;
+    cover.SpatialReferenceWkt = terrain.SpatialReferenceWkt;
+    return cover;
 }
 
 }  // namespace
 
-std::unique_ptr<TDrapeTexture> LoadDrape(const std::string& path, const THostTerrain& terrain,
+std::unique_ptr<TDrapeTexture> LoadDrape(const std::string& path, const THostTerrain& grid,
                                          const THostTerrain* around)
 {
+    const THostTerrain terrain = CoverOf(grid, around);
     const TSmallCache cache;
     std::unique_ptr<TRasterFile> file = OpenDrape(path);
-    GDALDataset* dataset = &file->Dataset();
-    const TBandLayout layout = LayoutOf(*dataset, path);
-    const int sourceWidth = dataset->GetRasterXSize(), sourceHeight = dataset->GetRasterYSize();
+    GDALDataset& dataset = file->Dataset();
+    const TBandLayout layout = LayoutOf(dataset, path);
 
-    const TRasterGeoreference georeference = GeoreferenceOf(*dataset);
-    AsDrape(path, [&] { CheckGeoreference(georeference, sourceWidth, sourceHeight, path); });
+    const TRasterGeoreference georeference = GeoreferenceOf(dataset);
+    AsDrape(path, [&] { CheckGeoreference(georeference, dataset.GetRasterXSize(), dataset.GetRasterYSize(), path); });
     const bool georeferenced = georeference.Units != TRasterGeoreference::TUnits::None;
-    const auto& transform = georeference.Transform;
+    const double* transform = georeference.Transform.data();
     const std::string& sourceWkt = georeference.SpatialReferenceWkt;
-    bool sameReference = true;
-    if (georeferenced && !sourceWkt.empty() && !terrain.SpatialReferenceWkt.empty()) {
-        OGRSpatialReference source, target;
-        source.importFromWkt(sourceWkt.c_str());
-        target.importFromWkt(terrain.SpatialReferenceWkt.c_str());
-        sameReference = source.IsSame(&target) != 0;
-    }
+    const bool bothReferenced = !sourceWkt.empty() && !terrain.SpatialReferenceWkt.empty();
+    const bool sameReference =
+        !georeferenced || !bothReferenced || SameReference(sourceWkt, terrain.SpatialReferenceWkt);
     const bool rotated = transform[2] != 0 || transform[4] != 0;
 
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;
-    // World bounds of the texture.
-    double minX = terrain.WorldMinX, maxX = terrain.WorldMaxX, minZ = terrain.WorldMinZ, maxZ = terrain.WorldMaxZ;
-    if (georeferenced && (!sameReference || (rotated && !sourceWkt.empty() && !terrain.SpatialReferenceWkt.empty()))) {
+    // The texture's extent, for a georeferenced drape: the part of the terrain's it covers.
+    TMapExtent covered{};
+    if (georeferenced && (!sameReference || (rotated && bothReferenced))) {
         file = WithinReadLimit(std::move(file), path);
-        TMapExtent covered{};
-        rgb = Warped(file->Dataset(), layout, sourceWkt, terrain, around, path, width, height, covered);
-        minX = WorldX(terrain, covered.West), maxX = WorldX(terrain, covered.East);
-        minZ = WorldZ(terrain, covered.North), maxZ = WorldZ(terrain, covered.South);
+        rgb = Warped(file->Dataset(), layout, sourceWkt, terrain, path, width, height, covered);
     } else {
         if (georeferenced && rotated) Refuse(path, "a rotated image needs a spatial reference to be laid");
-        // The source window over the terrain: the whole image when it is not georeferenced.
-        double window[4] = {0, 0, double(sourceWidth), double(sourceHeight)};
-        if (georeferenced) {
-            const TMapExtent extent = MapExtentOf(terrain, around);
-            const double left = (extent.West - transform[0]) / transform[1];
-            const double right = (extent.East - transform[0]) / transform[1];
-            const double top = (extent.North - transform[3]) / transform[5];
-            const double bottom = (extent.South - transform[3]) / transform[5];
-            // Texels run west to east and north to south like the terrain, over the ground the image
-            // covers only, at most a texel a pixel.
-            const double x0 = std::max(0.0, std::min(left, right)),
-                         x1 = std::min(double(sourceWidth), std::max(left, right));
-            const double y0 = std::max(0.0, std::min(top, bottom)),
-                         y1 = std::min(double(sourceHeight), std::max(top, bottom));
-            if (!(x1 > x0 && y1 > y0)) Refuse(path, "does not overlap the terrain");
-            if ((right < left) != (transform[1] < 0) || (bottom < top) != (transform[5] > 0))
-                Refuse(path, "an image that is not north up needs a spatial reference to be laid");
-            FitSize(x1 - x0, y1 - y0, width, height);
-            window[0] = x0, window[1] = y0, window[2] = x1 - x0, window[3] = y1 - y0;
-            minX = WorldX(terrain, transform[0] + x0 * transform[1]);
-            maxX = WorldX(terrain, transform[0] + x1 * transform[1]);
-            minZ = WorldZ(terrain, transform[3] + y0 * transform[5]);
-            maxZ = WorldZ(terrain, transform[3] + y1 * transform[5]);
-        } else {
-            FitSize(sourceWidth, sourceHeight, width, height);
-        }
-        const int texels[4] = {0, 0, width, height};
-        GDALRasterBand* first = dataset->GetRasterBand(layout.Colour[0]);
-        CheckReadable(*first, window[2], window[3], width, height, path);
-        rgb.assign(size_t(width) * size_t(height) * 3, 0);
-        ReadColours(*dataset, layout, window, rgb.data(), width, texels, path);
-        ApplyMask(*first->GetMaskBand(), layout, first->GetColorTable(), window, rgb.data(), width, texels, path);
+        rgb = Unwarped(dataset, layout, transform, georeferenced, terrain, path, width, height, covered);
     }
     if (!AnyCovered(rgb)) Refuse(path, "does not overlap the terrain");
-    return std::make_unique<TDrapeTexture>(width, height, std::move(rgb), minX, maxX, minZ, maxZ);
+    if (!georeferenced)
+        return std::make_unique<TDrapeTexture>(width, height, std::move(rgb), grid.WorldMinX, grid.WorldMaxX,
+                                               grid.WorldMinZ, grid.WorldMaxZ);
+    const TWorldPoint northWest = MapToWorld(terrain, {covered.West, covered.North});
+    const TWorldPoint southEast = MapToWorld(terrain, {covered.East, covered.South});
+    return std::make_unique<TDrapeTexture>(width, height, std::move(rgb), northWest.X, southEast.X, northWest.Z,
+                                           southEast.Z);
 }

@@ -1,0 +1,2 @@
+// A lower folder that the upper one includes.
+#pragma once

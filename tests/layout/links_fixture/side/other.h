@@ -1,0 +1,2 @@
+// A folder that the upper one links but never includes.
+#pragma once

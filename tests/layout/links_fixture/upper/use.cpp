@@ -1,0 +1,2 @@
+#include "lower/thing.h"
+// #include "side/other.h" was here once

@@ -1,0 +1,79 @@
+// The one pool of threads: every item of a job is done once, every thread started takes part in the
+// job that started it, and threads that the system will not start are done without.
+#include "util/worker_pool.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "util/alloc_seam.h"
+
+namespace {
+
+// Items that each hold their thread until `threads` of them are under way at once, so that the job
+// ends only when that many threads took part in it (a minute's wait at most, to fail rather than hang).
+bool RunOnThreadsAtOnce(TWorkerPool& pool, unsigned threads)
+{
+    std::mutex lock;
+    std::condition_variable arrived;
+    unsigned under = 0;
+    bool all = true;
+    pool.Run(threads, [&](int64_t) {
+        std::unique_lock held(lock);
+        ++under;
+        arrived.notify_all();
+        if (!arrived.wait_for(held, std::chrono::minutes(1), [&] { return under >= threads; })) all = false;
+    });
+    return all;
+}
+
+struct TThreadsThatFail {
+    explicit TThreadsThatFail(int startable)
+    {
+        SetAllocationFailHook([left = std::make_shared<std::atomic<int>>(startable)](std::string_view what) {
+            return what == "thread" && left->fetch_sub(1) <= 0;
+        });
+    }
+    ~TThreadsThatFail() { SetAllocationFailHook(nullptr); }
+};
+
+TEST(WorkerPool, EveryItemIsDoneOnceOnTheThreadsStartedForTheFirstJob)
+{
+    for (const unsigned threads : {1u, 2u, 5u, 9u}) {
+        TWorkerPool pool(threads);
+        EXPECT_TRUE(RunOnThreadsAtOnce(pool, threads)) << threads << " threads";
+        EXPECT_EQ(pool.Threads(), threads);
+        for (const int64_t count : {int64_t{0}, int64_t{1}, int64_t{7}, int64_t{1000}}) {
+            std::vector<std::atomic<int>> done(static_cast<size_t>(count));
+            pool.Run(count, [&](int64_t item) { done[static_cast<size_t>(item)].fetch_add(1); });
+            for (int64_t item = 0; item < count; ++item)
+                EXPECT_EQ(done[static_cast<size_t>(item)].load(), 1) << threads << " threads, item " << item;
+        }
+    }
+}
+
+TEST(WorkerPool, ThreadsTheSystemWillNotStartAreDoneWithout)
+{
+    for (const int startable : {0, 1, 3}) {
+        TWorkerPool pool(6);
+        {
+            const TThreadsThatFail failing(startable);
+            std::vector<std::atomic<int>> done(500);
+            pool.Run(500, [&](int64_t item) { done[static_cast<size_t>(item)].fetch_add(1); });
+            for (const std::atomic<int>& item : done) ASSERT_EQ(item.load(), 1) << startable << " startable";
+            EXPECT_EQ(pool.Threads(), unsigned(startable) + 1);
+            EXPECT_TRUE(RunOnThreadsAtOnce(pool, unsigned(startable) + 1));
+        }
+        // Once the system grants them, the next job starts the rest; released, they start again.
+        EXPECT_TRUE(RunOnThreadsAtOnce(pool, 6));
+        pool.Release();
+        EXPECT_EQ(pool.Threads(), 1u);
+        EXPECT_TRUE(RunOnThreadsAtOnce(pool, 6));
+    }
+}
+
+}  // namespace

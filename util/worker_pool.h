@@ -1,0 +1,63 @@
+// The one pool of threads: the items of a job (the rows of a frame, chunks of a picture's rows) shared
+// among the pool's threads and the calling thread, each taking the next item as it finishes, so that
+// a slow item holds up nobody. A thread that the system will not start (a limit on processes or
+// threads, an address-space cap that leaves no room for its stack) is done without: the threads that
+// did start and the calling thread take its items, so a job always ends and never waits for a thread
+// that did not come. Threads are started when a job first wants them and kept from one job to the
+// next, since starting one costs tens of microseconds, until Release or the pool's end.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class TWorkerPool {
+public:
+    // At most `threads` threads to a job, the calling one included; 0: one for each core.
+    explicit TWorkerPool(unsigned threads = 0);
+    ~TWorkerPool();
+    TWorkerPool(const TWorkerPool&) = delete;
+    TWorkerPool& operator=(const TWorkerPool&) = delete;
+
+    // The threads a job has at the moment, the calling one included.
+    unsigned Threads() const;
+
+    // Calls work(i) for every i in 0 .. count-1 on up to `threads` threads (0: the pool's most), the
+    // calling one among them, and returns once every item is done. work must not throw: it runs on
+    // threads of its own. A job asked for while another is under way runs on its own thread alone.
+    void Run(int64_t count, const std::function<void(int64_t)>& work, unsigned threads = 0);
+
+    // Ends the threads, so that they hold no place of those the system grants; the next job starts
+    // them again.
+    void Release();
+
+private:
+    struct TJob {
+        const std::function<void(int64_t)>& Work;
+        const int64_t Count;
+        std::atomic<int64_t> Next{0};
+        void DoItems();
+    };
+    void StartThreads(unsigned helpers);
+    // A thread's loop; `seen` is the last job before it started, so that it joins the next.
+    void Serve(uint64_t seen);
+
+    const unsigned FMost;
+    mutable std::mutex FLock;
+    std::condition_variable FWake;  // a job is there, or the threads are to end
+    std::condition_variable FLeft;  // a thread has left the job
+    std::vector<std::thread> FThreads;
+    TJob* FJob = nullptr;  // the job under way
+    uint64_t FJobs = 0;    // counts the jobs, so that a thread takes part in each at most once
+    unsigned FPlaces = 0;  // threads the job may still take
+    unsigned FBusy = 0;    // threads in the job
+    bool FStopping = false;
+};
+
+// The process's own pool, at most one thread for each core: the rows that ShareRows shares, the sun's
+// shadow sweep and the frames of `play` all run on it, so that a run holds one set of threads.
+TWorkerPool& SharedWorkers();
