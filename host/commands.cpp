@@ -1,5 +1,6 @@
 #include "host/commands.h"
 
+#include "host/player/film_command.h"
 #include "host/player/play_command.h"
 #include "host/tools/check_command.h"
 #include "host/tools/export_command.h"
@@ -17,6 +18,7 @@ const std::vector<TCommand>& Commands()
         {"template", "a script to start a panorama or a flight from in the dialog", RunTemplateCommand},
         {"play", "a script's frames rendered: PNG frames, contact sheet, depth, video, or a player window",
          RunPlayCommand},
+        {"film", "the film of a script in one run: retimed, lifted and played as its recipe says", RunFilmCommand},
     };
     return commands;
 }

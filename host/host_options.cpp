@@ -32,6 +32,22 @@ TOptionTable<THostOptions> RunRows()
     };
 }
 
+// The film's rows, for --preview: each read into the film's options, and kept as it was given.
+TOptionTable<THostOptions> FilmRows()
+{
+    TOptionTable<THostOptions> rows;
+    for (const TOptionRow<TFilmOptions>& row : FilmPreviewRows())
+        rows.push_back({row.Name, row.Value, row.Help, [row](TArgumentReader& reader, THostOptions& options) {
+                            std::vector<std::string> given = {row.Name};
+                            if (!row.Value.empty()) given.push_back(reader.Value());
+                            TArgumentReader again(given);
+                            again.Next();
+                            row.Read(again, options.Film);
+                            options.FilmArguments.insert(options.FilmArguments.end(), given.begin(), given.end());
+                        }});
+    return rows;
+}
+
 // The rows --help lists after its own line.
 TOptionTable<THostOptions> AfterHelpRows()
 {
@@ -41,7 +57,8 @@ TOptionTable<THostOptions> AfterHelpRows()
 const TCommandLine<THostOptions>& HostCommandLine()
 {
     static const TCommandLine<THostOptions> line{
-        Joined<THostOptions>({PartRows(&THostOptions::Terrain, TerrainOptionRows()), RunRows(), AfterHelpRows()}),
+        Joined<THostOptions>(
+            {PartRows(&THostOptions::Terrain, TerrainOptionRows()), RunRows(), FilmRows(), AfterHelpRows()}),
         nullptr};
     return line;
 }
@@ -53,6 +70,9 @@ THostOptions ParseHostOptions(const std::vector<std::string>& arguments)
     THostOptions options = ParseCommandLine(HostCommandLine(), arguments);
     if (options.Help) return options;
     CheckTerrainOptions(options.Terrain);
+    if (!options.FilmArguments.empty() && !options.Preview)
+        throw THostError(options.FilmArguments.front() + " is an option of the film --preview shows: give --preview");
+    CheckFilmLook(options.Film);
     return options;
 }
 
@@ -67,7 +87,9 @@ std::string HostUsage()
                         "\n"
                         "Options:\n";
     usage += TerrainOptionsUsage() + OptionLines(RunRows()) + UsageLine("-h, --help", "show this help and exit") +
-             OptionLines(AfterHelpRows());
+             OptionLines(AfterHelpRows()) +
+             "\nThe film --preview shows (over each script's own recipe, [Film]; see film --help):\n" +
+             OptionLines(FilmRows());
     if (!Commands().empty()) {
         usage += "\nCommands (terrain-host COMMAND --help for each):\n";
         for (const TCommand& command : Commands()) usage += UsageLine(command.Name, command.Summary);

@@ -5,12 +5,17 @@
 #include <vector>
 
 #include "host/dem/terrain_options.h"
+#include "host/player/film_command.h"
 
 struct THostOptions {
     TTerrainOptions Terrain;
     std::string PluginPath;  // empty: DefaultPluginPath(), beside the executable or installed
     bool CloseWhenShown = false;
     bool Preview = false;  // each script saved into the working folder shown in a player window
+    // The film the preview shows, as the arguments give it (each script's recipe gives the rest): the
+    // arguments themselves, read again over each recipe, and the options they give.
+    std::vector<std::string> FilmArguments;
+    TFilmOptions Film;
     bool Verbose = false;  // the plug-in's description, the terrain and timings on stderr
     bool Help = false;
     bool Version = false;

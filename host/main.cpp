@@ -86,7 +86,7 @@ int Run(const std::vector<std::string>& arguments)
     plugin.InitPlugin(&services);
 
     std::unique_ptr<TLivePreview> preview;
-    if (options.Preview) preview = std::make_unique<TLivePreview>(terrain, ".");
+    if (options.Preview) preview = std::make_unique<TLivePreview>(terrain, ".", options.FilmArguments);
     std::optional<TCloseWhenShown> closer;
     if (options.CloseWhenShown) closer.emplace(options.Verbose);
 

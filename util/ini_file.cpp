@@ -146,6 +146,16 @@ void TIniDocument::Write(std::string_view section, std::string_view key, std::st
     FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(insertAt), TLine{entry, FNewLineEnd});
 }
 
+void TIniDocument::Remove(std::string_view section, std::string_view key)
+{
+    const size_t header = FindSection(section);
+    if (header == FLines.size()) return;
+    std::string k, v;
+    for (size_t i = SectionEnd(header); i-- > header + 1;)
+        if (SplitEntry(FLines[i].Text, k, v) && SameIniName(k, key))
+            FLines.erase(FLines.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
 void TIniDocument::AppendSection(std::string_view section, const TEntries& entries)
 {
     const auto writeEach = [&] {

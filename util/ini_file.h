@@ -34,6 +34,9 @@ public:
     // never start a line of its own.
     void Write(std::string_view section, std::string_view key, std::string_view value);
 
+    // Removes the key's entries from the section's first block; the other lines stay.
+    void Remove(std::string_view section, std::string_view key);
+
     // Write of each entry in turn, for a section the document does not hold yet (say, just erased):
     // the section is appended whole instead of being searched once per entry, which would cost time
     // in the square of the entries. Falls back to Write when the result could differ from it.

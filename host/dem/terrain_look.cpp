@@ -1,5 +1,6 @@
 #include "host/dem/terrain_look.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -32,7 +33,19 @@ std::string Degrees(double value)
 void Exaggerate(double factor, THostTerrain& terrain, std::vector<TScriptFrame>& frames, int firstNumber)
 {
     if (factor == 1) return;
+    // The frames are checked and scaled first: a refused factor changes nothing.
+    ExaggerateFrames(factor, terrain, frames, firstNumber);
     const double low = terrain.MinElevation;
+    float* heights = terrain.Heights.get();
+    for (int64_t cell = 0; cell < terrain.CellCount(); ++cell)
+        heights[cell] = float(low + (heights[cell] - low) * factor);
+    terrain.MaxElevation = low + (terrain.MaxElevation - low) * factor;
+}
+
+void ExaggerateFrames(double factor, const THostTerrain& unscaled, std::vector<TScriptFrame>& frames, int firstNumber)
+{
+    if (factor == 1) return;
+    const double low = unscaled.MinElevation;
     auto scaled = [&](double y) { return low + (y - low) * factor; };
     // The grid and the frames are singles: a height beyond their range would become infinite and
     // the rays through it meaningless, so the factor is refused before anything is scaled.
@@ -42,20 +55,41 @@ void Exaggerate(double factor, THostTerrain& terrain, std::vector<TScriptFrame>&
                          Rough(std::numeric_limits<float>::max()) + ")");
     };
     const auto fits = [&](double y) { return std::fabs(scaled(y)) <= std::numeric_limits<float>::max(); };
-    if (!fits(terrain.MaxElevation)) refuse("the highest ground", terrain.MaxElevation);
+    if (!fits(unscaled.MaxElevation)) refuse("the highest ground", unscaled.MaxElevation);
     for (size_t i = 0; i < frames.size(); ++i) {
         const TScriptFrame& frame = frames[i];
         if (!fits(frame.CameraY)) refuse("the camera of frame " + std::to_string(firstNumber + int(i)), frame.CameraY);
         if (HasTargetHeight(frame) && !fits(frame.TargetY))
             refuse("the target of frame " + std::to_string(firstNumber + int(i)), frame.TargetY);
     }
-    float* heights = terrain.Heights.get();
-    for (int64_t cell = 0; cell < terrain.CellCount(); ++cell) heights[cell] = float(scaled(heights[cell]));
-    terrain.MaxElevation = scaled(terrain.MaxElevation);
     for (TScriptFrame& frame : frames) {
         frame.CameraY = float(scaled(frame.CameraY));
         if (HasTargetHeight(frame)) frame.TargetY = float(scaled(frame.TargetY));
     }
+}
+
+std::unique_ptr<THostTerrain> CopyOfTerrain(const THostTerrain& terrain)
+{
+    auto copy = std::make_unique<THostTerrain>();
+    AllocateHeights(*copy, terrain.Width, terrain.Depth);
+    std::copy_n(terrain.Heights.get(), terrain.CellCount(), copy->Heights.get());
+    copy->CellSizeX = terrain.CellSizeX;
+    copy->CellSizeZ = terrain.CellSizeZ;
+    copy->MinElevation = terrain.MinElevation;
+    copy->MaxElevation = terrain.MaxElevation;
+    copy->WorldMinX = terrain.WorldMinX;
+    copy->WorldMinZ = terrain.WorldMinZ;
+    copy->WorldMaxX = terrain.WorldMaxX;
+    copy->WorldMaxZ = terrain.WorldMaxZ;
+    copy->FilledCells = terrain.FilledCells;
+    copy->VoidsInterpolated = terrain.VoidsInterpolated;
+    copy->FlooredCells = terrain.FlooredCells;
+    copy->SquaredCells = terrain.SquaredCells;
+    copy->OriginX = terrain.OriginX;
+    copy->OriginZ = terrain.OriginZ;
+    copy->MetresPerMapUnit = terrain.MetresPerMapUnit;
+    copy->SpatialReferenceWkt = terrain.SpatialReferenceWkt;
+    return copy;
 }
 
 TSolarTime ReadSolarTime(const std::string& text)

@@ -2,6 +2,7 @@
 // exaggerated with the flight's heights, and the sun placed over the terrain at a date and time.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,15 @@
 // Throws THostError, changing nothing, when a height would leave the range of a single (naming the
 // frame by its number, the first being `firstNumber`).
 void Exaggerate(double factor, THostTerrain& terrain, std::vector<TScriptFrame>& frames, int firstNumber = 0);
+
+// The frames alone scaled so, over `unscaled`, the terrain as it was before it was scaled; checked
+// and refused as Exaggerate checks them.
+void ExaggerateFrames(double factor, const THostTerrain& unscaled, std::vector<TScriptFrame>& frames,
+                      int firstNumber = 0);
+
+// A copy of the terrain, its grid a buffer of its own (for a preview that exaggerates it and keeps
+// the host's). Throws std::bad_alloc.
+std::unique_ptr<THostTerrain> CopyOfTerrain(const THostTerrain& terrain);
 
 // "YYYY-MM-DD HH:MM", a date and a local mean solar time. Throws THostError naming --sun-at otherwise.
 TSolarTime ReadSolarTime(const std::string& text);

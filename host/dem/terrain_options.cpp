@@ -1,5 +1,6 @@
 #include "host/dem/terrain_options.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "host/dem/demo_terrain.h"
@@ -56,6 +57,44 @@ const TOptionTable<TTerrainOptions>& TerrainOptionRows()
              ChoiceInto(&TTerrainOptions::Origin, {{"local", TOriginRule::Local}, {"native", TOriginRule::Native}})},
     };
     return rows;
+}
+
+const TOptionTable<TTerrainOptions>& ScriptTerrainOptionRows()
+{
+    static const TOptionTable<TTerrainOptions> rows =
+        Joined<TTerrainOptions>({TerrainOptionRows(),
+                                 {{"--other-terrain", "",
+                                   "go on with a terrain other than the one the script records (its\n"
+                                   "[Terrain]); without it such a terrain is refused",
+                                   FlagInto(&TTerrainOptions::OtherTerrain)}}});
+    return rows;
+}
+
+std::string ServingOptionsText(const TTerrainOptions& options)
+{
+    const TTerrainChoices defaults;
+    std::string text;
+    const auto add = [&text](const std::string& option) { text += (text.empty() ? "" : " ") + option; };
+    if (options.Band != defaults.Band) add("--band " + std::to_string(options.Band));
+    if (options.MaxSize != defaults.MaxSize) add("--max-size " + std::to_string(options.MaxSize));
+    if (options.KeepCells) add("--keep-cells");
+    if (options.NoData == TNoDataRule::Fill) add("--nodata fill");
+    if (options.NoData == TNoDataRule::Lowest) add("--nodata lowest");
+    if (options.Origin == TOriginRule::Native) add("--origin native");
+    return text;
+}
+
+void ReadServingOptions(const std::string& text, TTerrainOptions& options)
+{
+    std::vector<std::string> words;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find(' ', start), text.size());
+        if (end > start) words.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    TArgumentReader reader(words);
+    while (reader.Next())
+        if (!reader.IsOption() || reader.Name() == "--terrain" || !ReadTerrainOption(reader, options)) reader.Unknown();
 }
 
 bool ReadTerrainOption(TArgumentReader& arguments, TTerrainOptions& options)

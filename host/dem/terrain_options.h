@@ -10,12 +10,24 @@
 
 // The file and how it is served (Band, MaxSize, KeepCells, NoData, Origin: see TTerrainChoices).
 struct TTerrainOptions : TTerrainChoices {
-    std::string TerrainFile;  // empty (or "demo"): the demo terrain
+    std::string TerrainFile;    // empty (or "demo"): the demo terrain
+    bool OtherTerrain = false;  // a script's commands: go on with a terrain other than the one it records
 };
 
 // The terrain options (--terrain, --band, --max-size, --keep-cells, --nodata, --origin), in the order
 // --help lists them: the rows a command's table takes them from.
 const TOptionTable<TTerrainOptions>& TerrainOptionRows();
+
+// The terrain options of a command that works on a script: the above and --other-terrain.
+const TOptionTable<TTerrainOptions>& ScriptTerrainOptionRows();
+
+// The options of `options` beyond the file, as on the command line ("--max-size 2048 --keep-cells");
+// empty for the defaults.
+std::string ServingOptionsText(const TTerrainOptions& options);
+
+// The serving options of `text` (ServingOptionsText's) into `options`. Throws THostError for text
+// that is none.
+void ReadServingOptions(const std::string& text, TTerrainOptions& options);
 
 // Takes the current argument when it is a terrain option and returns true; false leaves it to the
 // caller.

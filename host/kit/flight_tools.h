@@ -14,6 +14,7 @@
 #include "grid/grid_view.h"
 #include "host/kit/host_error.h"
 #include "host/kit/option_table.h"
+#include "host/kit/recipe_options.h"
 
 // The frames of the script at `path`, noted as an input of the run. Throws THostError naming the file
 // and the entry.
@@ -82,4 +83,18 @@ template <typename Work> auto WithHostErrors(Work&& work) -> decltype(work())
     } catch (const TFlightError& error) {
         throw THostError(error.what());
     }
+}
+
+// The options of COMMAND SCRIPT ...: the arguments read alone first, for --help and the script, which
+// `bytes` then gets (ReadFlightScript); then read again over the script's film recipe, which gives the
+// defaults (ParseWithRecipe). Throws THostError as those do, and when no script is given.
+template <typename TOptions>
+TOptions ParseScriptCommandLine(const TCommandLine<TOptions>& line, const std::vector<std::string>& arguments,
+                                const std::string& command, std::string& bytes, const TRecipeTaking& takes = {})
+{
+    const TOptions given = ParseCommandLine(line, arguments);
+    if (given.Help) return given;
+    RequireScript(command, given.Script);
+    bytes = ReadFlightScript(given.Script);
+    return ParseWithRecipe(line, arguments, ReadFilmRecipe(bytes), given.Script, takes);
 }

@@ -11,6 +11,7 @@
 #include "display/display_check.h"
 #include "flight/script_frames.h"
 #include "host/dem/raster_inputs.h"
+#include "host/dem/script_terrain.h"
 #include "host/dem/terrain_look.h"
 #include "host/kit/flight_tools.h"
 #include "host/kit/host_error.h"
@@ -38,7 +39,8 @@ std::string Decimal(double value, int digits)
     return std::string(text, result.ptr);
 }
 
-// The frames to play: all, or --frames A-B checked against the script.
+}  // namespace
+
 std::vector<TScriptFrame> ChosenFrames(const TPlayOptions& options, std::vector<TScriptFrame> frames, int& first)
 {
     const int last = int(frames.size()) - 1;
@@ -51,6 +53,8 @@ std::vector<TScriptFrame> ChosenFrames(const TPlayOptions& options, std::vector<
     first = range.First;
     return std::vector<TScriptFrame>(frames.begin() + range.First, frames.begin() + range.Last + 1);
 }
+
+namespace {
 
 // Text without a window needs a QGuiApplication; the offscreen platform needs no display.
 std::unique_ptr<QGuiApplication> OffscreenApplication()
@@ -169,13 +173,13 @@ std::string SummaryText(const TPlayOptions& options, int frameCount, int firstNu
            SummaryWarnings(warnings) + "\n";
 }
 
-int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, int firstNumber)
+}  // namespace
+
+int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, int firstNumber, THostTerrain& terrain,
+                const std::string& terrainName)
 {
-    // Before the terrain loads: a video that cannot be made refuses the run at once.
-    if (!options.Video.empty()) VideoToolsFor(options.Video);
     const auto start = std::chrono::steady_clock::now();
     const int total = int(frames.size());
-    THostTerrain terrain = LoadChosenTerrain(options.Terrain);
     Exaggerate(options.HeightFactor(), terrain, frames, firstNumber);
     TRenderSettings settings = RenderSettingsFor(options, terrain);
     const TLookInputs inputs(options, terrain);
@@ -187,7 +191,7 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
     const auto application = OffscreenApplication();
     LoadLabelFont(LayOutSheet(total, options.Width(), options.Height()));
     const TFlightWarnings warnings = FlightWarningsOver(frames, terrain.GridView());
-    PrintFlightWarnings(warnings, TerrainSourceName(options.Terrain), firstNumber);
+    PrintFlightWarnings(warnings, terrainName, firstNumber);
 
     const TPlayScene scene(terrain, settings);
     // The scene's shadow sweep is done: its threads hold no room while the memory is planned.
@@ -206,16 +210,14 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
     return 0;
 }
 
-}  // namespace
-
 int RunPlayCommand(const std::vector<std::string>& arguments)
 {
-    const TPlayOptions options = ParsePlayOptions(arguments);
+    std::string bytes;
+    const TPlayOptions options = ParsePlayOptions(arguments, bytes);
     if (options.Help) {
         std::fputs(PlayUsage().c_str(), stdout);
         return 0;
     }
-    const std::string bytes = ReadFlightScript(options.Script);
     int firstNumber = 0;
     const std::vector<TScriptFrame> frames =
         ChosenFrames(options, WithHostErrors([&] { return ReadPathData(bytes, options.Script); }), firstNumber);
@@ -224,7 +226,16 @@ int RunPlayCommand(const std::vector<std::string>& arguments)
     if (!options.Video.empty() || options.Window) timed.Fps = ScriptFramesPerSecond(options.Fps, bytes, options.Script);
     if (options.Window) {
         SetInterruptionNote(nullptr);  // the window writes nothing
-        return RunPlayerWindow(timed, frames, firstNumber);
+        return RunPlayerWindow(timed, frames, firstNumber, [&](std::string& name) {
+            TTerrainOptions served;
+            THostTerrain terrain = LoadScriptTerrain(options.Terrain, bytes, options.Script, &served);
+            name = TerrainSourceName(served);
+            return terrain;
+        });
     }
-    return PlayToFiles(timed, frames, firstNumber);
+    // Before the terrain loads: a video that cannot be made refuses the run at once.
+    if (!options.Video.empty()) VideoToolsFor(options.Video);
+    TTerrainOptions served;
+    THostTerrain terrain = LoadScriptTerrain(options.Terrain, bytes, options.Script, &served);
+    return PlayToFiles(timed, frames, firstNumber, terrain, TerrainSourceName(served));
 }

@@ -4,4 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "flight/path_records.h"
+#include "host/dem/host_terrain.h"
+#include "host/player/play_options.h"
+
+// The frames to play: all, or --frames A-B checked against the script (options.Script); `first`
+// gets the script's number of the first.
+std::vector<TScriptFrame> ChosenFrames(const TPlayOptions& options, std::vector<TScriptFrame> frames, int& first);
+
+// Renders `frames` over `terrain` (exaggerated here) into options.OutDir: the frame files numbered
+// from `firstNumber`, the contact sheet and the video, all put in place together; prints the summary
+// line. `terrainName` names the terrain in warnings. Throws THostError, or TInterrupted.
+int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, int firstNumber, THostTerrain& terrain,
+                const std::string& terrainName);
+
 int RunPlayCommand(const std::vector<std::string>& arguments);

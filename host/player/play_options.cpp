@@ -260,27 +260,39 @@ const TCommandLine<TPlayOptions>& PlayCommandLine()
 {
     static const TCommandLine<TPlayOptions> line{
         Joined<TPlayOptions>(
-            {PartRows(&TPlayOptions::Terrain, TerrainOptionRows()), OutputRows(), LookRows(), WindowRows()}),
+            {PartRows(&TPlayOptions::Terrain, ScriptTerrainOptionRows()), OutputRows(), LookRows(), WindowRows()}),
         ScriptArgument(&TPlayOptions::Script)};
     return line;
 }
 
-TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments)
+TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments, std::string& bytes)
 {
-    const TPlayOptions options = ParseCommandLine(PlayCommandLine(), arguments);
+    // The recipe's rate and quality are its film's: they go with a video (the rate with the window too).
+    const TPlayOptions given = ParseCommandLine(PlayCommandLine(), arguments);
+    const bool video = !given.Video.empty(), window = given.Window;
+    const auto takes = [video, window](const std::string& option) -> std::string {
+        if (option == "--fps") return video || window ? option : "";
+        if (option == "--crf") return video ? option : "";
+        return option;
+    };
+    const TPlayOptions options = ParseScriptCommandLine(PlayCommandLine(), arguments, "play", bytes, takes);
     if (options.Help) return options;
-    if (options.Sun && options.SunAt) throw THostError("--sun and --sun-at both place the sun: give one of them");
-    CheckTerrainOptions(options.Terrain);
-    RequireScript("play", options.Script);
-    // The window plays at --fps too; only the video has a quality.
-    if (options.Fps && options.Video.empty() && !options.Window) throw THostError("--fps needs --video FILE");
-    if (options.Crf && options.Video.empty()) throw THostError("--crf needs --video FILE");
+    CheckPlayOptions(options);
     if (!options.Window && options.OutDir.empty())
         throw THostError("play needs --out DIR for the frames, or --window (see --help)");
-    if (options.DepthSky && !options.Depth) throw THostError("--depth-sky needs --depth");
     if (options.Window && (options.Depth || !options.Video.empty() || !options.OutDir.empty()))
         throw THostError("--window shows the frames; --out, --depth and --video write them: give one or the other");
     return options;
+}
+
+void CheckPlayOptions(const TPlayOptions& options)
+{
+    if (options.Sun && options.SunAt) throw THostError("--sun and --sun-at both place the sun: give one of them");
+    CheckTerrainOptions(options.Terrain);
+    // The window plays at --fps too; only the video has a quality.
+    if (options.Fps && options.Video.empty() && !options.Window) throw THostError("--fps needs --video FILE");
+    if (options.Crf && options.Video.empty()) throw THostError("--crf needs --video FILE");
+    if (options.DepthSky && !options.Depth) throw THostError("--depth-sky needs --depth");
 }
 
 std::string PlayUsage()

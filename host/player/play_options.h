@@ -63,8 +63,11 @@ struct TPlayOptions {
 // play's options: a row each, in the order --help lists them.
 const TCommandLine<TPlayOptions>& PlayCommandLine();
 
-// Throws THostError for unknown options, malformed or missing values and options that do not go
-// together.
-TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments);
+// The options of the arguments over the script's film recipe, whose bytes `bytes` gets. Throws
+// THostError for unknown options, malformed or missing values and options that do not go together.
+TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments, std::string& bytes);
+
+// Throws THostError for the options of the picture, the look and the video that do not go together.
+void CheckPlayOptions(const TPlayOptions& options);
 
 std::string PlayUsage();

@@ -180,6 +180,12 @@ void TPlayerWindow::SetPlaying(bool playing)
     }
 }
 
+void TPlayerWindow::SetTitleEnd(const QString& end)
+{
+    FSettings.Program = end;
+    ShowTitle();
+}
+
 void TPlayerWindow::SetNote(const QString& note)
 {
     FNote->setText(note);
@@ -281,18 +287,19 @@ void TPlayerWindow::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
-int RunPlayerWindow(const TPlayOptions& options, const std::vector<TScriptFrame>& frames, int firstNumber)
+int RunPlayerWindow(const TPlayOptions& options, const std::vector<TScriptFrame>& frames, int firstNumber,
+                    const std::function<THostTerrain(std::string& name)>& load)
 {
     const auto application = StartWindowApplication("--window");
-    THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    std::string terrainName;
+    THostTerrain terrain = load(terrainName);
     // The look of the frames as `play --out` renders them: exaggerated, the sun placed, the drape read.
     std::vector<TScriptFrame> played = frames;
     Exaggerate(options.HeightFactor(), terrain, played, firstNumber);
     TRenderSettings look = RenderSettingsFor(options, terrain);
     const TLookInputs inputs(options, terrain);
     inputs.Apply(look);
-    PrintFlightWarnings(FlightWarningsOver(played, terrain.GridView()), TerrainSourceName(options.Terrain),
-                        firstNumber);
+    PrintFlightWarnings(FlightWarningsOver(played, terrain.GridView()), terrainName, firstNumber);
     const TPlayScene scene(terrain, look);
     TPlayerSettings settings;
     settings.Fov = options.FieldOfView();

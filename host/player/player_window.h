@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ public:
     // Shows `frames` from the first on, paused; `firstNumber` is the script's number of frames[0].
     void ShowFlight(const std::string& name, std::vector<TScriptFrame> frames, int firstNumber);
     void SetPlaying(bool playing);
+    // What the title says after the frame ("terrain-host play").
+    void SetTitleEnd(const QString& end);
     // A line under the plan, as for a script that could not be read; empty for none.
     void SetNote(const QString& note);
     QString Note() const;
@@ -87,6 +90,8 @@ private:
     std::unique_ptr<TRenderWorker> FWorker;
 };
 
-// Opens the window and runs until it is closed; returns the exit code. Throws THostError when there is
+// Opens the window and runs until it is closed; returns the exit code. `load` gives the terrain, and
+// its name for messages, once the display is known to be there. Throws THostError when there is
 // no display.
-int RunPlayerWindow(const TPlayOptions& options, const std::vector<TScriptFrame>& frames, int firstNumber);
+int RunPlayerWindow(const TPlayOptions& options, const std::vector<TScriptFrame>& frames, int firstNumber,
+                    const std::function<THostTerrain(std::string& name)>& load);

@@ -5,7 +5,9 @@
 
 #include "flight/clearance.h"
 #include "flight/export_text.h"
+#include "flight/script_frames.h"
 #include "grid/ground.h"
+#include "host/dem/script_terrain.h"
 #include "host/kit/flight_tools.h"
 
 namespace {
@@ -18,7 +20,7 @@ const TCommandLine<TCheckOptions>& CheckCommandLine()
     using TRow = TOptionRow<TCheckOptions>;
     static const TCommandLine<TCheckOptions> line{
         Joined<TCheckOptions>({
-            PartRows(&TCheckOptions::Terrain, TerrainOptionRows()),
+            PartRows(&TCheckOptions::Terrain, ScriptTerrainOptionRows()),
             {TRow{"--min-clearance", "M",
                   "exit with code 3 when any frame's camera is less than M above the\n"
                   "ground",
@@ -161,30 +163,32 @@ std::string JsonReport(const std::string& script, const std::string& terrain, co
 
 }  // namespace
 
-TCheckOptions ParseCheckOptions(const std::vector<std::string>& arguments)
+TCheckOptions ParseCheckOptions(const std::vector<std::string>& arguments, std::string& bytes)
 {
-    TCheckOptions options = ParseCommandLine(CheckCommandLine(), arguments);
+    // The recipe's least clearance is the film's, not a threshold to test against.
+    const auto takes = [](const std::string& option) { return option == "--min-clearance" ? "" : option; };
+    TCheckOptions options = ParseScriptCommandLine(CheckCommandLine(), arguments, "check", bytes, takes);
     if (options.Help) return options;
-    RequireScript("check", options.Script);
     CheckTerrainOptions(options.Terrain);
     return options;
 }
 
 int RunCheckCommand(const std::vector<std::string>& arguments)
 {
-    const TCheckOptions options = ParseCheckOptions(arguments);
+    std::string bytes;
+    const TCheckOptions options = ParseCheckOptions(arguments, bytes);
     if (options.Help) return ShowUsage(CheckUsage());
     const std::string& script = options.Script;
     const std::optional<double>& minimum = options.MinClearance;
-    const TTerrainOptions& terrainOptions = options.Terrain;
 
-    const std::vector<TScriptFrame> frames = ReadFlightFrames(script);
-    const THostTerrain terrain = LoadChosenTerrain(terrainOptions);
+    const std::vector<TScriptFrame> frames = WithHostErrors([&] { return ReadPathData(bytes, script); });
+    TTerrainOptions served;
+    const THostTerrain terrain = LoadScriptTerrain(options.Terrain, bytes, script, &served);
     const TGround ground(terrain.GridView());
     const TFlightCheck check = CheckFlight(frames, ground);
     const std::vector<TFrameRun> lowRuns = minimum ? RunsBelow(check, *minimum) : std::vector<TFrameRun>{};
 
-    const std::string source = TerrainSourceName(terrainOptions);
+    const std::string source = TerrainSourceName(served);
     WriteToolOutput("", options.Json ? JsonReport(script, source, check, minimum, lowRuns)
                                      : TextReport(script, source, check, minimum, lowRuns));
     return minimum && !lowRuns.empty() ? TooLowExit : 0;

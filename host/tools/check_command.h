@@ -16,6 +16,7 @@ struct TCheckOptions {
 };
 
 // Throws THostError for unknown options, malformed or missing values and a missing script.
-TCheckOptions ParseCheckOptions(const std::vector<std::string>& arguments);
+// The options over the script's film recipe (its terrain), whose bytes `bytes` gets.
+TCheckOptions ParseCheckOptions(const std::vector<std::string>& arguments, std::string& bytes);
 
 int RunCheckCommand(const std::vector<std::string>& arguments);

@@ -9,6 +9,7 @@
 #include "host/dem/drape_loader.h"
 #include "host/dem/geo_transform.h"
 #include "host/dem/raster_inputs.h"
+#include "host/dem/script_terrain.h"
 #include "host/dem/terrain_look.h"
 #include "host/kit/flight_tools.h"
 #include "host/tools/export_origin.h"
@@ -191,7 +192,7 @@ const TExportFormat& FormatNamed(const std::string& name)
 // served the terrain, is --script-origin here: export's own --origin chooses the coordinates written.
 TOptionTable<TTerrainOptions> ScriptTerrainRows()
 {
-    TOptionTable<TTerrainOptions> rows = TerrainOptionRows();
+    TOptionTable<TTerrainOptions> rows = ScriptTerrainOptionRows();
     for (TOptionRow<TTerrainOptions>& row : rows)
         if (row.Name == "--origin") {
             row.Name = "--script-origin";
@@ -332,12 +333,25 @@ void CheckFormatOptions(const TExportOptions& options)
 
 }  // namespace
 
-TExportOptions ParseExportOptions(const std::vector<std::string>& arguments)
+TExportOptions ParseExportOptions(const std::vector<std::string>& arguments, std::string& bytes)
 {
-    TExportOptions options = ParseCommandLine(ExportCommandLine(), arguments);
-    if (options.Help) return options;
-    RequireScript("export", options.Script);
-    if (!options.Format) throw THostError("export needs --format " + FormatList() + " (see --help)");
+    const TExportOptions given = ParseCommandLine(ExportCommandLine(), arguments);
+    if (given.Help) return given;
+    RequireScript("export", given.Script);
+    if (!given.Format) throw THostError("export needs --format " + FormatList() + " (see --help)");
+    // Of the recipe: the terrain, served as it says (its --origin is export's --script-origin), the
+    // rate, for a camera the picture it is seen in, and for a scene its sun, relief and drape (with the
+    // terrain's mesh).
+    const TExportFormat& format = *given.Format;
+    const bool mesh = given.WithTerrain;
+    const auto takes = [&format, mesh](const std::string& option) -> std::string {
+        if (option == "--origin") return "--script-origin";
+        if (option == "--fov" || option == "--size") return format.Camera ? option : "";
+        if (option == "--drape") return format.Scene && mesh ? option : "";
+        if (option == "--sun" || option == "--sun-at" || option == "--exaggerate") return format.Scene ? option : "";
+        return option;
+    };
+    TExportOptions options = ParseScriptCommandLine(ExportCommandLine(), arguments, "export", bytes, takes);
     CheckFormatOptions(options);
     CheckTerrainOptions(options.Terrain);
     return options;
@@ -353,18 +367,19 @@ std::string ExportSummary()
 
 int RunExportCommand(const std::vector<std::string>& arguments)
 {
-    const TExportOptions options = ParseExportOptions(arguments);
+    std::string bytes;
+    const TExportOptions options = ParseExportOptions(arguments, bytes);
     if (options.Help) return ShowUsage(ExportUsage());
-    const std::string bytes = ReadFlightScript(options.Script);
     std::vector<TScriptFrame> frames = WithHostErrors([&] { return ReadPathData(bytes, options.Script); });
     const int fps = ScriptFramesPerSecond(options.Fps, bytes, options.Script);
-    THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    TTerrainOptions served;
+    THostTerrain terrain = LoadScriptTerrain(options.Terrain, bytes, options.Script, &served);
     if (!options.Drape.empty()) NoteRasterInputs(options.Drape, "the drape");
     // The scene's relief as play renders it, the cameras with it.
     Exaggerate(options.Exaggerate.value_or(1), terrain, frames);
     const TExportFormat& format = *options.Format;
-    const TExportMap map = ExportMapOf(terrain, options.Terrain.Origin, options.Origin.value_or(TOriginRule::Local));
-    const std::string source = TerrainSourceName(options.Terrain);
+    const TExportMap map = ExportMapOf(terrain, served.Origin, options.Origin.value_or(TOriginRule::Local));
+    const std::string source = TerrainSourceName(served);
     const std::string text = format.Write({frames, fps, options, terrain, map, source});
 
     std::string recordPath;

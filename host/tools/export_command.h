@@ -32,7 +32,8 @@ struct TExportOptions {
 
 // Throws THostError for unknown options, malformed or missing values, a missing script or format, and
 // options that the format has no use for.
-TExportOptions ParseExportOptions(const std::vector<std::string>& arguments);
+// The options over the script's film recipe, whose bytes `bytes` gets.
+TExportOptions ParseExportOptions(const std::vector<std::string>& arguments, std::string& bytes);
 
 // The host's one line on the command: the formats it writes.
 std::string ExportSummary();

@@ -1,44 +1,21 @@
 #include "host/tools/lift_command.h"
 
 #include <cstdio>
-#include <optional>
 
-#include "flight/export_text.h"
-#include "flight/flight_error.h"
-#include "flight/lift.h"
 #include "flight/script_frames.h"
-#include "flight/terrain_follow.h"
-#include "grid/ground.h"
+#include "host/dem/script_terrain.h"
 #include "host/kit/flight_tools.h"
 
 namespace {
 
-// Clearances a flight can have: none below the ground, and none so high that the terrain is no more
-// than a speck (20 km, twice the highest mountains' height).
-constexpr TNumberRange Clearances{0, 20000};
-// Grades from a gentle rise to a near-vertical one (10 in 1, 84 degrees).
-constexpr TNumberRange Grades{0, 10, true};
-
 const TCommandLine<TLiftOptions>& LiftCommandLine()
 {
-    using TRow = TOptionRow<TLiftOptions>;
-    static const TCommandLine<TLiftOptions> line{
-        Joined<TLiftOptions>({
-            {TRow{"--min-clearance", "M", "the least height of the camera above the ground, 0 to 20000",
-                  NumberWithinInto(&TLiftOptions::MinClearance, Clearances)},
-             TRow{"--terrain-follow", "H",
-                  "instead hold the camera H above the ground all along the flight,\n"
-                  "0 to 20000",
-                  NumberWithinInto(&TLiftOptions::TerrainFollow, Clearances)},
-             TRow{"--max-grade", "G",
-                  "with --terrain-follow: the steepest climb or descent, G times\n"
-                  "the horizontal distance flown, above 0 and at most 10 (default\n"
-                  "0.5, one in two)",
-                  NumberWithinInto(&TLiftOptions::MaxGrade, Grades)},
-             NewScriptRow(&TLiftOptions::Out)},
-            PartRows(&TLiftOptions::Terrain, TerrainOptionRows()),
-        }),
-        ScriptArgument(&TLiftOptions::Script)};
+    static const TCommandLine<TLiftOptions> line{Joined<TLiftOptions>({
+                                                     PartRows(&TLiftOptions::Clearance, ClearanceOptionRows()),
+                                                     {NewScriptRow(&TLiftOptions::Out)},
+                                                     PartRows(&TLiftOptions::Terrain, ScriptTerrainOptionRows()),
+                                                 }),
+                                                 ScriptArgument(&TLiftOptions::Script)};
     return line;
 }
 
@@ -63,38 +40,14 @@ std::string LiftUsage()
            OptionsUsage(LiftCommandLine());
 }
 
-void PrintLift(const std::string& out, const TLift& lift, double minimum)
-{
-    if (lift.Stretches.empty())
-        std::printf("%s: every camera keeps %s above the ground; no frame lifted\n", out.c_str(),
-                    NineDigits(minimum).c_str());
-    for (const TLiftedStretch& stretch : lift.Stretches)
-        std::printf("%s: frames %s lifted by %s, eased over frames %s\n", out.c_str(), RunsText({stretch.Low}).c_str(),
-                    FixedDigits(stretch.Added, 3).c_str(), RunsText({stretch.Changed}).c_str());
-}
-
-void PrintFollow(const std::string& out, const TTerrainFollow& follow, double grade)
-{
-    std::printf("%s: the camera follows the terrain %s to %s above it, at grades of at most %s (limit %s)", out.c_str(),
-                FixedDigits(follow.LowestClearance, 3).c_str(), FixedDigits(follow.HighestClearance, 3).c_str(),
-                FixedDigits(follow.SteepestGrade, 3).c_str(), NineDigits(grade).c_str());
-    if (follow.FramesOffGrid > 0)
-        std::printf("; %s outside the terrain held level", FrameCount(follow.FramesOffGrid).c_str());
-    std::printf("\n");
-}
-
 }  // namespace
 
-TLiftOptions ParseLiftOptions(const std::vector<std::string>& arguments)
+TLiftOptions ParseLiftOptions(const std::vector<std::string>& arguments, std::string& bytes)
 {
-    TLiftOptions options = ParseCommandLine(LiftCommandLine(), arguments);
+    TLiftOptions options = ParseScriptCommandLine(LiftCommandLine(), arguments, "lift", bytes);
     if (options.Help) return options;
-    RequireScript("lift", options.Script);
-    if (options.MinClearance && options.TerrainFollow)
-        throw THostError("lift needs --min-clearance M or --terrain-follow H, not both");
-    if (!options.MinClearance && !options.TerrainFollow)
-        throw THostError("lift needs --min-clearance M or --terrain-follow H (see --help)");
-    if (options.MaxGrade && !options.TerrainFollow) throw THostError("--max-grade needs --terrain-follow H");
+    CheckClearanceOptions(options.Clearance, "lift");
+    if (!options.Clearance.Given()) throw THostError("lift needs --min-clearance M or --terrain-follow H (see --help)");
     if (options.Out.empty()) throw THostError("lift needs --out NEW.srp (see --help)");
     CheckTerrainOptions(options.Terrain);
     return options;
@@ -102,34 +55,19 @@ TLiftOptions ParseLiftOptions(const std::vector<std::string>& arguments)
 
 int RunLiftCommand(const std::vector<std::string>& arguments)
 {
-    const TLiftOptions options = ParseLiftOptions(arguments);
+    std::string bytes;
+    const TLiftOptions options = ParseLiftOptions(arguments, bytes);
     if (options.Help) return ShowUsage(LiftUsage());
     const std::string& script = options.Script;
     const std::string& out = options.Out;
 
-    const std::string bytes = ReadFlightScript(script);
     const std::vector<TScriptFrame> frames = WithHostErrors([&] { return ReadPathData(bytes, script); });
     const TScriptPath path = ReadFlightPath(bytes, script);
-    const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
-    const TGround ground(terrain.GridView());
-    const auto named = [&](auto&& work) {
-        try {
-            return work();
-        } catch (const TFlightError& error) {
-            throw THostError(script + ": " + error.what());
-        }
-    };
-
-    if (options.TerrainFollow) {
-        const double grade = options.MaxGrade.value_or(DefaultFollowGrade);
-        const TTerrainFollow follow =
-            named([&] { return FollowTerrain(frames, ground, *options.TerrainFollow, grade); });
-        WriteToolOutput(out, NewScriptBytes(script, path, follow.Frames, bytes, "following the terrain"));
-        PrintFollow(out, follow, grade);
-        return 0;
-    }
-    const TLift lift = named([&] { return LiftFlight(frames, ground, *options.MinClearance); });
-    WriteToolOutput(out, NewScriptBytes(script, path, lift.Frames, bytes, "the lift"));
-    PrintLift(out, lift, *options.MinClearance);
+    TTerrainOptions served;
+    const THostTerrain terrain = LoadScriptTerrain(options.Terrain, bytes, script, &served);
+    const TRaisedFlight raised = RaiseFlight(options.Clearance, frames, terrain.GridView(), script);
+    WriteToolOutput(out, WithTerrainRecordOf(NewScriptBytes(script, path, raised.Frames, bytes, raised.Cause), terrain,
+                                             served, out));
+    for (const std::string& line : raised.Summary) std::printf("%s: %s\n", out.c_str(), line.c_str());
     return 0;
 }

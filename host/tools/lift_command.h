@@ -7,19 +7,19 @@
 #include <vector>
 
 #include "host/dem/terrain_options.h"
+#include "host/kit/film_steps.h"
 
 struct TLiftOptions {
     std::string Script;
     TTerrainOptions Terrain;
-    std::optional<double> MinClearance;   // the least height of the camera above the ground
-    std::optional<double> TerrainFollow;  // or the height the camera holds above the ground all along
-    std::optional<double> MaxGrade;       // the steepest climb or descent of the terrain-following camera
-    std::string Out;                      // the new script
+    TClearanceOptions Clearance;
+    std::string Out;  // the new script
     bool Help = false;
 };
 
 // Throws THostError for unknown options, malformed or missing values, a missing script or output,
 // neither or both of the minimum and the terrain following, and clearances out of range.
-TLiftOptions ParseLiftOptions(const std::vector<std::string>& arguments);
+// The options over the script's film recipe, whose bytes `bytes` gets.
+TLiftOptions ParseLiftOptions(const std::vector<std::string>& arguments, std::string& bytes);
 
 int RunLiftCommand(const std::vector<std::string>& arguments);

@@ -11,15 +11,10 @@
 #include "flight/script_timing.h"
 #include "grid/ground.h"
 #include "grid/plan_mapping.h"
+#include "host/dem/script_terrain.h"
 #include "host/kit/flight_tools.h"
 
 namespace {
-
-// The most seconds an ease may take at either end, and the most a flight may last or go a second:
-// values beyond them are slips of the keyboard, not flights.
-constexpr double LongestEase = 3600;
-constexpr double LongestDuration = 1e6;
-constexpr double HighestSpeed = 1e6;
 
 const TCommandLine<TRetimeOptions>& RetimeCommandLine()
 {
@@ -33,22 +28,9 @@ const TCommandLine<TRetimeOptions>& RetimeCommandLine()
                       if (options.FrameCount > FrameCapacity)
                           throw THostError("--frames needs a whole number from 1 to " + std::to_string(FrameCapacity) +
                                            ", not " + std::to_string(options.FrameCount));
-                  }},
-             TRow{"--speed", "M/S",
-                  "fly the whole curve at M world units a second (metres on a\n"
-                  "projected terrain) along the camera's curve",
-                  NumberWithinInto(&TRetimeOptions::Speed, {0, HighestSpeed, true})},
-             TRow{"--duration", "SECONDS", "fly the whole curve in SECONDS",
-                  NumberWithinInto(&TRetimeOptions::Duration, {0, LongestDuration, true})},
-             TRow{"--fps", "N",
-                  "frames a second of the timed flight, 1 to 1000 (default: the rate\n"
-                  "SCRIPT records, else 30); recorded in NEW.srp",
-                  WholeNumberWithinInto(&TRetimeOptions::Fps, 1, MaxFramesPerSecond)},
-             TRow{"--ease", "SECONDS",
-                  "start from rest and stop at rest, the speed rising and falling\n"
-                  "over SECONDS at either end without a jolt (default 0)",
-                  NumberWithinInto(&TRetimeOptions::Ease, {0, LongestEase})}},
-            PartRows(&TRetimeOptions::Terrain, TerrainOptionRows()),
+                  }}},
+            PartRows(&TRetimeOptions::Timing, TimingOptionRows()),
+            PartRows(&TRetimeOptions::Terrain, ScriptTerrainOptionRows()),
         }),
         ScriptArgument(&TRetimeOptions::Script)};
     return line;
@@ -78,91 +60,53 @@ std::string RetimeUsage()
            OptionsUsage(RetimeCommandLine());
 }
 
-std::string Seconds(double seconds)
-{
-    return NineDigits(seconds) + (seconds == 1 ? " second" : " seconds");
-}
-
-// How long the timed flight lasts before its frames are counted, in seconds; throws THostError
-// when the speed and the ease do not fit the curve.
-double TimedSeconds(const TRetimeOptions& options, double length, const std::string& script)
-{
-    if (!(length > 0))
-        throw THostError(script + ": the camera's curve has no length, so it has no speed to time (its points stand "
-                                  "on one spot)");
-    const double ease = options.Ease.value_or(0);
-    if (options.Duration) return *options.Duration;
-    const double speed = *options.Speed;
-    // Each ease covers half the distance the cruise would in its time.
-    if (length < speed * ease)
-        throw THostError("--ease " + NineDigits(ease) + " at --speed " + NineDigits(speed) +
-                         " needs a flight of at least " + NineDigits(speed * ease) + " (" +
-                         NineDigits(speed * ease / 2) + " for each ease), and the camera's curve of " + script +
-                         " is " + FixedDigits(length, 3) + " long");
-    return length / speed + ease;
-}
-
-TFlightTiming TimingOf(const TRetimeOptions& options, double length, int fps, const std::string& script)
-{
-    const double seconds = TimedSeconds(options, length, script);
-    if (seconds * fps > MostTimedFrames)
-        throw THostError("a flight of " + Seconds(seconds) + " takes " + NineDigits(std::round(seconds * fps)) +
-                         " frames at " + std::to_string(fps) + " a second, more than the " +
-                         std::to_string(MostTimedFrames) + " a script may hold: choose " +
-                         (options.Speed ? "a higher --speed" : "a shorter --duration") + " or a lower --fps");
-    return TimeFlight(length, seconds, options.Ease.value_or(0), fps);
-}
-
 }  // namespace
 
-TRetimeOptions ParseRetimeOptions(const std::vector<std::string>& arguments)
+TRetimeOptions ParseRetimeOptions(const std::vector<std::string>& arguments, std::string& bytes)
 {
-    TRetimeOptions options = ParseCommandLine(RetimeCommandLine(), arguments);
+    // A frame count given leaves the recipe's timing out: it times the flight itself.
+    const bool framesGiven = ParseCommandLine(RetimeCommandLine(), arguments).FrameCount > 0;
+    const std::vector<std::string>& timing = {"--speed", "--duration", "--fps", "--ease"};
+    const auto takes = [framesGiven, &timing](const std::string& option) {
+        return framesGiven && std::find(timing.begin(), timing.end(), option) != timing.end() ? "" : option;
+    };
+    TRetimeOptions options = ParseScriptCommandLine(RetimeCommandLine(), arguments, "retime", bytes, takes);
     if (options.Help) return options;
-    RequireScript("retime", options.Script);
     if (options.Out.empty()) throw THostError("retime needs --out NEW.srp (see --help)");
-    if (options.Speed && options.Duration) throw THostError("retime needs --speed M/S or --duration SECONDS, not both");
-    if (options.Timed() && options.FrameCount > 0)
+    CheckTimingOptions(options.Timing, "retime");
+    if (options.Timing.Timed() && options.FrameCount > 0)
         throw THostError("retime needs --frames N or --speed M/S or --duration SECONDS, not both: the speed and the "
                          "duration choose the frame count themselves");
-    if (!options.Timed() && options.Fps) throw THostError("--fps needs --speed M/S or --duration SECONDS");
-    if (!options.Timed() && options.Ease) throw THostError("--ease needs --speed M/S or --duration SECONDS");
-    if (options.Duration && options.Ease && *options.Duration < 2 * *options.Ease)
-        throw THostError("--ease " + NineDigits(*options.Ease) + " needs a --duration of at least " +
-                         Seconds(2 * *options.Ease) + " (the ease at either end), not " +
-                         NineDigits(*options.Duration));
     CheckTerrainOptions(options.Terrain);
     return options;
 }
 
 int RunRetimeCommand(const std::vector<std::string>& arguments)
 {
-    const TRetimeOptions options = ParseRetimeOptions(arguments);
+    std::string bytes;
+    const TRetimeOptions options = ParseRetimeOptions(arguments, bytes);
     if (options.Help) return ShowUsage(RetimeUsage());
     const std::string& script = options.Script;
     const std::string& out = options.Out;
 
-    const std::string bytes = ReadFlightScript(script);
     const TScriptPath path = ReadFlightPath(bytes, script);
     if (const std::string refusal = RetimeRefusal(path); !refusal.empty())
         throw THostError(script + ": cannot be retimed: " + refusal);
     const std::vector<TScriptFrame> oldFrames = WithHostErrors([&] { return ReadPathData(bytes, script); });
-    const int fps = options.Timed() ? ScriptFramesPerSecond(options.Fps, bytes, script) : 0;
+    const TTimingOptions& timing = options.Timing;
+    const int fps = timing.Timed() ? ScriptFramesPerSecond(timing.Fps, bytes, script) : 0;
 
-    const THostTerrain terrain = LoadChosenTerrain(options.Terrain);
+    TTerrainOptions served;
+    const THostTerrain terrain = LoadScriptTerrain(options.Terrain, bytes, script, &served);
     const TPlanMapping mapping(terrain.GridView());
     std::vector<TScriptFrame> frames;
     std::string newBytes;
-    std::string timing;
-    if (options.Timed()) {
-        const TFlightTiming timed = TimingOf(options, CameraCurveLength(path, mapping), fps, script);
-        frames = RetimeFlightTimed(path, mapping, timed);
+    std::string summary;
+    if (timing.Timed()) {
+        TTimedFlight timed = TimeFlight(timing, path, terrain.GridView(), fps, script);
+        frames = std::move(timed.Frames);
         newBytes = NewScriptBytes(script, path, frames, WithRecordedFramesPerSecond(bytes, fps), "retiming");
-        const TSpeedProfile& profile = timed.Profile;
-        timing = " at " + std::to_string(fps) + " a second, " + FixedDigits(profile.Duration(), 3) +
-                 " seconds: " + FixedDigits(profile.Length(), 3) + " along the camera's curve at " +
-                 FixedDigits(profile.CruiseSpeed(), 3) + " a second" +
-                 (profile.Ease() > 0 ? ", eased over " + Seconds(profile.Ease()) + " at either end" : "");
+        summary = timed.Summary;
     } else {
         const int frameCount = options.FrameCount > 0
                                    ? options.FrameCount
@@ -170,19 +114,19 @@ int RunRetimeCommand(const std::vector<std::string>& arguments)
         frames = RetimeFlight(path, mapping, frameCount);
         newBytes = NewScriptBytes(script, path, frames, bytes, "retiming");
     }
-    WriteToolOutput(out, newBytes);
+    WriteToolOutput(out, WithTerrainRecordOf(newBytes, terrain, served, out));
 
     // The script's own frames tell whether it was made on this terrain; the new ones, where they go.
     const TGround ground(terrain.GridView());
     const TFlightWarnings warnings = FlightWarningsOf(CheckFlight(oldFrames, ground), CheckFlight(frames, ground));
-    PrintFlightWarnings(warnings, TerrainSourceName(options.Terrain));
+    PrintFlightWarnings(warnings, TerrainSourceName(served));
 
     // What the user gets, in the figures check reports.
     const TGround none(TGridView{});
     const TFlightCheck was = CheckFlight(oldFrames, none);
     const TFlightCheck now = CheckFlight(frames, none);
     std::printf("%s: %s%s", out.c_str(), FrameCount(static_cast<long long>(frames.size())).c_str(),
-                timing.empty() ? (" at a step of " + FixedDigits(now.MeanStep, 3)).c_str() : timing.c_str());
+                summary.empty() ? (" at a step of " + FixedDigits(now.MeanStep, 3)).c_str() : summary.c_str());
     if (oldFrames.size() >= 2)
         std::printf(" (the script's %d frames stepped %s to %s)", static_cast<int>(oldFrames.size()),
                     FixedDigits(was.SmallestStep, 3).c_str(), FixedDigits(was.LargestStep, 3).c_str());

@@ -11,6 +11,7 @@
 #include "flight/script_template.h"
 #include "flight/speeds.h"
 #include "grid/plan_mapping.h"
+#include "host/dem/script_terrain.h"
 #include "host/kit/flight_tools.h"
 
 namespace {
@@ -117,8 +118,9 @@ int RunTemplateCommand(const std::vector<std::string>& arguments)
 
     const std::string oldBytes = OldBytesOf(options.Out);
     float x = 0, z = 0, y = 0;
+    // A flight's template needs no ground, but its script records the terrain as every tool's does.
+    const THostTerrain terrain = LoadChosenTerrain(terrainOptions);
     if (panorama) {
-        const THostTerrain terrain = LoadChosenTerrain(terrainOptions);
         const TPlanMapping mapping(terrain.GridView());
         const TPlanSize size = mapping.PlanSize();
         if (!(at->X >= 0 && at->X <= size.Width && at->Z >= 0 && at->Z <= size.Height))
@@ -131,6 +133,7 @@ int RunTemplateCommand(const std::vector<std::string>& arguments)
         // cell, not the interpolated ground the flight tools measure clearance against) plus the height.
         y = static_cast<float>(mapping.HeightUnder(x, z) + height);
     }
-    WriteToolOutput(options.Out, TemplateScript(*options.PathType, x, z, y, height, oldBytes));
+    WriteToolOutput(options.Out, WithTerrainRecordOf(TemplateScript(*options.PathType, x, z, y, height, oldBytes),
+                                                     terrain, terrainOptions, options.Out));
     return 0;
 }

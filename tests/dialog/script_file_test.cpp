@@ -17,6 +17,8 @@
 
 #include "chart/xy_graph.h"
 #include "dialog/path_model.h"
+#include "flight/film_recipe.h"
+#include "flight/terrain_record.h"
 #include "grid/plan_mapping.h"
 #include "support/model_harness.h"
 #include "support/test_files.h"
@@ -590,6 +592,47 @@ TEST_F(ScriptFileTest, AGeneratedFlightRoundTrips)
     const std::string second = PathOf("second.srp");
     model2.SaveScript(second);
     EXPECT_EQ(ReadBytes(second), ReadBytes(first));
+}
+
+// A script as `terrain-host film --save` leaves it: the film's recipe and the terrain's record after
+// the frames. The dialog loads it, generates a new flight and saves over it: both sections are still
+// there, entry for entry, and read as they did.
+TEST_F(ScriptFileTest, TheFilmRecipeAndTheTerrainRecordSurviveLoadAndSave)
+{
+    const std::string path = PathOf("film.srp");
+    const std::string kept = "[Terrain]\nFile=../dem/hill.tif\nOptions=--max-size 2048\nCells=2048x1536\n"
+                             "Bounds=0 -46080 61440 0\nSpatialReference=PROJCS[\"x\",UNIT[\"metre\",1]]\n"
+                             "Checksum=0123456789abcdef\n"
+                             "[Film]\nspeed=100\nfps=30\nease=3\nterrain-follow=150\nsize=1920x1080\n"
+                             "colours=natural\nsun-at=2024-06-21 09:30\ndrape=maps/ortho.tif\nno-shadows=yes\n";
+    WriteBytes(path, "[Path Parameters]\nPathType=Flight\nControlPointCount=4\nControl Points1=10:200:20\n"
+                     "Control Points2=100:200:40\nControl Points3=200:200:100\nControl Points4=300:200:200\n"
+                     "View Points1=20:100:20\nView Points2=110:100:40\nView Points3=210:100:100\n"
+                     "View Points4=310:100:200\nHeight=500\nMinHeight=0\nSpeed=Fast\n"
+                     "[Path Data]\nFRAME-0=1:2:3:4:5:6:0:0:0\n" +
+                         kept);
+    const std::vector<TRecipeEntry> recipe = ReadFilmRecipe(ReadBytes(path));
+    ASSERT_EQ(recipe.size(), 9u);
+    const auto record = ReadTerrainRecord(ReadBytes(path), path);
+    ASSERT_TRUE(record);
+
+    Model.LoadScript(path);
+    ASSERT_TRUE(Prompts.Messages.empty());
+    ASSERT_EQ(Model.PointCount(), 4);
+    Model.GeneratePath();
+    ASSERT_GT(Model.LastFrame(), 0);
+    Model.SaveScript(path);
+    Model.LoadScript(path);
+    Model.SaveScript(path);
+
+    const std::string saved = ReadBytes(path);
+    EXPECT_EQ(saved.rfind(kept, 0), 0u) << "the two sections, byte for byte, now before the path";
+    EXPECT_EQ(ReadFilmRecipe(saved), recipe);
+    const auto again = ReadTerrainRecord(saved, path);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->SameGround(*record));
+    EXPECT_EQ(again->File, record->File);
+    EXPECT_EQ(KeysOf(saved, "Path Data").size(), static_cast<size_t>(Model.LastFrame() + 1));
 }
 
 TEST_F(ScriptFileTest, ALoadedPathBeyondASinglesRangeGeneratesAndSavesNoFrame)

@@ -357,6 +357,7 @@ TEST(DrapeLoader, RefusedFilesNameTheOptionAndTheFileAndSayWhatIsWrong)
         {"flat.vrt", "its cells are 0 x 5 m on the ground"},
         {"sparse.tif", "200000 x 200000 pixels are too many to read"},
         {"/vsimem/x.tif", "one of GDAL's virtual files"},
+        {"/dev/zero", "not a regular file (a pipe, a device or a socket)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);

@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+#include "flight/script_frames.h"
 #include "host/dem/terrain_options.h"
 #include "host/player/player_window.h"
 #include "host_test_support.h"
 #include "offscreen_application.h"
+#include "support/test_files.h"
+#include "tools/flight_command_support.h"
 
 namespace {
 
@@ -52,7 +55,8 @@ TEST(LivePreview, ShowsEachScriptAndKeepsTheFlightThroughBrokenOnes)
     EXPECT_TRUE(preview.Window()->isVisible());
     EXPECT_TRUE(preview.Window()->Playback().Playing());
     EXPECT_EQ(preview.Window()->Playback().Count(), 40);
-    EXPECT_EQ(Title(preview), "first.srp - frame 0 - terrain-host preview");
+    EXPECT_EQ(Title(preview),
+              "first.srp - frame 0 - terrain-host preview - the film: 40 frames, 1.33 s at 30 frames/s");
 
     // A partial file and a missing one: reported in the window, the flight stays.
     WriteText(dir.File("partial.srp"), Flight(40, 2000).substr(0, 70));
@@ -77,8 +81,48 @@ TEST(LivePreview, ShowsEachScriptAndKeepsTheFlightThroughBrokenOnes)
     EXPECT_TRUE(preview.Window()->Playback().Playing());
     EXPECT_EQ(preview.Window()->Playback().Count(), 25);
     EXPECT_EQ(preview.Window()->Playback().Frame(0).CameraX, 4000);
-    EXPECT_EQ(Title(preview), "second.srp - frame 0 - terrain-host preview");
+    EXPECT_EQ(Title(preview), "second.srp - frame 0 - terrain-host preview - the film: 25 frames, 0.83 s at 30 "
+                              "frames/s");
     EXPECT_TRUE(preview.Window()->Note().isEmpty());
+}
+
+// A script with a film recipe is shown as its film: timed and held above the ground as retime and
+// lift make it from the same recipe, the host's own film options overriding the recipe's.
+TEST(LivePreview, ShowsTheFilmOfTheRecipeAndTheHostsOptions)
+{
+    NeedOffscreenApplication();
+    TTempDir dir;
+    const THostTerrain terrain = LoadChosenTerrain({});
+    TLivePreview preview(terrain, dir.File("elsewhere"), {"--fps", "24", "--colours", "natural"});
+    WriteText(dir.File("film.srp"),
+              flight_commands::BunchedFlight() + "[Film]\nspeed=600\nfps=12\nterrain-follow=250\nsize=320x180\n");
+    preview.Show(dir.File("film.srp"));
+    ASSERT_NE(preview.Window(), nullptr);
+
+    ASSERT_EQ(RunHost({"retime", dir.File("film.srp"), "--fps", "24", "--out", dir.File("timed.srp")}).ExitCode, 0);
+    ASSERT_EQ(RunHost({"lift", dir.File("timed.srp"), "--out", dir.File("low.srp")}).ExitCode, 0);
+    const std::vector<TScriptFrame> film = ReadScriptFrames(dir.File("low.srp"));
+    ASSERT_GT(film.size(), 100u);
+    const TPlayback& shown = preview.Window()->Playback();
+    ASSERT_EQ(shown.Count(), int(film.size()));
+    for (const size_t m : {size_t(0), film.size() / 2, film.size() - 1}) {
+        EXPECT_EQ(shown.Frame(int(m)).CameraX, film[m].CameraX) << m;
+        EXPECT_EQ(shown.Frame(int(m)).CameraY, film[m].CameraY) << m;
+        EXPECT_EQ(shown.Frame(int(m)).TargetZ, film[m].TargetZ) << m;
+    }
+    EXPECT_EQ(
+        Title(preview).rfind(
+            "film.srp - frame 0 - terrain-host preview - the film: " + std::to_string(film.size()) + " frames, ", 0),
+        0u)
+        << Title(preview);
+    EXPECT_NE(Title(preview).find(" s at 24 frames/s"), std::string::npos) << Title(preview);
+
+    // A recipe that does not read is reported, and the film shown stays.
+    WriteText(dir.File("bad.srp"), flight_commands::BunchedFlight() + "[Film]\nspeed=fast\n");
+    testing::internal::CaptureStderr();
+    preview.Show(dir.File("bad.srp"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[Film] speed=fast: --speed needs"), std::string::npos);
+    EXPECT_EQ(shown.Count(), int(film.size()));
 }
 
 TEST(LivePreview, ScriptsSavedIntoTheFolderReachIt)
@@ -97,7 +141,7 @@ TEST(LivePreview, ScriptsSavedIntoTheFolderReachIt)
     QTimer::singleShot(60000, &loop, [&] { loop.quit(); });
     loop.exec();
     ASSERT_NE(preview.Window(), nullptr) << "no window within 60 s";
-    EXPECT_EQ(Title(preview), "flight.srp - frame 0 - terrain-host preview");
+    EXPECT_EQ(Title(preview).rfind("flight.srp - frame 0 - terrain-host preview - the film: 30 frames", 0), 0u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "flight/clearance.h"
 #include "flight/script_codec.h"
 #include "flight/script_frames.h"
+#include "flight/terrain_record.h"
 #include "flight_command_support.h"
 #include "host/dem/demo_terrain.h"
 #include "host/dem/terrain_loader.h"
@@ -666,8 +667,15 @@ TEST(FlightCommands, TemplateWritesAPanoramaOnThePlanView)
 
     run = RunHost({"template", "--type", "Flight", "--out", dir.File("f.srp")});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    // Its terrain recorded, as in every script a tool writes.
+    const THostTerrain served = MakeDemoTerrain(0);
+    char checksum[17];
+    std::snprintf(checksum, sizeof checksum, "%016llx",
+                  static_cast<unsigned long long>(ElevationChecksum(served.GridView())));
     EXPECT_EQ(ReadBytes(dir.File("f.srp")), "[Path Parameters]\nPathType=Flight\nControlPointCount=0\nHeight=500\n"
-                                            "MinHeight=0\nSpeed=Moderate\n");
+                                            "MinHeight=0\nSpeed=Moderate\n[Terrain]\nFile=demo\nCells=513x385\n"
+                                            "Bounds=0 0 15390 11550\nSpatialReference=\nChecksum=" +
+                                                std::string(checksum) + "\n");
 }
 
 TEST(FlightCommands, AnOutputThatIsAnInputIsRefused)

@@ -1,0 +1,117 @@
+// A script's film recipe as the defaults of retime, lift, check and export: read by the same rows as
+// the command line, overridden by it, and refused in one line, with nothing written, where it holds
+// what no command line could.
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "flight_command_support.h"
+#include "host_test_support.h"
+#include "support/test_files.h"
+
+namespace {
+
+using namespace flight_commands;
+
+std::string PathDataOf(const std::string& bytes)
+{
+    const size_t start = bytes.find("[Path Data]");
+    return bytes.substr(start, bytes.find("\n[", start) - start);
+}
+
+// The flight with a recipe of `entries` ("speed=100\n...").
+std::string WithRecipe(const std::string& entries)
+{
+    return BunchedFlight() + "[Film]\n" + entries;
+}
+
+TEST(FilmRecipe, RetimeAndLiftTakeTheRecipeAsTheirDefaultsAndTheCommandLineOverridesIt)
+{
+    TTempDir dir;
+    WriteText(dir.File("plain.srp"), BunchedFlight());
+    WriteText(dir.File("film.srp"), WithRecipe("Speed=400\nfps=24\nease=2\nterrain-follow=150\nmax-grade=0.4\n"
+                                               "colours=natural\n"));
+
+    // The recipe alone gives what its options give on the command line, key names in any case.
+    ASSERT_EQ(RunHost({"retime", dir.File("plain.srp"), "--speed", "400", "--fps", "24", "--ease", "2", "--out",
+                       dir.File("given.srp")})
+                  .ExitCode,
+              0);
+    THostRun run = RunHost({"retime", dir.File("film.srp"), "--out", dir.File("recipe.srp")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(Contains(run.Out, "at 24 a second")) << run.Out;
+    EXPECT_EQ(PathDataOf(ReadBytes(dir.File("recipe.srp"))), PathDataOf(ReadBytes(dir.File("given.srp"))));
+    ASSERT_EQ(RunHost({"lift", dir.File("given.srp"), "--terrain-follow", "150", "--max-grade", "0.4", "--out",
+                       dir.File("given-low.srp")})
+                  .ExitCode,
+              0);
+    run = RunHost({"lift", dir.File("recipe.srp"), "--out", dir.File("recipe-low.srp")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(PathDataOf(ReadBytes(dir.File("recipe-low.srp"))), PathDataOf(ReadBytes(dir.File("given-low.srp"))));
+
+    // Given on the command line, an option overrides the recipe's, and drops those it stands for:
+    // --duration the recipe's speed, --frames its whole timing, --min-clearance its following.
+    ASSERT_EQ(RunHost({"retime", dir.File("plain.srp"), "--duration", "20", "--fps", "24", "--ease", "2", "--out",
+                       dir.File("given.srp")})
+                  .ExitCode,
+              0);
+    run = RunHost({"retime", dir.File("film.srp"), "--duration", "20", "--out", dir.File("recipe.srp")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(PathDataOf(ReadBytes(dir.File("recipe.srp"))), PathDataOf(ReadBytes(dir.File("given.srp"))));
+    run = RunHost({"retime", dir.File("film.srp"), "--frames", "30", "--out", dir.File("counted.srp")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(Contains(run.Out, "30 frames at a step of")) << run.Out;
+    run = RunHost({"lift", dir.File("recipe.srp"), "--min-clearance", "50", "--out", dir.File("lifted.srp")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_FALSE(Contains(run.Out, "follows the terrain")) << run.Out;
+}
+
+// export takes the recipe's picture for a camera only: csv has no use for it and is not refused.
+TEST(FilmRecipe, ExportTakesTheRecipesPictureForACamera)
+{
+    TTempDir dir;
+    WriteText(dir.File("plain.srp"), BunchedFlight());
+    WriteText(dir.File("film.srp"), WithRecipe("fov=40\nsize=1920x800\nfps=24\n"));
+    THostRun given =
+        RunHost({"export", dir.File("plain.srp"), "--format", "chan", "--fov", "40", "--size", "1920x800"});
+    THostRun recipe = RunHost({"export", dir.File("film.srp"), "--format", "chan"});
+    ASSERT_EQ(recipe.ExitCode, 0) << recipe.Err;
+    EXPECT_EQ(recipe.Out, given.Out);
+    EXPECT_NE(recipe.Out, RunHost({"export", dir.File("plain.srp"), "--format", "chan"}).Out);
+    given = RunHost({"export", dir.File("plain.srp"), "--format", "csv", "--fps", "24"});
+    recipe = RunHost({"export", dir.File("film.srp"), "--format", "csv"});
+    ASSERT_EQ(recipe.ExitCode, 0) << recipe.Err;
+    EXPECT_EQ(recipe.Out, given.Out);
+}
+
+TEST(FilmRecipe, ABadRecipeIsOneLineAndNothingIsWritten)
+{
+    TTempDir dir;
+    ::mkfifo(dir.File("pipe.tif").c_str(), 0600);
+    const struct {
+        const char* Recipe;
+        const char* Says;
+    } cases[] = {
+        {"speed=100\nsped=4\n", "f.srp: [Film] sped=4: no such option of the recipe (see film --help)"},
+        {"out=elsewhere\n", "[Film] out=elsewhere: no such option of the recipe"},
+        {"speed=fast\n", "f.srp: [Film] speed=fast: --speed needs a number above 0 and at most 1000000, not 'fast'"},
+        {"speed=100\nfps=0\n", "[Film] fps=0: --fps needs a whole number from 1 to 1000, not '0'"},
+        {"speed=100\nkeep-cells=maybe\n", "[Film] keep-cells=maybe: --keep-cells takes yes or no"},
+        {"speed=100\nnodata=some\n", "[Film] nodata=some: --nodata needs fill-inside, fill or lowest, not 'some'"},
+        {"speed=100\nduration=5\n", "retime needs --speed M/S or --duration SECONDS, not both"},
+        {"speed=100\nterrain=missing.tif\n", "missing.tif: no such file"},
+        {"speed=100\nterrain=pipe.tif\n", "pipe.tif: not a regular file (a pipe, a device or a socket)"},
+        {"speed=100\nterrain=/dev/zero\n", "/dev/zero: not a regular file (a pipe, a device or a socket)"},
+    };
+    for (const auto& c : cases) {
+        WriteText(dir.File("f.srp"), WithRecipe(c.Recipe));
+        ExpectOneErrorLine(RunHost({"retime", dir.File("f.srp"), "--out", dir.File("new.srp")}), c.Says, c.Recipe);
+        EXPECT_FALSE(Exists(dir.File("new.srp"))) << c.Recipe;
+    }
+    // The terrain's path is the script's folder's.
+    WriteText(dir.File("f.srp"), WithRecipe("terrain=pipe.tif\n"));
+    ExpectOneErrorLine(RunHost({"check", dir.File("f.srp")}), dir.File("pipe.tif") + ": not a regular file", "check");
+}
+
+}  // namespace
