@@ -14,6 +14,7 @@
 #include "host/dem/gdal_terrain.h"
 #include "host/dem/georeference.h"
 #include "host/dem/raster_file.h"
+#include "host/dem/raster_warp.h"
 #include "host/kit/host_error.h"
 
 namespace {
@@ -102,12 +103,22 @@ using TDataset = std::unique_ptr<GDALDataset, TDatasetCloser>;
 // texture.
 class TSmallCache {
 public:
-    TSmallCache() : FBefore(GDALGetCacheMax64()) { GDALSetCacheMax64(std::min<GIntBig>(FBefore, 32 << 20)); }
+    TSmallCache() : FBefore(GDALGetCacheMax64()) { GDALSetCacheMax64(std::min<GIntBig>(FBefore, Small)); }
     ~TSmallCache() { GDALSetCacheMax64(FBefore); }
+    // Room for the whole of a warp's source (within the user's limit and MaxWarpCache): the warp reads
+    // the source's rows again for every chunk of the texture, and from a cache too small for them
+    // it decoded the file several times over, more than half of a drape's warp.
+    void HoldWarpSource(GDALDataset& source) const
+    {
+        const GIntBig bytes = GIntBig(source.GetRasterXSize()) * source.GetRasterYSize() * source.GetRasterCount();
+        GDALSetCacheMax64(std::min({FBefore, std::max<GIntBig>(Small, bytes + Small), MaxWarpCache}));
+    }
     TSmallCache(const TSmallCache&) = delete;
     TSmallCache& operator=(const TSmallCache&) = delete;
 
 private:
+    static constexpr GIntBig Small = GIntBig{32} << 20;
+    static constexpr GIntBig MaxWarpCache = GIntBig{512} << 20;
     GIntBig FBefore;
 };
 
@@ -308,8 +319,6 @@ void Warp(GDALDataset& source, GDALDataset& target, const TBandLayout& layout, i
           const std::string& sourceWkt, const THostTerrain& terrain, const std::string& path)
 {
     GDALWarpOptions* options = GDALCreateWarpOptions();
-    options->hSrcDS = &source;
-    options->hDstDS = &target;
     options->nBandCount = colourBands;
     options->panSrcBands = static_cast<int*>(CPLMalloc(sizeof(int) * size_t(colourBands)));
     options->panDstBands = static_cast<int*>(CPLMalloc(sizeof(int) * size_t(colourBands)));
@@ -325,15 +334,9 @@ void Warp(GDALDataset& source, GDALDataset& target, const TBandLayout& layout, i
     // when it is read unwarped; a per-dataset mask the warper takes of itself.
     if (options->nSrcAlphaBand == 0) SetSourceNoData(source, *options);
     options->eResampleAlg = layout.Palette ? GRA_NearestNeighbour : GRA_Bilinear;
-    options->pTransformerArg = GDALCreateGenImgProjTransformer(&source, sourceWkt.c_str(), &target,
-                                                               terrain.SpatialReferenceWkt.c_str(), FALSE, 0, 1);
-    options->pfnTransformer = GDALGenImgProjTransform;
-    GDALWarpOperation warp;
-    CPLErr result = options->pTransformerArg == nullptr ? CE_Failure : warp.Initialize(options);
-    if (result == CE_None) result = warp.ChunkAndWarpImage(0, 0, target.GetRasterXSize(), target.GetRasterYSize());
-    if (options->pTransformerArg != nullptr) GDALDestroyGenImgProjTransformer(options->pTransformerArg);
+    const bool warped = WarpInto(*options, source, sourceWkt, target, terrain.SpatialReferenceWkt);
     GDALDestroyWarpOptions(options);
-    if (result != CE_None) RefuseWarp(path);
+    if (!warped) RefuseWarp(path);
 }
 
 // The warped texels as colours: palette indices looked up, a grey band made grey, opaque texels
@@ -462,8 +465,7 @@ THostTerrain CoverOf(const THostTerrain& terrain, const THostTerrain* around)
 
 }  // namespace
 
-std::unique_ptr<TDrapeTexture> LoadDrape(const std::string& path, const THostTerrain& grid,
-                                         const THostTerrain* around)
+std::unique_ptr<TDrapeTexture> LoadDrape(const std::string& path, const THostTerrain& grid, const THostTerrain* around)
 {
     const THostTerrain terrain = CoverOf(grid, around);
     const TSmallCache cache;
@@ -487,6 +489,7 @@ std::unique_ptr<TDrapeTexture> LoadDrape(const std::string& path, const THostTer
     TMapExtent covered{};
     if (georeferenced && (!sameReference || (rotated && bothReferenced))) {
         file = WithinReadLimit(std::move(file), path);
+        cache.HoldWarpSource(file->Dataset());
         rgb = Warped(file->Dataset(), layout, sourceWkt, terrain, path, width, height, covered);
     } else {
         if (georeferenced && rotated) Refuse(path, "a rotated image needs a spatial reference to be laid");

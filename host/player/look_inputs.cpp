@@ -1,7 +1,7 @@
 #include "host/player/look_inputs.h"
 
-#include "host/player/colour_file.h"
 #include "host/dem/drape_loader.h"
+#include "host/player/colour_file.h"
 #include "host/player/surround_loader.h"
 
 TLookInputs::TLookInputs(const TPlayOptions& options, const THostTerrain& terrain)

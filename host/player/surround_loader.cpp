@@ -13,6 +13,7 @@
 #include "host/dem/gdal_terrain.h"
 #include "host/dem/georeference.h"
 #include "host/dem/raster_file.h"
+#include "host/dem/raster_warp.h"
 #include "host/dem/void_fill.h"
 #include "host/kit/host_error.h"
 
@@ -47,8 +48,6 @@ std::vector<float> Warp(GDALDataset& source, const std::string& sourceWkt, const
     target->GetRasterBand(1)->SetNoDataValue(std::numeric_limits<double>::quiet_NaN());
 
     GDALWarpOptions* options = GDALCreateWarpOptions();
-    options->hSrcDS = &source;
-    options->hDstDS = target.get();
     options->nBandCount = 1;
     options->panSrcBands = static_cast<int*>(CPLMalloc(sizeof(int)));
     options->panDstBands = static_cast<int*>(CPLMalloc(sizeof(int)));
@@ -63,16 +62,9 @@ std::vector<float> Warp(GDALDataset& source, const std::string& sourceWkt, const
     options->padfDstNoDataReal[0] = std::numeric_limits<double>::quiet_NaN();
     options->papszWarpOptions = CSLSetNameValue(options->papszWarpOptions, "INIT_DEST", "NO_DATA");
     options->eResampleAlg = GRA_Bilinear;
-    options->pTransformerArg =
-        GDALCreateGenImgProjTransformer(&source, sourceWkt.c_str(), target.get(), targetWkt.c_str(), FALSE, 0, 1);
-    options->pfnTransformer = GDALGenImgProjTransform;
-    GDALWarpOperation warp;
-    CPLErr result = options->pTransformerArg == nullptr ? CE_Failure : warp.Initialize(options);
-    if (result == CE_None) result = warp.ChunkAndWarpImage(0, 0, width, height);
-    if (options->pTransformerArg != nullptr) GDALDestroyGenImgProjTransformer(options->pTransformerArg);
+    const bool warped = WarpInto(*options, source, sourceWkt, *target, targetWkt);
     GDALDestroyWarpOptions(options);
-    if (result != CE_None)
-        Refuse(path, "cannot be warped into the terrain's spatial reference (" + LastGdalError() + ")");
+    if (!warped) Refuse(path, "cannot be warped into the terrain's spatial reference (" + LastGdalError() + ")");
     target.reset();
     return cells;
 }
