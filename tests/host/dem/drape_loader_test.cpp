@@ -213,6 +213,26 @@ TEST(DrapeLoader, WarpedImagesKeepTheirNoDataAndMasksTransparent)
     }
 }
 
+TEST(DrapeLoader, ItCoversTheLandAroundTheTerrainWhereItReaches)
+{
+    TTempDir dir;
+    // Red over 3 km square round the 1 km terrain, in its own spatial reference.
+    const double transform[6] = {499000, 10, 0, 5002000, 0, -10};
+    WriteImage(dir.File("wide.tif"), 300, 300, 3, Red, transform, 32632);
+    const THostTerrain terrain = UtmTerrain();
+    THostTerrain around;
+    around.WorldMinX = around.WorldMinZ = -2000;
+    around.WorldMaxX = around.WorldMaxZ = 3000;
+    TColour colour;
+    EXPECT_EQ(ColourAt(*LoadDrape(dir.File("wide.tif"), terrain), -500, 500, colour), 0)
+        << "without the land around, the texture ends with the grid";
+    const auto drape = LoadDrape(dir.File("wide.tif"), terrain, &around);
+    EXPECT_NEAR(ColourAt(*drape, -500, 500, colour), 1, 1e-9) << "west of the grid";
+    ExpectColour(colour, 200, 30, 20, "west of the grid");
+    EXPECT_NEAR(ColourAt(*drape, 500, 1500, colour), 1, 1e-9) << "south of the grid";
+    EXPECT_EQ(ColourAt(*drape, -1500, 500, colour), 0) << "beyond the image";
+}
+
 TEST(DrapeLoader, WithoutAGeoreferenceItIsStretchedOverTheGrid)
 {
     TTempDir dir;
