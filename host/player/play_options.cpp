@@ -85,7 +85,8 @@ template <typename TValue> struct TNamedChoice {
 
 const TNamedChoice<TGroundColours> ColoursChoices[] = {
     {"ramp", TGroundColours::Ramp, "the plan view's height ramp (default)"},
-    {"natural", TGroundColours::Natural, "vegetation low, rock on steep slopes, snow high, by elevation and slope"},
+    {"natural", TGroundColours::Natural,
+     "meadow, forest, dry grass, bare ground, rock and snow by the terrain's range, slope, aspect and curvature"},
     {"grey", TGroundColours::Grey, ""},
 };
 

@@ -23,29 +23,13 @@
 #include "deadline.h"
 #include "host/kit/host_error.h"
 #include "host_test_support.h"
+#include "utm_square_terrain.h"
 
 namespace {
 
-// A 1 km square terrain in UTM zone 32 N, east 500000 .. 501000 and north 5000000 .. 5001000, served
-// with its local origin at the north-west corner: world X 0 .. 1000 east, Z 0 .. 1000 south.
 THostTerrain UtmTerrain()
 {
-    THostTerrain terrain;
-    terrain.Width = 100;
-    terrain.Depth = 100;
-    terrain.WorldMinX = 0;
-    terrain.WorldMaxX = 1000;
-    terrain.WorldMinZ = 0;
-    terrain.WorldMaxZ = 1000;
-    terrain.OriginX = 500000;
-    terrain.OriginZ = -5001000;
-    OGRSpatialReference utm;
-    utm.importFromEPSG(32632);
-    char* wkt = nullptr;
-    utm.exportToWkt(&wkt);
-    terrain.SpatialReferenceWkt = wkt;
-    CPLFree(wkt);
-    return terrain;
+    return UtmSquareTerrain();
 }
 
 using TPainter = std::function<std::array<uint8_t, 4>(int column, int row)>;
@@ -138,13 +122,8 @@ TEST(DrapeLoader, InAnotherSpatialReferenceItIsWarpedOntoTheTerrain)
     TTempDir dir;
     const THostTerrain terrain = UtmTerrain();
     // The terrain's centre meridian and parallel in longitude and latitude.
-    OGRSpatialReference utm, geographic;
-    utm.importFromEPSG(32632);
-    geographic.importFromEPSG(4326);
-    geographic.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    std::unique_ptr<OGRCoordinateTransformation> toGeographic(OGRCreateCoordinateTransformation(&utm, &geographic));
-    double x = 500500, y = 5000500;
-    ASSERT_TRUE(toGeographic->Transform(1, &x, &y));
+    double x = 0, y = 0;
+    ASSERT_TRUE(UtmSquareCentreInDegrees(x, y));
     // 0.02 degrees each way, green west of the centre meridian and yellow east of it.
     const double transform[6] = {x - 0.02, 0.0002, 0, y + 0.02, 0, -0.0002};
     WriteImage(
@@ -167,13 +146,8 @@ TEST(DrapeLoader, InAnotherSpatialReferenceItIsWarpedOntoTheTerrain)
 // each band's no-data value, or by a mask.
 TEST(DrapeLoader, WarpedImagesKeepTheirNoDataAndMasksTransparent)
 {
-    OGRSpatialReference utm, geographic;
-    utm.importFromEPSG(32632);
-    geographic.importFromEPSG(4326);
-    geographic.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    std::unique_ptr<OGRCoordinateTransformation> toGeographic(OGRCreateCoordinateTransformation(&utm, &geographic));
-    double x = 500500, y = 5000500;
-    ASSERT_TRUE(toGeographic->Transform(1, &x, &y));
+    double x = 0, y = 0;
+    ASSERT_TRUE(UtmSquareCentreInDegrees(x, y));
     const double transform[6] = {x - 0.02, 0.0002, 0, y + 0.02, 0, -0.0002};
     // Black west of the centre meridian, green east of it.
     const TPainter paint = [](int column, int) {

@@ -5,44 +5,26 @@
 #include <cmath>
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
-#include <ogr_spatialref.h>
 
 #include "grid/ground.h"
 #include "host_test_support.h"
+#include "utm_square_terrain.h"
 
 namespace {
 
-// A 1 km square terrain in UTM zone 32 N, east 500000 .. 501000, north 5000000 .. 5001000, world X 0
-// .. 1000 east and Z 0 .. 1000 south, lowest at 100 m.
+// The UTM square, lowest at 100 m.
 THostTerrain UtmTerrain()
 {
-    THostTerrain terrain;
-    terrain.Width = 100;
-    terrain.Depth = 100;
-    terrain.WorldMaxX = 1000;
-    terrain.WorldMaxZ = 1000;
-    terrain.OriginX = 500000;
-    terrain.OriginZ = -5001000;
+    THostTerrain terrain = UtmSquareTerrain();
     terrain.MinElevation = 100;
     terrain.MaxElevation = 300;
-    OGRSpatialReference utm;
-    utm.importFromEPSG(32632);
-    char* wkt = nullptr;
-    utm.exportToWkt(&wkt);
-    terrain.SpatialReferenceWkt = wkt;
-    CPLFree(wkt);
     return terrain;
 }
 
 TEST(SurroundLoader, AGeographicRasterIsWarpedAroundTheTerrainAndScaledWithIt)
 {
-    OGRSpatialReference utm, geographic;
-    utm.importFromEPSG(32632);
-    geographic.importFromEPSG(4326);
-    geographic.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    std::unique_ptr<OGRCoordinateTransformation> toGeographic(OGRCreateCoordinateTransformation(&utm, &geographic));
-    double x = 500500, y = 5000500;
-    ASSERT_TRUE(toGeographic->Transform(1, &x, &y));
+    double x = 0, y = 0;
+    ASSERT_TRUE(UtmSquareCentreInDegrees(x, y));
     // 0.1 degrees each way (about 8 km by 11 km) in 0.002 degree cells: 300 m west of the terrain's
     // centre meridian, 900 m east of it.
     TTempDir dir;
