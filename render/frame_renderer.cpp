@@ -158,7 +158,12 @@ double TFrameRenderer::EdgeFade(const THeightField& field, const TVector3& origi
     // Only ground in the last stretch before the edge, as seen from the camera.
     const double share = far > 0 ? near / far : 1;
     if (share < EdgeFadeFrom) return 0;
-    const std::optional<double> edgeHeight = field.Ground().HeightAt(point.X + dx * toEdge, point.Z + dz * toEdge);
+    // The edge's ground, the point held on the grid against rounding.
+    const double edgeX = std::clamp(point.X + dx * toEdge, std::min(view.WorldMinX, view.WorldMaxX),
+                                    std::max(view.WorldMinX, view.WorldMaxX));
+    const double edgeZ = std::clamp(point.Z + dz * toEdge, std::min(view.WorldMinZ, view.WorldMaxZ),
+                                    std::max(view.WorldMinZ, view.WorldMaxZ));
+    const std::optional<double> edgeHeight = field.Ground().HeightAt(edgeX, edgeZ);
     if (!edgeHeight) return 0;
     // The angle in the view between the point and the grid's edge behind it: ground that lies close
     // to the edge's line takes the sky's colour, so that the line shows no step.
@@ -166,7 +171,7 @@ double TFrameRenderer::EdgeFade(const THeightField& field, const TVector3& origi
     const double pointAngle = std::atan2(point.Y - origin.Y - drop * near * near, near);
     const double edgeAngle = std::atan2(*edgeHeight - origin.Y - drop * far * far, far);
     const double t = std::clamp(1 - std::abs(edgeAngle - pointAngle) / EdgeFadeAngle, 0.0, 1.0);
-    const double nearEdge = std::clamp((share - EdgeFadeFrom) / EdgeFadeFrom, 0.0, 1.0);
+    const double nearEdge = std::clamp((share - EdgeFadeFrom) / (EdgeFadeFull - EdgeFadeFrom), 0.0, 1.0);
     return t * t * (3 - 2 * t) * nearEdge * nearEdge * (3 - 2 * nearEdge);
 }
 

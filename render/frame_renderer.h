@@ -84,11 +84,11 @@ private:
     // How much of the sky's colour ground at `point`, met by the ray from `origin` along `direction`,
     // takes for lying close to the line of `field`'s edge behind it in the view: 1 on that line, 0
     // at EdgeFadeAngle radians from it or in the first EdgeFadeFrom of the way to the edge (fully
-    // from twice that on).
+    // from EdgeFadeFull on).
     double EdgeFade(const THeightField& field, const TVector3& origin, const TVector3& direction,
                     const TVector3& point) const;
-    static constexpr double EdgeFadeAngle = 0.03;  // about 1.7 degrees
-    static constexpr double EdgeFadeFrom = 0.3;
+    static constexpr double EdgeFadeAngle = 0.02;  // about 1.1 degrees
+    static constexpr double EdgeFadeFrom = 0.6, EdgeFadeFull = 0.85;
     // The ground's colour at a hit, unlit: the palette's, under the drape where it covers it.
     TColour Albedo(const TGroundHit& hit, const TVector3& point, double footprint) const;
 

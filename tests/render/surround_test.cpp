@@ -94,7 +94,7 @@ TEST(Surround, WithoutOneTheGridsFarEdgeFadesIntoTheSky)
     const TFrameRenderer renderer(field, settings);
     // Looking north along the plain's centre from its south edge, the far edge 1000 m away, in a
     // frame of the usual size.
-    constexpr int Width = 640, Height = 360;
+    constexpr int Width = 1920, Height = 1080;
     const TPinholeCamera camera({500, 110, 1000}, {500, 100, 0}, Fov, Width, Height);
     const int column = Width / 2;
     // The lowest row that meets the sky, and the ground's colour there against the sky's just above.
