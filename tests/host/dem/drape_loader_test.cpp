@@ -395,6 +395,7 @@ TEST(DrapeLoader, PipesAndServersAreRefusedWithoutWaitingOnThem)
         {url, url + ": one of GDAL's virtual files"},
         {dir.File("pipe.tif"), "pipe.tif: not a regular file"},
         {dir.File("pipe.vrt"), "pipe.tif: not a regular file"},
+        {"/dev/zero", "/dev/zero: not a regular file"},
     };
     std::atomic<bool> closed{false};
     for (const auto& c : cases) {
