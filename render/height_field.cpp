@@ -325,8 +325,8 @@ void THeightField::Start(int32_t& level, int32_t& cu, int32_t& cv, const double 
 
 // Flattened: the walk's steps, descents and patch tests are small and run millions of times a frame,
 // and calls between them cost more than their work.
-[[gnu::flatten]] THeightField::TContact THeightField::Traverse(const double o[3], const double d[3], double maxDistance, double spread,
-                                              double from, double bend) const
+[[gnu::flatten]] THeightField::TContact THeightField::Traverse(const double o[3], const double d[3], double maxDistance,
+                                                               double spread, double from, double bend) const
 {
     TContact none;
     // A ray from infinity, or along a direction made of one, has no cell to start in.
