@@ -408,8 +408,8 @@ TVector3 THeightField::UnitNormal(double slopeU, double slopeV) const
     return {normal.X * scale, normal.Y * scale, normal.Z * scale};
 }
 
-TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction, double maxDistance, double spread,
-                              double from, double bend) const
+[[gnu::flatten]] TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction, double maxDistance,
+                                               double spread, double from, double bend) const
 {
     double o[3], d[3];
     ToGrid(origin, direction, FView, FCellX, FCellZ, o, d);
