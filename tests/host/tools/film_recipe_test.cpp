@@ -112,6 +112,21 @@ TEST(FilmRecipe, ABadRecipeIsOneLineAndNothingIsWritten)
     // The terrain's path is the script's folder's.
     WriteText(dir.File("f.srp"), WithRecipe("terrain=pipe.tif\n"));
     ExpectOneErrorLine(RunHost({"check", dir.File("f.srp")}), dir.File("pipe.tif") + ": not a regular file", "check");
+
+    // The scene's drape is refused before anything opens it, from the recipe or the command line; the
+    // timeout only ends a run that waits on the pipe.
+    WriteText(dir.File("f.srp"), WithRecipe("drape=pipe.tif\n"));
+    const auto exportScene = [&](std::vector<std::string> more) {
+        std::vector<std::string> arguments = {"export",         dir.File("f.srp"), "--format",          "blender",
+                                              "--with-terrain", "--out",           dir.File("scene.py")};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return RunHostless("timeout -k 5 60 " + HostCommandLine(arguments));
+    };
+    for (const std::vector<std::string>& more : {std::vector<std::string>{}, {"--drape", dir.File("pipe.tif")}}) {
+        ExpectOneErrorLine(exportScene(more), "pipe.tif: not a regular file (a pipe, a device or a socket)",
+                           "export's drape");
+        EXPECT_FALSE(Exists(dir.File("scene.py")));
+    }
 }
 
 }  // namespace
