@@ -41,6 +41,32 @@ std::string RecipeKey(const std::string& option)
     return option.rfind("--", 0) == 0 ? option.substr(2) : option;
 }
 
+std::string WithRecipePathsMoved(std::string_view bytes, const std::string& script, const std::string& moved)
+{
+    const TRecipeRules& rules = FilmRecipeRules();
+    const std::vector<TRecipeEntry> recipe = ReadFilmRecipe(bytes);
+    std::string text(bytes);
+    for (const std::string& option : rules.Paths) {
+        // The entry that stands is the last of its key, as RecipeValues reads it.
+        const auto standing = std::find_if(recipe.rbegin(), recipe.rend(), [&](const TRecipeEntry& entry) {
+            return RecipeOption(entry.Key) == option;
+        });
+        if (standing == recipe.rend() || standing->Value.empty()) continue;
+        if (option == "--terrain" && standing->Value == "demo") continue;
+        const std::string file = FromScriptFolder(standing->Value, script);
+        if (FromScriptFolder(standing->Value, moved) == file) continue;
+        const std::string value = ToScriptFolder(file, moved);
+        const bool repeated = std::count_if(recipe.begin(), recipe.end(), [&](const TRecipeEntry& entry) {
+                                  return RecipeOption(entry.Key) == option;
+                              }) > 1;
+        // A key given twice is written once, at the section's end, so that no earlier entry names the
+        // old place.
+        if (repeated) text = WithFilmRecipe(text, {}, {standing->Key});
+        text = WithFilmRecipe(text, {{standing->Key, value}}, {});
+    }
+    return text;
+}
+
 std::vector<TGivenValue> RecipeValues(const std::vector<TRecipeEntry>& recipe, const std::string& script,
                                       const TFlagTest& isFlag)
 {

@@ -85,6 +85,50 @@ TEST(FilmRecipe, ExportTakesTheRecipesPictureForACamera)
     EXPECT_EQ(recipe.Out, given.Out);
 }
 
+// The recipe's paths are the script's folder's: a script that retime and lift write into another
+// folder names the same terrain and drape from there.
+TEST(FilmRecipe, AScriptWrittenIntoAnotherFolderNamesTheRecipesFilesFromThere)
+{
+    TTempDir dir;
+    for (const char* folder : {"film", "film/maps", "dem", "out", "out/deeper"})
+        ASSERT_EQ(::mkdir(dir.File(folder).c_str(), 0755), 0) << folder;
+    WriteRaster(dir.File("dem/hills.tif"), "GTiff", SmallUtmRaster());
+    WriteText(dir.File("film/maps/ortho.png"), "");
+    WriteText(dir.File("film/flight.srp"),
+              WithRecipe("Terrain=../dem/hills.tif\nspeed=400\ndrape=maps/ortho.png\nterrain-follow=100\n"));
+    const auto shown = [](const std::string& script) {
+        const THostRun run = RunHost({"film", script, "--show"});
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        std::string values;
+        for (const char* key : {"terrain=", "drape="}) {
+            const size_t at = run.Out.find(key);
+            values += at == std::string::npos ? "" : run.Out.substr(at, run.Out.find(' ', at) - at) + "\n";
+        }
+        return values;
+    };
+    const std::string original = shown(dir.File("film/flight.srp"));
+    ASSERT_TRUE(Contains(original, "terrain=" + dir.File("dem/hills.tif"))) << original;
+
+    THostRun run = RunHost({"retime", dir.File("film/flight.srp"), "--out", dir.File("out/timed.srp")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(shown(dir.File("out/timed.srp")), original);
+    const std::string timed = ReadBytes(dir.File("out/timed.srp"));
+    EXPECT_TRUE(Contains(timed, "Terrain=../dem/hills.tif\n")) << timed;
+    EXPECT_TRUE(Contains(timed, "drape=../film/maps/ortho.png\n")) << timed;
+    run = RunHost({"lift", dir.File("out/timed.srp"), "--out", dir.File("out/deeper/low.srp")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(shown(dir.File("out/deeper/low.srp")), original);
+    // Into the script's own folder, the recipe stays byte for byte.
+    run = RunHost({"lift", dir.File("out/timed.srp"), "--out", dir.File("out/low.srp")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::string low = ReadBytes(dir.File("out/low.srp"));
+    const auto recipeOf = [](const std::string& bytes) {
+        const size_t start = bytes.find("[Film]");
+        return bytes.substr(start, bytes.find("\n[", start) - start);
+    };
+    EXPECT_EQ(recipeOf(low), recipeOf(timed));
+}
+
 TEST(FilmRecipe, ABadRecipeIsOneLineAndNothingIsWritten)
 {
     TTempDir dir;
