@@ -1,6 +1,8 @@
 #include "host/commands.h"
 
+#include "host/player/farm_command.h"
 #include "host/player/film_command.h"
+#include "host/player/join_command.h"
 #include "host/player/play_command.h"
 #include "host/tools/check_command.h"
 #include "host/tools/export_command.h"
@@ -19,6 +21,9 @@ const std::vector<TCommand>& Commands()
         {"play", "a script's frames rendered: PNG frames, contact sheet, depth, video, or a player window",
          RunPlayCommand},
         {"film", "the film of a script in one run: retimed, lifted and played as its recipe says", RunFilmCommand},
+        {"farm", "a film split into parts, and the Slurm job array or GNU parallel commands that render them",
+         RunFarmCommand},
+        {"join", "a farm's parts checked and joined into one film and one contact sheet", RunJoinCommand},
     };
     return commands;
 }

@@ -14,7 +14,7 @@ constexpr unsigned MaxThreads = 16;
 unsigned ThreadsForCells(int64_t cells)
 {
     const auto wanted = static_cast<unsigned>(std::clamp<int64_t>(cells / CellsPerThread, 0, MaxThreads));
-    return std::max(1u, std::min(wanted, std::thread::hardware_concurrency()));
+    return std::max(1u, std::min(wanted, GrantedThreads()));
 }
 
 void ShareRows(int rows, int rowsPerChunk, unsigned threads, const std::function<void(int, int)>& work)

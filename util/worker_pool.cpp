@@ -2,12 +2,29 @@
 
 #include <algorithm>
 #include <exception>
+#include <sched.h>
 
 #include "util/alloc_seam.h"
 
-TWorkerPool::TWorkerPool(unsigned threads)
-    : FMost(threads > 0 ? threads : std::max(1u, std::thread::hardware_concurrency()))
-{}
+namespace {
+std::atomic<unsigned> ThreadLimit{0};
+}  // namespace
+
+void LimitThreads(unsigned threads)
+{
+    ThreadLimit = threads;
+}
+
+unsigned GrantedThreads()
+{
+    if (const unsigned limit = ThreadLimit; limit > 0) return limit;
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (::sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(1, CPU_COUNT(&cores));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+TWorkerPool::TWorkerPool(unsigned threads) : FMost(threads > 0 ? threads : GrantedThreads()) {}
 
 TWorkerPool::~TWorkerPool()
 {

@@ -15,9 +15,18 @@
 #include <thread>
 #include <vector>
 
+// The threads a job may have, the calling one included: as many as LimitThreads said, else one for
+// each core the process may run on, its CPU affinity as a scheduler (Slurm, taskset, a container)
+// hands it, which std::thread::hardware_concurrency ignores; at least 1.
+unsigned GrantedThreads();
+// Holds the jobs of every pool made afterwards, and the shared rows, to `threads` threads (play's
+// --threads); 0: one a core again.
+void LimitThreads(unsigned threads);
+
 class TWorkerPool {
 public:
-    // At most `threads` threads to a job, the calling one included; 0: one for each core.
+    // At most `threads` threads to a job, the calling one included; 0: one for each core the process
+    // may run on (GrantedThreads).
     explicit TWorkerPool(unsigned threads = 0);
     ~TWorkerPool();
     TWorkerPool(const TWorkerPool&) = delete;

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "host/dem/gdal_setup.h"
+#include "host/dem/gdal_terrain.h"
 #include "host/dem/georeference.h"
-#include "host/dem/input_file.h"
+#include "host/dem/raster_file.h"
 #include "host/kit/host_error.h"
 
 namespace {
@@ -21,10 +22,75 @@ namespace {
 constexpr int MaxTextureSide = 16384;
 // Rows of the mask read at a time, so that it costs a strip, not a byte a texel.
 constexpr int MaskStrip = 256;
+// The most pixels of the image read for a drape: a larger part of it is read from an overview, or
+// refused.
+constexpr int64_t MaxDrapeReadPixels = int64_t{1} << 30;
 
 [[noreturn]] void Refuse(const std::string& path, const std::string& why)
 {
     throw THostError("--drape " + path + ": " + why);
+}
+
+// Runs `step`, a check of the host's on the drape, with its refusal named as the drape's.
+template <typename TStep> auto AsDrape(const std::string& path, TStep&& step)
+{
+    try {
+        return step();
+    } catch (const THostError& error) {
+        const std::string message = error.what();
+        if (message.compare(0, path.size() + 2, path + ": ") == 0) throw THostError("--drape " + message);
+        Refuse(path, message);
+    }
+}
+
+std::string TooManyPixels(int64_t width, int64_t height)
+{
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels are too many to read (at most " +
+           std::to_string(MaxDrapeReadPixels) + ") and it has no overview that small; give it overviews (gdaladdo)";
+}
+
+// Refuses a window of `across` x `down` pixels of `band` read into `texelsAcross` x `texelsDown` texels
+// when GDAL would read more than MaxDrapeReadPixels for it: GDAL reads a smaller window from the
+// coarsest overview that is still at least as fine as the texels, so one such overview within the
+// limit bounds what it reads.
+void CheckReadable(GDALRasterBand& band, double across, double down, int texelsAcross, int texelsDown,
+                   const std::string& path)
+{
+    if (across * down <= double(MaxDrapeReadPixels)) return;
+    const double needed = std::min(across / texelsAcross, down / texelsDown);  // pixels a texel at least
+    for (int i = 0; i < band.GetOverviewCount(); ++i) {
+        GDALRasterBand* overview = band.GetOverview(i);
+        if (overview == nullptr || overview->GetXSize() < 1 || overview->GetYSize() < 1) continue;
+        const double factor = double(band.GetXSize()) / overview->GetXSize();
+        if (factor <= needed && (across / factor) * (down / factor) <= double(MaxDrapeReadPixels)) return;
+    }
+    Refuse(path, "its window of " + TooManyPixels(std::llround(across), std::llround(down)));
+}
+
+// The drape's file opened as a terrain is (raster_file.h), at `overviewLevel` (-1 for the image itself).
+std::unique_ptr<TRasterFile> OpenDrape(const std::string& path, int overviewLevel = -1)
+{
+    return AsDrape(path, [&] { return std::make_unique<TRasterFile>(path, overviewLevel); });
+}
+
+// For warping the whole image: the image itself when it is within MaxDrapeReadPixels, otherwise its
+// largest overview that is.
+std::unique_ptr<TRasterFile> WithinReadLimit(std::unique_ptr<TRasterFile> file, const std::string& path)
+{
+    GDALDataset& dataset = file->Dataset();
+    const int64_t width = dataset.GetRasterXSize(), height = dataset.GetRasterYSize();
+    if (width * height <= MaxDrapeReadPixels) return file;
+    GDALRasterBand* band = dataset.GetRasterBand(1);
+    int best = -1;
+    int64_t bestPixels = 0;
+    for (int i = 0; i < band->GetOverviewCount(); ++i) {
+        GDALRasterBand* overview = band->GetOverview(i);
+        if (overview == nullptr) continue;
+        const int64_t pixels = int64_t(overview->GetXSize()) * overview->GetYSize();
+        if (pixels <= MaxDrapeReadPixels && pixels > bestPixels) best = i, bestPixels = pixels;
+    }
+    if (best < 0) Refuse(path, "its " + TooManyPixels(width, height));
+    return OpenDrape(path, best);
 }
 
 struct TDatasetCloser {
@@ -105,9 +171,10 @@ void ReadColours(GDALDataset& dataset, const TBandLayout& layout, const double w
     const auto x = int(std::floor(window[0])), y = int(std::floor(window[1]));
     const int w = std::max(1, std::min(dataset.GetRasterXSize() - x, int(std::ceil(window[0] + window[2])) - x));
     const int h = std::max(1, std::min(dataset.GetRasterYSize() - y, int(std::ceil(window[1] + window[3])) - y));
+    CPLErrorReset();
     if (dataset.RasterIO(GF_Read, x, y, w, h, start, texels[2], texels[3], GDT_Byte, bands, map, 3, GSpacing(3) * width,
                          1, &extra) != CE_None)
-        Refuse(path, "cannot read its pixels (" + LastGdalError() + ")");
+        Refuse(path, "cannot read its pixels (" + ReadFailure(dataset) + ")");
 }
 
 // Opaque texels are marked covered, transparent ones cleared; palette indices become colours.
@@ -171,10 +238,10 @@ bool AnyCovered(const std::vector<uint8_t>& rgb)
     Refuse(path, "cannot be warped into the terrain's spatial reference (" + LastGdalError() + ")");
 }
 
-// The texture's size for the drape warped over the terrain's extent: GDAL's suggested cells of the
-// drape in the terrain's spatial reference, fitted within the texture's limits.
-void WarpedSize(GDALDataset& source, const std::string& sourceWkt, const THostTerrain& terrain, const std::string& path,
-                int& width, int& height)
+// The part of the terrain's extent the drape covers once warped, and the texture's size for it: GDAL's
+// suggested cells of the drape in the terrain's spatial reference, fitted within the texture's limits.
+TMapExtent WarpedSize(GDALDataset& source, const std::string& sourceWkt, const THostTerrain& terrain,
+                      const std::string& path, int& width, int& height)
 {
     void* suggest = GDALCreateGenImgProjTransformer(&source, sourceWkt.c_str(), nullptr,
                                                     terrain.SpatialReferenceWkt.c_str(), FALSE, 0, 1);
@@ -185,15 +252,20 @@ void WarpedSize(GDALDataset& source, const std::string& sourceWkt, const THostTe
                                                &suggestedHeight);
     GDALDestroyGenImgProjTransformer(suggest);
     if (fit != CE_None) RefuseWarp(path);
-    const TMapExtent extent = MapExtentOf(terrain);
+    const TMapExtent whole = MapExtentOf(terrain);
+    const TMapExtent extent{
+        std::max(whole.West, suggested[0]), std::min(whole.East, suggested[0] + suggestedWidth * suggested[1]),
+        std::min(whole.North, suggested[3]), std::max(whole.South, suggested[3] + suggestedHeight * suggested[5])};
+    if (!(extent.East > extent.West && extent.North > extent.South)) Refuse(path, "does not overlap the terrain");
     FitSize(std::abs(extent.East - extent.West) / std::abs(suggested[1]),
             std::abs(extent.North - extent.South) / std::abs(suggested[5]), width, height);
+    return extent;
 }
 
-// A dataset in memory over the terrain's extent, in its spatial reference, whose bands are the
-// colour channels of `rgb` (interleaved, width x height) and then `alpha`.
+// A dataset in memory over `extent`, in the terrain's spatial reference, whose bands are the colour
+// channels of `rgb` (interleaved, width x height) and then `alpha`.
 TDataset WarpTarget(std::vector<uint8_t>& rgb, std::vector<uint8_t>& alpha, int colourBands, int width, int height,
-                    const THostTerrain& terrain)
+                    const TMapExtent& extent, const THostTerrain& terrain)
 {
     GDALDriver* memory = GetGDALDriverManager()->GetDriverByName("MEM");
     TDataset target(memory->Create("", width, height, 0, GDT_Byte, nullptr));
@@ -208,7 +280,6 @@ TDataset WarpTarget(std::vector<uint8_t>& rgb, std::vector<uint8_t>& alpha, int 
         target->AddBand(GDT_Byte, options);
         if (isAlpha) target->GetRasterBand(band + 1)->SetColorInterpretation(GCI_AlphaBand);
     }
-    const TMapExtent extent = MapExtentOf(terrain);
     double transform[6] = {extent.West, (extent.East - extent.West) / width,   0, extent.North,
                            0,           (extent.South - extent.North) / height};
     target->SetGeoTransform(transform);
@@ -269,26 +340,30 @@ void ColourWarped(std::vector<uint8_t>& rgb, const std::vector<uint8_t>& alpha, 
     }
 }
 
-// Warps the drape into a texture over the terrain's extent in the terrain's spatial reference.
+// Warps the drape into a texture in the terrain's spatial reference over the part of the terrain's
+// extent it covers (`covered`).
 std::vector<uint8_t> Warped(GDALDataset& source, const TBandLayout& layout, const std::string& sourceWkt,
-                            const THostTerrain& terrain, const std::string& path, int& width, int& height)
+                            const THostTerrain& terrain, const std::string& path, int& width, int& height,
+                            TMapExtent& covered)
 {
-    WarpedSize(source, sourceWkt, terrain, path, width, height);
+    covered = WarpedSize(source, sourceWkt, terrain, path, width, height);
     std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3, 0);
     std::vector<uint8_t> alpha(size_t(width) * size_t(height), 0);
     const int colourBands = layout.Palette ? 1 : layout.ColourBands;
-    TDataset target = WarpTarget(rgb, alpha, colourBands, width, height, terrain);
+    TDataset target = WarpTarget(rgb, alpha, colourBands, width, height, covered, terrain);
     Warp(source, *target, layout, colourBands, sourceWkt, terrain, path);
     target.reset();
     ColourWarped(rgb, alpha, layout, colourBands, source.GetRasterBand(1)->GetColorTable());
     return rgb;
 }
 
-// The source window of a north-up drape in the terrain's spatial reference over the terrain, and the
-// texels of a width x height texture (its size chosen here) it fills: {left, top, columns, rows}.
+// The source window of a north-up drape in the terrain's spatial reference over the terrain, {left,
+// top, columns, rows}, and the texels of the width x height texture (its size chosen here) it fills:
+// only the ground the image covers, at most a texel a pixel.
 struct TDrapeWindow {
     double Source[4] = {0, 0, 0, 0};
     int Texels[4] = {0, 0, 0, 0};
+    TMapExtent Covered{};  // the texture's extent
 };
 TDrapeWindow WindowOverTerrain(const double transform[6], int sourceWidth, int sourceHeight,
                                const THostTerrain& terrain, const std::string& path, int& width, int& height)
@@ -298,57 +373,45 @@ TDrapeWindow WindowOverTerrain(const double transform[6], int sourceWidth, int s
     const double right = (extent.East - transform[0]) / transform[1];
     const double top = (extent.North - transform[3]) / transform[5];
     const double bottom = (extent.South - transform[3]) / transform[5];
-    FitSize(std::abs(right - left), std::abs(bottom - top), width, height);
     // Texels run west to east and north to south like the terrain.
     const double x0 = std::max(0.0, std::min(left, right)), x1 = std::min(double(sourceWidth), std::max(left, right));
     const double y0 = std::max(0.0, std::min(top, bottom)), y1 = std::min(double(sourceHeight), std::max(top, bottom));
     if (!(x1 > x0 && y1 > y0)) Refuse(path, "does not overlap the terrain");
     if ((right < left) != (transform[1] < 0) || (bottom < top) != (transform[5] > 0))
         Refuse(path, "an image that is not north up needs a spatial reference to be laid");
-    const double perX = width / std::abs(right - left), perY = height / std::abs(bottom - top);
+    FitSize(x1 - x0, y1 - y0, width, height);
     TDrapeWindow window;
-    window.Texels[0] = std::clamp(int(std::lround((x0 - std::min(left, right)) * perX)), 0, width - 1);
-    window.Texels[1] = std::clamp(int(std::lround((y0 - std::min(top, bottom)) * perY)), 0, height - 1);
-    window.Texels[2] = std::clamp(int(std::lround((x1 - x0) * perX)), 1, width - window.Texels[0]);
-    window.Texels[3] = std::clamp(int(std::lround((y1 - y0) * perY)), 1, height - window.Texels[1]);
+    window.Texels[2] = width, window.Texels[3] = height;
     window.Source[0] = x0, window.Source[1] = y0, window.Source[2] = x1 - x0, window.Source[3] = y1 - y0;
+    window.Covered = {transform[0] + x0 * transform[1], transform[0] + x1 * transform[1],
+                      transform[3] + y0 * transform[5], transform[3] + y1 * transform[5]};
     return window;
 }
 
-// The drape read as it lies: over the terrain's extent when it is georeferenced (north up, in the
-// terrain's spatial reference), else the whole image stretched over the terrain.
+// The drape read as it lies: over the part of the terrain's extent it covers (`covered`) when it is
+// georeferenced (north up, in the terrain's spatial reference), else the whole image stretched over
+// the terrain (`covered` left as it is).
 std::vector<uint8_t> Unwarped(GDALDataset& dataset, const TBandLayout& layout, const double transform[6],
                               bool georeferenced, const THostTerrain& terrain, const std::string& path, int& width,
-                              int& height)
+                              int& height, TMapExtent& covered)
 {
     const int sourceWidth = dataset.GetRasterXSize(), sourceHeight = dataset.GetRasterYSize();
     TDrapeWindow window;
     if (georeferenced) {
         window = WindowOverTerrain(transform, sourceWidth, sourceHeight, terrain, path, width, height);
+        covered = window.Covered;
     } else {
         FitSize(sourceWidth, sourceHeight, width, height);
         window.Source[2] = double(sourceWidth), window.Source[3] = double(sourceHeight);
         window.Texels[2] = width, window.Texels[3] = height;
     }
+    GDALRasterBand* first = dataset.GetRasterBand(layout.Colour[0]);
+    CheckReadable(*first, window.Source[2], window.Source[3], width, height, path);
     std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3, 0);
     ReadColours(dataset, layout, window.Source, rgb.data(), width, window.Texels, path);
-    GDALRasterBand* first = dataset.GetRasterBand(layout.Colour[0]);
     ApplyMask(*first->GetMaskBand(), layout, first->GetColorTable(), window.Source, rgb.data(), width, window.Texels,
               path);
     return rgb;
-}
-
-// The spatial reference of a dataset as WKT; empty when it has none.
-std::string SpatialReferenceWktOf(GDALDataset& dataset)
-{
-    std::string text;
-    if (const OGRSpatialReference* srs = dataset.GetSpatialRef(); srs != nullptr) {
-        char* wkt = nullptr;
-        srs->exportToWkt(&wkt);
-        text = wkt != nullptr ? wkt : "";
-        CPLFree(wkt);
-    }
-    return text;
 }
 
 bool SameReference(const std::string& wkt, const std::string& otherWkt)
@@ -363,21 +426,16 @@ bool SameReference(const std::string& wkt, const std::string& otherWkt)
 
 std::unique_ptr<TDrapeTexture> LoadDrape(const std::string& path, const THostTerrain& terrain)
 {
-    // The terrain's own checks: a missing file is said to be missing, and a pipe or a device is refused
-    // rather than waited on, by GDAL's file system as well.
-    RegisterGdal();
-    const TInputCheck input = InspectInputFile(path);
-    if (input.Kind != TInputCheck::Regular) Refuse(path, input.Reason);
-    CPLSetErrorHandler(CPLQuietErrorHandler);
-    CPLErrorReset();
     const TSmallCache cache;
-    TDataset dataset(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
-    if (!dataset) Refuse(path, "not an image GDAL can read (" + LastGdalError() + ")");
-    const TBandLayout layout = LayoutOf(*dataset, path);
+    std::unique_ptr<TRasterFile> file = OpenDrape(path);
+    GDALDataset& dataset = file->Dataset();
+    const TBandLayout layout = LayoutOf(dataset, path);
 
-    double transform[6] = {0, 1, 0, 0, 0, 1};
-    const bool georeferenced = dataset->GetGeoTransform(transform) == CE_None;
-    const std::string sourceWkt = SpatialReferenceWktOf(*dataset);
+    const TRasterGeoreference georeference = GeoreferenceOf(dataset);
+    AsDrape(path, [&] { CheckGeoreference(georeference, dataset.GetRasterXSize(), dataset.GetRasterYSize(), path); });
+    const bool georeferenced = georeference.Units != TRasterGeoreference::TUnits::None;
+    const double* transform = georeference.Transform.data();
+    const std::string& sourceWkt = georeference.SpatialReferenceWkt;
     const bool bothReferenced = !sourceWkt.empty() && !terrain.SpatialReferenceWkt.empty();
     const bool sameReference =
         !georeferenced || !bothReferenced || SameReference(sourceWkt, terrain.SpatialReferenceWkt);
@@ -385,14 +443,21 @@ std::unique_ptr<TDrapeTexture> LoadDrape(const std::string& path, const THostTer
 
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;
-    // World bounds of the texture.
-    double minX = terrain.WorldMinX, maxX = terrain.WorldMaxX, minZ = terrain.WorldMinZ, maxZ = terrain.WorldMaxZ;
+    // The texture's extent, for a georeferenced drape: the part of the terrain's it covers.
+    TMapExtent covered{};
     if (georeferenced && (!sameReference || (rotated && bothReferenced))) {
-        rgb = Warped(*dataset, layout, sourceWkt, terrain, path, width, height);
+        file = WithinReadLimit(std::move(file), path);
+        rgb = Warped(file->Dataset(), layout, sourceWkt, terrain, path, width, height, covered);
     } else {
         if (georeferenced && rotated) Refuse(path, "a rotated image needs a spatial reference to be laid");
-        rgb = Unwarped(*dataset, layout, transform, georeferenced, terrain, path, width, height);
+        rgb = Unwarped(dataset, layout, transform, georeferenced, terrain, path, width, height, covered);
     }
     if (!AnyCovered(rgb)) Refuse(path, "does not overlap the terrain");
-    return std::make_unique<TDrapeTexture>(width, height, std::move(rgb), minX, maxX, minZ, maxZ);
+    if (!georeferenced)
+        return std::make_unique<TDrapeTexture>(width, height, std::move(rgb), terrain.WorldMinX, terrain.WorldMaxX,
+                                               terrain.WorldMinZ, terrain.WorldMaxZ);
+    const TWorldPoint northWest = MapToWorld(terrain, {covered.West, covered.North});
+    const TWorldPoint southEast = MapToWorld(terrain, {covered.East, covered.South});
+    return std::make_unique<TDrapeTexture>(width, height, std::move(rgb), northWest.X, southEast.X, northWest.Z,
+                                           southEast.Z);
 }

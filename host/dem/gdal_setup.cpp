@@ -8,47 +8,9 @@
 #include <gdal_priv.h>
 #include <set>
 
-#include "host/dem/input_file.h"
+#include "host/dem/checked_file_system.h"
 
 namespace {
-
-// GDAL's default file system, with every file checked before it is opened: a pipe, a device or a file
-// of the kernel's is refused with a message GDAL passes on; anything else goes to GDAL's own handler.
-class TRegularFilesOnly final : public VSIFilesystemHandler {
-public:
-    explicit TRegularFilesOnly(VSIFilesystemHandler* inner) : FInner(inner) {}
-    ~TRegularFilesOnly() override { delete FInner; }
-
-    VSIVirtualHandle* Open(const char* name, const char* access, bool setError, CSLConstList options) override
-    {
-        const TInputCheck check = InspectInputFile(name);
-        if (check.Kind == TInputCheck::Special || check.Kind == TInputCheck::Kernel) {
-            CPLError(CE_Failure, CPLE_OpenFailed, "%s: %s", name, check.Reason.c_str());
-            errno = EACCES;
-            return nullptr;
-        }
-        return FInner->Open(name, access, setError, options);
-    }
-    int Stat(const char* name, VSIStatBufL* info, int flags) override { return FInner->Stat(name, info, flags); }
-    int Unlink(const char* name) override { return FInner->Unlink(name); }
-    int Mkdir(const char* name, long mode) override { return FInner->Mkdir(name, mode); }
-    int Rmdir(const char* name) override { return FInner->Rmdir(name); }
-    char** ReadDir(const char* name) override { return FInner->ReadDir(name); }
-    char** ReadDirEx(const char* name, int most) override { return FInner->ReadDirEx(name, most); }
-    char** SiblingFiles(const char* name) override { return FInner->SiblingFiles(name); }
-    int Rename(const char* from, const char* to) override { return FInner->Rename(from, to); }
-    int IsCaseSensitive(const char* name) override { return FInner->IsCaseSensitive(name); }
-    GIntBig GetDiskFreeSpace(const char* name) override { return FInner->GetDiskFreeSpace(name); }
-    int SupportsSparseFiles(const char* name) override { return FInner->SupportsSparseFiles(name); }
-    VSIDIR* OpenDir(const char* name, int depth, const char* const* options) override
-    {
-        return FInner->OpenDir(name, depth, options);
-    }
-    bool IsLocal(const char* name) override { return FInner->IsLocal(name); }
-
-private:
-    VSIFilesystemHandler* FInner;
-};
 
 // A file system of GDAL's that the host never reads: every file is refused, none exists. It holds the
 // handler it replaces, which GDAL would otherwise have freed at exit.
@@ -92,23 +54,37 @@ bool IsLocalFileSystem(const std::string& prefix)
     return local.count(prefix) > 0;
 }
 
-// Drivers whose datasets are web services: a small file that describes one would have GDAL fetch
-// from the network as it reads.
-void DeregisterWebServiceDrivers()
+// The formats the host reads: elevation rasters, the images a drape is made of, VRTs over them and
+// GDAL's rasters in memory (which no file names: only the host makes them). Every other driver goes:
+// the formats of raw bytes described by a header beside them (ESRI .hdr, ENVI, ...) would serve any
+// file as pixels, others read through their own libraries, past the checked file system, or fetch
+// from web services.
+const char* const ReadFormats[] = {
+    "GTiff", "VRT",   "MEM", "HFA",  "SRTMHGT", "AAIGrid", "GRASSASCIIGrid", "DTED",        "USGSDEM", "XYZ", "GSAG",
+    "GSBG",  "GS7BG", "PNG", "JPEG", "GIF",     "BMP",     "WEBP",           "JP2OpenJPEG", nullptr,
+};
+
+bool IsReadFormat(const std::string& name)
+{
+    for (const char* const* format = ReadFormats; *format != nullptr; ++format)
+        if (name == *format) return true;
+    return false;
+}
+
+void KeepOnlyReadFormats()
 {
     GDALDriverManager* drivers = GetGDALDriverManager();
-    for (const char* name : {"WMS", "WMTS", "WCS", "HTTP", "PLMOSAIC", "EEDAI", "DAAS", "OGCAPI", "STACTA", "STACIT",
-                             "NGW", "PostGISRaster"}) {
-        if (GDALDriver* driver = drivers->GetDriverByName(name)) {
-            drivers->DeregisterDriver(driver);
-            delete driver;
-        }
+    for (int i = drivers->GetDriverCount() - 1; i >= 0; --i) {
+        GDALDriver* driver = drivers->GetDriver(i);
+        if (IsReadFormat(driver->GetDescription())) continue;
+        drivers->DeregisterDriver(driver);
+        delete driver;
     }
 }
 
 void RestrictFileSystems()
 {
-    VSIFileManager::InstallHandler("", new TRegularFilesOnly(VSIFileManager::GetHandler("")));
+    VSIFileManager::InstallHandler("", CheckedFileSystem(VSIFileManager::GetHandler("")));
     char** prefixes = VSIFileManager::GetPrefixes();
     for (char** prefix = prefixes; prefix != nullptr && *prefix != nullptr; ++prefix)
         if (!IsLocalFileSystem(*prefix))
@@ -133,7 +109,7 @@ void RegisterGdal()
         CPLSetConfigOption("GDAL_HTTP_TIMEOUT", "10");
         CPLSetConfigOption("GDAL_HTTP_CONNECTTIMEOUT", "5");
         CPLHTTPSetFetchCallback(RefuseRequest, nullptr);
-        DeregisterWebServiceDrivers();
+        KeepOnlyReadFormats();
         RestrictFileSystems();
         return true;
     }();
@@ -143,5 +119,18 @@ void RegisterGdal()
 std::string LastGdalError()
 {
     const char* text = CPLGetLastErrorMsg();
-    return text != nullptr && *text != '\0' ? text : "no reason given";
+    // GDAL's messages may hold line breaks of their own (or end in one); ours are one line.
+    std::string reason;
+    for (const char* c = text; c != nullptr && *c != '\0'; ++c)
+        if (static_cast<unsigned char>(*c) >= ' ')
+            reason += *c;
+        else if (!reason.empty() && reason.back() != ' ')
+            reason += ' ';
+    while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+    return reason.empty() ? "no reason given" : reason;
+}
+
+const char* const* ReadFormatDrivers()
+{
+    return ReadFormats;
 }

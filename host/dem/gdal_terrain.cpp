@@ -11,6 +11,7 @@
 
 #include "host/dem/float_scan.h"
 #include "host/dem/gdal_setup.h"
+#include "host/dem/raster_file.h"
 #include "host/dem/square_cells.h"
 #include "host/kit/host_error.h"
 
@@ -47,7 +48,8 @@ void ReadBandRows(GDALRasterBand& band, int width, int height, const TBandFormat
     const int fileFirst = format.Orientation.FlipRows ? height - first - count : first;
     if (band.RasterIO(GF_Read, 0, fileFirst, width, count, cells, width, count, GDT_Float32, 0, 0, nullptr) != CE_None)
         throw THostError(path + ": reading rows " + std::to_string(first + 1) + " to " + std::to_string(first + count) +
-                         " failed (" + LastGdalError() + ")");
+                         " failed (" +
+                         (band.GetDataset() != nullptr ? ReadFailure(*band.GetDataset()) : LastGdalError()) + ")");
     TurnRows(cells, width, count, format.Orientation);
     // The no-data value is compared as the Float32 it became when read.
     const size_t total = size_t(count) * width;
@@ -80,22 +82,17 @@ private:
 
 }  // namespace
 
-namespace {
-
-GDALDataset* OpenRaster(const std::string& path)
-{
-    RegisterGdal();
-    CPLErrorReset();
-    GDALDataset* dataset = GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY);
-    if (dataset == nullptr) throw THostError(path + ": not a raster GDAL can read (" + LastGdalError() + ")");
-    return dataset;
-}
-
-}  // namespace
-
 TGdalRasterSource::TGdalRasterSource(const std::string& path, int band, bool keepCells)
-    : TGdalRasterSource(OpenRaster(path), path, band, keepCells)
+    : TGdalRasterSource(std::make_unique<TRasterFile>(path), path, band, keepCells)
 {}
+
+TGdalRasterSource::TGdalRasterSource(std::unique_ptr<TRasterFile> file, const std::string& name, int band,
+                                     bool keepCells)
+    : TGdalRasterSource(file->Release(), name, band, keepCells)
+{
+    // Delegated construction is over, so a failure here would skip the destructor: nothing fails.
+    FFile = std::move(file);
+}
 
 TGdalRasterSource::TGdalRasterSource(GDALDataset* dataset, const std::string& name, int band, bool keepCells)
     : FPath(name), FDataset(dataset)
@@ -130,12 +127,7 @@ void TGdalRasterSource::Open(int band, bool keepCells)
         throw THostError(FPath + ": the band's scale " + Number(FFormat.Scale) + " and offset " +
                          Number(FFormat.Offset) + " are not finite numbers");
 
-    double transform[6];
-    if (FDataset->GetGeoTransform(transform) == CE_None) {
-        std::copy(transform, transform + 6, FGeoreference.Transform.begin());
-        FGeoreference.Units = TRasterGeoreference::TUnits::Linear;
-        if (const OGRSpatialReference* srs = FDataset->GetSpatialRef()) SetUnitsFromSrs(FGeoreference, *srs);
-    }
+    FGeoreference = GeoreferenceOf(*FDataset);
     CheckGeoreference(FGeoreference, FWidth, FHeight, FPath);
     FFormat.Orientation = NorthUp(FGeoreference, FWidth, FHeight);
 
@@ -190,6 +182,18 @@ TRasterSource* TGdalRasterSource::LevelFor(int servedWidth, int servedHeight)
     if (best == nullptr) return nullptr;
     FLevel = std::make_unique<TGdalOverview>(*best, FFormat, FGeoreference, FPath);
     return FLevel.get();
+}
+
+TRasterGeoreference GeoreferenceOf(GDALDataset& dataset)
+{
+    TRasterGeoreference georeference;
+    double transform[6];
+    if (dataset.GetGeoTransform(transform) == CE_None) {
+        std::copy(transform, transform + 6, georeference.Transform.begin());
+        georeference.Units = TRasterGeoreference::TUnits::Linear;
+        if (const OGRSpatialReference* srs = dataset.GetSpatialRef()) SetUnitsFromSrs(georeference, *srs);
+    }
+    return georeference;
 }
 
 GDALDataset* CopyToGdalMemory(TRasterSource& source)

@@ -9,6 +9,7 @@
 
 class GDALDataset;
 class GDALRasterBand;
+class TRasterFile;
 class TSquareCellWarp;
 
 // How a band's values become the elevations served: its orientation, no-data value, scale and offset.
@@ -24,7 +25,8 @@ class TGdalRasterSource : public TRasterSource {
 public:
     // band: 1-based, or 0 for "the only band" (a file with several bands then asks for --band).
     // keepCells: serve the file's cells as they are, square on the ground or not.
-    // Throws THostError naming the file and the reason when it cannot be opened or has no such band.
+    // Opened as raster_file.h says. Throws THostError naming the file and the reason when it cannot be
+    // opened or has no such band.
     TGdalRasterSource(const std::string& path, int band, bool keepCells);
     // The same over a dataset already open (a raster in memory), which this source then owns; `name`
     // names it in messages.
@@ -47,8 +49,10 @@ public:
     TRasterSource* LevelFor(int servedWidth, int servedHeight) override;
 
 private:
+    TGdalRasterSource(std::unique_ptr<TRasterFile> file, const std::string& name, int band, bool keepCells);
     void Open(int band, bool keepCells);
 
+    std::unique_ptr<TRasterFile> FFile;  // the checked files GDAL reads, when opened from a file
     std::string FPath;
     GDALDataset* FDataset = nullptr;
     GDALRasterBand* FBand = nullptr;  // the band read: the file's, or the warped one
@@ -59,6 +63,10 @@ private:
     TRasterGeoreference FGeoreference;
     std::unique_ptr<TRasterSource> FLevel;  // the overview read, when one is
 };
+
+// Where a dataset lies: its geotransform and the units of its spatial reference, as the file says
+// (unchecked: see CheckGeoreference).
+TRasterGeoreference GeoreferenceOf(GDALDataset& dataset);
 
 // A GDAL dataset in memory holding every row of `source` (Float32, no-data cells NaN) with its
 // transform and spatial reference: for warping a raster read by our own reader. The caller owns it.

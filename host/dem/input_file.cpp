@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "host/kit/host_error.h"
+#include "util/shown_text.h"
 
 namespace {
 
@@ -32,51 +33,21 @@ bool IsKernelFileSystem(int fd)
     }
 }
 
-// An open descriptor, closed when it goes unless released.
-class TOpened {
-public:
-    explicit TOpened(const std::string& path)
-    {
-        do FFd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        while (FFd < 0 && errno == EINTR);
-        FError = FFd < 0 ? errno : 0;
-    }
-    ~TOpened()
-    {
-        if (FFd >= 0) ::close(FFd);
-    }
-    TOpened(const TOpened&) = delete;
-    TOpened& operator=(const TOpened&) = delete;
-    int Fd() const { return FFd; }
-    int Error() const { return FError; }
-    int Release()
-    {
-        const int fd = FFd;
-        FFd = -1;
-        return fd;
-    }
-
-private:
-    int FFd = -1;
-    int FError = 0;
-};
-
-// What the opened file (or the failed open) is.
-TInputCheck Inspect(const TOpened& file)
+// What the file opened as `fd` (or the open that failed with `error`) is.
+TInputCheck Inspect(int fd, int error)
 {
     const auto refused = [](TInputCheck::TKind kind, std::string reason) { return TInputCheck{kind, reason, 0}; };
-    if (file.Fd() < 0) {
-        if (file.Error() == ENOENT) return refused(TInputCheck::Missing, "no such file");
-        if (file.Error() == ENXIO) return refused(TInputCheck::Special, SpecialFile);
-        return refused(TInputCheck::Unreadable,
-                       "cannot read the file (" + std::string(std::strerror(file.Error())) + ")");
+    if (fd < 0) {
+        if (error == ENOENT) return refused(TInputCheck::Missing, "no such file");
+        if (error == ENXIO) return refused(TInputCheck::Special, SpecialFile);
+        return refused(TInputCheck::Unreadable, "cannot read the file (" + std::string(std::strerror(error)) + ")");
     }
     struct stat info {};
-    if (::fstat(file.Fd(), &info) != 0)
+    if (::fstat(fd, &info) != 0)
         return refused(TInputCheck::Unreadable, "cannot read the file (" + std::string(std::strerror(errno)) + ")");
     if (S_ISDIR(info.st_mode)) return refused(TInputCheck::Directory, "is a directory, not a raster file");
     if (!S_ISREG(info.st_mode)) return refused(TInputCheck::Special, SpecialFile);
-    if (IsKernelFileSystem(file.Fd()))
+    if (IsKernelFileSystem(fd))
         return refused(TInputCheck::Kernel, "a file of the kernel's /proc or /sys, not a file of data");
     return TInputCheck{TInputCheck::Regular, "", info.st_size};
 }
@@ -122,17 +93,56 @@ std::vector<std::string> FolderEntries(const std::string& folder)
 
 TInputCheck InspectInputFile(const std::string& path)
 {
-    return Inspect(TOpened(path));
+    return TOpenedInput(path).Check();
+}
+
+TOpenedInput::TOpenedInput(const std::string& path) : FPath(path)
+{
+    do FFd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (FFd < 0 && errno == EINTR);
+    FCheck = Inspect(FFd, FFd < 0 ? errno : 0);
+    // Reads block again from here on, as on any regular file.
+    if (FCheck.Kind == TInputCheck::Regular) ::fcntl(FFd, F_SETFL, ::fcntl(FFd, F_GETFL) & ~O_NONBLOCK);
+}
+
+TOpenedInput::~TOpenedInput()
+{
+    if (FFd >= 0) ::close(FFd);
+}
+
+int TOpenedInput::Release()
+{
+    const int fd = FFd;
+    FFd = -1;
+    return fd;
+}
+
+std::string TOpenedInput::ReadAtMost(size_t limit, int64_t offset) const
+{
+    // Sized by what the file holds, not by the limit: a small file costs a small buffer.
+    const int64_t left = std::max<int64_t>(0, FCheck.Size - offset);
+    std::string bytes(std::min<uint64_t>(uint64_t(left), limit) + 1, '\0');
+    size_t used = 0;
+    while (true) {
+        if (used == bytes.size()) {
+            if (used > limit) break;
+            bytes.resize(std::min(limit + 1, std::max<size_t>(bytes.size() * 2, 4096)));
+        }
+        const ssize_t got = ::pread(FFd, bytes.data() + used, bytes.size() - used, off_t(offset + int64_t(used)));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw THostError(FPath + ": cannot read the file (" + std::strerror(errno) + ")");
+        if (got == 0) break;
+        used += size_t(got);
+    }
+    bytes.resize(used);
+    return bytes;
 }
 
 TInputFile::TInputFile(const std::string& path)
 {
-    TOpened file(path);
-    const TInputCheck check = Inspect(file);
-    if (check.Kind != TInputCheck::Regular) throw THostError(path + ": " + check.Reason);
-    FSize = check.Size;
-    // Reads block again from here on, as on any regular file.
-    ::fcntl(file.Fd(), F_SETFL, ::fcntl(file.Fd(), F_GETFL) & ~O_NONBLOCK);
+    TOpenedInput file(path);
+    if (file.Check().Kind != TInputCheck::Regular) throw THostError(path + ": " + file.Check().Reason);
+    FSize = file.Check().Size;
     FStream = ::fdopen(file.Fd(), "rb");
     if (FStream == nullptr) throw THostError(path + ": cannot read the file (" + std::strerror(errno) + ")");
     file.Release();
@@ -145,25 +155,15 @@ TInputFile::~TInputFile()
 
 std::optional<std::string> ReadSidecar(const std::string& path, size_t limit, const std::string& what)
 {
-    TOpened file(path);
-    const TInputCheck check = Inspect(file);
+    const TOpenedInput file(path);
+    const TInputCheck& check = file.Check();
     if (check.Kind == TInputCheck::Missing) return std::nullopt;
     if (check.Kind != TInputCheck::Regular) throw THostError(path + ": " + check.Reason);
-    const int64_t size = check.Size;
     const std::string tooLarge = path + ": larger than " + std::to_string(limit >> 20) + " MiB, too large for " + what;
-    if (static_cast<uint64_t>(size) > limit) throw THostError(tooLarge);
+    if (static_cast<uint64_t>(check.Size) > limit) throw THostError(tooLarge);
     // Read to the end, whatever the size said, but never past the limit.
-    std::string bytes(limit + 1, '\0');
-    size_t used = 0;
-    while (used < bytes.size()) {
-        const ssize_t got = ::read(file.Fd(), bytes.data() + used, bytes.size() - used);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw THostError(path + ": cannot read the file (" + std::strerror(errno) + ")");
-        if (got == 0) break;
-        used += size_t(got);
-    }
-    if (used > limit) throw THostError(tooLarge);
-    bytes.resize(used);
+    std::string bytes = file.ReadAtMost(limit);
+    if (bytes.size() > limit) throw THostError(tooLarge);
     return bytes;
 }
 
@@ -184,9 +184,9 @@ void TSidecarCheck::Check(const std::string& path)
         const TInputCheck check = InspectInputFile(sidecar);
         // A dangling link or a folder: GDAL finds no sidecar there either.
         if (check.Kind == TInputCheck::Missing || check.Kind == TInputCheck::Directory) continue;
-        if (check.Kind != TInputCheck::Regular) throw THostError(sidecar + ": " + check.Reason);
+        if (check.Kind != TInputCheck::Regular) throw THostError(ShownText(sidecar, 200) + ": " + check.Reason);
         if (IsTextSidecar(lower) && static_cast<uint64_t>(check.Size) > SidecarSizeLimit)
-            throw THostError(sidecar + ": larger than " + std::to_string(SidecarSizeLimit >> 20) +
+            throw THostError(ShownText(sidecar, 200) + ": larger than " + std::to_string(SidecarSizeLimit >> 20) +
                              " MiB, too large for a sidecar of " + path);
     }
 }

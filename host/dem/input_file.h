@@ -26,6 +26,31 @@ struct TInputCheck {
 };
 TInputCheck InspectInputFile(const std::string& path);
 
+// A file opened once for reading without blocking, and what it is, found on that descriptor: what is
+// read from it is the file that was checked, whatever happens to its name meanwhile.
+class TOpenedInput {
+public:
+    explicit TOpenedInput(const std::string& path);
+    ~TOpenedInput();
+    TOpenedInput(const TOpenedInput&) = delete;
+    TOpenedInput& operator=(const TOpenedInput&) = delete;
+
+    const TInputCheck& Check() const { return FCheck; }
+    // The descriptor, -1 when the open failed; reads block as on any regular file.
+    int Fd() const { return FFd; }
+    // Hands the descriptor over to the caller.
+    int Release();
+    // The bytes from `offset` on, at most limit + 1 of them (so that a file past the limit shows it),
+    // read as they are now whatever size the file had; the buffer grows with what is read. Throws
+    // THostError "PATH: cannot read the file (...)".
+    std::string ReadAtMost(size_t limit, int64_t offset = 0) const;
+
+private:
+    std::string FPath;
+    int FFd = -1;
+    TInputCheck FCheck;
+};
+
 // A terrain input open for reading as a stream, checked as above.
 class TInputFile {
 public:

@@ -16,7 +16,6 @@
 #include "host/dem/load_progress.h"
 #include "host/dem/square_cells.h"
 #include "host/dem/void_fill.h"
-#include "host/dem/vrt_check.h"
 #include "host/kit/host_error.h"
 
 namespace {
@@ -93,8 +92,8 @@ THostTerrain LoadTerrain(TRasterSource& source, const TTerrainChoices& choices)
 
 THostTerrain LoadTerrainFile(const std::string& path, const TTerrainChoices& choices)
 {
-    // Whatever GDAL opens from here on is checked too (gdal_setup.h); these checks come first, with
-    // messages that name the file.
+    // Whatever GDAL opens from here on is checked too (gdal_setup.h, raster_file.h); this check comes
+    // first, with a message that names the file, for our own reader as for GDAL.
     RegisterGdal();
     const TInputCheck input = InspectInputFile(path);
     if (input.Kind != TInputCheck::Regular) throw THostError(path + ": " + input.Reason);
@@ -125,9 +124,6 @@ THostTerrain LoadTerrainFile(const std::string& path, const TTerrainChoices& cho
             source = std::move(grid);
         }
     } else {
-        TSidecarCheck sidecars;
-        sidecars.Check(path);
-        CheckVrt(path);
         auto raster = std::make_unique<TGdalRasterSource>(path, choices.Band, choices.KeepCells);
         warped = raster->Warped();
         source = std::move(raster);

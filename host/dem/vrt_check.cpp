@@ -7,9 +7,15 @@
 #include <cpl_string.h>
 #include <cstdio>
 #include <cstring>
+#include <gdal.h>
 #include <map>
 #include <memory>
+#include <set>
+#include <sys/stat.h>
+#include <vector>
 
+#include "host/dem/checked_file_system.h"
+#include "host/dem/gdal_setup.h"
 #include "host/dem/input_file.h"
 #include "host/kit/host_error.h"
 #include "util/shown_text.h"
@@ -24,6 +30,12 @@ struct TXmlDeleter {
 std::string Quoted(const std::string& name)
 {
     return "'" + ShownText(name, 200) + "'";
+}
+
+// A path made from a file's names, as messages show it.
+std::string Shown(const std::string& path)
+{
+    return ShownText(path, 200);
 }
 
 std::string FolderOf(const std::string& path)
@@ -59,26 +71,47 @@ struct TVrtReach {
 
 class TVrtWalk {
 public:
-    explicit TVrtWalk(std::string top) : FTop(std::move(top)) {}
+    TVrtWalk(std::string top, TPinnedFiles& pins) : FTop(std::move(top)), FPins(pins) {}
 
-    TVrtReach Visit(const std::string& path, int depth)
+    // The reach of the VRT at `path`, open as `file` (a regular file), pinned in FPins once read.
+    TVrtReach Visit(const std::string& path, TOpenedInput& file, int depth)
     {
         if (depth > MaxVrtDepth)
             throw THostError(FTop + ": VRTs nested more than " + std::to_string(MaxVrtDepth) + " deep (through " +
-                             path + ")");
-        if (const auto seen = FSeen.find(path); seen != FSeen.end()) return seen->second;
-        const std::optional<std::string> text = ReadSidecar(path, VrtSizeLimit, "a VRT");
-        const std::unique_ptr<CPLXMLNode, TXmlDeleter> tree(text ? CPLParseXMLString(text->c_str()) : nullptr);
+                             Shown(path) + ")");
+        struct stat info {};
+        ::fstat(file.Fd(), &info);
+        const TFileId id{info.st_dev, info.st_ino};
+        if (const auto open = std::find(FOpen.begin(), FOpen.end(), id); open != FOpen.end()) {
+            const size_t through = size_t(open - FOpen.begin()) + 1;
+            std::string via;
+            for (size_t i = through; i < FOpenNames.size(); ++i)
+                via += (via.empty() ? " through " : ", ") + FOpenNames[i];
+            throw THostError(FOpenNames[through - 1] + ": refers to itself" + via +
+                             " (a VRT must not be one of its own sources)");
+        }
+        const std::string text = FSeen.count(id) > 0 ? std::string() : file.ReadAtMost(VrtSizeLimit);
+        // GDAL reads what was checked here, whatever becomes of the name.
+        FPins.Pin(path, file.Release());
+        if (const auto seen = FSeen.find(id); seen != FSeen.end()) return seen->second;
+        if (text.size() > VrtSizeLimit)
+            throw THostError(Shown(path) + ": larger than " + std::to_string(VrtSizeLimit >> 20) +
+                             " MiB, too large for a VRT");
+        const std::unique_ptr<CPLXMLNode, TXmlDeleter> tree(CPLParseXMLString(text.c_str()));
         const CPLXMLNode* root = tree ? CPLGetXMLNode(tree.get(), "=VRTDataset") : nullptr;
         TVrtReach reach;  // for a file that is no VRT GDAL can read, GDAL says why when it opens it
         if (root != nullptr) {
+            FOpen.push_back(id);
+            FOpenNames.push_back(Shown(path));
             TCost cost{path, depth, CPLAtof(CPLGetXMLValue(root, "rasterXSize", "0")),
                        CPLAtof(CPLGetXMLValue(root, "rasterYSize", "0"))};
             const double datasetReads = Walk(root, cost);
             reach.ReadsPerCell = std::max({1.0, datasetReads, cost.Band, cost.Overviews});
             reach.Sources = cost.Sources;
+            FOpen.pop_back();
+            FOpenNames.pop_back();
         }
-        FSeen[path] = reach;
+        FSeen[id] = reach;
         return reach;
     }
 
@@ -127,40 +160,61 @@ private:
             throw THostError(cost.Path + ": its source " + Quoted(name) +
                              " is one of GDAL's virtual files (/vsi...); a VRT's sources must be regular files");
         const std::string file = relative && !name.empty() && name[0] != '/' ? FolderOf(cost.Path) + "/" + name : name;
-        const TInputCheck check = InspectInputFile(file);
+        TOpenedInput opened(file);
+        const TInputCheck& check = opened.Check();
         if (check.Kind == TInputCheck::Missing)
             throw THostError(cost.Path + ": its source " + Quoted(name) +
                              " is no file (a VRT's sources must be regular files)");
-        if (check.Kind != TInputCheck::Regular) throw THostError(file + ": " + check.Reason);
+        if (check.Kind != TInputCheck::Regular) throw THostError(Shown(file) + ": " + check.Reason);
         FSidecars.Check(file);
-        const TVrtReach reach = IsVrtFile(file) ? Visit(file, cost.Depth + 1) : TVrtReach{};
+        TVrtReach reach;
+        if (IsVrtHead(opened.ReadAtMost(1023)))
+            reach = Visit(file, opened, cost.Depth + 1);
+        else
+            CheckFormat(file, name, cost);
         cost.Sources = std::min(cost.Sources + 1 + reach.Sources, MaxVrtSources + 1);
         if (cost.Sources > MaxVrtSources)
             throw THostError(FTop + ": more than " + std::to_string(MaxVrtSources) + " sources through its VRTs");
         return reach.ReadsPerCell;
     }
 
+    // A source that is no VRT must be a raster of a format the host reads: GDAL would otherwise try
+    // every format it knows on it.
+    void CheckFormat(const std::string& file, const std::string& name, const TCost& cost)
+    {
+        if (!FFormatsChecked.insert(file).second) return;
+        if (GDALIdentifyDriverEx(file.c_str(), GDAL_OF_RASTER, ReadFormatDrivers(), nullptr) == nullptr)
+            throw THostError(cost.Path + ": its source " + Quoted(name) +
+                             " is no raster of a format terrain-host reads");
+    }
+
+    // A file by device and inode: the same VRT however its name is spelled.
+    struct TFileId {
+        dev_t Device;
+        ino_t Inode;
+        bool operator==(const TFileId& other) const { return Device == other.Device && Inode == other.Inode; }
+        bool operator<(const TFileId& other) const
+        {
+            return Device != other.Device ? Device < other.Device : Inode < other.Inode;
+        }
+    };
+
     std::string FTop;
-    std::map<std::string, TVrtReach> FSeen;
+    TPinnedFiles& FPins;
+    std::map<TFileId, TVrtReach> FSeen;
+    std::vector<TFileId> FOpen;           // the VRTs being walked, outermost first
+    std::vector<std::string> FOpenNames;  // and their names
+    std::set<std::string> FFormatsChecked;
     TSidecarCheck FSidecars;
 };
 
 }  // namespace
 
-bool IsVrtFile(const std::string& path)
+void CheckVrt(const std::string& path, TOpenedInput& file, TPinnedFiles& pins)
 {
-    const TInputFile file(path);
-    char head[1025] = {};
-    const size_t got = std::fread(head, 1, sizeof head - 1, file.Stream());
-    head[got] = '\0';
-    return std::strstr(head, "<VRTDataset") != nullptr;
-}
-
-void CheckVrt(const std::string& path)
-{
-    if (!IsVrtFile(path)) return;
-    TVrtWalk walk(path);
-    const TVrtReach reach = walk.Visit(path, 1);
+    if (!IsVrtHead(file.ReadAtMost(1023))) return;
+    TVrtWalk walk(path, pins);
+    const TVrtReach reach = walk.Visit(path, file, 1);
     if (reach.ReadsPerCell > MaxVrtReadsPerCell) {
         char reads[32];
         std::snprintf(reads, sizeof reads, "%.0f", reach.ReadsPerCell);

@@ -12,7 +12,9 @@
 #include "host/kit/interruption.h"
 #include "host/kit/script_paths.h"
 #include "host/player/play_command.h"
+#include "host/player/play_record.h"
 #include "util/file_bytes.h"
+#include "util/worker_pool.h"
 
 namespace {
 
@@ -184,6 +186,23 @@ std::vector<TScriptFrame> FilmFrames(const TFilmOptions& options, std::string_vi
     return frames;
 }
 
+TFilmMade MakeFilmFrames(const std::vector<std::string>& arguments)
+{
+    std::string bytes;
+    TFilmOptions options = ParseScriptCommandLine(FilmCommandLine(), arguments, "film", bytes);
+    options.Play.Script = options.Script;
+    CheckFilmOptions(options);
+    TTerrainOptions served;
+    THostTerrain terrain = LoadScriptTerrain(options.Play.Terrain, bytes, options.Script, &served);
+    int fps = 0;
+    std::vector<std::string> summary;
+    TFilmMade made;
+    made.Frames = FilmFrames(options, bytes, terrain.GridView(), fps, summary);
+    made.Play = options.Play;
+    made.Play.Fps = fps;
+    return made;
+}
+
 int RunFilmCommand(const std::vector<std::string>& arguments)
 {
     const TCommandLine<TFilmOptions>& line = FilmCommandLine();
@@ -193,6 +212,7 @@ int RunFilmCommand(const std::vector<std::string>& arguments)
     const std::string& script = options.Script;
     options.Play.Script = script;
     CheckFilmOptions(options);
+    if (options.Play.Threads) LimitThreads(unsigned(*options.Play.Threads));
 
     const TFlagTest isFlag = FlagsOf(line.Options);
     const std::vector<TGivenValue> given = CommandLineValues(arguments, isFlag);
@@ -218,8 +238,9 @@ int RunFilmCommand(const std::vector<std::string>& arguments)
     if (!options.Play.OutDir.empty()) {
         options.Play.Fps = fps;
         int first = 0;
+        const uint64_t film = ScriptHash(made);
         std::vector<TScriptFrame> frames = ChosenFrames(options.Play, std::move(made), first);
-        exitCode = PlayToFiles(options.Play, std::move(frames), first, terrain, TerrainSourceName(served));
+        exitCode = PlayToFiles(options.Play, std::move(frames), first, film, terrain, TerrainSourceName(served));
     } else if (!options.Play.Drape.empty()) {
         // Saved without a film: a drape the film would refuse is refused all the same.
         LoadDrape(options.Play.Drape, terrain);

@@ -40,4 +40,13 @@ void CheckFilmLook(const TFilmOptions& options);
 std::vector<TScriptFrame> FilmFrames(const TFilmOptions& options, std::string_view bytes, const TGridView& grid,
                                      int& fps, std::vector<std::string>& summary);
 
+// What the film of `arguments` (film's own, SCRIPT among them) would render, without rendering it:
+// the options its frames are played with, and every frame of the film (before --frames chooses).
+// Loads the terrain to time and raise the flight. Throws THostError as film does.
+struct TFilmMade {
+    TPlayOptions Play;
+    std::vector<TScriptFrame> Frames;
+};
+TFilmMade MakeFilmFrames(const std::vector<std::string>& arguments);
+
 int RunFilmCommand(const std::vector<std::string>& arguments);

@@ -445,4 +445,11 @@ void TWorkFolder::PutInPlace(const std::vector<std::string>& names, const TBesid
     }
     (void)StepFailure(-1);  // a test may stop the run here: the new files stay
     DropOldFiles(FFd, journal);
+    // Ready for the run's next files (a run that resumes puts its frames in place as it goes): the
+    // journal goes first, so that a kill from here on leaves nothing to undo.
+    ::unlinkat(FFd, JournalName, 0);
+    SyncFolder(FFd);
+    ::unlinkat(FFd, PlacedName, 0);
+    ::unlinkat(FFd, MovedName, 0);
+    ::unlinkat(FFd, OldName, AT_REMOVEDIR);
 }

@@ -37,6 +37,7 @@ public:
     // Puts `names`, written in the work folder, in place in the output folder and `beside` (when
     // given) over its target: all of them, or none when one cannot be (a folder in the way, a file
     // another user owns in a shared folder, a failed rename). Throws THostError naming the file.
+    // May be called again with the files written since.
     void PutInPlace(const std::vector<std::string>& names, const TBesideFile* beside);
 
 private:

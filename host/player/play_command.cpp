@@ -20,11 +20,13 @@
 #include "host/kit/run_inputs.h"
 #include "host/player/contact_sheet.h"
 #include "host/player/frame_files.h"
+#include "host/player/frame_keeping.h"
 #include "host/player/frame_writing.h"
 #include "host/player/play_memory.h"
 #include "host/player/play_options.h"
 #include "host/player/play_output.h"
 #include "host/player/play_progress.h"
+#include "host/player/play_record.h"
 #include "host/player/play_scene.h"
 #include "host/player/player_window.h"
 #include "host/player/video_encoder.h"
@@ -56,28 +58,12 @@ std::vector<TScriptFrame> ChosenFrames(const TPlayOptions& options, std::vector<
 
 namespace {
 
-// Text without a window needs a QGuiApplication; the offscreen platform needs no display.
-std::unique_ptr<QGuiApplication> OffscreenApplication()
-{
-    if (QGuiApplication::instance() != nullptr) return nullptr;
-    const TQtCommandLine commandLine = QtCommandLineFor("terrain-host", "offscreen");
-    // Qt's notes about the session (no XDG_RUNTIME_DIR, ...) mean nothing here; stderr carries only
-    // our progress and errors.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type == QtCriticalMsg || type == QtFatalMsg)
-            std::fprintf(stderr, "terrain-host: %s\n", message.toLocal8Bit().constData());
-    });
-    auto application = std::make_unique<QGuiApplication>(commandLine.Argc, commandLine.Argv);
-    // Qt sets the whole locale from the environment; numbers we print keep their '.'.
-    std::setlocale(LC_NUMERIC, "C");
-    return application;
-}
-
 // Every file the run would write is checked against its inputs before the first is made.
 void RefuseInputsAsOutputs(const TPlayOptions& options, int frameCount, int firstNumber)
 {
     if (!options.Video.empty()) RefuseInputAsOutput(options.Video);
     RefuseInputAsOutput(InFolder(options.OutDir, "sheet.png"));
+    RefuseInputAsOutput(InFolder(options.OutDir, PlayRecordName));
     for (int number = firstNumber; number < firstNumber + frameCount; ++number) {
         RefuseInputAsOutput(InFolder(options.OutDir, FrameFileName("frame", number)));
         if (options.Depth) RefuseInputAsOutput(InFolder(options.OutDir, FrameFileName("depth", number)));
@@ -99,87 +85,132 @@ void RenderFrame(const TPlayScene& scene, const TScriptFrame& frame, const TPlay
     }
 }
 
-std::string InterruptedText(int signal, int rendered, int total, const TPlayOptions& options)
+std::string InterruptedText(int signal, int rendered, int total, int placed, const TPlayOptions& options)
 {
     std::string text = std::string("interrupted by ") + SignalName(signal) +
                        (rendered == 0 ? " before the first frame"
                                       : " after rendering " + std::to_string(rendered) + " of " +
                                             std::to_string(total) + (total == 1 ? " frame" : " frames"));
+    if (placed > 0)
+        return text + ": " + std::to_string(placed) + (placed == 1 ? " frame is" : " frames are") + " in place in " +
+               options.OutDir + ", which --resume keeps" +
+               (options.Video.empty() ? "" : "; " + options.Video + " is as it was");
     text += ": no frame was written, " + options.OutDir;
     return text + (options.Video.empty() ? " is as it was" : " and " + options.Video + " are as they were");
 }
 
-// Renders the frames and writes them, the sheet and the video, and puts them all in place together;
-// returns the sheet's path. A signal, deferred by the caller, stops it between two frames.
-std::string RenderAndWrite(const TPlayOptions& options, const TPlayScene& scene,
-                           const std::vector<TScriptFrame>& frames, int firstNumber, const TPlayMemory& memory,
-                           TWorkerPool& pool)
+// With --resume the frames go in place a twentieth of the run at a time, or every half minute.
+class TBatches {
+public:
+    TBatches(bool resume, int total) : FResume(resume), FEvery(std::max(1, (total + 19) / 20)) {}
+    bool Due(int done)
+    {
+        if (!FResume) return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (done % FEvery != 0 && now - FLast < std::chrono::seconds(30)) return false;
+        FLast = now;
+        return true;
+    }
+
+private:
+    bool FResume;
+    int FEvery;
+    std::chrono::steady_clock::time_point FLast = std::chrono::steady_clock::now();
+};
+
+struct TRunCounts {
+    int Rendered = 0;
+    int Kept = 0;
+    int Placed = 0;  // frames put in place before the end
+};
+
+// Renders the frames that are not kept and writes them, the record, the sheet and the video, and
+// puts them in place: in batches as they are done with --resume, else all together at the end.
+void RenderAndWrite(const TPlayOptions& options, const TPlayScene& scene, const std::vector<TScriptFrame>& frames,
+                    int firstNumber, const TPlayMemory& memory, TFrameKeeping& keeping, TWorkerPool& pool,
+                    TRunCounts& counts)
 {
     const int total = int(frames.size());
-    int rendered = 0;
-    try {
-        TOutputFolder folder(options.OutDir);
-        TContactSheet sheet(total, options.Width(), options.Height());
-        std::optional<TVideoEncoder> video;
-        if (!options.Video.empty())
-            video.emplace(options.Video, options.Width(), options.Height(), options.FramesPerSecond(),
-                          options.Crf.value_or(DefaultCrf));
-        TPlayProgress progress(total, stderr);
-        {
-            // After the folder: leaving early waits for the writes before the folder removes their files.
-            TFrameWriting writing(folder, memory.FramesAtOnce, options.Depth);
-            for (int i = 0; i < total; ++i) {
-                ThrowIfInterrupted();
-                TFrameImage& image = writing.NextImage();
-                const int number = firstNumber + i;
+    TOutputFolder folder(options.OutDir);
+    TContactSheet sheet(total, options.Width(), options.Height());
+    std::optional<TVideoEncoder> video;
+    if (!options.Video.empty())
+        video.emplace(options.Video, options.Width(), options.Height(), options.FramesPerSecond(),
+                      options.Crf.value_or(DefaultCrf));
+    TPlayProgress progress(total, stderr);
+    TBatches batches(options.Resume, total);
+    {
+        // After the folder: leaving early waits for the writes before the folder removes their files.
+        TFrameWriting writing(folder, memory.FramesAtOnce, options.Depth);
+        int unplaced = 0;
+        for (int i = 0; i < total; ++i) {
+            ThrowIfInterrupted();
+            TFrameImage& image = writing.NextImage();
+            const int number = firstNumber + i;
+            if (keeping.Load(number, options.Width(), options.Height(), image)) {
+                ++counts.Kept;
+                if (video) video->Write(image.Argb);
+                sheet.Add(i, number, ColourView(image));
+            } else {
                 RenderFrame(scene, frames[size_t(i)], options, pool, image);
                 if (video) video->Write(image.Argb);
-                rendered = i + 1;
+                ++counts.Rendered;
+                ++unplaced;
                 // The thumbnail is made beside the next frame's rendering, with the frame's files.
                 writing.Write(number,
                               [&sheet, i, number](const TFrameImage& done) { sheet.Add(i, number, ColourView(done)); });
-                progress.Done(i + 1);
             }
-            writing.Finish();
+            progress.Done(i + 1);
+            if (unplaced > 0 && i + 1 < total && batches.Due(i + 1)) {
+                writing.Finish();
+                keeping.WriteRecord(folder);
+                folder.PutInPlace();
+                counts.Placed += unplaced;
+                unplaced = 0;
+            }
         }
-        WritePng(sheet.Labelled(), folder, "sheet.png");
-        if (video) video->Finish();
-        ThrowIfInterrupted();
-        // Everything is written: the frames, the sheet and the video go in place together.
-        if (video) {
-            const TBesideFile finished = video->Finished();
-            folder.PutInPlace(&finished);
-            video->Placed();
-        } else {
-            folder.PutInPlace();
-        }
-        progress.Clear();
-        return InFolder(options.OutDir, "sheet.png");
-    } catch (const TInterrupted& interruption) {
-        throw TInterrupted(interruption.Signal(), InterruptedText(interruption.Signal(), rendered, total, options));
+        writing.Finish();
     }
+    keeping.WriteRecord(folder);
+    WritePng(sheet.Labelled(), folder, "sheet.png");
+    if (video) video->Finish();
+    ThrowIfInterrupted();
+    // Everything is written: the frames, the sheet and the video go in place together.
+    if (video) {
+        const TBesideFile finished = video->Finished();
+        folder.PutInPlace(&finished);
+        video->Placed();
+    } else {
+        folder.PutInPlace();
+    }
+    progress.Clear();
 }
 
-// The run's last line: what was rendered into where, how fast, and the flight's warnings.
-std::string SummaryText(const TPlayOptions& options, int frameCount, int firstNumber, const std::string& sheetPath,
-                        double seconds, const TFlightWarnings& warnings)
+// The run's last line: what was rendered into where, how many frames were kept, how fast, and the
+// flight's warnings.
+std::string SummaryText(const TPlayOptions& options, int frameCount, int firstNumber, int kept, double seconds,
+                        const TFlightWarnings& warnings)
 {
     std::string summary = "Rendered " + std::to_string(frameCount) + (frameCount == 1 ? " frame (" : " frames (") +
                           std::to_string(firstNumber) + " to " + std::to_string(firstNumber + frameCount - 1) +
                           ") of " + std::to_string(options.Width()) + "x" + std::to_string(options.Height()) +
-                          " into " + options.OutDir + (options.Depth ? " with depth" : "") + ", sheet " + sheetPath;
+                          " into " + options.OutDir + (options.Depth ? " with depth" : "") + ", sheet " +
+                          InFolder(options.OutDir, "sheet.png");
     if (!options.Video.empty()) summary += ", video " + options.Video;
+    if (kept > 0) summary += ", " + std::to_string(kept) + " of them kept from an earlier run";
     return summary + " in " + Decimal(seconds, 2) + " s (" + Decimal(frameCount / seconds, 1) + " frames/s)" +
            SummaryWarnings(warnings) + "\n";
 }
 
 }  // namespace
 
-int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, int firstNumber, THostTerrain& terrain,
-                const std::string& terrainName)
+int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, int firstNumber, uint64_t script,
+                THostTerrain& terrain, const std::string& terrainName)
 {
     const auto start = std::chrono::steady_clock::now();
     const int total = int(frames.size());
+    TFrameKeeping keeping(options.OutDir, frames, firstNumber, script, LookHash(options), options.Depth,
+                          options.Resume);
     Exaggerate(options.HeightFactor(), terrain, frames, firstNumber);
     TRenderSettings settings = RenderSettingsFor(options, terrain);
     const std::unique_ptr<TDrapeTexture> drape = options.Drape.empty() ? nullptr : LoadDrape(options.Drape, terrain);
@@ -204,10 +235,32 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
 
     // From here the run has files of its own to clean up: a signal stops it between two steps.
     const TDeferredInterruption deferred;
-    const std::string sheetPath = RenderAndWrite(options, scene, frames, firstNumber, memory, pool);
+    TRunCounts counts;
+    try {
+        RenderAndWrite(options, scene, frames, firstNumber, memory, keeping, pool, counts);
+    } catch (const TInterrupted& interruption) {
+        throw TInterrupted(interruption.Signal(), InterruptedText(interruption.Signal(), counts.Rendered,
+                                                                  total - counts.Kept, counts.Placed, options));
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::fputs(SummaryText(options, total, firstNumber, sheetPath, seconds, warnings).c_str(), stdout);
+    std::fputs(SummaryText(options, total, firstNumber, counts.Kept, seconds, warnings).c_str(), stdout);
     return 0;
+}
+
+std::unique_ptr<QGuiApplication> OffscreenApplication()
+{
+    if (QGuiApplication::instance() != nullptr) return nullptr;
+    const TQtCommandLine commandLine = QtCommandLineFor("terrain-host", "offscreen");
+    // Qt's notes about the session (no XDG_RUNTIME_DIR, ...) mean nothing here; stderr carries only
+    // our progress and errors.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "terrain-host: %s\n", message.toLocal8Bit().constData());
+    });
+    auto application = std::make_unique<QGuiApplication>(commandLine.Argc, commandLine.Argv);
+    // Qt sets the whole locale from the environment; numbers we print keep their '.'.
+    std::setlocale(LC_NUMERIC, "C");
+    return application;
 }
 
 int RunPlayCommand(const std::vector<std::string>& arguments)
@@ -218,9 +271,10 @@ int RunPlayCommand(const std::vector<std::string>& arguments)
         std::fputs(PlayUsage().c_str(), stdout);
         return 0;
     }
+    if (options.Threads) LimitThreads(unsigned(*options.Threads));
     int firstNumber = 0;
-    const std::vector<TScriptFrame> frames =
-        ChosenFrames(options, WithHostErrors([&] { return ReadPathData(bytes, options.Script); }), firstNumber);
+    const std::vector<TScriptFrame> all = WithHostErrors([&] { return ReadPathData(bytes, options.Script); });
+    const std::vector<TScriptFrame> frames = ChosenFrames(options, all, firstNumber);
     // The video and the window play at the rate given, else at the one the script records.
     TPlayOptions timed = options;
     if (!options.Video.empty() || options.Window) timed.Fps = ScriptFramesPerSecond(options.Fps, bytes, options.Script);
@@ -237,5 +291,5 @@ int RunPlayCommand(const std::vector<std::string>& arguments)
     if (!options.Video.empty()) VideoToolsFor(options.Video);
     TTerrainOptions served;
     THostTerrain terrain = LoadScriptTerrain(options.Terrain, bytes, options.Script, &served);
-    return PlayToFiles(timed, frames, firstNumber, terrain, TerrainSourceName(served));
+    return PlayToFiles(timed, frames, firstNumber, ScriptHash(all), terrain, TerrainSourceName(served));
 }

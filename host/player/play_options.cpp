@@ -6,6 +6,7 @@
 #include "host/dem/terrain_look.h"
 #include "host/kit/flight_tools.h"
 #include "host/kit/host_error.h"
+#include "host/player/play_record.h"
 #include "host/player/video_encoder.h"
 
 namespace {
@@ -25,7 +26,7 @@ bool ReadDecimal(const std::string& text, size_t begin, size_t end, double& valu
     return error == std::errc() && stop == text.data() + end && begin < end && std::isfinite(value);
 }
 
-TFrameRange ReadFrames(const std::string& text)
+TFrameRange ReadFramesText(const std::string& text)
 {
     const size_t dash = text.find('-');
     TFrameRange range;
@@ -133,7 +134,7 @@ TOptionTable<TPlayOptions> OutputRows()
         TRow{"--fov", "DEG", "the horizontal field of view in degrees (default 60)",
              [](TArgumentReader& reader, TPlayOptions& options) { options.Fov = ReadFieldOfView(reader); }},
         TRow{"--frames", "A-B", "only the script's frames A to B, both included",
-             [](TArgumentReader& reader, TPlayOptions& options) { options.Frames = ReadFrames(reader.Value()); }},
+             [](TArgumentReader& reader, TPlayOptions& options) { options.Frames = ReadFramesText(reader.Value()); }},
         TRow{"--depth", "",
              "beside each frame a 16-bit grey depth-NNNN.png: the distance from the\n"
              "camera in world units to the nearest ground (or water) any of the\n"
@@ -214,6 +215,25 @@ TOptionTable<TPlayOptions> LookRows()
     };
 }
 
+// How the run goes: RUN in the usage.
+TOptionTable<TPlayOptions> RunRows()
+{
+    return {
+        TRow{"--threads", "N",
+             "render on N threads (default: one for each core the process may run\n"
+             "on, as taskset or a scheduler's CPU binding grants them)",
+             WholeNumberUpToInto(&TPlayOptions::Threads, 1, 1024, "threads, 1 to 1024")},
+        TRow{"--resume", "",
+             "keep the frames in --out DIR that an earlier run rendered from the same\n"
+             "script frames and the same look (its " +
+                 std::string(PlayRecordName) +
+                 " says which; each\n"
+                 "file is checked whole), render the others, and put the frames in\n"
+                 "place as they are done, so that a run killed half-way keeps them",
+             FlagInto(&TPlayOptions::Resume)},
+    };
+}
+
 TOptionTable<TPlayOptions> WindowRows()
 {
     return {
@@ -228,11 +248,16 @@ TOptionTable<TPlayOptions> WindowRows()
 
 }  // namespace
 
+TFrameRange ReadFrameRange(const std::string& text)
+{
+    return ReadFramesText(text);
+}
+
 const TCommandLine<TPlayOptions>& PlayCommandLine()
 {
     static const TCommandLine<TPlayOptions> line{
-        Joined<TPlayOptions>(
-            {PartRows(&TPlayOptions::Terrain, ScriptTerrainOptionRows()), OutputRows(), LookRows(), WindowRows()}),
+        Joined<TPlayOptions>({PartRows(&TPlayOptions::Terrain, ScriptTerrainOptionRows()), OutputRows(), LookRows(),
+                              RunRows(), WindowRows()}),
         ScriptArgument(&TPlayOptions::Script)};
     return line;
 }
@@ -254,6 +279,7 @@ TPlayOptions ParsePlayOptions(const std::vector<std::string>& arguments, std::st
         throw THostError("play needs --out DIR for the frames, or --window (see --help)");
     if (options.Window && (options.Depth || !options.Video.empty() || !options.OutDir.empty()))
         throw THostError("--window shows the frames; --out, --depth and --video write them: give one or the other");
+    if (options.Resume && options.Window) throw THostError("--resume keeps frames in --out DIR, not in a window");
     return options;
 }
 
@@ -271,9 +297,9 @@ std::string PlayUsage()
 {
     return "Usage: terrain-host play SCRIPT [--terrain FILE|demo] --out DIR [--size WxH] [--fov DEG]\n"
            "                        [--frames A-B] [--depth [--depth-sky zero|far]]\n"
-           "                        [--video FILE.mp4 [--fps N] [--crf N]] [LOOK]\n"
+           "                        [--video FILE.mp4 [--fps N] [--crf N]] [--threads N] [--resume] [LOOK]\n"
            "       terrain-host play SCRIPT [--terrain FILE|demo] --window [--size WxH] [--fov DEG]\n"
-           "                        [--frames A-B] [--fps N] [LOOK]\n"
+           "                        [--frames A-B] [--fps N] [--threads N] [LOOK]\n"
            "  LOOK: [--samples N] [--sun AZ,ALT | --sun-at \"YYYY-MM-DD HH:MM\"] [--no-shadows]\n"
            "        [--sky " +
            ChoiceNames(SkyChoices) +
@@ -298,9 +324,14 @@ std::string PlayUsage()
            "Options:\n" +
            OptionsUsage(PlayCommandLine()) +
            "\n"
-           "Shows progress on stderr when it is a terminal. The files are written in a hidden work folder\n"
+           "Shows progress on stderr: a bar on a terminal, else (a batch job's log) a line every twentieth of\n"
+           "the frames or ten seconds. Beside the frames, " +
+           std::string(PlayRecordName) +
+           " records the script, the look and each frame\n"
+           "file's size and hash, for --resume and join. The files are written in a hidden work folder\n"
            "(the video under a hidden name beside it) and put in place together at the end: a run that\n"
            "fails or is interrupted leaves the folder and the video as they were, and the next run into\n"
-           "the folder puts back what a killed run had begun to replace. Exit code: 0, 1 for an error, 130\n"
-           "or 143 when interrupted by SIGINT or SIGTERM.\n";
+           "the folder puts back what a killed run had begun to replace (with --resume, the frames go in\n"
+           "place a twentieth at a time, each batch whole, the video and the sheet at the end). Exit code:\n"
+           "0, 1 for an error, 130 or 143 when interrupted by SIGINT or SIGTERM.\n";
 }

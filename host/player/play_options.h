@@ -36,6 +36,8 @@ struct TPlayOptions {
     std::optional<int> Crf;  // the video's constant quality, 0 lossless to 51; none: DefaultCrf
     bool Window = false;
     bool Help = false;
+    std::optional<int> Threads;  // --threads N; none: one a core the process may run on
+    bool Resume = false;         // keep the frames the folder holds from the same script and look
 
     // How the frames look (RenderSettingsFor); what is not given keeps TRenderSettings' default.
     std::optional<int> Samples;
@@ -60,6 +62,9 @@ struct TPlayOptions {
 
 // play's options: a row each, in the order --help lists them.
 const TCommandLine<TPlayOptions>& PlayCommandLine();
+
+// --frames A-B's value; throws THostError "--frames needs A-B, ...".
+TFrameRange ReadFrameRange(const std::string& text);
 
 // The options of the arguments over the script's film recipe, whose bytes `bytes` gets. Throws
 // THostError for unknown options, malformed or missing values and options that do not go together.

@@ -10,6 +10,7 @@
 
 #include "host/kit/host_error.h"
 #include "host/kit/interruption.h"
+#include "host/player/play_record.h"
 
 namespace {
 
@@ -86,6 +87,8 @@ void TOutputFolder::Write(const std::string& name, const std::function<void(cons
     while (fd < 0 && errno == EINTR);
     if (fd < 0) throw THostError("cannot write " + path + ": " + std::strerror(errno));
     struct stat info {};
+    uint64_t hash = BytesHash(nullptr, 0);
+    uint64_t bytes = 0;
     // The temporary goes on every way out but the last.
     const auto abandon = [&] {
         ::close(fd);
@@ -96,6 +99,8 @@ void TOutputFolder::Write(const std::string& name, const std::function<void(cons
         produce([&](const char* data, size_t size) {
             ThrowIfInterrupted();
             WriteAll(fd, data, size);
+            hash = BytesHash(data, size, hash);
+            bytes += size;
         });
         if (::fdatasync(fd) != 0) throw std::system_error(errno, std::generic_category());
     } catch (const std::system_error& error) {
@@ -114,7 +119,7 @@ void TOutputFolder::Write(const std::string& name, const std::function<void(cons
         throw THostError("cannot write " + path + ": " + std::strerror(error));
     }
     const std::lock_guard lock(FMutex);
-    FWritten.push_back({name, info.st_dev, info.st_ino});
+    FWritten.push_back({{name, bytes, hash}, info.st_dev, info.st_ino});
 }
 
 void TOutputFolder::PutInPlace(const TBesideFile* beside)
@@ -123,13 +128,22 @@ void TOutputFolder::PutInPlace(const TBesideFile* beside)
     std::vector<std::string> names;
     for (const TWritten& written : FWritten) {
         struct stat info {};
-        if (::fstatat(FWork->Fd(), written.Name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            info.st_dev != written.Device || info.st_ino != written.Inode)
-            throw THostError("cannot put " + InFolder(FPath, written.Name) +
+        const std::string& name = written.File.Name;
+        if (::fstatat(FWork->Fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || info.st_dev != written.Device ||
+            info.st_ino != written.Inode)
+            throw THostError("cannot put " + InFolder(FPath, name) +
                              " in place: its temporary file was replaced while it was written");
-        names.push_back(written.Name);
+        names.push_back(name);
     }
     FWork->PutInPlace(names, beside);
     FWritten.clear();
     FMade = false;
+}
+
+std::vector<TOutputFolder::TWrittenFile> TOutputFolder::Written()
+{
+    const std::lock_guard lock(FMutex);
+    std::vector<TWrittenFile> files;
+    for (const TWritten& written : FWritten) files.push_back(written.File);
+    return files;
 }

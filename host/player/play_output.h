@@ -5,6 +5,7 @@
 // (after a kill, once the next run into the folder has cleared the killed run's work folder).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -42,12 +43,21 @@ public:
 
     // Puts every file written in place under its name, and `beside` (the video) over its target,
     // all or none, once each temporary is checked to be still the file written. Throws THostError
-    // naming the file; the folder and the video are then as they were.
+    // naming the file; the folder and the video are then as they were. May be called again for the
+    // files written since.
     void PutInPlace(const TBesideFile* beside = nullptr);
+
+    // A file written and not yet put in place: its name, size and the hash of its bytes (BytesHash).
+    struct TWrittenFile {
+        std::string Name;
+        uint64_t Size;
+        uint64_t Hash;
+    };
+    std::vector<TWrittenFile> Written();
 
 private:
     struct TWritten {
-        std::string Name;
+        TWrittenFile File;
         dev_t Device;
         ino_t Inode;
     };

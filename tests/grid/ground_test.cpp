@@ -106,7 +106,7 @@ TEST(Ground, RandomPointsFollowTheWeightedFormOfTheInterpolation)
         for (float& h : heights) h = elevation(random);
         for (int spike = 0; spike < 6; ++spike) heights[random() % heights.size()] = 400;
         const TGround ground(TGridView{width, depth, heights.data(), MinX, MaxX, minZ, maxZ});
-        const auto at = [&](int i, int j) {
+        const auto at = [&, width = width, depth = depth](int i, int j) {
             return double(heights[size_t(std::clamp(j, 0, depth - 1)) * width + size_t(std::clamp(i, 0, width - 1))]);
         };
 

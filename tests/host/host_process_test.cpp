@@ -208,7 +208,7 @@ TEST(HostProcess, RefusedInputsGiveTheirMessageAndANonZeroExit)
         std::string Message;
     } cases[] = {
         {{"--terrain", dir.File("none.tif")}, dir.File("none.tif") + ": no such file"},
-        {{"--terrain", dir.File("noise.tif")}, dir.File("noise.tif") + ": not a raster GDAL can read"},
+        {{"--terrain", dir.File("noise.tif")}, dir.File("noise.tif") + ": not a raster of a format terrain-host reads"},
         {{"--terrain", dir.File("bands.tif")}, "the file has 2 bands; choose the elevation band with --band N"},
         {{"--terrain", dir.File("bands.tif"), "--band", "5"}, "--band 5 asked for, but the file has 2 bands"},
         {{"--terrain", dir.File("nodata.tif")}, "no cell holds a valid elevation"},

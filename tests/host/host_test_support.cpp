@@ -159,3 +159,17 @@ THostRun RunHostless(const std::string& commandLine)
     run.Err = ReadBytes(outputs.File("err"));
     return run;
 }
+
+std::string WithoutProgress(const std::string& err)
+{
+    std::string kept;
+    size_t begin = 0;
+    while (begin < err.size()) {
+        size_t end = err.find('\n', begin);
+        end = end == std::string::npos ? err.size() : end + 1;
+        const std::string line = err.substr(begin, end - begin);
+        if (line.rfind("play: ", 0) != 0 || line.find(" frames (") == std::string::npos) kept += line;
+        begin = end;
+    }
+    return kept;
+}

@@ -57,6 +57,10 @@ struct THostRun {
 // ("NAME=value" entries).
 THostRun RunHost(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {});
 
+// `err` without play's progress lines ("play: 3/8 frames ..."), which a stderr that is not a terminal
+// gets, so that a test can look at the messages alone.
+std::string WithoutProgress(const std::string& err);
+
 // The shell command line that RunHost runs, without its redirections: to be put into a longer one
 // (ulimit first, timeout around it, several runs at once).
 std::string HostCommandLine(const std::vector<std::string>& arguments,

@@ -71,7 +71,7 @@ TEST(StrStuff, SplitTextReportsEachBufferThatCannotBeHad)
         {"separator buffer", "Error Allocating Memory for Word Seperator Buffer."},
     };
     for (const auto& [buffer, message] : cases) {
-        SetAllocationFailHook([&](std::string_view what) { return what == buffer; });
+        SetAllocationFailHook([name = buffer](std::string_view what) { return what == name; });
         std::vector<std::string> reports;
         const auto list = SplitText("1:2:3", ":", [&](const std::string& m) { reports.push_back(m); });
         SetAllocationFailHook({});

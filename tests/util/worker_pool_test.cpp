@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <sched.h>
 #include <vector>
 
 #include "util/alloc_seam.h"
@@ -74,6 +75,39 @@ TEST(WorkerPool, ThreadsTheSystemWillNotStartAreDoneWithout)
         EXPECT_EQ(pool.Threads(), 1u);
         EXPECT_TRUE(RunOnThreadsAtOnce(pool, 6));
     }
+}
+
+// A scheduler that hands the process two cores gets a pool of two threads, not one a core of the
+// machine; the affinity is the calling thread's, which the pool's threads inherit.
+TEST(WorkerPool, TakesAsManyThreadsAsTheCoresItIsGiven)
+{
+    cpu_set_t all;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 3) GTEST_SKIP() << "needs 3 cores to tell 2 from all";
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int core = 0, taken = 0; core < CPU_SETSIZE && taken < 2; ++core)
+        if (CPU_ISSET(core, &all)) CPU_SET(core, &two), ++taken;
+    ASSERT_EQ(::sched_setaffinity(0, sizeof two, &two), 0);
+    const unsigned granted = GrantedThreads();
+    unsigned started = 0;
+    {
+        TWorkerPool pool;
+        pool.Run(1000, [](int64_t) {});
+        started = pool.Threads();
+    }
+    ::sched_setaffinity(0, sizeof all, &all);
+    EXPECT_EQ(granted, 2u);
+    EXPECT_EQ(started, 2u);
+    EXPECT_EQ(GrantedThreads(), unsigned(CPU_COUNT(&all)));
+    // A limit given (--threads) stands over the cores, below or above their number.
+    for (const unsigned limit : {1u, 3u, 64u}) {
+        LimitThreads(limit);
+        TWorkerPool pool;
+        pool.Run(1000, [](int64_t) {});
+        EXPECT_EQ(pool.Threads(), limit);
+    }
+    LimitThreads(0);
 }
 
 }  // namespace

@@ -1,15 +1,26 @@
 // Drapes read through GDAL: laid by a georeference in the terrain's own coordinates, warped from
-// another spatial reference, stretched when without one; palettes and transparency; and the refused
-// files.
+// another spatial reference, stretched when without one; palettes and transparency; the refused
+// files, which a drape is checked for as a terrain is, whatever the terrain; and what reading one
+// costs.
 #include "host/dem/drape_loader.h"
 
+#include <arpa/inet.h>
+#include <atomic>
 #include <cmath>
+#include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <limits>
+#include <netinet/in.h>
 #include <ogr_spatialref.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "deadline.h"
 #include "host/kit/host_error.h"
 #include "host_test_support.h"
 
@@ -196,35 +207,211 @@ TEST(DrapeLoader, PalettedImagesTakeTheirTablesColours)
     EXPECT_EQ(ColourAt(*drape, 800, 500, colour), 0) << "the palette's transparent entry";
 }
 
-TEST(DrapeLoader, RefusedFilesNameTheOptionAndTheFile)
+// The message of loading `file` as the drape over `terrain`, or "loaded".
+std::string DrapeMessage(const std::string& file, const THostTerrain& terrain = UtmTerrain())
+{
+    try {
+        LoadDrape(file, terrain);
+        return "loaded";
+    } catch (const THostError& error) {
+        return error.what();
+    }
+}
+
+std::string Vrt(const std::string& bands, int width = 20, int height = 20)
+{
+    return "<VRTDataset rasterXSize=\"" + std::to_string(width) + "\" rasterYSize=\"" + std::to_string(height) + "\">" +
+           bands + "</VRTDataset>";
+}
+
+std::string SourceBand(const std::string& sources)
+{
+    return "<VRTRasterBand dataType=\"Byte\" band=\"1\">" + sources + "</VRTRasterBand>";
+}
+
+std::string Source(const std::string& file)
+{
+    return "<SimpleSource><SourceFilename relativeToVRT=\"1\">" + file +
+           "</SourceFilename><SourceBand>1</SourceBand></SimpleSource>";
+}
+
+// A GeoTIFF of width x height RGB pixels with no block written: a few bytes on disk however large.
+void WriteSparseImage(const std::string& path, int width, int height, const double* transform = nullptr)
+{
+    GDALAllRegister();
+    const char* options[] = {"SPARSE_OK=TRUE", nullptr};
+    GDALDataset* dataset = GetGDALDriverManager()->GetDriverByName("GTiff")->Create(
+        path.c_str(), width, height, 3, GDT_Byte, const_cast<char**>(options));
+    ASSERT_NE(dataset, nullptr);
+    if (transform != nullptr) dataset->SetGeoTransform(const_cast<double*>(transform));
+    GDALClose(dataset);
+}
+
+TEST(DrapeLoader, RefusedFilesNameTheOptionAndTheFileAndSayWhatIsWrong)
 {
     TTempDir dir;
     WriteText(dir.File("notes.txt"), "not an image\n");
     const double far[6] = {700000, 5, 0, 5001000, 0, -5};
     WriteImage(dir.File("far.tif"), 20, 20, 3, Red, far, 32632);
+    ::mkdir(dir.File("folder.tif").c_str(), 0700);
+    // A GeoTIFF cut short in its pixels.
+    WriteImage(dir.File("whole.tif"), 200, 200, 3, Red);
+    {
+        std::ifstream whole(dir.File("whole.tif"), std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(whole), std::istreambuf_iterator<char>()};
+        std::ofstream(dir.File("truncated.tif"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    }
+    WriteText(dir.File("loop.vrt"), Vrt(SourceBand(Source("loop.vrt"))));
+    WriteText(dir.File("secret.txt"), std::string(400, 'S'));
+    WriteText(dir.File("raw.vrt"),
+              Vrt("<VRTRasterBand dataType=\"Byte\" band=\"1\" subClass=\"VRTRawRasterBand\"><SourceFilename "
+                  "relativeToVRT=\"1\">secret.txt</SourceFilename></VRTRasterBand>"));
+    // Ten sources each covering the whole, four levels down: 10^4 reads of a pixel.
+    WriteImage(dir.File("tile.tif"), 20, 20, 3, Red);
+    std::string below = "tile.tif";
+    for (int level = 4; level >= 1; --level) {
+        std::string sources;
+        for (int copy = 0; copy < 10; ++copy) sources += Source(below);
+        below = "fan" + std::to_string(level) + ".vrt";
+        WriteText(dir.File(below), Vrt(SourceBand(sources)));
+    }
+    // ESRI's raw format: a header beside any file makes its bytes pixels.
+    ::symlink(dir.File("secret.txt").c_str(), dir.File("leak.bil").c_str());
+    WriteText(dir.File("leak.hdr"), "NROWS 20\nNCOLS 20\nNBANDS 1\nNBITS 8\nBYTEORDER I\nLAYOUT BIL\n");
+    WriteText(dir.File("leak.vrt"), Vrt(SourceBand(Source("leak.bil"))));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double notFinite[6] = {nan, 5, 0, 5001000, 0, -5};
+    WriteImage(dir.File("nan.tif"), 20, 20, 3, Red, notFinite, 32632);
+    // A GeoTIFF cannot hold cells of no size; a VRT can.
+    WriteText(dir.File("flat.vrt"), Vrt("<SRS>EPSG:32632</SRS><GeoTransform>500000,0,0,5001000,0,-5</GeoTransform>" +
+                                        SourceBand(Source("tile.tif"))));
+    // 200000^2 pixels of 5 mm over the whole terrain, and no overviews.
+    const double fine[6] = {500000, 0.005, 0, 5001000, 0, -0.005};
+    WriteSparseImage(dir.File("sparse.tif"), 200000, 200000, fine);
+
+    const struct {
+        std::string File;
+        std::string Message;  // after "--drape FILE: "
+    } cases[] = {
+        {"notes.txt", "not a raster of a format terrain-host reads"},
+        {"missing.tif", "no such file"},
+        {"folder.tif", "is a directory"},
+        {"far.tif", "does not overlap the terrain"},
+        {"truncated.tif", "cannot read its pixels (the file is cut short"},
+        {"loop.vrt", "refers to itself"},
+        {"raw.vrt", "a raw-band VRT"},
+        {"fan1.vrt", "reads each of its cells 10000 times"},
+        {"leak.bil", "not a raster of a format terrain-host reads"},
+        {"leak.vrt", "its source 'leak.bil' is no raster of a format terrain-host reads"},
+        {"nan.tif", "its geotransform is not finite"},
+        {"flat.vrt", "its cells are 0 x 5 m on the ground"},
+        {"sparse.tif", "200000 x 200000 pixels are too many to read"},
+        {"/vsimem/x.tif", "one of GDAL's virtual files"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        const std::string file = c.File[0] == '/' ? c.File : dir.File(c.File);
+        const std::string text = DrapeMessage(file);
+        EXPECT_EQ(text.rfind("--drape " + file + ": ", 0), 0u) << text;
+        EXPECT_NE(text.find(c.Message), std::string::npos) << text;
+        EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+    }
+    // A file the user may not read, through a link: said so (root reads every file).
+    if (::geteuid() != 0) {
+        WriteImage(dir.File("private.tif"), 20, 20, 3, Red);
+        ::chmod(dir.File("private.tif").c_str(), 0);
+        ::symlink(dir.File("private.tif").c_str(), dir.File("link.tif").c_str());
+        EXPECT_EQ(DrapeMessage(dir.File("link.tif")),
+                  "--drape " + dir.File("link.tif") + ": cannot read the file (Permission denied)");
+    }
+}
+
+TEST(DrapeLoader, PipesAndServersAreRefusedWithoutWaitingOnThem)
+{
+    // A server on this machine that takes connections and never answers.
+    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(server, 16), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string url = "/vsicurl/http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x.tif";
+
+    TTempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("pipe.tif").c_str(), 0600), 0);
+    WriteText(dir.File("pipe.vrt"), Vrt(SourceBand(Source("pipe.tif"))));
     const struct {
         std::string File;
         std::string Message;
     } cases[] = {
-        {dir.File("notes.txt"), "not an image GDAL can read"},
-        // A missing file is said to be missing; a pipe is refused, not waited on.
-        {dir.File("missing.tif"), "no such file"},
-        {dir.File("pipe.tif"), "not a regular file (a pipe, a device or a socket)"},
-        {"/dev/zero", "not a regular file (a pipe, a device or a socket)"},
-        {dir.File("far.tif"), "does not overlap the terrain"},
+        {url, url + ": one of GDAL's virtual files"},
+        {dir.File("pipe.tif"), "pipe.tif: not a regular file"},
+        {dir.File("pipe.vrt"), "pipe.tif: not a regular file"},
+        {"/dev/zero", "/dev/zero: not a regular file"},
     };
-    ASSERT_EQ(::mkfifo(dir.File("pipe.tif").c_str(), 0600), 0);
+    std::atomic<bool> closed{false};
     for (const auto& c : cases) {
-        try {
-            LoadDrape(c.File, UtmTerrain());
-            ADD_FAILURE() << c.File << " was taken";
-        } catch (const THostError& error) {
-            const std::string text = error.what();
-            EXPECT_EQ(text.rfind("--drape " + c.File + ": ", 0), 0u) << text;
-            EXPECT_NE(text.find(c.Message), std::string::npos) << text;
-            EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+        SCOPED_TRACE(c.File);
+        std::string message;
+        {
+            const TDeadline deadline(
+                [&] {
+                    if (const int fd = ::open(dir.File("pipe.tif").c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                        ::close(fd);
+                    if (!closed.exchange(true)) ::shutdown(server, SHUT_RDWR);
+                },
+                10);
+            message = DrapeMessage(c.File);
+            EXPECT_FALSE(deadline.Passed()) << "the drape waited on a pipe or a server";
         }
+        EXPECT_NE(message.find(c.Message), std::string::npos) << message;
     }
+    // No request reached the server.
+    ::fcntl(server, F_SETFL, O_NONBLOCK);
+    const int connection = ::accept(server, nullptr, nullptr);
+    EXPECT_LT(connection, 0) << "the drape connected to the server";
+    if (connection >= 0) ::close(connection);
+    ::close(server);
+}
+
+TEST(DrapeLoader, AnImageTooLargeToReadIsReadFromItsOverview)
+{
+    TTempDir dir;
+    // 2^25 x 40 pixels stretched over the grid: a texture of 16384 x 1, for which GDAL would read
+    // every pixel. An overview 32 times smaller, red, is what is read once it is there.
+    WriteSparseImage(dir.File("wide.tif"), 1 << 25, 40);
+    EXPECT_NE(DrapeMessage(dir.File("wide.tif")).find("33554432 x 40 pixels are too many to read"), std::string::npos)
+        << DrapeMessage(dir.File("wide.tif"));
+    WriteImage(dir.File("wide.tif.ovr"), 1 << 20, 2, 3, Red);
+    const auto drape = LoadDrape(dir.File("wide.tif"), UtmTerrain());
+    TColour colour;
+    EXPECT_NEAR(ColourAt(*drape, 500, 500, colour), 1, 1e-9);
+    ExpectColour(colour, 200, 30, 20, "the overview's red");
+}
+
+TEST(DrapeLoader, ItsTextureHoldsTheGroundItCovers)
+{
+    TTempDir dir;
+    // 100 x 100 pixels of 1 mm: 10 cm of ground at the terrain's centre, red north of its middle row.
+    const double transform[6] = {500500, 0.001, 0, 5000500, 0, -0.001};
+    WriteImage(
+        dir.File("small.tif"), 100, 100, 3,
+        [](int, int row) {
+            return row < 50 ? std::array<uint8_t, 4>{200, 30, 20, 255} : std::array<uint8_t, 4>{20, 40, 210, 255};
+        },
+        transform, 32632);
+    const auto drape = LoadDrape(dir.File("small.tif"), UtmTerrain());
+    EXPECT_LE(drape->Width(), 100);
+    EXPECT_LE(drape->Height(), 100);
+    TColour colour;
+    EXPECT_NEAR(ColourAt(*drape, 500.05, 500.02, colour), 1, 1e-9);
+    ExpectColour(colour, 200, 30, 20, "north half");
+    EXPECT_NEAR(ColourAt(*drape, 500.05, 500.08, colour), 1, 1e-9);
+    ExpectColour(colour, 20, 40, 210, "south half");
+    EXPECT_EQ(ColourAt(*drape, 500.5, 500.5, colour), 0) << "beyond the image";
 }
 
 TEST(DrapeLoader, MipLevelsAverageDistantGround)

@@ -15,43 +15,14 @@
 #include <thread>
 #include <unistd.h>
 
+#include "deadline.h"
+#include "host/dem/input_file.h"
 #include "host/dem/terrain_loader.h"
 #include "host/kit/host_error.h"
 #include "host_test_support.h"
 #include "load_message.h"
 
 namespace {
-
-// Runs `release` again and again once `seconds` have passed and until it is destroyed: what unblocks
-// a load stuck on a pipe or a silent server, so that such a load fails its test instead of hanging it.
-class TDeadline {
-public:
-    TDeadline(std::function<void()> release, int seconds)
-        : FThread([this, release, seconds] {
-              std::unique_lock<std::mutex> lock(FMutex);
-              if (FWake.wait_for(lock, std::chrono::seconds(seconds), [this] { return FDone; })) return;
-              FPassed = true;
-              while (!FWake.wait_for(lock, std::chrono::milliseconds(50), [this] { return FDone; })) release();
-          })
-    {}
-    ~TDeadline()
-    {
-        {
-            std::lock_guard<std::mutex> lock(FMutex);
-            FDone = true;
-        }
-        FWake.notify_all();
-        FThread.join();
-    }
-    bool Passed() const { return FPassed; }
-
-private:
-    std::mutex FMutex;
-    std::condition_variable FWake;
-    bool FDone = false;
-    std::atomic<bool> FPassed{false};
-    std::thread FThread;
-};
 
 // A writer that opens and closes the pipe: a reader blocked in open() or read() then sees its end.
 void OpenAndClose(const std::string& fifo)
@@ -256,13 +227,85 @@ TEST(SpecialInput, VrtsThatFanOutOrNestTooDeeplyAreRefusedAndOrdinaryMosaicsLoad
         << LoadMessage(dir.File("fan1.vrt"));
     EXPECT_TRUE(Contains(LoadMessage(dir.File("chain1.vrt")), "chain1.vrt: VRTs nested more than 8 deep"))
         << LoadMessage(dir.File("chain1.vrt"));
-    EXPECT_TRUE(Contains(LoadMessage(dir.File("loop.vrt")), "loop.vrt: VRTs nested more than 8 deep"))
+    EXPECT_TRUE(Contains(LoadMessage(dir.File("loop.vrt")), "loop.vrt: refers to itself"))
         << LoadMessage(dir.File("loop.vrt"));
     EXPECT_EQ(LoadMessage(dir.File("fan4.vrt")), "loaded");
     EXPECT_EQ(LoadMessage(dir.File("chain5.vrt")), "loaded");
     const THostTerrain terrain = LoadTerrainFile(dir.File("mosaic.vrt"), {});
     EXPECT_EQ(terrain.Width, 18);
     EXPECT_EQ(terrain.Heights.get()[17], 300);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpecialInput, OnlyTheFormatsOfElevationsAndImagesAreRead)
+{
+    TTempDir dir;
+    WriteText(dir.File("secret.txt"), std::string(256, 'S'));
+    // ESRI's raw format: a header beside any file makes its bytes elevations.
+    ::symlink(dir.File("secret.txt").c_str(), dir.File("leak.bil").c_str());
+    WriteText(dir.File("leak.hdr"), "NROWS 16\nNCOLS 16\nNBANDS 1\nNBITS 8\nBYTEORDER I\nLAYOUT BIL\n");
+    WriteText(dir.File("leak.vrt"), VrtOf(FloatBand(SimpleSource("leak.bil")), 16, 16));
+
+    EXPECT_TRUE(Contains(LoadMessage(dir.File("leak.bil")), "leak.bil: not a raster of a format terrain-host reads"))
+        << LoadMessage(dir.File("leak.bil"));
+    EXPECT_TRUE(Contains(LoadMessage(dir.File("leak.vrt")),
+                         "leak.vrt: its source 'leak.bil' is no raster of a format terrain-host reads"))
+        << LoadMessage(dir.File("leak.vrt"));
+}
+
+TEST(SpecialInput, ARasterTurnedIntoAPipeWhileItLoadsIsNeverWaitedOn)
+{
+    TTempDir dir;
+    WriteRaster(dir.File("dem.tif"), "GTiff", SmallUtmRaster());
+    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(dir.File("dem.tif").c_str(), dir.File("terrain.tif").c_str()), 0);
+    // The link flips between the raster and the pipe as fast as it can, while the raster loads again
+    // and again: a load that checks one file and opens another blocks on the pipe.
+    std::atomic<bool> done{false};
+    std::thread flipper([&] {
+        for (bool pipe = true; !done; pipe = !pipe) {
+            ::symlink(dir.File(pipe ? "pipe" : "dem.tif").c_str(), dir.File("flip").c_str());
+            ::rename(dir.File("flip").c_str(), dir.File("terrain.tif").c_str());
+        }
+    });
+    int loaded = 0, refused = 0;
+    std::string unexpected;
+    {
+        const TDeadline deadline([&] { OpenAndClose(dir.File("pipe")); }, 60);
+        for (int i = 0; i < 5000; ++i) {
+            const std::string message = LoadMessage(dir.File("terrain.tif"));
+            if (message == "loaded")
+                ++loaded;
+            else if (Contains(message, "not a regular file"))
+                ++refused;
+            else if (unexpected.empty())
+                unexpected = message;
+        }
+        done = true;
+        flipper.join();
+        EXPECT_FALSE(deadline.Passed()) << "a load blocked on the pipe";
+    }
+    EXPECT_EQ(unexpected, "");
+    EXPECT_EQ(loaded + refused, 5000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpecialInput, ASidecarOrAVrtCostsWhatItHoldsToRead)
+{
+    TTempDir dir;
+    const std::string vrt = VrtOf(FloatBand(SimpleSource("tile.tif")));
+    WriteText(dir.File("small.vrt"), vrt);
+    const std::optional<std::string> text = ReadSidecar(dir.File("small.vrt"), VrtSizeLimit, "a VRT");
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, vrt);
+    EXPECT_LT(text->capacity(), size_t{1} << 16) << "the buffer was sized by the limit, not by the file";
+    EXPECT_EQ(ReadSidecar(dir.File("none.vrt"), VrtSizeLimit, "a VRT"), std::nullopt);
 }
 
 }  // namespace

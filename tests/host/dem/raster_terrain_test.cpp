@@ -218,7 +218,7 @@ TEST(RasterTerrain, RefusedRastersNameTheFileAndTheReason)
         std::string Message;
     } cases[] = {
         {"missing.tif", 0, "missing.tif: no such file"},
-        {"text.tif", 0, "text.tif: not a raster GDAL can read"},
+        {"text.tif", 0, "text.tif: not a raster of a format terrain-host reads"},
         {"flat.tif", 0, "flat.tif: the elevations have no relief"},
         {"empty.tif", 0, "empty.tif: no cell holds a valid elevation"},
         {"rotated.tif", 0, "rotated.tif: the raster is rotated or sheared"},

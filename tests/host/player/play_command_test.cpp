@@ -37,11 +37,18 @@ TEST(PlayCommand, WritesNumberedFramesASheetAndASummary)
     WriteText(dir.File("flight.srp"), FlightScript(5));
     const THostRun run = RunHost({"play", dir.File("flight.srp"), "--out", dir.File("out"), "--size", "96x54"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_EQ(run.Err, "") << "stderr is not a terminal: no progress bar";
+    // stderr is not a terminal (a job's log): a plain line a frame for so short a run, no bar.
+    EXPECT_EQ(WithoutProgress(run.Err), "") << run.Err;
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 5) << run.Err;
+    EXPECT_TRUE(Contains(run.Err, "play: 3/5 frames (60 %), ")) << run.Err;
+    EXPECT_TRUE(Contains(run.Err, "play: 5/5 frames (100 %), ")) << run.Err;
+    EXPECT_TRUE(Contains(run.Err, " frames/s, 0:00 left\n")) << run.Err;
+    EXPECT_FALSE(Contains(run.Err, "\r") || Contains(run.Err, "\x1b")) << run.Err;
     EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 1) << run.Out;
     EXPECT_TRUE(Contains(run.Out, "Rendered 5 frames")) << run.Out;
-    EXPECT_EQ(FilesIn(dir.File("out")), (std::vector<std::string>{"frame-0000.png", "frame-0001.png", "frame-0002.png",
-                                                                  "frame-0003.png", "frame-0004.png", "sheet.png"}));
+    EXPECT_EQ(FilesIn(dir.File("out")),
+              (std::vector<std::string>{"frame-0000.png", "frame-0001.png", "frame-0002.png", "frame-0003.png",
+                                        "frame-0004.png", "play-record.txt", "sheet.png"}));
     const QImage frame(QString::fromStdString(dir.File("out/frame-0002.png")));
     ASSERT_EQ(frame.size(), QSize(96, 54));
     // Sky above, ground below: the top row's colours are bluish, the bottom row's are not the sky's.
@@ -94,7 +101,8 @@ TEST(PlayCommand, DepthPassIsSixteenBitGreyWithZeroForSky)
     const THostRun run = RunHost(
         {"play", dir.File("flight.srp"), "--out", dir.File("out"), "--size", "64x36", "--depth", "--frames", "1-1"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_EQ(FilesIn(dir.File("out")), (std::vector<std::string>{"depth-0001.png", "frame-0001.png", "sheet.png"}));
+    EXPECT_EQ(FilesIn(dir.File("out")),
+              (std::vector<std::string>{"depth-0001.png", "frame-0001.png", "play-record.txt", "sheet.png"}));
     const QImage depth(QString::fromStdString(dir.File("out/depth-0001.png")));
     ASSERT_EQ(depth.format(), QImage::Format_Grayscale16);
     const auto at = [&](int x, int y) { return reinterpret_cast<const uint16_t*>(depth.constScanLine(y))[x]; };
@@ -168,7 +176,7 @@ TEST(PlayCommand, VideoThroughFfmpegOrNoneAtAll)
         {"play", dir.File("flight.srp"), "--out", dir.File("out"), "--size", "32x18", "--video", dir.File("bad.mp4")},
         {"PATH=" + dir.File("broken") + ":/usr/bin:/bin"});
     EXPECT_NE(run.ExitCode, 0);
-    EXPECT_EQ(run.Err,
+    EXPECT_EQ(WithoutProgress(run.Err),
               "terrain-host: cannot write the video " + dir.File("bad.mp4") + ": ffmpeg: Conversion failed!\n");
     EXPECT_FALSE(fs::exists(dir.File("bad.mp4")));
     EXPECT_FALSE(fs::exists(dir.File("bad.mp4.partial")));
@@ -251,7 +259,7 @@ TEST(PlayCommand, BadInputGivesOneLineNamingTheFileAndEntry)
         {"drape GDAL cannot read",
          nullptr,
          {"--drape", dir.File("plain.txt")},
-         "--drape " + dir.File("plain.txt") + ": not an image GDAL can read"},
+         "--drape " + dir.File("plain.txt") + ": not a raster of a format terrain-host reads"},
         {"drape beside the terrain",
          nullptr,
          {"--drape", dir.File("far.tif")},

@@ -75,8 +75,9 @@ TEST(PlayLimits, ATightAddressSpaceRendersOrIsRefusedInOneLine)
             continue;
         }
         EXPECT_EQ(run.ExitCode, 1) << what;
-        EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << what;
-        EXPECT_EQ(run.Err.rfind("terrain-host: ", 0), 0u) << what;
+        const std::string err = WithoutProgress(run.Err);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << what;
+        EXPECT_EQ(err.rfind("terrain-host: ", 0), 0u) << what;
         EXPECT_FALSE(fs::exists(out)) << what;
     }
 }

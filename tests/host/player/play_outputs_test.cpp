@@ -33,8 +33,9 @@ bool HaveFfmpeg()
 
 void ExpectOneLine(const THostRun& run, const std::string& part, const std::string& what)
 {
-    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << what << ": " << run.Err;
-    EXPECT_EQ(run.Err.rfind("terrain-host: ", 0), 0u) << what << ": " << run.Err;
+    const std::string err = WithoutProgress(run.Err);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << what << ": " << run.Err;
+    EXPECT_EQ(err.rfind("terrain-host: ", 0), 0u) << what << ": " << run.Err;
     EXPECT_TRUE(Contains(run.Err, part)) << what << ": " << run.Err;
 }
 
@@ -312,7 +313,7 @@ TEST(PlayOutputs, SheetsOfThinFramesStayASaneSize)
         // Eight tiles a row, none of them more than a few hundred pixels on either side.
         EXPECT_LE(sheet.width(), 4200) << size;
         EXPECT_LE(sheet.height(), 4200) << size;
-        EXPECT_EQ(FilesIn(out).size(), 10u) << size;
+        EXPECT_EQ(FilesIn(out).size(), 11u) << size;  // 9 frames, the sheet and the record
     }
 }
 

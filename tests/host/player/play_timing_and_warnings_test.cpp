@@ -33,21 +33,22 @@ TEST(PlayTimingAndWarnings, CamerasOffTheTerrainOrUnderItAreToldAndCounted)
     WriteText(dir.File("off.srp"), Script(8, -360, 1500));
     THostRun run = RunHost({"play", dir.File("off.srp"), "--out", dir.File("out"), "--size", "32x18"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_EQ(run.Err, "terrain-host: warning: 6 of 8 cameras lie outside demo terrain: is this the terrain the "
-                       "script was made on? (give the terrain options it was made on)\n");
+    EXPECT_EQ(WithoutProgress(run.Err),
+              "terrain-host: warning: 6 of 8 cameras lie outside demo terrain: is this the terrain the "
+              "script was made on? (give the terrain options it was made on)\n");
     EXPECT_TRUE(Contains(run.Out, "; warnings: 6 of 8 cameras outside the terrain\n")) << run.Out;
 
     // At 0 m every camera is under the ground; --frames numbers them as the script does.
     WriteText(dir.File("low.srp"), Script(6, 2000, 0));
     run = RunHost({"play", dir.File("low.srp"), "--out", dir.File("out"), "--size", "32x18", "--frames", "2-4"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_EQ(run.Err, "terrain-host: warning: 3 frames with the camera under the ground: 2-4\n");
+    EXPECT_EQ(WithoutProgress(run.Err), "terrain-host: warning: 3 frames with the camera under the ground: 2-4\n");
     EXPECT_TRUE(Contains(run.Out, "; warnings: 3 frames with the camera under the ground\n")) << run.Out;
 
     WriteText(dir.File("fine.srp"), Script(3, 2000, 1500));
     run = RunHost({"play", dir.File("fine.srp"), "--out", dir.File("out"), "--size", "32x18"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(WithoutProgress(run.Err), "");
     EXPECT_FALSE(Contains(run.Out, "warnings")) << run.Out;
 }
 
@@ -74,14 +75,16 @@ TEST(PlayTimingAndWarnings, TheVideoTakesTheRecordedRateUnlessTold)
     WriteText(dir.File("bad.srp"), Script(4, 2000, 1500, "[Playback]\nFramesPerSecond=0\n"));
     run = RunHost({"play", dir.File("bad.srp"), "--out", dir.File("bad"), "--video", dir.File("bad.mp4")});
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(run.Err, "terrain-host: " + dir.File("bad.srp") +
-                           ": [Playback] FramesPerSecond: '0' is not a whole number of 1 to 1000 (give --fps N)\n");
+    EXPECT_EQ(WithoutProgress(run.Err),
+              "terrain-host: " + dir.File("bad.srp") +
+                  ": [Playback] FramesPerSecond: '0' is not a whole number of 1 to 1000 (give --fps N)\n");
     EXPECT_FALSE(std::filesystem::exists(dir.File("bad")));
     // The window plays at the recorded rate too: it reads it before it looks for a display.
     run = RunHost({"play", dir.File("bad.srp"), "--window"}, {"DISPLAY=", "QT_QPA_PLATFORM=xcb"});
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(run.Err, "terrain-host: " + dir.File("bad.srp") +
-                           ": [Playback] FramesPerSecond: '0' is not a whole number of 1 to 1000 (give --fps N)\n");
+    EXPECT_EQ(WithoutProgress(run.Err),
+              "terrain-host: " + dir.File("bad.srp") +
+                  ": [Playback] FramesPerSecond: '0' is not a whole number of 1 to 1000 (give --fps N)\n");
 }
 
 }  // namespace

@@ -137,7 +137,9 @@ TEST(ExportOrigin, ASecondWriterWaitsForTheFirstsPairToBeInPlace)
     ::kill(first, SIGCONT);
     ASSERT_EQ(::waitpid(first, &status, 0), first);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    if (!secondDone) ASSERT_EQ(::waitpid(second, &secondStatus, 0), second);
+    if (!secondDone) {
+        ASSERT_EQ(::waitpid(second, &secondStatus, 0), second);
+    }
     EXPECT_FALSE(secondDone) << "the second export did not wait for the first";
     EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 0) << secondStatus;
     EXPECT_EQ(ReadBytes(dir.File("out.csv")), "csv of the second");
