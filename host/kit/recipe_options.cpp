@@ -120,5 +120,18 @@ std::vector<TGivenValue> RecipeValuesInForce(const std::vector<TGivenValue>& rec
     std::vector<TGivenValue> inForce;
     for (const TGivenValue& value : recipe)
         if (std::find(dropped.begin(), dropped.end(), value.Option) == dropped.end()) inForce.push_back(value);
+    // Two entries that stand for each other contradict: the line names them in the recipe, where the
+    // user has to choose, not as options that no command line gave.
+    const auto shown = [](const TGivenValue& value) {
+        return ShownText(value.Key.empty() ? RecipeKey(value.Option) : value.Key) + "=" + ShownText(value.Value);
+    };
+    for (const TGivenValue& value : inForce)
+        for (const auto& [option, replaced] : FilmRecipeRules().Replaces) {
+            if (option != value.Option) continue;
+            for (const TGivenValue& other : inForce)
+                if (std::find(replaced.begin(), replaced.end(), other.Option) != replaced.end())
+                    throw THostError(value.From + " " + shown(value) + ", " + shown(other) + ": " + value.Option +
+                                     " and " + other.Option + " contradict each other; keep one");
+        }
     return inForce;
 }
