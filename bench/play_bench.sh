@@ -4,14 +4,22 @@
 #  1. The frames of a flight made in the dialog over the demo terrain (bench/demo_flight.srp), 60
 #     degrees: `terrain-host play` against Debian's POV-Ray rendering the same height field `smooth`
 #     (the demo terrain as a 16-bit PNG at the same scale and place, written by bench/povray_scene)
-#     with the same cameras, one light from the same sun casting the terrain's shadows, every pixel
-#     supersampled with 4 rays (sampling method 1, threshold 0, depth 2), on all threads, as one
-#     animation. Both write PNG frames. Two sizes: the default 640 x 360 with play's defaults (4
-#     samples, smooth shading, shadows) over the first FRAMES_SMALL frames, and 1920 x 1080 with
-#     --samples 4 over the first FRAMES_LARGE frames. Each side's start-up (POV-Ray's ~0.8 s, our
-#     terrain and pyramid) is taken out: the cost of a frame is (time for all frames - time for the
-#     first alone) / (frames - 1), each time the fastest of RUNS runs that alternate between the two.
-#     Goal: ours <= 0.05x at both sizes.
+#     with the same cameras, one light from the same sun casting the terrain's shadows, on all
+#     threads, as one animation. Both write PNG frames. Two sizes: the default 640 x 360 with play's
+#     defaults (4 samples, smooth shading, shadows) over the first FRAMES_SMALL frames, and 1920 x 1080
+#     with --samples 4 over the first FRAMES_LARGE frames. Ours casts one ray a pixel and the 4 of the
+#     pattern where a pixel differs from a neighbour by more than 6 levels (0.0235), and looks its
+#     shadows up in a map. POV-Ray, two ways:
+#      - like for like: adaptive anti-aliasing at our threshold (+A0.0235 +AM1 +R2: one ray a pixel
+#        corner, 4 more where corners differ by more than 0.0235), a shadow ray from every lit hit;
+#        its cost is the trace time its own statistics give for each frame (+GS), the mean over the
+#        frames, so that neither its start-up nor its idle time between frames counts;
+#      - every pixel supersampled with 4 rays (sampling method 1, threshold 0, depth 2), its cost
+#        (time for all frames - time for the first alone) / (frames - 1) as before (this leaves
+#        some of POV-Ray's idle time between frames in each frame).
+#     Our cost is (time for all frames - time for the first alone) / (frames - 1), the PNG files
+#     written. Each time is the fastest of RUNS runs that alternate between the sides.
+#     Goals: ours <= 0.2x of POV-Ray's trace time like for like, <= 0.05x of its supersampled frame.
 #  2. Peak resident memory of `play` on an 8193^2 Float32 GeoTIFF, less that of the same run on a 65^2
 #     one (the program, its libraries and the frames in flight), against the grid, its colour table and
 #     twice the grid; and the same 8193^2 run with an 8193^2 RGB drape, less the run without, per cell.
@@ -47,12 +55,21 @@ compare() {
   mkdir -p "$folder"
   "$build/bench/povray_scene" "$script" "$folder" "$width" "$height" 60 0 "$last" 4
   pov() { (cd "$folder" && povray scene.ini +WT"$threads" +KFF"$1" -GA); }
+  # The adaptive run's statistics: the mean trace time and rays of its frames.
+  pov_adaptive() {
+    (cd "$folder" && povray scene.ini +WT"$threads" +KFF"$last" +A0.0235 +AM1 +R2 +GS -GR -GD -GW 2>&1) |
+      awk '/^Rays:/ { rays += $2 } /Trace Time:/ { gsub(/[()]/, ""); time += $(NF - 1); n++ }
+           END { if (n > 0) printf "%.5f %.0f\n", time / n, rays / n }'
+  }
   ours() { local upto=$1; shift; "$host" play "$script" --out "$folder/ours" --size "${width}x${height}" --frames "0-$upto" "$@"; }
   pov 0 >/dev/null 2>&1; ours 0 "$@" >/dev/null 2>&1   # warm the caches
-  local pov_all=() pov_one=() our_all=() our_one=()
+  local pov_all=() pov_one=() our_all=() our_one=() pov_trace=() pov_rays=0
   for _ in $(seq 1 "$runs"); do
     pov_all+=("$(elapsed pov "$last")"); pov_one+=("$(elapsed pov 0)")
     our_all+=("$(elapsed ours "$last" "$@")"); our_one+=("$(elapsed ours 0 "$@")")
+    local adaptive
+    adaptive=$(pov_adaptive)
+    pov_trace+=("${adaptive% *}"); pov_rays=${adaptive#* }
   done
   local pov_frame our_frame
   pov_frame=$(awk -v all="$(m "${pov_all[@]}")" -v one="$(m "${pov_one[@]}")" -v n="$frames" 'BEGIN { printf "%.5f", (all - one) / (n - 1) }')
@@ -62,6 +79,11 @@ compare() {
   echo "${name}_play_frame_s $our_frame"
   echo "${name}_povray_startup_s $(m "${pov_one[@]}")"
   echo "${name}_ratio $(awk -v a="$our_frame" -v b="$pov_frame" 'BEGIN { printf "%.3f", a / b }')"
+  local trace
+  trace=$(m "${pov_trace[@]}")
+  echo "${name}_povray_trace_s $trace"
+  echo "${name}_povray_adaptive_rays $pov_rays"
+  echo "${name}_trace_ratio $(awk -v a="$our_frame" -v b="$trace" 'BEGIN { printf "%.3f", a / b }')"
 }
 
 compare small 640 360 "$frames_small"

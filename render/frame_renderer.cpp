@@ -76,7 +76,9 @@ TColour TFrameRenderer::Trace(const TPinholeCamera& camera, const TVector3& dire
         return FLighting.Sky(direction);
     }
     distance = hit.Distance;
-    const double footprint = hit.Distance * spread;
+    // A filtered level's surface stands for ground as wide as its cells: the shadow test and the
+    // drape look at that much of it, so that the finer ground does not shadow the coarser surface.
+    const double footprint = std::max(hit.Distance * spread, hit.FilteredWidth);
     TVector3 point = Along(origin, direction, hit.Distance);
     point.Y += bend * hit.Distance * hit.Distance;
     return FLighting.Hazed(FLighting.Ground(Albedo(hit, point, footprint), hit.SmoothNormal, point, footprint),
@@ -137,14 +139,7 @@ double TFrameRenderer::TileClearance(const TPinholeCamera& camera, int tileColum
     const double top = double(tileRow) * TileSide, bottom = std::min(top + TileSide, double(camera.Height()));
     const TVector3 corners[4] = {camera.RayThrough(left, top), camera.RayThrough(right, top),
                                  camera.RayThrough(left, bottom), camera.RayThrough(right, bottom)};
-    TVector3 axis;
-    for (const TVector3& corner : corners) axis = {axis.X + corner.X, axis.Y + corner.Y, axis.Z + corner.Z};
-    const double length = std::sqrt(Dot(axis, axis));
-    axis = {axis.X / length, axis.Y / length, axis.Z / length};
-    double halfAngle = 0;
-    for (const TVector3& corner : corners)
-        halfAngle = std::max(halfAngle, std::acos(std::clamp(Dot(axis, corner), -1.0, 1.0)));
-    return FField.ConeClearance(camera.Position(), axis, halfAngle, camera.PixelSpread());
+    return FField.ConeClearance(camera.Position(), corners, camera.PixelSpread());
 }
 
 uint32_t TFrameRenderer::Shade(const TPinholeCamera& camera, int column, int row, uint16_t* depth, double from) const
@@ -162,6 +157,7 @@ void TFrameRenderer::Render(const TPinholeCamera& camera, bool withDepth, TWorke
     const size_t pixels = size_t(image.Width) * size_t(image.Height);
     image.Argb.resize(pixels);
     image.Depth.resize(withDepth ? pixels : 0);
+    image.FullySampled.assign(FPattern.size() > 1 ? pixels : 0, 0);
 
     const TVector3& position = camera.Position();
     const std::optional<double> ground = FField.Ground().HeightAt(position.X, position.Z);
@@ -229,9 +225,10 @@ void TFrameRenderer::EdgePass(const TPinholeCamera& camera, TWorkerPool& pool, c
         for (int column = 0; column < width; ++column) {
             const size_t at = size_t(row) * size_t(width) + size_t(column);
             double nearest = rays.Distance[at];
-            const TColour colour = OnEdge(rays, width, height, column, int(row))
-                                       ? Supersampled(camera, column, int(row), nearest, tiles.From(column, row))
-                                       : rays.Colour[at];
+            const bool edge = OnEdge(rays, width, height, column, int(row));
+            const TColour colour =
+                edge ? Supersampled(camera, column, int(row), nearest, tiles.From(column, row)) : rays.Colour[at];
+            image.FullySampled[at] = edge ? 1 : 0;
             image.Argb[at] = PackDithered(colour, column, int(row));
             if (withDepth) image.Depth[at] = DepthValue(nearest, FSettings.SkyDepth);
         }

@@ -24,10 +24,12 @@
 struct TFrameImage {
     int Width = 0;
     int Height = 0;
-    std::vector<uint32_t> Argb;   // 0xffRRGGBB, row-major, row 0 at the top
-    std::vector<uint16_t> Depth;  // distance from the camera in world units to the nearest ground (or
-                                  // water) any of the pixel's rays met, rounded, at most 65535; the
-                                  // settings' SkyDepth where none met any. Empty unless asked for.
+    std::vector<uint32_t> Argb;         // 0xffRRGGBB, row-major, row 0 at the top
+    std::vector<uint16_t> Depth;        // distance from the camera in world units to the nearest ground (or
+                                        // water) any of the pixel's rays met, rounded, at most 65535; the
+                                        // settings' SkyDepth where none met any. Empty unless asked for.
+    std::vector<uint8_t> FullySampled;  // with more than one sample, 1 where the pixel took all the
+                                        // pattern's rays, 0 where it kept its centre ray's colour
 };
 
 class TFrameRenderer {

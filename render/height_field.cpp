@@ -8,6 +8,20 @@ namespace {
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
+// The widest cells a ray may meet per unit of its distance, for a ray `spread` wide per unit of
+// distance whose direction has a height of `slant` (-1 to 1). A falling ray's footprint on level
+// ground is longer than wide by 1 / |slant|, and the level of the pyramid it meets follows the longer
+// side, as a texture's mip level does; but at most MaxStretch times, as a nearly level ray meets most
+// of what it shows at a silhouette, on ground that faces it. A rising ray can meet only ground that
+// faces it, which its footprint does not stretch over. A pixel can show relief no finer than twice
+// its footprint without aliasing: the ray meets the finest level whose posts are no closer than its
+// footprint, whose cells are at most twice as wide.
+constexpr double MaxStretch = 2;
+double Reach(double spread, double slant)
+{
+    return slant >= 0 ? 2 * spread : 2 * spread / std::clamp(-slant, 1 / MaxStretch, 1.0);
+}
+
 // The smallest root of c0 + c1 t + c2 t^2 in (0, limit], given c0 > 0; negative when there is none.
 double FirstRoot(double c0, double c1, double c2, double limit)
 {
@@ -38,12 +52,19 @@ THeightField::THeightField(const TGridView& view) : FView(view), FGround(view)
     FCellSize = std::min(std::abs(FCellX), std::abs(FCellZ));
     FColumnsPerUnit = 1 / FCellX;
     FRowsPerUnit = 1 / FCellZ;
-    BuildLevelZero();
-    while (FLevels.back().Columns > 1 || FLevels.back().Rows > 1) {
-        TLevel above;
-        BuildLevelAbove(FLevels.back(), above);
-        FLevels.push_back(std::move(above));
-    }
+    TLevel quads;
+    quads.Columns = FView.Width + 1;
+    quads.Rows = FView.Depth + 1;
+    FLevels.push_back(std::move(quads));
+    while (FLevels.back().Columns > 1 || FLevels.back().Rows > 1) BuildLevel(int32_t(FLevels.size()));
+}
+
+void THeightField::TTiled::Resize(int32_t columns, int32_t rows)
+{
+    Columns = columns;
+    Rows = rows;
+    TilesAcross = (columns + 3) / 4;
+    Values.assign(size_t(TilesAcross) * size_t((rows + 3) / 4) * 16, 0.0f);
 }
 
 float THeightField::Height(int32_t column, int32_t row) const
@@ -53,51 +74,94 @@ float THeightField::Height(int32_t column, int32_t row) const
     return FView.Heights[size_t(row) * size_t(FView.Width) + size_t(column)];
 }
 
-void THeightField::BuildLevelZero()
+float THeightField::Post(int32_t level, int32_t k, int32_t l) const
 {
-    TLevel level;
-    level.Columns = FView.Width + 1;
-    level.Rows = FView.Depth + 1;
-    level.Maximum.resize(size_t(level.Columns) * size_t(level.Rows));
-    for (int32_t row = 0; row < level.Rows; ++row) {
-        float* out = level.Maximum.data() + size_t(row) * size_t(level.Columns);
-        for (int32_t column = 0; column < level.Columns; ++column)
-            out[column] = std::max(std::max(Height(column - 1, row - 1), Height(column, row - 1)),
-                                   std::max(Height(column - 1, row), Height(column, row)));
-    }
-    FLevels.push_back(std::move(level));
+    if (level == 0) return Height(k - 1, l - 1);
+    const TTiled& mean = FLevels[size_t(level)].Mean;
+    return mean.At(std::clamp(k, 0, mean.Columns - 1), std::clamp(l, 0, mean.Rows - 1));
 }
 
-void THeightField::BuildLevelAbove(const TLevel& below, TLevel& above)
+float THeightField::Bound(int32_t level, int32_t column, int32_t row) const
 {
+    if (level > 0) return FLevels[size_t(level)].Bound.At(column, row);
+    return std::max(std::max(Height(column - 1, row - 1), Height(column, row - 1)),
+                    std::max(Height(column - 1, row), Height(column, row)));
+}
+
+void THeightField::Corners(int32_t level, int32_t column, int32_t row, double corners[4]) const
+{
+    if (level == 0) {
+        const int32_t i = column - 1, j = row - 1;
+        if (i >= 0 && j >= 0 && i + 1 < FView.Width && j + 1 < FView.Depth) {
+            const float* post = FView.Heights + size_t(j) * size_t(FView.Width) + size_t(i);
+            corners[0] = post[0];
+            corners[1] = post[1];
+            corners[2] = post[FView.Width];
+            corners[3] = post[FView.Width + 1];
+            return;
+        }
+    }
+    corners[0] = Post(level, column, row);
+    corners[1] = Post(level, column + 1, row);
+    corners[2] = Post(level, column, row + 1);
+    corners[3] = Post(level, column + 1, row + 1);
+}
+
+void THeightField::BuildLevel(int32_t level)
+{
+    const TLevel& below = FLevels[size_t(level) - 1];
+    TLevel above;
     above.Columns = (below.Columns + 1) / 2;
     above.Rows = (below.Rows + 1) / 2;
-    above.Maximum.resize(size_t(above.Columns) * size_t(above.Rows));
+    // The filtered posts, a row at a time: the tent across each of the three rows below round it,
+    // then down.
+    const int32_t postColumns = above.Columns + 1, postRows = above.Rows + 1;
+    above.Mean.Resize(postColumns, postRows);
+    std::vector<float> across(size_t(postColumns) * 3);
+    const auto filterRow = [&](int32_t sourceRow, float* out) {
+        for (int32_t k = 0; k < postColumns; ++k)
+            out[k] = 0.25f * (Post(level - 1, 2 * k - 1, sourceRow) + Post(level - 1, 2 * k + 1, sourceRow)) +
+                     0.5f * Post(level - 1, 2 * k, sourceRow);
+    };
+    for (int32_t l = 0; l < postRows; ++l) {
+        float* rows[3] = {across.data(), across.data() + postColumns, across.data() + 2 * postColumns};
+        for (int32_t tap = 0; tap < 3; ++tap) filterRow(2 * l - 1 + tap, rows[tap]);
+        for (int32_t k = 0; k < postColumns; ++k)
+            above.Mean.At(k, l) = 0.25f * (rows[0][k] + rows[2][k]) + 0.5f * rows[1][k];
+    }
+    // The bounds: the children's, and the cell's own corners.
+    above.Bound.Resize(above.Columns, above.Rows);
     for (int32_t row = 0; row < above.Rows; ++row)
         for (int32_t column = 0; column < above.Columns; ++column) {
             const int32_t c0 = 2 * column, r0 = 2 * row;
             const int32_t c1 = std::min(c0 + 1, below.Columns - 1), r1 = std::min(r0 + 1, below.Rows - 1);
-            above.Maximum[size_t(row) * size_t(above.Columns) + size_t(column)] =
-                std::max(std::max(below.At(c0, r0), below.At(c1, r0)), std::max(below.At(c0, r1), below.At(c1, r1)));
+            const float children = std::max(std::max(Bound(level - 1, c0, r0), Bound(level - 1, c1, r0)),
+                                            std::max(Bound(level - 1, c0, r1), Bound(level - 1, c1, r1)));
+            const float corners =
+                std::max(std::max(above.Mean.At(column, row), above.Mean.At(column + 1, row)),
+                         std::max(above.Mean.At(column, row + 1), above.Mean.At(column + 1, row + 1)));
+            above.Bound.At(column, row) = std::max(children, corners);
         }
+    FLevels.push_back(std::move(above));
 }
 
 size_t THeightField::PyramidBytes() const
 {
     size_t bytes = 0;
-    for (const TLevel& level : FLevels) bytes += level.Maximum.capacity() * sizeof(float);
+    for (const TLevel& level : FLevels)
+        bytes += (level.Bound.Values.capacity() + level.Mean.Values.capacity()) * sizeof(float);
     return bytes;
 }
 
-double THeightField::CastPatch(int32_t level, int32_t column, int32_t row, const double origin[3],
-                               const double direction[3], double t0, double t1, double bend) const
+double THeightField::CastPatch(int32_t level, int32_t column, int32_t row, const double corners[4],
+                               const double origin[3], const double direction[3], double t0, double t1,
+                               double bend) const
 {
     // Cell (column, row) of the level spans u = column * size - 1 .. (column + 1) * size - 1, likewise v;
-    // its patch is bilinear in the centres at its corners.
+    // its patch is bilinear in its corners.
     const int32_t size = int32_t(1) << level;
     const int32_t i0 = column * size - 1, j0 = row * size - 1;
-    const double h00 = Height(i0, j0), h10 = Height(i0 + size, j0);
-    const double h01 = Height(i0, j0 + size), h11 = Height(i0 + size, j0 + size);
+    const double h00 = corners[0], h10 = corners[1], h01 = corners[2], h11 = corners[3];
     const double a = h10 - h00, b = h01 - h00, c = h00 - h10 - h01 + h11;
     // In units of the patch, taken from t0 on, so that a far origin costs no precision.
     // Sizes are powers of two: multiplying by the reciprocal is the same as dividing, and cheaper.
@@ -111,7 +175,15 @@ double THeightField::CastPatch(int32_t level, int32_t column, int32_t row, const
     if (c0 <= 0) return t0;
     const double c1 = direction[1] + 2 * bend * t0 - (a * du + b * dv + c * (s * dv + r * du));
     const double c2 = bend - c * du * dv;
-    const double root = FirstRoot(c0, c1, c2, t1 - t0);
+    // The height above the patch, c0 + c1 t + c2 t^2, is positive at 0. Most cells are passed over:
+    // without a division, it stays positive over the span where it is at its end and, if it falls
+    // to a lowest point within the span, that point is clearly above the patch.
+    const double limit = t1 - t0;
+    const bool lowestWithin = c2 > 0 && c1 < 0 && -c1 <= 2 * c2 * limit * (1 + 1e-12);
+    if (c0 + limit * (c1 + limit * c2) > 0 && c0 + limit * c1 > 0 &&
+        !(lowestWithin && c1 * c1 >= 4 * c2 * c0 * (1 - 1e-12)))
+        return -1;
+    const double root = FirstRoot(c0, c1, c2, limit);
     return root < 0 ? -1 : t0 + root;
 }
 
@@ -157,7 +229,7 @@ bool THeightField::Clip(const double o[3], const double d[3], double maxDistance
         tMax = std::min(tMax, tb);
     }
     // Below the highest ground.
-    const double highest = FLevels.back().At(0, 0);
+    const double highest = Bound(int32_t(FLevels.size()) - 1, 0, 0);
     if (d[1] == 0) {
         if (o[1] > highest) return false;
     } else {
@@ -170,14 +242,36 @@ bool THeightField::Clip(const double o[3], const double d[3], double maxDistance
     return tMin <= tMax;
 }
 
-void THeightField::Descend(int32_t& level, int32_t& cu, int32_t& cv, double u, double v, double uMid, double vMid,
-                           const double d[3]) const
+namespace {
+
+// The quad of level 0 a ray is in at grid coordinate `position`; on an edge, the one it goes into.
+int32_t QuadAt(double position, double direction)
 {
-    // Into the child the ray is in; ties go the way the ray travels.
-    --level;
-    const TLevel& children = FLevels[size_t(level)];
-    cu = std::min(2 * cu + ((u > uMid || (u == uMid && d[0] > 0)) ? 1 : 0), children.Columns - 1);
-    cv = std::min(2 * cv + ((v > vMid || (v == vMid && d[2] > 0)) ? 1 : 0), children.Rows - 1);
+    const double shifted = position + 1;
+    const double below = std::floor(shifted);
+    return int32_t(below == shifted && direction <= 0 ? below - 1 : below);
+}
+
+}  // namespace
+
+void THeightField::Descend(int32_t& level, int32_t& cu, int32_t& cv, const double o[3], const double d[3], double t,
+                           double reach, bool once) const
+{
+    // The quad the ray is in, kept inside the block against rounding: its ancestor at each level is
+    // a shift away.
+    const int32_t last = level;
+    const int32_t u =
+        std::clamp(QuadAt(o[0] + t * d[0], d[0]), cu << last, std::min(((cu + 1) << last) - 1, FView.Width));
+    const int32_t v =
+        std::clamp(QuadAt(o[2] + t * d[2], d[2]), cv << last, std::min(((cv + 1) << last) - 1, FView.Depth));
+    const double y = o[1] + t * d[1];
+    for (;;) {
+        --level;
+        cu = u >> level;
+        cv = v >> level;
+        if (level == 0 || once) return;
+        if (y > Bound(level, cu, cv) || double(int64_t(1) << level) * FCellSize <= reach) return;
+    }
 }
 
 bool THeightField::StepTo(int32_t& level, int32_t& cu, int32_t& cv, int32_t nu, int32_t nv, double height,
@@ -192,7 +286,7 @@ bool THeightField::StepTo(int32_t& level, int32_t& cu, int32_t& cv, int32_t nu, 
         const int32_t pu = nu >> 1, pv = nv >> 1;
         const bool coarseEnough = double(int64_t(2) << level) * FCellSize <= reach;
         if (!coarseEnough && pu >= 0 && pv >= 0 && pu < parents.Columns && pv < parents.Rows &&
-            !(height > parents.At(pu, pv)))
+            !(height > Bound(level + 1, pu, pv)))
             break;
         ++level;
         nu >>= 1;
@@ -209,20 +303,13 @@ bool THeightField::StepTo(int32_t& level, int32_t& cu, int32_t& cv, int32_t nu, 
 void THeightField::Start(int32_t& level, int32_t& cu, int32_t& cv, const double o[3], const double d[3], double t,
                          double spread) const
 {
-    // The quad of level 0 the ray is in at t; on an edge, the one it goes into.
-    const auto quad = [](double position, double direction) {
-        const double shifted = position + 1;
-        const double below = std::floor(shifted);
-        return int32_t(below == shifted && direction <= 0 ? below - 1 : below);
-    };
-    const int32_t u = quad(o[0] + t * d[0], d[0]), v = quad(o[2] + t * d[2], d[2]);
+    const int32_t u = QuadAt(o[0] + t * d[0], d[0]), v = QuadAt(o[2] + t * d[2], d[2]);
     const double y = o[1] + t * d[1];
     // Every block round the ray's start whose ground reaches its height there, and which is wider
     // than its footprint, is one the ray could only descend through. Where a block is not one of
     // those, none of its children is: the highest level that is not is found by halving.
     const auto passable = [&](int32_t at) {
-        return at == 0 || y > FLevels[size_t(at)].At(u >> at, v >> at) ||
-               double(int64_t(1) << at) * FCellSize <= t * spread;
+        return at == 0 || y > Bound(at, u >> at, v >> at) || double(int64_t(1) << at) * FCellSize <= t * spread;
     };
     if (!passable(level)) {
         int32_t low = 0, high = level;  // passable at low, not at high
@@ -257,34 +344,28 @@ THeightField::TContact THeightField::Traverse(const double o[3], const double d[
     double t = tMin;
     Start(level, cu, cv, o, d, t, spread);
     for (;;) {
-        const TLevel& cells = FLevels[size_t(level)];
         const double size = double(int64_t(1) << level);
         const double uLow = cu * size - 1, vLow = cv * size - 1;
         const double tOutU = ExitAlong(uLow, size, o[0], d[0], inverseU);
         const double tOutV = ExitAlong(vLow, size, o[2], d[2], inverseV);
         const double tOut = std::max(t, std::min(std::min(tOutU, tOutV), tMax));
         const double yLow = std::min(o[1] + t * d[1], o[1] + tOut * d[1]);
-        const bool above = yLow > cells.At(cu, cv);
         // A cell no wider than the ray's footprint there is as fine as the ray can tell apart.
-        const bool fineEnough = level == 0 || size * FCellSize <= t * spread;
-        if (!above && !fineEnough) {
+        const double reach = t * spread;
+        const bool fineEnough = level == 0 || size * FCellSize <= reach;
+        if (fineEnough) {
+            // The corners hold the patch's highest point: a ray above them passes over it.
+            double corners[4];
+            Corners(level, cu, cv, corners);
+            if (!(yLow > std::max(std::max(corners[0], corners[1]), std::max(corners[2], corners[3])))) {
+                const double contact = CastPatch(level, cu, cv, corners, o, d, t, tOut, bend);
+                if (contact >= 0) return {contact, level, cu, cv};
+            }
+        } else if (!(yLow > Bound(level, cu, cv))) {
             // Down through every child whose ground reaches the ray's height where it is: the ray
             // could not pass over it whole, so the step would only come down again.
-            const double u = o[0] + t * d[0], v = o[2] + t * d[2], y = o[1] + t * d[1];
-            double blockSize = size, blockU = uLow, blockV = vLow;
-            for (;;) {
-                Descend(level, cu, cv, u, v, blockU + blockSize / 2, blockV + blockSize / 2, d);
-                if (level == 0) break;
-                blockSize = double(int64_t(1) << level);
-                if (y > FLevels[size_t(level)].At(cu, cv) || blockSize * FCellSize <= t * spread) break;
-                blockU = cu * blockSize - 1;
-                blockV = cv * blockSize - 1;
-            }
+            Descend(level, cu, cv, o, d, t, reach, false);
             continue;
-        }
-        if (!above) {
-            const double contact = CastPatch(level, cu, cv, o, d, t, tOut, bend);
-            if (contact >= 0) return {contact, level, cu, cv};
         }
         if (tOut >= tMax) return none;
         // On to the neighbour the ray enters.
@@ -295,14 +376,26 @@ THeightField::TContact THeightField::Traverse(const double o[3], const double d[
     }
 }
 
-void THeightField::PostSlope(int32_t column, int32_t row, int32_t size, double& slopeU, double& slopeV) const
+void THeightField::PostSlope(int32_t column, int32_t row, double& slopeU, double& slopeV) const
 {
     column = std::clamp(column, 0, FView.Width - 1);
     row = std::clamp(row, 0, FView.Depth - 1);
-    const int32_t west = std::max(column - size, 0), east = std::min(column + size, FView.Width - 1);
-    const int32_t north = std::max(row - size, 0), south = std::min(row + size, FView.Depth - 1);
+    const int32_t west = std::max(column - 1, 0), east = std::min(column + 1, FView.Width - 1);
+    const int32_t north = std::max(row - 1, 0), south = std::min(row + 1, FView.Depth - 1);
     slopeU = east > west ? (Height(east, row) - Height(west, row)) / double(east - west) : 0.0;
     slopeV = south > north ? (Height(column, south) - Height(column, north)) / double(south - north) : 0.0;
+}
+
+void THeightField::MeanSlope(int32_t level, int32_t k, int32_t l, double& slopeU, double& slopeV) const
+{
+    // Posts k * size - 1 outside the grid hold the rim's filtered values: one-sided there.
+    const int32_t size = int32_t(1) << level;
+    const int32_t first = 1, lastU = FView.Width / size, lastV = FView.Depth / size;
+    const int32_t west = std::max(k - 1, first), east = std::min(k + 1, lastU);
+    const int32_t north = std::max(l - 1, first), south = std::min(l + 1, lastV);
+    const int32_t at = std::clamp(k, first, lastU), down = std::clamp(l, first, lastV);
+    slopeU = east > west ? (Post(level, east, down) - Post(level, west, down)) / double((east - west) * size) : 0.0;
+    slopeV = south > north ? (Post(level, at, south) - Post(level, at, north)) / double((south - north) * size) : 0.0;
 }
 
 TVector3 THeightField::UnitNormal(double slopeU, double slopeV) const
@@ -318,7 +411,7 @@ TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction,
 {
     double o[3], d[3];
     ToGrid(origin, direction, FView, FCellX, FCellZ, o, d);
-    const TContact contact = Traverse(o, d, maxDistance, spread, from, bend);
+    const TContact contact = Traverse(o, d, maxDistance, Reach(spread, direction.Y), from, bend);
     if (contact.Distance < 0) return {};
 
     // Height and slope of the patch met, so that shading is as smooth as the surface the ray saw.
@@ -330,30 +423,38 @@ TGroundHit THeightField::Cast(const TVector3& origin, const TVector3& direction,
     const double perSize = 1.0 / size;  // exact, as sizes are powers of two
     const double s = std::clamp((o[0] + contact.Distance * d[0] - i0) * perSize, 0.0, 1.0);
     const double r = std::clamp((o[2] + contact.Distance * d[2] - j0) * perSize, 0.0, 1.0);
-    const double h00 = Height(i0, j0), h10 = Height(i0 + size, j0);
-    const double h01 = Height(i0, j0 + size), h11 = Height(i0 + size, j0 + size);
+    // The patch's corners: the grid's posts, or a coarser level's filtered ones, from which its
+    // shading comes too, so that the ground seen is one surface at one level.
+    double corners[4];
+    Corners(contact.Level, contact.Column, contact.Row, corners);
+    const double h00 = corners[0], h10 = corners[1], h01 = corners[2], h11 = corners[3];
     hit.Elevation = (h00 * (1 - s) + h10 * s) * (1 - r) + (h01 * (1 - s) + h11 * s) * r;
     const double slopeU = ((h10 - h00) * (1 - r) + (h11 - h01) * r) * perSize;
     const double slopeV = ((h01 - h00) * (1 - s) + (h11 - h10) * s) * perSize;
     hit.Normal = UnitNormal(slopeU, slopeV);
+    if (contact.Level > 0) hit.FilteredWidth = double(size) * FCellSize;
 
     double u[4], v[4];
-    if (i0 >= size && j0 >= size && i0 + 2 * size < FView.Width && j0 + 2 * size < FView.Depth) {
+    if (contact.Level > 0) {
+        const int32_t k = contact.Column, l = contact.Row;
+        MeanSlope(contact.Level, k, l, u[0], v[0]);
+        MeanSlope(contact.Level, k + 1, l, u[1], v[1]);
+        MeanSlope(contact.Level, k, l + 1, u[2], v[2]);
+        MeanSlope(contact.Level, k + 1, l + 1, u[3], v[3]);
+    } else if (i0 >= 1 && j0 >= 1 && i0 + 2 < FView.Width && j0 + 2 < FView.Depth) {
         // Inside the rim every post has both neighbours: the differences without the clamps.
         const float* post = FView.Heights + size_t(j0) * size_t(FView.Width) + size_t(i0);
-        const ptrdiff_t across = size, down = ptrdiff_t(size) * FView.Width;
-        const double perSpan = 0.5 * perSize;
-        const float* corners[4] = {post, post + across, post + down, post + down + across};
-        for (int k = 0; k < 4; ++k) {
-            const float* at = corners[k];
-            u[k] = (at[across] - at[-across]) * perSpan;
-            v[k] = (at[down] - at[-down]) * perSpan;
+        const ptrdiff_t down = FView.Width;
+        const float* at[4] = {post, post + 1, post + down, post + down + 1};
+        for (int n = 0; n < 4; ++n) {
+            u[n] = (at[n][1] - at[n][-1]) * 0.5;
+            v[n] = (at[n][down] - at[n][-down]) * 0.5;
         }
     } else {
-        PostSlope(i0, j0, size, u[0], v[0]);
-        PostSlope(i0 + size, j0, size, u[1], v[1]);
-        PostSlope(i0, j0 + size, size, u[2], v[2]);
-        PostSlope(i0 + size, j0 + size, size, u[3], v[3]);
+        PostSlope(i0, j0, u[0], v[0]);
+        PostSlope(i0 + 1, j0, u[1], v[1]);
+        PostSlope(i0, j0 + 1, u[2], v[2]);
+        PostSlope(i0 + 1, j0 + 1, u[3], v[3]);
     }
     const double w[4] = {(1 - s) * (1 - r), s * (1 - r), (1 - s) * r, s * r};
     hit.SmoothNormal = UnitNormal(w[0] * u[0] + w[1] * u[1] + w[2] * u[2] + w[3] * u[3],
@@ -367,7 +468,7 @@ float THeightField::NeighbourhoodMaximum(int32_t level, int32_t cu, int32_t cv) 
     float highest = -std::numeric_limits<float>::infinity();
     for (int32_t row = std::max(cv - 1, 0); row <= std::min(cv + 1, cells.Rows - 1); ++row)
         for (int32_t column = std::max(cu - 1, 0); column <= std::min(cu + 1, cells.Columns - 1); ++column)
-            highest = std::max(highest, cells.At(column, row));
+            highest = std::max(highest, Bound(level, column, row));
     return highest;
 }
 
@@ -382,9 +483,12 @@ double THeightField::ConeClearance(const TVector3& origin, const TVector3& axis,
     // t, so the cone is clear of a block's ground where a ball of that radius round the axis is: the
     // block's eight neighbours hold the ball's sideways reach while it is no wider than a block.
     const double angle = halfAngle * (1 + 1e-9) + 1e-12;
-    // From there on, a ray as wide as `spread` may meet a block's coarse surface, which can rise
-    // above the finer ground below it.
-    const double coarse = spread > 0 ? 2 * FCellSize / spread : Infinity;
+    // A block's bound holds the filtered surfaces of its level and the finer ones, which are what
+    // rays meet while their footprints are narrower than two of its cells: from there on, a ray as
+    // wide as `spread` may meet a coarser surface, which can rise above the bound. Rays within the
+    // cone rise no more steeply than its axis and its half-angle; those that fall fall no less.
+    const double rising = d[1] + halfAngle;
+    const double stretched = rising > 0 ? 2 * spread * MaxStretch : Reach(spread, rising);
     const int32_t top = int32_t(FLevels.size()) - 1;
     const int stepU = d[0] > 0 ? 1 : -1, stepV = d[2] > 0 ? 1 : -1;
     const double inverseU = d[0] != 0 ? 1 / d[0] : 0, inverseV = d[2] != 0 ? 1 / d[2] : 0;
@@ -398,11 +502,11 @@ double THeightField::ConeClearance(const TVector3& origin, const TVector3& axis,
         const double tOutV = ExitAlong(vLow, size, o[2], d[2], inverseV);
         const double tOut = std::max(t, std::min(tOutU, tOutV));
         const double radius = tOut * angle;
-        if (!(tOut < coarse) || !(radius <= size * FCellSize)) return t;
+        if (!(tOut * stretched < 2 * size * FCellSize) || !(radius <= size * FCellSize)) return t;
         const double yLow = std::min(o[1] + t * d[1], o[1] + tOut * d[1]) - radius;
         if (!(yLow > NeighbourhoodMaximum(level, cu, cv))) {
             if (level == 0) return t;
-            Descend(level, cu, cv, o[0] + t * d[0], o[2] + t * d[2], uLow + size / 2, vLow + size / 2, d);
+            Descend(level, cu, cv, o, d, t, 0, true);
             continue;
         }
         t = tOut;
@@ -410,4 +514,18 @@ double THeightField::ConeClearance(const TVector3& origin, const TVector3& axis,
                     o[1] + t * d[1] - radius, 0))
             return t;
     }
+}
+
+double THeightField::ConeClearance(const TVector3& origin, const TVector3 (&corners)[4], double spread) const
+{
+    TVector3 axis;
+    for (const TVector3& corner : corners) axis = {axis.X + corner.X, axis.Y + corner.Y, axis.Z + corner.Z};
+    const double length = std::sqrt(axis.X * axis.X + axis.Y * axis.Y + axis.Z * axis.Z);
+    axis = {axis.X / length, axis.Y / length, axis.Z / length};
+    double halfAngle = 0;
+    for (const TVector3& corner : corners) {
+        const double cosine = axis.X * corner.X + axis.Y * corner.Y + axis.Z * corner.Z;
+        halfAngle = std::max(halfAngle, std::acos(std::clamp(cosine, -1.0, 1.0)));
+    }
+    return ConeClearance(origin, axis, halfAngle, spread);
 }

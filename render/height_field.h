@@ -28,11 +28,14 @@ struct TGroundHit {
     // The shading normal: the grid posts' central-difference normals interpolated over the patch met,
     // so that it runs on without a break across the edges of cells.
     TVector3 SmoothNormal;
+    // 0 where the ray met the grid's own cells; else the width, in world units, of the cells of the
+    // filtered level it met, whose surface may lie that much below the grid's finer ground.
+    double FilteredWidth = 0;
 };
 
 class THeightField {
 public:
-    // Builds the pyramid: about 1.34 floats per cell. The view's heights must outlive the field.
+    // Builds the pyramid: about two thirds of a float per cell. The view's heights must outlive the field.
     explicit THeightField(const TGridView& view);
 
     const TGridView& View() const { return FView; }
@@ -44,10 +47,13 @@ public:
     // within `maxDistance`. A ray that starts below the ground meets it at distance 0; the grid's edge
     // acts as a wall below the surface, so a ray entering the grid under the ground meets it there.
     //
-    // `spread` is the ray's width per unit of distance (a pixel's angle). Where a block of 2^L cells
-    // is no wider than the ray there, the ray meets the surface bilinear in the centres at the
-    // block's corners instead of the block's cells: detail finer than a pixel is not looked for, so
-    // a frame's cost follows the pyramid's depth rather than the grid's size. 0: every cell.
+    // `spread` is the ray's width per unit of distance (a pixel's angle); on level ground its
+    // footprint is longer along a falling ray, by 1 / |direction.Y| up to 2 times. Where a block of 2^L
+    // cells is no wider than twice that footprint, the ray meets the ground filtered to the block's
+    // size (bilinear in the pyramid's filtered posts at the block's corners) instead of the block's
+    // cells, and its shading comes from there too: detail finer than a pixel can show is not looked
+    // for, which would only alias, so a frame's cost follows the pyramid's depth rather than the
+    // grid's size. 0: every cell.
     //
     // `from`: a distance along the ray before which it is known not to meet the ground (from
     // ConeClearance); the walk starts there.
@@ -65,19 +71,46 @@ public:
     // wider than the blocks it passes, where it leaves the grid, and before rays of width `spread`
     // could meet the coarse surface of a block; 0 when the origin is not over the grid.
     double ConeClearance(const TVector3& origin, const TVector3& axis, double halfAngle, double spread) const;
+    // The same for the cone round four unit rays from `origin` (the corners of a tile of pixels), which
+    // holds every ray between them.
+    double ConeClearance(const TVector3& origin, const TVector3 (&corners)[4], double spread) const;
 
     // Bytes of the pyramid, for the memory figure.
     size_t PyramidBytes() const;
 
 private:
-    // Level 0 holds one value per quad of the padded lattice of centres: quad (i, j) lies between
-    // centres i-1 .. i and j-1 .. j (indices clamped to the grid, so the quads at the rim carry the
-    // clamped values). Level L holds the maximum over 2^L x 2^L quads of level 0.
+    // Values on a lattice stored in tiles of 4 x 4 (64 bytes, a cache line), so that a ray's walk,
+    // which turns from column to row as often as the other way, finds its neighbours in the line it
+    // has; out-of-range reads clamp to the lattice.
+    struct TTiled {
+        int32_t Columns = 0;
+        int32_t Rows = 0;
+        int32_t TilesAcross = 0;
+        std::vector<float> Values;
+        void Resize(int32_t columns, int32_t rows);
+        size_t Index(int32_t column, int32_t row) const
+        {
+            return ((size_t(row >> 2) * size_t(TilesAcross) + size_t(column >> 2)) << 4) |
+                   size_t(((row & 3) << 2) | (column & 3));
+        }
+        float At(int32_t column, int32_t row) const { return Values[Index(column, row)]; }
+        float& At(int32_t column, int32_t row) { return Values[Index(column, row)]; }
+    };
+    // The pyramid. Level 0's cells are the quads of the padded lattice of centres: quad (i, j) lies
+    // between centres i-1 .. i and j-1 .. j (indices clamped to the grid). A cell of level L is a
+    // block of 2^L x 2^L quads; its corners are posts k = column, column + 1 (rows likewise) of the
+    // level, at centre k * 2^L - 1. Each level above 0 keeps
+    //  - Mean: the ground filtered to its posts' spacing (each post the [1 2 1] / 4 tent, across and
+    //    down, of the posts of the level below round it): the surface a ray as wide as a cell meets,
+    //    without the detail finer than it, which would only alias;
+    //  - Bound: the highest of the cell's children's bounds and its own corners' means, so that a
+    //    ray above a block's bound meets neither its cells nor any filtered surface over it.
+    // Level 0's posts are the grid's elevations and its bounds the highest of a quad's four.
     struct TLevel {
         int32_t Columns = 0;
         int32_t Rows = 0;
-        std::vector<float> Maximum;
-        float At(int32_t column, int32_t row) const { return Maximum[size_t(row) * size_t(Columns) + size_t(column)]; }
+        TTiled Bound;
+        TTiled Mean;
     };
 
     // Where the traversal stopped: the distance of contact (negative for none) and the level and
@@ -99,25 +132,33 @@ private:
     // pass over or meet, found without walking down to it.
     void Start(int32_t& level, int32_t& cu, int32_t& cv, const double origin[3], const double direction[3], double t,
                double spread) const;
-    // From block (cu, cv) of `level` into its child where the ray is, at (u, v) of the grid.
-    void Descend(int32_t& level, int32_t& cu, int32_t& cv, double u, double v, double uMid, double vMid,
-                 const double direction[3]) const;
+    // From block (cu, cv) of `level` down into the quad's ancestors where the ray is at t: one level
+    // down, and on while the ray is not above the block there and it is wider than the ray; with
+    // `once`, one level only.
+    void Descend(int32_t& level, int32_t& cu, int32_t& cv, const double origin[3], const double direction[3], double t,
+                 double reach, bool once) const;
     // To the neighbouring block (nu, nv) of `level`, one level up for every parent whose edge the ray
     // crossed and which it may pass over, at `height` there with a footprint of `reach`; false when
     // the ray leaves the grid.
     bool StepTo(int32_t& level, int32_t& cu, int32_t& cv, int32_t nu, int32_t nv, double height, double reach) const;
-    // The slope (per grid unit) at post (column, row) of a level whose posts are `size` apart, by
-    // central differences, one-sided at the grid's rim.
-    void PostSlope(int32_t column, int32_t row, int32_t size, double& slopeU, double& slopeV) const;
+    // The slope (per grid unit) at grid post (column, row), by central differences, one-sided at the
+    // grid's rim.
+    void PostSlope(int32_t column, int32_t row, double& slopeU, double& slopeV) const;
+    // The same for post (k, l) of a level above 0, from its filtered posts.
+    void MeanSlope(int32_t level, int32_t k, int32_t l, double& slopeU, double& slopeV) const;
     TVector3 UnitNormal(double slopeU, double slopeV) const;
 
     float Height(int32_t column, int32_t row) const;
-    void BuildLevelZero();
-    void BuildLevelAbove(const TLevel& below, TLevel& above);
-    // Exact test of the bilinear patch of cell (column, row) of a level over [t0, t1] of the ray in
-    // grid coordinates; returns the first t of contact or a negative value.
-    double CastPatch(int32_t level, int32_t column, int32_t row, const double origin[3], const double direction[3],
-                     double t0, double t1, double bend) const;
+    // The level's ground at its post (k, l); the highest of cell (column, row) and its filtered surfaces.
+    float Post(int32_t level, int32_t k, int32_t l) const;
+    float Bound(int32_t level, int32_t column, int32_t row) const;
+    // The four corners of cell (column, row) of a level: (k, l), (k + 1, l), (k, l + 1), (k + 1, l + 1).
+    void Corners(int32_t level, int32_t column, int32_t row, double corners[4]) const;
+    void BuildLevel(int32_t level);
+    // Exact test of the bilinear patch over `corners` of cell (column, row) of a level over [t0, t1]
+    // of the ray in grid coordinates; returns the first t of contact or a negative value.
+    double CastPatch(int32_t level, int32_t column, int32_t row, const double corners[4], const double origin[3],
+                     const double direction[3], double t0, double t1, double bend) const;
 
     TGridView FView;
     TGround FGround;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -122,12 +123,14 @@ TEST(HeightField, ARayFromInfinityOrAlongANonFiniteDirectionMeetsNothing)
     }
 }
 
-TEST(HeightField, PyramidStaysWithinTwiceTheGrid)
+TEST(HeightField, PyramidStaysWithinTheGrid)
 {
+    // About two thirds of a float per cell, and whole tiles of 4 x 4 at each level: on tiny grids the
+    // tiles are most of it.
     for (const int side : {1, 2, 3, 100, 513}) {
         const TBumpyTerrain terrain(side, side + 1, 0, 10, 0, 10);
         const THeightField field(terrain.View);
-        EXPECT_LE(field.PyramidBytes(), 2 * terrain.Heights.size() * sizeof(float) + 64) << side;
+        EXPECT_LE(field.PyramidBytes(), terrain.Heights.size() * sizeof(float) + 512) << side;
     }
 }
 
@@ -137,13 +140,16 @@ namespace {
 
 TEST(HeightField, CoarseBlocksForWideRaysStayCloseToTheSurface)
 {
-    // Rays a few cells wide where they meet the cone: the blocks' patches stand in for the cells, so
-    // where and whether a ray meets the ground may move by about the ray's width, no more.
+    // Rays several cells wide where they meet the cone: they meet the ground filtered to blocks at most
+    // twice their footprint, which a falling ray stretches along the ground (up to 2 times). Where
+    // they meet it lies on the ray and within the relief such a block can hide of the cells' ground
+    // there: the cone's slope over the block's width.
     const TConeTerrain cone;
     const THeightField field(cone.View);
     const TVector3 origin{-600, 900, 1100};
-    const double spread = 0.01;  // 15 m, three cells, at 1500 m
-    int compared = 0, differing = 0;
+    const double spread = 0.008;  // 12 m, two cells and more, at 1500 m
+    const double slope = (TConeTerrain::Peak - TConeTerrain::Plain) / TConeTerrain::Radius;
+    int compared = 0, differing = 0, coarse = 0;
     for (int i = 0; i < 60; ++i)
         for (int j = 0; j < 40; ++j) {
             TVector3 d{1, -0.15 - 0.01 * j, -0.5 + i / 60.0};
@@ -157,11 +163,16 @@ TEST(HeightField, CoarseBlocksForWideRaysStayCloseToTheSurface)
             }
             if (!exact.Hit) continue;
             ++compared;
-            // Within the ray's width there, measured along a ray that meets the ground at a slant.
-            EXPECT_NEAR(wide.Distance, exact.Distance, 4 * spread * exact.Distance) << i << ", " << j;
             EXPECT_NEAR(wide.Elevation, origin.Y + wide.Distance * d.Y, 1e-6) << "the hit lies on the ray";
+            const double x = origin.X + wide.Distance * d.X, z = origin.Z + wide.Distance * d.Z;
+            const std::optional<double> ground = field.Ground().HeightAt(x, z);
+            ASSERT_TRUE(ground) << i << ", " << j;
+            const double block = 2 * spread * wide.Distance / std::min(1.0, std::max(-d.Y, 0.5));
+            EXPECT_NEAR(wide.Elevation, *ground, slope * block + 1e-6) << i << ", " << j;
+            coarse += std::abs(wide.Elevation - *ground) > 0.5;
         }
     EXPECT_GT(compared, 1000);
+    EXPECT_GT(coarse, 100) << "the wide rays meet coarser ground than the cells'";
     EXPECT_LE(differing, 24) << "only grazing rays at the silhouette may change between hit and miss";
 }
 

@@ -309,3 +309,43 @@ TEST(Shading, SolarPositionAtKnownDatesAndPlaces)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Shading, FilteredGroundIsNotShadowedByTheFinerGroundItStandsFor)
+{
+    // Gentle hills under rough ground a few metres high, seen from far enough that the pixels meet
+    // filtered levels: their smooth surface lies below the rough peaks round it, which must not
+    // shadow it in dark specks (a pixel far darker than all four of its neighbours; the rough ground
+    // has a few of its own).
+    const int side = 1025;
+    std::vector<float> heights(size_t(side) * side);
+    uint32_t state = 12345;
+    for (int row = 0; row < side; ++row)
+        for (int column = 0; column < side; ++column) {
+            state = state * 1664525u + 1013904223u;
+            heights[size_t(row) * side + column] = float(200 + 60 * std::sin(column * 0.01) * std::cos(row * 0.013) +
+                                                         40.0 * double(state >> 8) / double(1 << 24));
+        }
+    const TGridView view{side, side, heights.data(), 0, 5125, 0, 5125, 140, 268};
+    const THeightField field(view);
+    TRenderSettings settings;
+    settings.Samples = 1;
+    const TFrameRenderer renderer(field, settings);
+    TWorkerPool pool(4);
+    TFrameImage image;
+    renderer.Render(TPinholeCamera({-2500, 2000, 2500}, {2600, 200, 2600}, 60, 320, 180), false, pool, image);
+    int specks = 0, ground = 0;
+    for (int row = 1; row + 1 < image.Height; ++row)
+        for (int column = 1; column + 1 < image.Width; ++column) {
+            const auto at = [&](int x, int y) { return Brightness(image.Argb[size_t(y) * image.Width + x]); };
+            const double here = at(column, row);
+            ground += here < 600;
+            specks += here + 90 < std::min(std::min(at(column - 1, row), at(column + 1, row)),
+                                           std::min(at(column, row - 1), at(column, row + 1)));
+        }
+    EXPECT_GT(ground, 20000) << "the frame looks at the ground";
+    EXPECT_LT(specks, ground / 500) << "of " << ground << " ground pixels";
+}
+
+}  // namespace
