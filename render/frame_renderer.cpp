@@ -25,15 +25,16 @@ double Dot(const TVector3& a, const TVector3& b)
 }  // namespace
 
 TFrameRenderer::TFrameRenderer(const THeightField& field, const TRenderSettings& settings)
-    : FField(field), FSettings(settings), FPalette(field.View(), settings.Colours),
+    : FField(field), FSettings(settings), FPalette(field.View(), settings.Colours, settings.ColourTable),
       FPattern(SamplePattern(std::clamp(settings.Samples, 1, TRenderSettings::MaxSamples))),
       FLighting(field.Ground(), settings)
 {}
 
-uint32_t TFrameRenderer::GroundColour(double elevation) const
+uint32_t TFrameRenderer::GroundColour(double elevation, double x, double z) const
 {
-    if (FSettings.Colours == TGroundColours::Ramp) return FPalette.RampColour(elevation);
-    return Pack(FPalette.At(elevation, {0, 1, 0}));
+    if (FSettings.Colours == TGroundColours::Ramp && FSettings.ColourTable == nullptr)
+        return FPalette.RampColour(elevation);
+    return Pack(FPalette.At(elevation, {0, 1, 0}, x, z));
 }
 
 uint32_t TFrameRenderer::SkyColour(const TVector3& direction) const
@@ -43,7 +44,7 @@ uint32_t TFrameRenderer::SkyColour(const TVector3& direction) const
 
 TColour TFrameRenderer::Albedo(const TGroundHit& hit, const TVector3& point, double footprint) const
 {
-    const TColour colour = FPalette.At(hit.Elevation, hit.SmoothNormal);
+    const TColour colour = FPalette.At(hit.Elevation, hit.SmoothNormal, point.X, point.Z);
     if (FSettings.Drape == nullptr) return colour;
     TColour draped;
     const double cover = FSettings.Drape->Sample(point.X, point.Z, footprint, draped);
@@ -56,7 +57,8 @@ TColour TFrameRenderer::Trace(const TPinholeCamera& camera, const TVector3& dire
     const TVector3& origin = camera.Position();
     const double spread = camera.PixelSpread();
     const double bend = Bend(direction);
-    const TGroundHit hit = FField.Cast(origin, direction, Infinity, spread, from, bend);
+    bool beyond = false;  // the hit is on the surround
+    const TGroundHit hit = GroundHit(origin, direction, spread, from, bend, beyond);
     if (FSettings.Water && origin.Y > FSettings.WaterLevel && direction.Y < 0) {
         const double toWater = WaterDistance(origin, direction, bend);
         TVector3 point = Along(origin, direction, toWater);
@@ -81,8 +83,98 @@ TColour TFrameRenderer::Trace(const TPinholeCamera& camera, const TVector3& dire
     const double footprint = std::max(hit.Distance * spread, hit.FilteredWidth);
     TVector3 point = Along(origin, direction, hit.Distance);
     point.Y += bend * hit.Distance * hit.Distance;
-    return FLighting.Hazed(FLighting.Ground(Albedo(hit, point, footprint), hit.SmoothNormal, point, footprint),
-                           hit.Distance, direction);
+    const TColour ground = FLighting.Hazed(
+        FLighting.Ground(Albedo(hit, point, footprint), hit.SmoothNormal, point, footprint), hit.Distance, direction);
+    // The outermost ground's edge fades into the sky seen past it, so that it stands as no line.
+    const THeightField& outer = FSettings.Surround != nullptr ? *FSettings.Surround : FField;
+    if (!beyond && FSettings.Surround != nullptr) return ground;
+    const double fade = EdgeFade(outer, origin, direction, point);
+    return fade > 0 ? Mix(ground, FLighting.Sky(direction), fade) : ground;
+}
+
+TGroundHit TFrameRenderer::GroundHit(const TVector3& origin, const TVector3& direction, double spread, double from,
+                                     double bend, bool& beyond) const
+{
+    const TGroundHit hit = FField.Cast(origin, direction, Infinity, spread, from, bend);
+    beyond = false;
+    if (FSettings.Surround == nullptr) return hit;
+    const TGridView& view = FField.View();
+    const double minX = std::min(view.WorldMinX, view.WorldMaxX), maxX = std::max(view.WorldMinX, view.WorldMaxX);
+    const double minZ = std::min(view.WorldMinZ, view.WorldMaxZ), maxZ = std::max(view.WorldMinZ, view.WorldMaxZ);
+    const auto inside = [&](double distance) {
+        const TVector3 point = Along(origin, direction, distance);
+        return point.X >= minX && point.X <= maxX && point.Z >= minZ && point.Z <= maxZ;
+    };
+    // A ray that meets the grid within it from a camera over it never crosses the surround.
+    if (hit.Hit && inside(0) && inside(hit.Distance)) return hit;
+    // Where the ray crosses the grid's footprint: the surround is not looked for there, the grid wins.
+    double enter = -Infinity, leave = Infinity;
+    const double bounds[2][2] = {{minX, maxX}, {minZ, maxZ}};
+    const double starts[2] = {origin.X, origin.Z}, steps[2] = {direction.X, direction.Z};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (steps[axis] == 0) {
+            if (starts[axis] < bounds[axis][0] || starts[axis] > bounds[axis][1]) enter = Infinity;
+            continue;
+        }
+        const double a = (bounds[axis][0] - starts[axis]) / steps[axis],
+                     b = (bounds[axis][1] - starts[axis]) / steps[axis];
+        enter = std::max(enter, std::min(a, b));
+        leave = std::min(leave, std::max(a, b));
+    }
+    const double limit = hit.Hit ? hit.Distance : Infinity;
+    TGroundHit around = FSettings.Surround->Cast(origin, direction, limit, spread, 0, bend);
+    if (around.Hit && enter <= leave && around.Distance >= enter && around.Distance <= leave) {
+        // Met within the grid's footprint, where the grid's own ground is what counts: past it, on.
+        if (hit.Hit) return hit;
+        around = FSettings.Surround->Cast(origin, direction, Infinity, spread, std::max(leave, 0.0), bend);
+        if (around.Hit && around.Distance <= leave) around.Hit = false;
+    }
+    if (around.Hit && (!hit.Hit || around.Distance < hit.Distance)) {
+        beyond = true;
+        return around;
+    }
+    return hit;
+}
+
+double TFrameRenderer::EdgeFade(const THeightField& field, const TVector3& origin, const TVector3& direction,
+                                const TVector3& point) const
+{
+    // Where the ray's line over the ground leaves the grid, `toEdge` past the point met.
+    const TGridView& view = field.View();
+    const double across = std::hypot(direction.X, direction.Z);
+    if (!(across > 1e-9)) return 0;
+    const double dx = direction.X / across, dz = direction.Z / across;
+    double toEdge = Infinity;
+    if (dx != 0)
+        toEdge = std::min(
+            toEdge,
+            ((dx > 0 ? std::max(view.WorldMinX, view.WorldMaxX) : std::min(view.WorldMinX, view.WorldMaxX)) - point.X) /
+                dx);
+    if (dz != 0)
+        toEdge = std::min(
+            toEdge,
+            ((dz > 0 ? std::max(view.WorldMinZ, view.WorldMaxZ) : std::min(view.WorldMinZ, view.WorldMaxZ)) - point.Z) /
+                dz);
+    toEdge = std::max(toEdge, 0.0);
+    const double near = std::hypot(point.X - origin.X, point.Z - origin.Z), far = near + toEdge;
+    // Only ground in the last stretch before the edge, as seen from the camera.
+    const double share = far > 0 ? near / far : 1;
+    if (share < EdgeFadeFrom) return 0;
+    // The edge's ground, the point held on the grid against rounding.
+    const double edgeX = std::clamp(point.X + dx * toEdge, std::min(view.WorldMinX, view.WorldMaxX),
+                                    std::max(view.WorldMinX, view.WorldMaxX));
+    const double edgeZ = std::clamp(point.Z + dz * toEdge, std::min(view.WorldMinZ, view.WorldMaxZ),
+                                    std::max(view.WorldMinZ, view.WorldMaxZ));
+    const std::optional<double> edgeHeight = field.Ground().HeightAt(edgeX, edgeZ);
+    if (!edgeHeight) return 0;
+    // The angle in the view between the point and the grid's edge behind it: ground that lies close
+    // to the edge's line takes the sky's colour, so that the line shows no step.
+    const double drop = FSettings.EarthRadius > 0 ? 1 / (2 * FSettings.EarthRadius) : 0;
+    const double pointAngle = std::atan2(point.Y - origin.Y - drop * near * near, near);
+    const double edgeAngle = std::atan2(*edgeHeight - origin.Y - drop * far * far, far);
+    const double t = std::clamp(1 - std::abs(edgeAngle - pointAngle) / EdgeFadeAngle, 0.0, 1.0);
+    const double nearEdge = std::clamp((share - EdgeFadeFrom) / (EdgeFadeFull - EdgeFadeFrom), 0.0, 1.0);
+    return t * t * (3 - 2 * t) * nearEdge * nearEdge * (3 - 2 * nearEdge);
 }
 
 double TFrameRenderer::Bend(const TVector3& direction) const
@@ -162,7 +254,7 @@ void TFrameRenderer::Render(const TPinholeCamera& camera, bool withDepth, TWorke
     const TVector3& position = camera.Position();
     const std::optional<double> ground = FField.Ground().HeightAt(position.X, position.Z);
     if (ground && position.Y < *ground) {
-        std::fill(image.Argb.begin(), image.Argb.end(), GroundColour(*ground));
+        std::fill(image.Argb.begin(), image.Argb.end(), GroundColour(*ground, position.X, position.Z));
         std::fill(image.Depth.begin(), image.Depth.end(), uint16_t(0));
         return;
     }

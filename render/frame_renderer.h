@@ -53,9 +53,9 @@ public:
     // terrain together as one cone as far as none of them can meet the ground.
     static constexpr int TileSide = 8;
 
-    // The palette's colour of an elevation on level ground, unlit: what a camera under the ground
-    // sees everywhere.
-    uint32_t GroundColour(double elevation) const;
+    // The palette's colour of an elevation on level ground at world (x, z), unlit: what a camera
+    // under the ground sees everywhere.
+    uint32_t GroundColour(double elevation, double x, double z) const;
     // The sky's colour along the unit vector `direction`, undithered.
     uint32_t SkyColour(const TVector3& direction) const;
 
@@ -79,6 +79,18 @@ private:
     double Bend(const TVector3& direction) const;
     // The distance to the water's surface along the ray, negative when it does not come down to it.
     double WaterDistance(const TVector3& origin, const TVector3& direction, double bend) const;
+    // The ray's first ground: the grid's, or the surround's where the ray meets it first outside the
+    // grid's footprint (`beyond`).
+    TGroundHit GroundHit(const TVector3& origin, const TVector3& direction, double spread, double from, double bend,
+                         bool& beyond) const;
+    // How much of the sky's colour ground at `point`, met by the ray from `origin` along `direction`,
+    // takes for lying close to the line of `field`'s edge behind it in the view: 1 on that line, 0
+    // at EdgeFadeAngle radians from it or in the first EdgeFadeFrom of the way to the edge (fully
+    // from EdgeFadeFull on).
+    double EdgeFade(const THeightField& field, const TVector3& origin, const TVector3& direction,
+                    const TVector3& point) const;
+    static constexpr double EdgeFadeAngle = 0.02;  // about 1.1 degrees
+    static constexpr double EdgeFadeFrom = 0.6, EdgeFadeFull = 0.85;
     // The ground's colour at a hit, unlit: the palette's, under the drape where it covers it.
     TColour Albedo(const TGroundHit& hit, const TVector3& point, double footprint) const;
 

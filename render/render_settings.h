@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
+class TColourTable;
 class TDrapeTexture;
+class THeightField;
 
 enum class TGroundColours {
     Ramp,     // the plan view's height ramp
-    Natural,  // vegetation low, rock on steep slopes, snow high, by elevation and slope
+    Natural,  // meadow, forest, dry grass, bare ground, rock and snow by elevation, slope, aspect, curvature
     Grey,     // one light grey, for the relief alone
 };
 
@@ -30,10 +32,14 @@ struct TRenderSettings {
     // camera's level as distance grows; 0 for a flat earth.
     double EarthRadius = 0;
     TGroundColours Colours = TGroundColours::Ramp;
-    double Haze = 1;     // haze strength: 0 none, 1 the usual, 2 twice as thick
-    bool Water = false;  // a flat water surface at WaterLevel
+    const TColourTable* ColourTable = nullptr;  // a colour file's colours over Colours, by their opacity
+    double Haze = 1;                            // haze strength: 0 none, 1 the usual, 2 twice as thick
+    bool Water = false;                         // a flat water surface at WaterLevel
     double WaterLevel = 0;
     const TDrapeTexture* Drape = nullptr;  // an image laid over the ground instead of the colours
+    // Coarser ground around the grid, in the same world coordinates, drawn wherever the grid ends;
+    // none: the grid's edges fade into the sky behind them.
+    const THeightField* Surround = nullptr;
     // The depth pass's value where no ray of a pixel meets ground: 0, or 65535 (the farthest) for
     // compositors that take the sky as far away.
     uint16_t SkyDepth = 0;

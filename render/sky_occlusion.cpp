@@ -135,8 +135,11 @@ void TSkyOcclusion::SweepLine(TLine& line, double step)
 double TSkyOcclusion::Openness(double x, double z) const
 {
     if (FOpen.empty()) return 1;
-    const double u = std::clamp((x - FOriginX) * FPerStepX, 0.0, double(FColumns - 1));
-    const double v = std::clamp((z - FOriginZ) * FPerStepZ, 0.0, double(FRows - 1));
+    const double rawU = (x - FOriginX) * FPerStepX, rawV = (z - FOriginZ) * FPerStepZ;
+    // Ground beyond the map (the land around the grid) lies open to the sky as far as the map knows.
+    if (!(rawU > -1 && rawV > -1 && rawU < FColumns && rawV < FRows)) return 1;
+    const double u = std::clamp(rawU, 0.0, double(FColumns - 1));
+    const double v = std::clamp(rawV, 0.0, double(FRows - 1));
     const int32_t c = std::min(int32_t(u), std::max(FColumns - 2, 0)), r = std::min(int32_t(v), std::max(FRows - 2, 0));
     const double s = u - c, t = v - r;
     const auto at = [&](int32_t column, int32_t row) {

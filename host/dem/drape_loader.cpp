@@ -15,6 +15,7 @@
 #include "host/dem/gdal_terrain.h"
 #include "host/dem/georeference.h"
 #include "host/dem/raster_file.h"
+#include "host/dem/raster_warp.h"
 #include "host/kit/host_error.h"
 
 namespace {
@@ -103,12 +104,22 @@ using TDataset = std::unique_ptr<GDALDataset, TDatasetCloser>;
 // texture.
 class TSmallCache {
 public:
-    TSmallCache() : FBefore(GDALGetCacheMax64()) { GDALSetCacheMax64(std::min<GIntBig>(FBefore, 32 << 20)); }
+    TSmallCache() : FBefore(GDALGetCacheMax64()) { GDALSetCacheMax64(std::min<GIntBig>(FBefore, Small)); }
     ~TSmallCache() { GDALSetCacheMax64(FBefore); }
+    // Room for the whole of a warp's source (within the user's limit and MaxWarpCache): the warp reads
+    // the source's rows again for every chunk of the texture, and from a cache too small for them
+    // it decoded the file several times over, more than half of a drape's warp.
+    void HoldWarpSource(GDALDataset& source) const
+    {
+        const GIntBig bytes = GIntBig(source.GetRasterXSize()) * source.GetRasterYSize() * source.GetRasterCount();
+        GDALSetCacheMax64(std::min({FBefore, std::max<GIntBig>(Small, bytes + Small), MaxWarpCache}));
+    }
     TSmallCache(const TSmallCache&) = delete;
     TSmallCache& operator=(const TSmallCache&) = delete;
 
 private:
+    static constexpr GIntBig Small = GIntBig{32} << 20;
+    static constexpr GIntBig MaxWarpCache = GIntBig{512} << 20;
     GIntBig FBefore;
 };
 
@@ -288,13 +299,27 @@ TDataset WarpTarget(std::vector<uint8_t>& rgb, std::vector<uint8_t>& alpha, int 
     return target;
 }
 
+// Gives the warp the source bands' no-data values, when every band warped has one: a pixel is left
+// out where all of them match (an RGB image's black 0, 0, 0 where each band's no-data is 0).
+void SetSourceNoData(GDALDataset& source, GDALWarpOptions& options)
+{
+    std::vector<double> values;
+    for (int band = 0; band < options.nBandCount; ++band) {
+        int has = FALSE;
+        const double value = source.GetRasterBand(options.panSrcBands[band])->GetNoDataValue(&has);
+        if (!has) return;
+        values.push_back(value);
+    }
+    options.padfSrcNoDataReal = static_cast<double*>(CPLMalloc(sizeof(double) * values.size()));
+    std::copy(values.begin(), values.end(), options.padfSrcNoDataReal);
+    options.papszWarpOptions = CSLSetNameValue(options.papszWarpOptions, "UNIFIED_SRC_NODATA", "YES");
+}
+
 // Warps the drape's colour bands (and its alpha band, if any) into the target's.
 void Warp(GDALDataset& source, GDALDataset& target, const TBandLayout& layout, int colourBands,
           const std::string& sourceWkt, const THostTerrain& terrain, const std::string& path)
 {
     GDALWarpOptions* options = GDALCreateWarpOptions();
-    options->hSrcDS = &source;
-    options->hDstDS = &target;
     options->nBandCount = colourBands;
     options->panSrcBands = static_cast<int*>(CPLMalloc(sizeof(int) * size_t(colourBands)));
     options->panDstBands = static_cast<int*>(CPLMalloc(sizeof(int) * size_t(colourBands)));
@@ -306,16 +331,13 @@ void Warp(GDALDataset& source, GDALDataset& target, const TBandLayout& layout, i
     GDALRasterBand* last = source.GetRasterBand(source.GetRasterCount());
     if (last->GetColorInterpretation() == GCI_AlphaBand && source.GetRasterCount() > colourBands)
         options->nSrcAlphaBand = source.GetRasterCount();
+    // Without an alpha band, the bands' no-data values mark what the image leaves out, as they do
+    // when it is read unwarped; a per-dataset mask the warper takes of itself.
+    if (options->nSrcAlphaBand == 0) SetSourceNoData(source, *options);
     options->eResampleAlg = layout.Palette ? GRA_NearestNeighbour : GRA_Bilinear;
-    options->pTransformerArg = GDALCreateGenImgProjTransformer(&source, sourceWkt.c_str(), &target,
-                                                               terrain.SpatialReferenceWkt.c_str(), FALSE, 0, 1);
-    options->pfnTransformer = GDALGenImgProjTransform;
-    GDALWarpOperation warp;
-    CPLErr result = options->pTransformerArg == nullptr ? CE_Failure : warp.Initialize(options);
-    if (result == CE_None) result = warp.ChunkAndWarpImage(0, 0, target.GetRasterXSize(), target.GetRasterYSize());
-    if (options->pTransformerArg != nullptr) GDALDestroyGenImgProjTransformer(options->pTransformerArg);
+    const bool warped = WarpInto(*options, source, sourceWkt, target, terrain.SpatialReferenceWkt);
     GDALDestroyWarpOptions(options);
-    if (result != CE_None) RefuseWarp(path);
+    if (!warped) RefuseWarp(path);
 }
 
 // The warped texels as colours: palette indices looked up, a grey band made grey, opaque texels
@@ -439,10 +461,30 @@ void CheckCornersWithinSingle(const TRasterGeoreference& georeference, int width
         }
 }
 
+// The ground a georeferenced drape may cover: the terrain's extent, widened to the land around it,
+// in the terrain's coordinates (no grid of its own).
+THostTerrain CoverOf(const THostTerrain& terrain, const THostTerrain* around)
+{
+    THostTerrain cover;
+    cover.WorldMinX = terrain.WorldMinX, cover.WorldMaxX = terrain.WorldMaxX;
+    cover.WorldMinZ = terrain.WorldMinZ, cover.WorldMaxZ = terrain.WorldMaxZ;
+    if (around != nullptr) {
+        cover.WorldMinX = std::min(cover.WorldMinX, around->WorldMinX);
+        cover.WorldMaxX = std::max(cover.WorldMaxX, around->WorldMaxX);
+        cover.WorldMinZ = std::min(cover.WorldMinZ, around->WorldMinZ);
+        cover.WorldMaxZ = std::max(cover.WorldMaxZ, around->WorldMaxZ);
+    }
+    cover.OriginX = terrain.OriginX, cover.OriginZ = terrain.OriginZ;
+    cover.MetresPerMapUnit = terrain.MetresPerMapUnit;
+    cover.SpatialReferenceWkt = terrain.SpatialReferenceWkt;
+    return cover;
+}
+
 }  // namespace
 
-std::unique_ptr<TDrapeTexture> LoadDrape(const std::string& path, const THostTerrain& terrain)
+std::unique_ptr<TDrapeTexture> LoadDrape(const std::string& path, const THostTerrain& grid, const THostTerrain* around)
 {
+    const THostTerrain terrain = CoverOf(grid, around);
     const TSmallCache cache;
     std::unique_ptr<TRasterFile> file = OpenDrape(path);
     GDALDataset& dataset = file->Dataset();
@@ -465,6 +507,7 @@ std::unique_ptr<TDrapeTexture> LoadDrape(const std::string& path, const THostTer
     TMapExtent covered{};
     if (georeferenced && (!sameReference || (rotated && bothReferenced))) {
         file = WithinReadLimit(std::move(file), path);
+        cache.HoldWarpSource(file->Dataset());
         rgb = Warped(file->Dataset(), layout, sourceWkt, terrain, path, width, height, covered);
     } else {
         if (georeferenced && rotated) Refuse(path, "a rotated image needs a spatial reference to be laid");
@@ -472,8 +515,8 @@ std::unique_ptr<TDrapeTexture> LoadDrape(const std::string& path, const THostTer
     }
     if (!AnyCovered(rgb)) Refuse(path, "does not overlap the terrain");
     if (!georeferenced)
-        return std::make_unique<TDrapeTexture>(width, height, std::move(rgb), terrain.WorldMinX, terrain.WorldMaxX,
-                                               terrain.WorldMinZ, terrain.WorldMaxZ);
+        return std::make_unique<TDrapeTexture>(width, height, std::move(rgb), grid.WorldMinX, grid.WorldMaxX,
+                                               grid.WorldMinZ, grid.WorldMaxZ);
     const TWorldPoint northWest = MapToWorld(terrain, {covered.West, covered.North});
     const TWorldPoint southEast = MapToWorld(terrain, {covered.East, covered.South});
     return std::make_unique<TDrapeTexture>(width, height, std::move(rgb), northWest.X, southEast.X, northWest.Z,

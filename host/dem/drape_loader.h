@@ -14,5 +14,7 @@
 #include "render/drape_texture.h"
 
 // Throws THostError, naming --drape and the file, for an image GDAL cannot read, one with a band
-// layout that is not a picture, or one that does not overlap the terrain.
-std::unique_ptr<TDrapeTexture> LoadDrape(const std::string& path, const THostTerrain& terrain);
+// layout that is not a picture, or one that does not overlap the terrain. A georeferenced image also
+// covers the land `around` the terrain (the surround, in the same world coordinates) where it reaches.
+std::unique_ptr<TDrapeTexture> LoadDrape(const std::string& path, const THostTerrain& terrain,
+                                         const THostTerrain* around = nullptr);

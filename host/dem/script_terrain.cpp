@@ -49,8 +49,18 @@ THostTerrain LoadScriptTerrain(const TTerrainOptions& options, std::string_view 
 {
     const TTerrainOptions chosen = WithRecordedTerrain(options, scriptBytes, script);
     if (used != nullptr) *used = chosen;
-    THostTerrain terrain = LoadChosenTerrain(chosen);
     const std::optional<TTerrainRecord> record = RecordOf(scriptBytes, script);
+    const auto load = [&] {
+        if (!options.TerrainFile.empty() || !record) return LoadChosenTerrain(chosen);
+        // The user named no terrain: the line says which one was looked for, and why.
+        try {
+            return LoadChosenTerrain(chosen);
+        } catch (const THostError& error) {
+            throw THostError(script + ": [" + TerrainSection + "] File=" + record->File +
+                             ", the terrain it was made on: " + error.what() + " (give --terrain FILE)");
+        }
+    };
+    THostTerrain terrain = load();
     if (!record || chosen.OtherTerrain) return terrain;
     const TTerrainRecord served = TerrainRecordOf(terrain, chosen, script);
     if (served.SameGround(*record)) return terrain;

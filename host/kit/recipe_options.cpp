@@ -41,6 +41,32 @@ std::string RecipeKey(const std::string& option)
     return option.rfind("--", 0) == 0 ? option.substr(2) : option;
 }
 
+std::string WithRecipePathsMoved(std::string_view bytes, const std::string& script, const std::string& moved)
+{
+    const TRecipeRules& rules = FilmRecipeRules();
+    const std::vector<TRecipeEntry> recipe = ReadFilmRecipe(bytes);
+    std::string text(bytes);
+    for (const std::string& option : rules.Paths) {
+        // The entry that stands is the last of its key, as RecipeValues reads it.
+        const auto standing = std::find_if(recipe.rbegin(), recipe.rend(), [&](const TRecipeEntry& entry) {
+            return RecipeOption(entry.Key) == option;
+        });
+        if (standing == recipe.rend() || standing->Value.empty()) continue;
+        if (option == "--terrain" && standing->Value == "demo") continue;
+        const std::string file = FromScriptFolder(standing->Value, script);
+        if (FromScriptFolder(standing->Value, moved) == file) continue;
+        const std::string value = ToScriptFolder(file, moved);
+        const bool repeated = std::count_if(recipe.begin(), recipe.end(), [&](const TRecipeEntry& entry) {
+                                  return RecipeOption(entry.Key) == option;
+                              }) > 1;
+        // A key given twice is written once, at the section's end, so that no earlier entry names the
+        // old place.
+        if (repeated) text = WithFilmRecipe(text, {}, {standing->Key});
+        text = WithFilmRecipe(text, {{standing->Key, value}}, {});
+    }
+    return text;
+}
+
 std::vector<TGivenValue> RecipeValues(const std::vector<TRecipeEntry>& recipe, const std::string& script,
                                       const TFlagTest& isFlag)
 {
@@ -94,5 +120,18 @@ std::vector<TGivenValue> RecipeValuesInForce(const std::vector<TGivenValue>& rec
     std::vector<TGivenValue> inForce;
     for (const TGivenValue& value : recipe)
         if (std::find(dropped.begin(), dropped.end(), value.Option) == dropped.end()) inForce.push_back(value);
+    // Two entries that stand for each other contradict: the line names them in the recipe, where the
+    // user has to choose, not as options that no command line gave.
+    const auto shown = [](const TGivenValue& value) {
+        return ShownText(value.Key.empty() ? RecipeKey(value.Option) : value.Key) + "=" + ShownText(value.Value);
+    };
+    for (const TGivenValue& value : inForce)
+        for (const auto& [option, replaced] : FilmRecipeRules().Replaces) {
+            if (option != value.Option) continue;
+            for (const TGivenValue& other : inForce)
+                if (std::find(replaced.begin(), replaced.end(), other.Option) != replaced.end())
+                    throw THostError(value.From + " " + shown(value) + ", " + shown(other) + ": " + value.Option +
+                                     " and " + other.Option + " contradict each other; keep one");
+        }
     return inForce;
 }

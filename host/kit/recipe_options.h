@@ -30,6 +30,10 @@ std::string RecipeOption(const std::string& key);
 // The key of an option in a recipe: "speed" for "--speed".
 std::string RecipeKey(const std::string& option);
 
+// The bytes of `script` to be written as `moved`, a script in another folder: each path of the recipe
+// named again from the new folder, so that it still names the same file; every other line as it was.
+std::string WithRecipePathsMoved(std::string_view bytes, const std::string& script, const std::string& moved);
+
 // One value in force and where it came from, for `film --show` and `--save`.
 struct TGivenValue {
     std::string Option;  // "--speed"

@@ -6,11 +6,11 @@
 #include "flight/export_text.h"
 #include "flight/film_recipe.h"
 #include "flight/script_frames.h"
-#include "host/dem/drape_loader.h"
 #include "host/dem/script_terrain.h"
 #include "host/kit/flight_tools.h"
 #include "host/kit/interruption.h"
 #include "host/kit/script_paths.h"
+#include "host/player/look_inputs.h"
 #include "host/player/play_command.h"
 #include "host/player/play_record.h"
 #include "util/file_bytes.h"
@@ -241,9 +241,10 @@ int RunFilmCommand(const std::vector<std::string>& arguments)
         const uint64_t film = ScriptHash(made);
         std::vector<TScriptFrame> frames = ChosenFrames(options.Play, std::move(made), first);
         exitCode = PlayToFiles(options.Play, std::move(frames), first, film, terrain, TerrainSourceName(served));
-    } else if (!options.Play.Drape.empty()) {
-        // Saved without a film: a drape the film would refuse is refused all the same.
-        LoadDrape(options.Play.Drape, terrain);
+    } else if (!options.Play.Drape.empty() || !options.Play.ColourFile.empty() || !options.Play.Surround.empty()) {
+        // Saved without a film: a drape, colour file or surround the film would refuse is refused all
+        // the same.
+        const TLookInputs refusedAsTheFilmWould(options.Play, terrain);
     }
     if (options.Save) {
         if (const auto failure = ReplaceFile(script, saved, ScriptSizeLimit))

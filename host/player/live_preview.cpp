@@ -58,14 +58,17 @@ bool IsPreviewFlag(const std::string& name)
 
 // The look the host's own film options give, and the options it is made of, for the scene built
 // before the first script: a look of the scripts' recipes, or one that needs more than the options
-// (an exaggerated copy of the terrain, a drape, a sun at a time), is made when a script asks for it.
+// (an exaggerated copy of the terrain, a drape, a colour file, a surround, a sun at a time), is made
+// when a script asks for it.
 TRenderSettings LookGiven(const std::vector<std::string>& film, const THostTerrain& terrain, std::string& look)
 {
     static const TCommandLine<TFilmOptions> line{FilmPreviewRows(), nullptr};
     look.clear();
     try {
         const TFilmOptions options = ParseWithRecipe(line, film, {}, "");
-        if (options.Play.Exaggerate || !options.Play.Drape.empty() || options.Play.SunAt) return {};
+        if (options.Play.Exaggerate || !options.Play.Drape.empty() || !options.Play.ColourFile.empty() ||
+            !options.Play.Surround.empty() || options.Play.SunAt)
+            return {};
         const TRenderSettings settings = RenderSettingsFor(options.Play, terrain);
         look = LookOf(CommandLineValues(film, IsPreviewFlag));
         return settings;
@@ -129,7 +132,7 @@ void TLivePreview::Show(const std::string& path)
             // Another look: a scene of its own, over the terrain exaggerated as the film's is.
             FWindow.reset();
             FScene.reset();
-            FDrape.reset();
+            FInputs.reset();
             FExaggerated.reset();
             if (options.Play.HeightFactor() != 1) {
                 FExaggerated = CopyOfTerrain(FTerrain);
@@ -137,8 +140,8 @@ void TLivePreview::Show(const std::string& path)
                 Exaggerate(options.Play.HeightFactor(), *FExaggerated, none);
             }
             TRenderSettings settings = RenderSettingsFor(options.Play, SceneTerrain());
-            if (!options.Play.Drape.empty()) FDrape = LoadDrape(options.Play.Drape, SceneTerrain());
-            settings.Drape = FDrape.get();
+            FInputs = std::make_unique<TLookInputs>(options.Play, SceneTerrain());
+            FInputs->Apply(settings);
             FScene = std::make_unique<TPlayScene>(SceneTerrain(), settings);
             FLook = look;
         }

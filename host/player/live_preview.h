@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "host/dem/drape_loader.h"
 #include "host/dem/host_terrain.h"
+#include "host/player/look_inputs.h"
 #include "host/player/play_scene.h"
 #include "host/player/player_window.h"
 
@@ -48,8 +48,8 @@ private:
     std::future<std::unique_ptr<TPlayScene>> FBuilding;
     std::unique_ptr<TPlayScene> FScene;
     std::unique_ptr<THostTerrain> FExaggerated;
-    std::unique_ptr<TDrapeTexture> FDrape;
-    TPlayerSettings FShown;  // the window's settings
+    std::unique_ptr<TLookInputs> FInputs;  // the drape, colour file and surround of the scene's look
+    TPlayerSettings FShown;                // the window's settings
     std::unique_ptr<TPlayerWindow> FWindow;
     TScriptWatch* FWatch = nullptr;
 };

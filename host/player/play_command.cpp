@@ -10,7 +10,6 @@
 
 #include "display/display_check.h"
 #include "flight/script_frames.h"
-#include "host/dem/drape_loader.h"
 #include "host/dem/raster_inputs.h"
 #include "host/dem/script_terrain.h"
 #include "host/dem/terrain_look.h"
@@ -22,6 +21,7 @@
 #include "host/player/frame_files.h"
 #include "host/player/frame_keeping.h"
 #include "host/player/frame_writing.h"
+#include "host/player/look_inputs.h"
 #include "host/player/play_memory.h"
 #include "host/player/play_options.h"
 #include "host/player/play_output.h"
@@ -213,9 +213,9 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
                           options.Resume);
     Exaggerate(options.HeightFactor(), terrain, frames, firstNumber);
     TRenderSettings settings = RenderSettingsFor(options, terrain);
-    const std::unique_ptr<TDrapeTexture> drape = options.Drape.empty() ? nullptr : LoadDrape(options.Drape, terrain);
-    settings.Drape = drape.get();
-    if (drape) NoteRasterInputs(options.Drape, "the drape");
+    const TLookInputs inputs(options, terrain);
+    inputs.Apply(settings);
+    if (!options.Drape.empty()) NoteRasterInputs(options.Drape, "the drape");
     // Every output is checked before the first is made: a refused run leaves no empty folder behind.
     RefuseInputsAsOutputs(options, total, firstNumber);
     if (!options.Video.empty()) CheckWritableFile(options.Video);

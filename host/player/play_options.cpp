@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "host/dem/input_file.h"
 #include "host/dem/terrain_look.h"
 #include "host/kit/flight_tools.h"
 #include "host/kit/host_error.h"
@@ -84,7 +85,8 @@ template <typename TValue> struct TNamedChoice {
 
 const TNamedChoice<TGroundColours> ColoursChoices[] = {
     {"ramp", TGroundColours::Ramp, "the plan view's height ramp (default)"},
-    {"natural", TGroundColours::Natural, "vegetation low, rock on steep slopes, snow high, by elevation and slope"},
+    {"natural", TGroundColours::Natural,
+     "meadow, forest, dry grass, bare ground, rock and snow by the terrain's range, slope, aspect and curvature"},
     {"grey", TGroundColours::Grey, ""},
 };
 
@@ -191,8 +193,26 @@ TOptionTable<TPlayOptions> LookRows()
              "R the earth's radius as light bends round it, 6371 km / (1 - 0.13);\n"
              "targets and water with it; a terrain without one is flat)",
              FlagInto(&TPlayOptions::FlatEarth)},
-        TRow{"--colours", "NAME", ChoiceHelp(ColoursChoices),
-             ChoiceInto(&TPlayOptions::Colours, ChoicesByName(ColoursChoices))},
+        TRow{
+            "--colours", "NAME|FILE",
+            ChoiceHelp(ColoursChoices) + ";\nor a colour file as gdaldem color-relief reads it (ELEVATION or P% R G B\n"
+                                         "[A] a line), laid over the ramp by its alpha",
+            [](TArgumentReader& reader, TPlayOptions& options) {
+                const std::string value = reader.Value();
+                for (const auto& choice : ColoursChoices)
+                    if (value == choice.Name) {
+                        options.Colours = choice.Value;
+                        return;
+                    }
+                // A name mistyped is told as one, not as a file that is missing.
+                if (value.empty() || InspectInputFile(value).Kind == TInputCheck::Missing) {
+                    std::vector<std::string> names;
+                    for (const auto& choice : ColoursChoices) names.emplace_back(choice.Name);
+                    names.emplace_back("a colour file");
+                    throw THostError("--colours needs " + ListedWithOr(names) + ", not '" + value + "' (no such file)");
+                }
+                options.ColourFile = value;
+            }},
         TRow{"--drape", "IMAGE",
              "lay an image GDAL reads (RGB, RGBA, paletted: an orthophoto, a map)\n"
              "over the ground: by its georeference (warped when its spatial\n"
@@ -200,6 +220,15 @@ TOptionTable<TPlayOptions> LookRows()
              [](TArgumentReader& reader, TPlayOptions& options) {
                  options.Drape = reader.Value();
                  if (options.Drape.empty()) throw THostError("--drape needs an image file GDAL reads");
+             }},
+        TRow{"--surround", "FILE",
+             "land beyond the terrain's grid: a coarser elevation raster GDAL reads,\n"
+             "warped into the terrain's spatial reference and drawn at its own\n"
+             "resolution wherever the grid ends (without it, the grid's edge fades\n"
+             "into the sky)",
+             [](TArgumentReader& reader, TPlayOptions& options) {
+                 options.Surround = reader.Value();
+                 if (options.Surround.empty()) throw THostError("--surround needs an elevation raster GDAL reads");
              }},
         TRow{"--water", "LEVEL", "a flat water surface at that elevation",
              FactorInto(&TPlayOptions::Water, {-1e7, 1e7}, "the water's elevation, a number (e.g. 420.5)")},
@@ -306,7 +335,8 @@ std::string PlayUsage()
            "] [--no-occlusion] [--flat-earth]\n"
            "        [--colours " +
            ChoiceNames(ColoursChoices) +
-           "] [--drape IMAGE] [--water LEVEL] [--exaggerate F] [--haze F]\n"
+           "|FILE] [--drape IMAGE] [--surround FILE]\n"
+           "        [--water LEVEL] [--exaggerate F] [--haze F]\n"
            "\n"
            "Renders every frame of a saved script (its [Path Data] entries) as a perspective view of the\n"
            "terrain: a pinhole camera at the frame's camera position looking at its target, +Y up; a\n"

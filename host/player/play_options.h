@@ -48,7 +48,9 @@ struct TPlayOptions {
     bool NoOcclusion = false;
     bool FlatEarth = false;  // no curvature even on a terrain with a map projection
     std::optional<TGroundColours> Colours;
+    std::string ColourFile;            // --colours FILE; empty: none
     std::string Drape;                 // --drape IMAGE; empty: none
+    std::string Surround;              // --surround FILE: land beyond the grid; empty: none
     std::optional<double> Water;       // the water surface's elevation; none: no water
     std::optional<double> Exaggerate;  // heights scaled about the lowest elevation; none: 1
     std::optional<double> Haze;

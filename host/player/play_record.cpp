@@ -104,6 +104,10 @@ uint64_t LookHash(const TPlayOptions& options)
     text += " shadows " + std::to_string(!options.NoShadows);
     text += " colours " + (options.Colours ? std::to_string(int(*options.Colours)) : "-");
     text += " drape " + (options.Drape.empty() ? "-" : FileIdentity(options.Drape));
+    text += " sky " + (options.Sky ? std::to_string(int(*options.Sky)) : "-") + " occlusion " +
+            std::to_string(!options.NoOcclusion) + " flat " + std::to_string(options.FlatEarth);
+    text += " colour file " + (options.ColourFile.empty() ? "-" : FileIdentity(options.ColourFile));
+    text += " surround " + (options.Surround.empty() ? "-" : FileIdentity(options.Surround));
     text +=
         " water " + Shown(options.Water) + " exaggerate " + Shown(options.Exaggerate) + " haze " + Shown(options.Haze);
     return BytesHash(text.data(), text.size());

@@ -10,11 +10,11 @@
 #include <cmath>
 #include <filesystem>
 
-#include "host/dem/drape_loader.h"
 #include "host/dem/terrain_look.h"
 #include "host/kit/flight_tools.h"
 #include "host/kit/host_error.h"
 #include "host/player/frame_slider.h"
+#include "host/player/look_inputs.h"
 #include "host/player/plan_inset.h"
 #include "host/player/render_worker.h"
 #include "host/player/view_layout.h"
@@ -297,8 +297,8 @@ int RunPlayerWindow(const TPlayOptions& options, const std::vector<TScriptFrame>
     std::vector<TScriptFrame> played = frames;
     Exaggerate(options.HeightFactor(), terrain, played, firstNumber);
     TRenderSettings look = RenderSettingsFor(options, terrain);
-    const std::unique_ptr<TDrapeTexture> drape = options.Drape.empty() ? nullptr : LoadDrape(options.Drape, terrain);
-    look.Drape = drape.get();
+    const TLookInputs inputs(options, terrain);
+    inputs.Apply(look);
     PrintFlightWarnings(FlightWarningsOver(played, terrain.GridView()), terrainName, firstNumber);
     const TPlayScene scene(terrain, look);
     TPlayerSettings settings;

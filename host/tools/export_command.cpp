@@ -374,13 +374,15 @@ int RunExportCommand(const std::vector<std::string>& arguments)
     const int fps = ScriptFramesPerSecond(options.Fps, bytes, options.Script);
     TTerrainOptions served;
     THostTerrain terrain = LoadScriptTerrain(options.Terrain, bytes, options.Script, &served);
-    if (!options.Drape.empty()) NoteRasterInputs(options.Drape, "the drape");
     // The scene's relief as play renders it, the cameras with it.
     Exaggerate(options.Exaggerate.value_or(1), terrain, frames);
     const TExportFormat& format = *options.Format;
     const TExportMap map = ExportMapOf(terrain, served.Origin, options.Origin.value_or(TOriginRule::Local));
     const std::string source = TerrainSourceName(served);
     const std::string text = format.Write({frames, fps, options, terrain, map, source});
+    // Only once the scene has read the drape, which refuses a pipe or a device unopened: GDAL would
+    // wait on one.
+    if (!options.Drape.empty()) NoteRasterInputs(options.Drape, "the drape");
 
     std::string recordPath;
     if (format.Origin == TOriginKept::Beside && !options.Out.empty() && options.Out != "-") {

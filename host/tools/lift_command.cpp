@@ -5,6 +5,7 @@
 #include "flight/script_frames.h"
 #include "host/dem/script_terrain.h"
 #include "host/kit/flight_tools.h"
+#include "host/kit/recipe_options.h"
 
 namespace {
 
@@ -66,8 +67,10 @@ int RunLiftCommand(const std::vector<std::string>& arguments)
     TTerrainOptions served;
     const THostTerrain terrain = LoadScriptTerrain(options.Terrain, bytes, script, &served);
     const TRaisedFlight raised = RaiseFlight(options.Clearance, frames, terrain.GridView(), script);
-    WriteToolOutput(out, WithTerrainRecordOf(NewScriptBytes(script, path, raised.Frames, bytes, raised.Cause), terrain,
-                                             served, out));
+    WriteToolOutput(
+        out, WithTerrainRecordOf(
+                 WithRecipePathsMoved(NewScriptBytes(script, path, raised.Frames, bytes, raised.Cause), script, out),
+                 terrain, served, out));
     for (const std::string& line : raised.Summary) std::printf("%s: %s\n", out.c_str(), line.c_str());
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "grid/plan_mapping.h"
 #include "host/dem/script_terrain.h"
 #include "host/kit/flight_tools.h"
+#include "host/kit/recipe_options.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ int RunRetimeCommand(const std::vector<std::string>& arguments)
         frames = RetimeFlight(path, mapping, frameCount);
         newBytes = NewScriptBytes(script, path, frames, bytes, "retiming");
     }
-    WriteToolOutput(out, WithTerrainRecordOf(newBytes, terrain, served, out));
+    WriteToolOutput(out, WithTerrainRecordOf(WithRecipePathsMoved(newBytes, script, out), terrain, served, out));
 
     // The script's own frames tell whether it was made on this terrain; the new ones, where they go.
     const TGround ground(terrain.GridView());

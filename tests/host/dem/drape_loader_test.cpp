@@ -23,29 +23,13 @@
 #include "deadline.h"
 #include "host/kit/host_error.h"
 #include "host_test_support.h"
+#include "utm_square_terrain.h"
 
 namespace {
 
-// A 1 km square terrain in UTM zone 32 N, east 500000 .. 501000 and north 5000000 .. 5001000, served
-// with its local origin at the north-west corner: world X 0 .. 1000 east, Z 0 .. 1000 south.
 THostTerrain UtmTerrain()
 {
-    THostTerrain terrain;
-    terrain.Width = 100;
-    terrain.Depth = 100;
-    terrain.WorldMinX = 0;
-    terrain.WorldMaxX = 1000;
-    terrain.WorldMinZ = 0;
-    terrain.WorldMaxZ = 1000;
-    terrain.OriginX = 500000;
-    terrain.OriginZ = -5001000;
-    OGRSpatialReference utm;
-    utm.importFromEPSG(32632);
-    char* wkt = nullptr;
-    utm.exportToWkt(&wkt);
-    terrain.SpatialReferenceWkt = wkt;
-    CPLFree(wkt);
-    return terrain;
+    return UtmSquareTerrain();
 }
 
 using TPainter = std::function<std::array<uint8_t, 4>(int column, int row)>;
@@ -138,13 +122,8 @@ TEST(DrapeLoader, InAnotherSpatialReferenceItIsWarpedOntoTheTerrain)
     TTempDir dir;
     const THostTerrain terrain = UtmTerrain();
     // The terrain's centre meridian and parallel in longitude and latitude.
-    OGRSpatialReference utm, geographic;
-    utm.importFromEPSG(32632);
-    geographic.importFromEPSG(4326);
-    geographic.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    std::unique_ptr<OGRCoordinateTransformation> toGeographic(OGRCreateCoordinateTransformation(&utm, &geographic));
-    double x = 500500, y = 5000500;
-    ASSERT_TRUE(toGeographic->Transform(1, &x, &y));
+    double x = 0, y = 0;
+    ASSERT_TRUE(UtmSquareCentreInDegrees(x, y));
     // 0.02 degrees each way, green west of the centre meridian and yellow east of it.
     const double transform[6] = {x - 0.02, 0.0002, 0, y + 0.02, 0, -0.0002};
     WriteImage(
@@ -161,6 +140,71 @@ TEST(DrapeLoader, InAnotherSpatialReferenceItIsWarpedOntoTheTerrain)
     ExpectColour(colour, 40, 160, 60, "west");
     EXPECT_NEAR(ColourAt(*drape, 700, 500, colour), 1, 1e-9);
     ExpectColour(colour, 230, 220, 40, "east");
+}
+
+// Where an image warped from another spatial reference leaves ground out without an alpha band: by
+// each band's no-data value, or by a mask.
+TEST(DrapeLoader, WarpedImagesKeepTheirNoDataAndMasksTransparent)
+{
+    double x = 0, y = 0;
+    ASSERT_TRUE(UtmSquareCentreInDegrees(x, y));
+    const double transform[6] = {x - 0.02, 0.0002, 0, y + 0.02, 0, -0.0002};
+    // Black west of the centre meridian, green east of it.
+    const TPainter paint = [](int column, int) {
+        return column < 100 ? std::array<uint8_t, 4>{0, 0, 0, 255} : std::array<uint8_t, 4>{40, 160, 60, 255};
+    };
+    const struct {
+        const char* What;
+        std::function<void(GDALDataset&)> LeaveOut;
+    } cases[] = {
+        {"no-data 0 on each band",
+         [](GDALDataset& image) {
+             for (int band = 1; band <= 3; ++band) image.GetRasterBand(band)->SetNoDataValue(0);
+         }},
+        {"a mask",
+         [](GDALDataset& image) {
+             ASSERT_EQ(image.CreateMaskBand(GMF_PER_DATASET), CE_None);
+             std::vector<uint8_t> mask(200 * 200);
+             for (size_t i = 0; i < mask.size(); ++i) mask[i] = i % 200 < 100 ? 0 : 255;
+             ASSERT_EQ(image.GetRasterBand(1)->GetMaskBand()->RasterIO(GF_Write, 0, 0, 200, 200, mask.data(), 200, 200,
+                                                                       GDT_Byte, 0, 0),
+                       CE_None);
+         }},
+    };
+    for (const auto& row : cases) {
+        TTempDir dir;
+        const std::string file = dir.File("holes.tif");
+        WriteImage(file, 200, 200, 3, paint, transform, 4326);
+        GDALDataset* image = GDALDataset::Open(file.c_str(), GDAL_OF_RASTER | GDAL_OF_UPDATE);
+        ASSERT_NE(image, nullptr);
+        row.LeaveOut(*image);
+        GDALClose(image);
+        const auto drape = LoadDrape(file, UtmTerrain());
+        TColour colour;
+        EXPECT_EQ(ColourAt(*drape, 300, 500, colour), 0) << row.What << ": left to the palette";
+        EXPECT_NEAR(ColourAt(*drape, 700, 500, colour), 1, 1e-9) << row.What;
+        ExpectColour(colour, 40, 160, 60, std::string(row.What) + ": east");
+    }
+}
+
+TEST(DrapeLoader, ItCoversTheLandAroundTheTerrainWhereItReaches)
+{
+    TTempDir dir;
+    // Red over 3 km square round the 1 km terrain, in its own spatial reference.
+    const double transform[6] = {499000, 10, 0, 5002000, 0, -10};
+    WriteImage(dir.File("wide.tif"), 300, 300, 3, Red, transform, 32632);
+    const THostTerrain terrain = UtmTerrain();
+    THostTerrain around;
+    around.WorldMinX = around.WorldMinZ = -2000;
+    around.WorldMaxX = around.WorldMaxZ = 3000;
+    TColour colour;
+    EXPECT_EQ(ColourAt(*LoadDrape(dir.File("wide.tif"), terrain), -500, 500, colour), 0)
+        << "without the land around, the texture ends with the grid";
+    const auto drape = LoadDrape(dir.File("wide.tif"), terrain, &around);
+    EXPECT_NEAR(ColourAt(*drape, -500, 500, colour), 1, 1e-9) << "west of the grid";
+    ExpectColour(colour, 200, 30, 20, "west of the grid");
+    EXPECT_NEAR(ColourAt(*drape, 500, 1500, colour), 1, 1e-9) << "south of the grid";
+    EXPECT_EQ(ColourAt(*drape, -1500, 500, colour), 0) << "beyond the image";
 }
 
 TEST(DrapeLoader, WithoutAGeoreferenceItIsStretchedOverTheGrid)
@@ -312,6 +356,7 @@ TEST(DrapeLoader, RefusedFilesNameTheOptionAndTheFileAndSayWhatIsWrong)
         {"beyond.vrt", "its coordinates reach (1e+308, 1e+308), beyond a single's range"},
         {"sparse.tif", "200000 x 200000 pixels are too many to read"},
         {"/vsimem/x.tif", "one of GDAL's virtual files"},
+        {"/dev/zero", "not a regular file (a pipe, a device or a socket)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);

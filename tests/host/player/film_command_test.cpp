@@ -136,7 +136,8 @@ TEST(FilmCommand, ABadRecipeIsOneLineAndNothingIsWritten)
         {"drape=missing.tif\n", "missing.tif: no such file"},
         {"terrain=pipe.tif\n", "pipe.tif: not a regular file (a pipe, a device or a socket)"},
         {"terrain=/dev/null\n", "/dev/null: not a regular file (a pipe, a device or a socket)"},
-        {"sun=10,10\nsun-at=2024-06-21 09:30\n", "--sun and --sun-at both place the sun"},
+        {"sun=10,10\nsun-at=2024-06-21 09:30\n",
+         "[Film] sun=10,10, sun-at=2024-06-21 09:30: --sun and --sun-at contradict"},
     };
     for (const auto& c : cases) {
         const std::string script = BunchedFlight() + "[Film]\nsamples=1\nsize=32x18\n" + c.Recipe;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "host_test_support.h"
 #include "play_scripts.h"
@@ -188,6 +189,13 @@ TEST(PlayCommand, BadInputGivesOneLineNamingTheFileAndEntry)
     WriteText(dir.File("ok.srp"), FlightScript(2));
     WriteText(dir.File("plain.txt"), "not a folder");
     WriteRaster(dir.File("far.tif"), "GTiff", SmallUtmRaster());
+    WriteText(dir.File("bad-line.txt"), "0 10 20 30\n500 10 twenty 30\n");
+    WriteText(dir.File("unsorted.txt"), "500 10 20 30\n100 40 50 60\n");
+    WriteText(dir.File("empty.txt"), "# only a comment\n\n");
+    ASSERT_EQ(mkfifo(dir.File("fifo.txt").c_str(), 0600), 0);
+    TRasterSpec near = SmallUtmRaster();
+    near.GeoTransform = {400000, 30, 0, 4000000, 0, -30};
+    WriteRaster(dir.File("near.tif"), "GTiff", near);
     const struct {
         const char* Name;
         const char* Script;  // nullptr: ok.srp
@@ -254,7 +262,10 @@ TEST(PlayCommand, BadInputGivesOneLineNamingTheFileAndEntry)
          {"--sun-at", "2024-06-21 09:00"},
          "--sun-at needs a terrain with a map projection"},
         {"sun and sun-at", nullptr, {"--sun", "90,10", "--sun-at", "2024-06-21 09:00"}, "give one of them"},
-        {"unknown colours", nullptr, {"--colours", "pink"}, "--colours needs ramp, natural or grey, not 'pink'"},
+        {"unknown colours",
+         nullptr,
+         {"--colours", "pink"},
+         "--colours needs ramp, natural, grey or a colour file, not 'pink' (no such file)"},
         {"sky of another name", nullptr, {"--sky", "cloudy"}, "--sky needs clear or flat, not 'cloudy'"},
         {"drape GDAL cannot read",
          nullptr,
@@ -264,6 +275,42 @@ TEST(PlayCommand, BadInputGivesOneLineNamingTheFileAndEntry)
          nullptr,
          {"--drape", dir.File("far.tif")},
          "--drape " + dir.File("far.tif") + ": does not overlap the terrain"},
+        {"colour file with a bad line",
+         nullptr,
+         {"--colours", dir.File("bad-line.txt")},
+         "--colours " + dir.File("bad-line.txt") + ": line 2: red, green, blue and alpha must be whole numbers"},
+        {"colour file going down",
+         nullptr,
+         {"--colours", dir.File("unsorted.txt")},
+         "--colours " + dir.File("unsorted.txt") + ": line 2 goes down from line 1"},
+        {"colour file without stops",
+         nullptr,
+         {"--colours", dir.File("empty.txt")},
+         "--colours " + dir.File("empty.txt") + ": no colour stops in it"},
+        {"colour file that is a pipe",
+         nullptr,
+         {"--colours", dir.File("fifo.txt")},
+         "--colours " + dir.File("fifo.txt") + ": not a regular file"},
+        {"no colour file of that name",
+         nullptr,
+         {"--colours", dir.File("naturel")},
+         "--colours needs ramp, natural, grey or a colour file, not '" + dir.File("naturel") + "'"},
+        {"surround beside the terrain",
+         nullptr,
+         {"--terrain", dir.File("near.tif"), "--surround", dir.File("far.tif")},
+         "--surround " + dir.File("far.tif") + ": does not overlap the terrain"},
+        {"surround GDAL cannot read",
+         nullptr,
+         {"--surround", dir.File("plain.txt")},
+         "--surround " + dir.File("plain.txt") + ": not a raster of a format terrain-host reads"},
+        {"surround that is a pipe",
+         nullptr,
+         {"--surround", dir.File("fifo.txt")},
+         "--surround " + dir.File("fifo.txt") + ": not a regular file"},
+        {"surround of a terrain without a map projection",
+         nullptr,
+         {"--surround", dir.File("far.tif")},
+         "--surround " + dir.File("far.tif") + ": the terrain has no map projection"},
         {"no exaggeration", nullptr, {"--exaggerate", "0"}, "--exaggerate needs a factor above 0 and at most 100"},
         {"negative haze", nullptr, {"--haze", "-1"}, "--haze needs a strength of 0 (none) to 100"},
         {"water not a number", nullptr, {"--water", "high"}, "--water needs the water's elevation"},

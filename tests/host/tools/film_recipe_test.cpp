@@ -85,6 +85,50 @@ TEST(FilmRecipe, ExportTakesTheRecipesPictureForACamera)
     EXPECT_EQ(recipe.Out, given.Out);
 }
 
+// The recipe's paths are the script's folder's: a script that retime and lift write into another
+// folder names the same terrain and drape from there.
+TEST(FilmRecipe, AScriptWrittenIntoAnotherFolderNamesTheRecipesFilesFromThere)
+{
+    TTempDir dir;
+    for (const char* folder : {"film", "film/maps", "dem", "out", "out/deeper"})
+        ASSERT_EQ(::mkdir(dir.File(folder).c_str(), 0755), 0) << folder;
+    WriteRaster(dir.File("dem/hills.tif"), "GTiff", SmallUtmRaster());
+    WriteText(dir.File("film/maps/ortho.png"), "");
+    WriteText(dir.File("film/flight.srp"),
+              WithRecipe("Terrain=../dem/hills.tif\nspeed=400\ndrape=maps/ortho.png\nterrain-follow=100\n"));
+    const auto shown = [](const std::string& script) {
+        const THostRun run = RunHost({"film", script, "--show"});
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        std::string values;
+        for (const char* key : {"terrain=", "drape="}) {
+            const size_t at = run.Out.find(key);
+            values += at == std::string::npos ? "" : run.Out.substr(at, run.Out.find(' ', at) - at) + "\n";
+        }
+        return values;
+    };
+    const std::string original = shown(dir.File("film/flight.srp"));
+    ASSERT_TRUE(Contains(original, "terrain=" + dir.File("dem/hills.tif"))) << original;
+
+    THostRun run = RunHost({"retime", dir.File("film/flight.srp"), "--out", dir.File("out/timed.srp")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(shown(dir.File("out/timed.srp")), original);
+    const std::string timed = ReadBytes(dir.File("out/timed.srp"));
+    EXPECT_TRUE(Contains(timed, "Terrain=../dem/hills.tif\n")) << timed;
+    EXPECT_TRUE(Contains(timed, "drape=../film/maps/ortho.png\n")) << timed;
+    run = RunHost({"lift", dir.File("out/timed.srp"), "--out", dir.File("out/deeper/low.srp")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(shown(dir.File("out/deeper/low.srp")), original);
+    // Into the script's own folder, the recipe stays byte for byte.
+    run = RunHost({"lift", dir.File("out/timed.srp"), "--out", dir.File("out/low.srp")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::string low = ReadBytes(dir.File("out/low.srp"));
+    const auto recipeOf = [](const std::string& bytes) {
+        const size_t start = bytes.find("[Film]");
+        return bytes.substr(start, bytes.find("\n[", start) - start);
+    };
+    EXPECT_EQ(recipeOf(low), recipeOf(timed));
+}
+
 TEST(FilmRecipe, ABadRecipeIsOneLineAndNothingIsWritten)
 {
     TTempDir dir;
@@ -99,7 +143,10 @@ TEST(FilmRecipe, ABadRecipeIsOneLineAndNothingIsWritten)
         {"speed=100\nfps=0\n", "[Film] fps=0: --fps needs a whole number from 1 to 1000, not '0'"},
         {"speed=100\nkeep-cells=maybe\n", "[Film] keep-cells=maybe: --keep-cells takes yes or no"},
         {"speed=100\nnodata=some\n", "[Film] nodata=some: --nodata needs fill-inside, fill or lowest, not 'some'"},
-        {"speed=100\nduration=5\n", "retime needs --speed M/S or --duration SECONDS, not both"},
+        {"speed=100\nduration=5\n",
+         "f.srp: [Film] speed=100, duration=5: --speed and --duration contradict each other; keep one"},
+        {"speed=100\nterrain-follow=50\nmin-clearance=10\n",
+         "[Film] terrain-follow=50, min-clearance=10: --terrain-follow and --min-clearance contradict"},
         {"speed=100\nterrain=missing.tif\n", "missing.tif: no such file"},
         {"speed=100\nterrain=pipe.tif\n", "pipe.tif: not a regular file (a pipe, a device or a socket)"},
         {"speed=100\nterrain=/dev/zero\n", "/dev/zero: not a regular file (a pipe, a device or a socket)"},
@@ -112,6 +159,21 @@ TEST(FilmRecipe, ABadRecipeIsOneLineAndNothingIsWritten)
     // The terrain's path is the script's folder's.
     WriteText(dir.File("f.srp"), WithRecipe("terrain=pipe.tif\n"));
     ExpectOneErrorLine(RunHost({"check", dir.File("f.srp")}), dir.File("pipe.tif") + ": not a regular file", "check");
+
+    // The scene's drape is refused before anything opens it, from the recipe or the command line; the
+    // timeout only ends a run that waits on the pipe.
+    WriteText(dir.File("f.srp"), WithRecipe("drape=pipe.tif\n"));
+    const auto exportScene = [&](std::vector<std::string> more) {
+        std::vector<std::string> arguments = {"export",         dir.File("f.srp"), "--format",          "blender",
+                                              "--with-terrain", "--out",           dir.File("scene.py")};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return RunHostless("timeout -k 5 60 " + HostCommandLine(arguments));
+    };
+    for (const std::vector<std::string>& more : {std::vector<std::string>{}, {"--drape", dir.File("pipe.tif")}}) {
+        ExpectOneErrorLine(exportScene(more), "pipe.tif: not a regular file (a pipe, a device or a socket)",
+                           "export's drape");
+        EXPECT_FALSE(Exists(dir.File("scene.py")));
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The terrain a script records: written by every tool that writes a script, found again when a
 // command is given none, and another terrain refused in one line unless --other-terrain.
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -82,6 +83,14 @@ TEST(TerrainRecord, ToolsRecordTheTerrainAndCommandsUseOrRefuseIt)
     run = RunHost({"export", dir.File("films/even.srp"), "--format", "csv", "--out", dir.File("even.csv")});
     ExpectOneErrorLine(run, "not on " + dir.File("hill.asc") + " (30 x 20 cells, checksum ", "changed file");
     EXPECT_FALSE(Exists(dir.File("even.csv")));
+
+    // The recorded terrain gone: the line says it is the one the script was made on, which the user
+    // named nowhere on the command line.
+    ASSERT_EQ(std::rename(dir.File("hill.asc").c_str(), dir.File("moved.asc").c_str()), 0);
+    ExpectOneErrorLine(RunHost({"check", dir.File("films/even.srp")}),
+                       dir.File("films/even.srp") + ": [Terrain] File=../hill.asc, the terrain it was made on: " +
+                           dir.File("hill.asc") + ": no such file (give --terrain FILE)",
+                       "recorded terrain gone");
 }
 
 TEST(TerrainRecord, ARecordThatDoesNotReadIsOneLine)
