@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 #include "util/fresh_file.h"
 #include "util/pending_files.h"
@@ -216,6 +218,7 @@ struct TPrepared {
     std::string Target;  // the path replaced
     std::string Name;    // the target's name in Folder
     TPendingFile Pending;
+    TDescriptor Held;  // a copy of the temporary's descriptor, keeping it locked until it is dropped
     bool Placed = false;
     ~TPrepared()
     {
@@ -253,12 +256,19 @@ std::optional<std::string> Prepare(TPrepared& file, const std::string& path, std
 
     file.Folder.Reset(::open(FolderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (file.Folder.Get() < 0) return SystemReason(errno);
-    // An interrupted save leaves no temporary behind: a signal handler removes it.
+    // An interrupted save leaves no temporary behind: a signal handler removes it. A killed one
+    // cannot, so each save clears the temporaries of its target that no living save holds.
+    RemoveAbandonedFreshFiles(file.Folder.Get(), file.Name);
     file.Temporary =
         CreateFreshFile(file.Folder.Get(), file.Name, exists ? (old.st_mode & 0777) : 0666, false, &file.Pending);
     TDescriptor fd(file.Temporary.Fd);
     file.Temporary.Fd = -1;
     if (fd.Get() < 0) return SystemReason(errno);
+    if (!HoldFreshFile(file.Folder.Get(),
+                       TFreshFile{fd.Get(), file.Temporary.Name, file.Temporary.Device, file.Temporary.Inode}))
+        return SystemReason(errno);
+    file.Held.Reset(::fcntl(fd.Get(), F_DUPFD_CLOEXEC, 0));
+    if (file.Held.Get() < 0) return SystemReason(errno);
 
     if (exists) {
         // Saving as another user (root, say) keeps the file theirs; where that is not allowed, the
@@ -291,18 +301,68 @@ std::optional<std::string> SyncFolderOf(const std::string& target)
     return std::nullopt;
 }
 
-// Renames the old file at the prepared target aside, under a hidden name of its own; the name, or
-// empty when there was none. Throws the errno when it cannot.
+std::string AsideStem(const std::string& name)
+{
+    return "." + name.substr(0, 100) + ".";
+}
+
+// Keeps the old file at the prepared target aside, under a hidden name of its own ".NAME.PID-was-N":
+// a second link to it, so that the target's name holds the old file until the new one replaces it (a
+// rename aside where the file system has no links). The name, or empty when there was none. Throws
+// the errno when it cannot.
 std::string MoveAside(const TPrepared& file)
 {
     struct stat info {};
     if (::fstatat(file.Folder.Get(), file.Name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return {};
+    bool link = true;
     for (int attempt = 0;; ++attempt) {
-        const std::string aside =
-            "." + file.Name.substr(0, 100) + "." + std::to_string(::getpid()) + "-was-" + std::to_string(attempt);
-        if (RenameWithoutReplacing(file.Folder.Get(), file.Name, file.Folder.Get(), aside) == 0) return aside;
+        const std::string aside = AsideStem(file.Name) + std::to_string(::getpid()) + "-was-" + std::to_string(attempt);
+        if (link && ::linkat(file.Folder.Get(), file.Name.c_str(), file.Folder.Get(), aside.c_str(), 0) == 0)
+            return aside;
+        if (link && errno != EEXIST) {
+            link = false;
+            if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
+                throw std::system_error(errno, std::generic_category());
+        }
+        if (!link && RenameWithoutReplacing(file.Folder.Get(), file.Name, file.Folder.Get(), aside) == 0) return aside;
         if (errno != EEXIST || attempt > 100) throw std::system_error(errno, std::generic_category());
     }
+}
+
+// Puts an old file kept aside back under its name when the name is empty (a rename aside), or drops
+// it when the name still holds a file.
+void RestoreAside(int folderFd, const std::string& aside, const std::string& name)
+{
+    if (RenameWithoutReplacing(folderFd, aside, folderFd, name) != 0 && errno == EEXIST)
+        ::unlinkat(folderFd, aside.c_str(), 0);
+}
+
+// The old files of `name` that a killed writer of a pair kept aside: called under the pair's lock,
+// when no living writer has any.
+void RestoreAbandonedAsides(int folderFd, const std::string& name)
+{
+    const std::string stem = AsideStem(name);
+    const int listing = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;
+    DIR* folder = ::fdopendir(listing);
+    if (folder == nullptr) {
+        ::close(listing);
+        return;
+    }
+    std::vector<std::string> asides;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string entryName = entry->d_name;
+        if (entryName.compare(0, stem.size(), stem) != 0) continue;
+        const size_t was = entryName.find("-was-", stem.size());
+        const auto digits = [&](size_t begin, size_t end) {
+            return begin < end && std::all_of(entryName.begin() + long(begin), entryName.begin() + long(end),
+                                              [](char c) { return c >= '0' && c <= '9'; });
+        };
+        if (was != std::string::npos && digits(stem.size(), was) && digits(was + 5, entryName.size()))
+            asides.push_back(entryName);
+    }
+    ::closedir(folder);
+    for (const std::string& aside : asides) RestoreAside(folderFd, aside, name);
 }
 
 }  // namespace
@@ -335,6 +395,8 @@ std::optional<TPairFailure> ReplaceFilePair(const std::string& path, std::string
     TDescriptor lock(::open(FolderOf(companion).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (lock.Get() >= 0)
         while (::flock(lock.Get(), LOCK_EX) != 0 && errno == EINTR) {}
+    RestoreAbandonedAsides(main.Folder.Get(), main.Name);
+    RestoreAbandonedAsides(second.Folder.Get(), second.Name);
     beforeRenames();
 
     std::string mainAside, secondAside;
@@ -346,10 +408,9 @@ std::optional<TPairFailure> ReplaceFilePair(const std::string& path, std::string
             else
                 ::unlinkat(main.Folder.Get(), main.Name.c_str(), 0);
         } else if (!mainAside.empty()) {
-            RenameWithoutReplacing(main.Folder.Get(), mainAside, main.Folder.Get(), main.Name);
+            RestoreAside(main.Folder.Get(), mainAside, main.Name);
         }
-        if (!secondAside.empty())
-            RenameWithoutReplacing(second.Folder.Get(), secondAside, second.Folder.Get(), second.Name);
+        if (!secondAside.empty()) RestoreAside(second.Folder.Get(), secondAside, second.Name);
     };
     const auto place = [](TPrepared& file) {
         if (const int error = StepFailure("rename")) return SystemReason(error);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cpl_error.h>
 #include <cstdio>
@@ -444,6 +445,22 @@ bool SameReference(const std::string& wkt, const std::string& otherWkt)
     return one.IsSame(&other) != 0;
 }
 
+// A terrain's bounds beyond a single's range are refused as its world is laid out; a drape's corners
+// are checked here, before GDAL warps from coordinates it can spend minutes projecting.
+void CheckCornersWithinSingle(const TRasterGeoreference& georeference, int width, int height, const std::string& path)
+{
+    const auto& t = georeference.Transform;
+    for (const double x : {0.0, double(width)})
+        for (const double y : {0.0, double(height)}) {
+            const double east = t[0] + x * t[1] + y * t[2], north = t[3] + x * t[4] + y * t[5];
+            if (!(std::abs(east) <= FLT_MAX) || !(std::abs(north) <= FLT_MAX)) {
+                char corner[80];
+                std::snprintf(corner, sizeof corner, "(%.10g, %.10g)", east, north);
+                Refuse(path, std::string("its coordinates reach ") + corner + ", beyond a single's range");
+            }
+        }
+}
+
 // The ground a georeferenced drape may cover: the terrain's extent, widened to the land around it,
 // in the terrain's coordinates (no grid of its own).
 THostTerrain CoverOf(const THostTerrain& terrain, const THostTerrain* around)
@@ -476,6 +493,7 @@ std::unique_ptr<TDrapeTexture> LoadDrape(const std::string& path, const THostTer
     const TRasterGeoreference georeference = GeoreferenceOf(dataset);
     AsDrape(path, [&] { CheckGeoreference(georeference, dataset.GetRasterXSize(), dataset.GetRasterYSize(), path); });
     const bool georeferenced = georeference.Units != TRasterGeoreference::TUnits::None;
+    if (georeferenced) CheckCornersWithinSingle(georeference, dataset.GetRasterXSize(), dataset.GetRasterYSize(), path);
     const double* transform = georeference.Transform.data();
     const std::string& sourceWkt = georeference.SpatialReferenceWkt;
     const bool bothReferenced = !sourceWkt.empty() && !terrain.SpatialReferenceWkt.empty();

@@ -306,6 +306,24 @@ void ClearAbandoned(int outFd, const std::string& name)
     ::close(fd);
 }
 
+// Runs into one output folder put their files in place, and undo the work of runs that have gone,
+// one at a time, so that the folder holds one run's files whole and never some of two: a lock on the
+// output folder itself, held while a run renames in it. A folder that cannot be opened to lock is
+// written unlocked, as it was.
+class TPlacementLock {
+public:
+    explicit TPlacementLock(int outFd) : FFd(::openat(outFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (FFd >= 0)
+            while (::flock(FFd, LOCK_EX) != 0 && errno == EINTR) {}
+    }
+    ~TPlacementLock() { CloseIfOpen(FFd); }
+    TPlacementLock(TPlacementLock&&) = delete;
+
+private:
+    int FFd;
+};
+
 unsigned RandomNumber()
 {
     unsigned value = 0;
@@ -363,8 +381,11 @@ void SetPlacementStepHook(std::function<int(int step)> hook)
 
 TWorkFolder::TWorkFolder(int outFd, const std::string& outPath) : FOut(outFd), FOutPath(outPath)
 {
-    for (const std::string& name : NamesIn(outFd))
-        if (IsWorkFolderName(name)) ClearAbandoned(outFd, name);
+    {
+        const TPlacementLock placing(outFd);
+        for (const std::string& name : NamesIn(outFd))
+            if (IsWorkFolderName(name)) ClearAbandoned(outFd, name);
+    }
     for (int attempt = 0; attempt < 100 && FFd < 0; ++attempt) {
         FName = std::string(Prefix) + std::to_string(::getpid()) + "-" + std::to_string(RandomNumber());
         if (::mkdirat(outFd, FName.c_str(), 0700) != 0) {
@@ -396,6 +417,7 @@ void TWorkFolder::PutInPlace(const std::vector<std::string>& names, const TBesid
     const TDescriptor besideFolder(beside ? ::open(beside->Folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1);
     const int besideFd = besideFolder.Fd;
     if (beside && besideFd < 0) throw THostError("cannot put " + besidePath + " in place: " + std::strerror(errno));
+    const TPlacementLock placing(FOut);
 
     // Every target is looked at before the first rename.
     for (const std::string& name : names) CheckTarget(FOut, name, outPath(name));

@@ -318,3 +318,36 @@ TEST_F(FileBytes, PendingFilesAreRemovedUntilReleased)
 }
 
 }  // namespace
+
+TEST_F(FileBytes, TheTemporariesOfAKilledSaveGoWithTheNextSaveOfTheTarget)
+{
+    WriteBytes(Path("track.csv"), "old");
+    // A save of the pair killed as it puts the pair in place leaves its temporaries (no handler runs),
+    // and the old file whole under its name.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetFileStepFailHook([](std::string_view step) {
+            if (step == "rename") ::raise(SIGKILL);
+            return 0;
+        });
+        (void)ReplaceFilePair(Path("track.csv"), "killed", Path("track.csv.origin.json"), "{}", [] {});
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(ReadBytes(Path("track.csv")), "old");
+
+    // A living writer's temporary of the same target is left alone.
+    const TFreshFile live = CreateFreshFile(Folder(), "track.csv", 0600);
+    ASSERT_GE(live.Fd, 0);
+    ASSERT_TRUE(HoldFreshFile(Folder(), live));
+
+    EXPECT_EQ(ReplaceFilePair(Path("track.csv"), "new", Path("track.csv.origin.json"), "{}", [] {}), std::nullopt);
+    EXPECT_EQ(ReadBytes(Path("track.csv")), "new");
+    EXPECT_EQ(Names(), (QStringList{QString::fromStdString(live.Name), "track.csv", "track.csv.origin.json"}));
+    ::close(live.Fd);
+    EXPECT_EQ(ReplaceFile(Path("track.csv"), "newer", 1024), std::nullopt);
+    EXPECT_EQ(Names(), (QStringList{"track.csv", "track.csv.origin.json"}));
+}

@@ -329,6 +329,10 @@ TEST(DrapeLoader, RefusedFilesNameTheOptionAndTheFileAndSayWhatIsWrong)
     // A GeoTIFF cannot hold cells of no size; a VRT can.
     WriteText(dir.File("flat.vrt"), Vrt("<SRS>EPSG:32632</SRS><GeoTransform>500000,0,0,5001000,0,-5</GeoTransform>" +
                                         SourceBand(Source("tile.tif"))));
+    // Coordinates beyond a single's range in another spatial reference: GDAL would take minutes
+    // projecting them.
+    WriteText(dir.File("beyond.vrt"), Vrt("<SRS>EPSG:3857</SRS><GeoTransform>1e308,1,0,1e308,0,-1</GeoTransform>" +
+                                          SourceBand(Source("tile.tif"))));
     // 200000^2 pixels of 5 mm over the whole terrain, and no overviews.
     const double fine[6] = {500000, 0.005, 0, 5001000, 0, -0.005};
     WriteSparseImage(dir.File("sparse.tif"), 200000, 200000, fine);
@@ -349,6 +353,7 @@ TEST(DrapeLoader, RefusedFilesNameTheOptionAndTheFileAndSayWhatIsWrong)
         {"leak.vrt", "its source 'leak.bil' is no raster of a format terrain-host reads"},
         {"nan.tif", "its geotransform is not finite"},
         {"flat.vrt", "its cells are 0 x 5 m on the ground"},
+        {"beyond.vrt", "its coordinates reach (1e+308, 1e+308), beyond a single's range"},
         {"sparse.tif", "200000 x 200000 pixels are too many to read"},
         {"/vsimem/x.tif", "one of GDAL's virtual files"},
         {"/dev/zero", "not a regular file (a pipe, a device or a socket)"},

@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "host/kit/host_error.h"
 #include "host_test_support.h"
@@ -157,6 +159,29 @@ TEST(PlayOutput, AFailureBeforeOrWhilePuttingInPlaceLeavesEverythingAsItWas)
         EXPECT_EQ(Snapshot(earlier.Out), oldOut) << c.Name;
         EXPECT_EQ(earlier.Beside(), oldBeside) << c.Name;
     }
+}
+
+TEST(PlayOutput, AnotherRunIntoTheFolderWaitsWhileOnePutsItsFilesInPlace)
+{
+    TEarlierRun earlier;
+    // Were a second run to rename in the folder meanwhile, the folder would end with some frames of
+    // each: it takes the folder's lock first, which the first run holds at every step of its renames.
+    const auto anotherRunWouldWait = [&earlier] {
+        const int fd = ::open(earlier.Out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool waits = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (fd >= 0) ::close(fd);
+        return waits;
+    };
+    std::vector<int> stepsUnlocked;
+    SetPlacementStepHook([&](int step) {
+        if (!anotherRunWouldWait()) stepsUnlocked.push_back(step);
+        return 0;
+    });
+    PlaceNewRun(earlier.Out, earlier.Dir.File(""));
+    SetPlacementStepHook({});
+    EXPECT_TRUE(stepsUnlocked.empty()) << "first step with the folder unlocked: " << stepsUnlocked.front();
+    EXPECT_FALSE(anotherRunWouldWait()) << "the lock goes with the putting in place";
+    EXPECT_EQ(ReadBytes(earlier.Out + "/frame-0004.png"), "new frame 4");
 }
 
 TEST(PlayOutput, TheNextRunClearsWhatKilledRunsLeftAndNothingALiveRunHolds)
