@@ -474,7 +474,8 @@ float THeightField::NeighbourhoodMaximum(int32_t level, int32_t cu, int32_t cv) 
     return highest;
 }
 
-double THeightField::ConeClearance(const TVector3& origin, const TVector3& axis, double halfAngle, double spread) const
+[[gnu::flatten]] double THeightField::ConeClearance(const TVector3& origin, const TVector3& axis, double halfAngle,
+                                                    double spread) const
 {
     double o[3], d[3];
     ToGrid(origin, axis, FView, FCellX, FCellZ, o, d);
