@@ -89,8 +89,10 @@ private:
     // from EdgeFadeFull on).
     double EdgeFade(const THeightField& field, const TVector3& origin, const TVector3& direction,
                     const TVector3& point) const;
-    static constexpr double EdgeFadeAngle = 0.02;  // about 1.1 degrees
-    static constexpr double EdgeFadeFrom = 0.6, EdgeFadeFull = 0.85;
+    // Narrow enough that hills standing near the edge keep their own outline, wide enough that a
+    // plain's edge takes a few pixels to melt.
+    static constexpr double EdgeFadeAngle = 0.012;  // about 0.69 degrees
+    static constexpr double EdgeFadeFrom = 0.75, EdgeFadeFull = 0.95;
     // The ground's colour at a hit, unlit: the palette's, under the drape where it covers it.
     TColour Albedo(const TGroundHit& hit, const TVector3& point, double footprint) const;
 
