@@ -17,11 +17,6 @@ TVector3 Along(const TVector3& origin, const TVector3& direction, double distanc
     return {origin.X + direction.X * distance, origin.Y + direction.Y * distance, origin.Z + direction.Z * distance};
 }
 
-double Dot(const TVector3& a, const TVector3& b)
-{
-    return a.X * b.X + a.Y * b.Y + a.Z * b.Z;
-}
-
 }  // namespace
 
 TFrameRenderer::TFrameRenderer(const THeightField& field, const TRenderSettings& settings)
