@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "util/row_sharing.h"
+
 namespace {
 
 uint16_t Packed565(double red, double green, double blue)
@@ -41,23 +43,26 @@ TDrapeTexture::TDrapeTexture(int width, int height, std::vector<uint8_t> rgb, do
         mip.Width = (levelWidth + 1) / 2;
         mip.Height = (levelHeight + 1) / 2;
         mip.Texels.resize(size_t(mip.Width) * size_t(mip.Height));
-        for (int row = 0; row < mip.Height; ++row)
-            for (int column = 0; column < mip.Width; ++column) {
-                TColour sum;
-                int covered = 0;
-                for (int dy = 0; dy < 2; ++dy)
-                    for (int dx = 0; dx < 2; ++dx) {
-                        TColour texel;
-                        if (Texel(level, std::min(2 * column + dx, levelWidth - 1),
-                                  std::min(2 * row + dy, levelHeight - 1), texel)) {
-                            sum = Sum(sum, texel);
-                            ++covered;
+        // Rows of a level depend only on the level before: shared among the pool's threads.
+        ShareRows(mip.Height, 16, ThreadsForCells(int64_t(mip.Width) * mip.Height), [&](int firstRow, int endRow) {
+            for (int row = firstRow; row < endRow; ++row)
+                for (int column = 0; column < mip.Width; ++column) {
+                    TColour sum;
+                    int covered = 0;
+                    for (int dy = 0; dy < 2; ++dy)
+                        for (int dx = 0; dx < 2; ++dx) {
+                            TColour texel;
+                            if (Texel(level, std::min(2 * column + dx, levelWidth - 1),
+                                      std::min(2 * row + dy, levelHeight - 1), texel)) {
+                                sum = Sum(sum, texel);
+                                ++covered;
+                            }
                         }
-                    }
-                const TColour mean = Scaled(sum, covered > 0 ? 1.0 / covered : 0.0);
-                mip.Texels[size_t(row) * size_t(mip.Width) + size_t(column)] =
-                    covered > 0 ? Packed565(mean.Red, mean.Green, mean.Blue) : uint16_t(0);
-            }
+                    const TColour mean = Scaled(sum, covered > 0 ? 1.0 / covered : 0.0);
+                    mip.Texels[size_t(row) * size_t(mip.Width) + size_t(column)] =
+                        covered > 0 ? Packed565(mean.Red, mean.Green, mean.Blue) : uint16_t(0);
+                }
+        });
         levelWidth = mip.Width;
         levelHeight = mip.Height;
         FMips.push_back(std::move(mip));

@@ -9,8 +9,10 @@
 #include <gdal_priv.h>
 #include <gdalwarper.h>
 #include <ogr_spatialref.h>
+#include <optional>
 #include <vector>
 
+#include "host/dem/bilinear_warp.h"
 #include "host/dem/gdal_setup.h"
 #include "host/dem/gdal_terrain.h"
 #include "host/dem/georeference.h"
@@ -315,9 +317,29 @@ void SetSourceNoData(GDALDataset& source, GDALWarpOptions& options)
     options.papszWarpOptions = CSLSetNameValue(options.papszWarpOptions, "UNIFIED_SRC_NODATA", "YES");
 }
 
+int SourceAlphaBand(GDALDataset& source, int colourBands)
+{
+    GDALRasterBand* last = source.GetRasterBand(source.GetRasterCount());
+    const bool alpha = last->GetColorInterpretation() == GCI_AlphaBand && source.GetRasterCount() > colourBands;
+    return alpha ? source.GetRasterCount() : 0;
+}
+
+// Whether the drape warps on GDAL's kernel (palette indices, an alpha band, a mask) rather than our
+// own, which takes the bands' no-data values alone.
+bool WarpsOnGdal(GDALDataset& source, const TBandLayout& layout)
+{
+    if (layout.Palette || SourceAlphaBand(source, layout.ColourBands) != 0) return true;
+    for (int band = 0; band < layout.ColourBands; ++band) {
+        const int flags = source.GetRasterBand(layout.Colour[size_t(band)])->GetMaskFlags();
+        if (flags != GMF_ALL_VALID && flags != GMF_NODATA) return true;
+    }
+    return false;
+}
+
 // Warps the drape's colour bands (and its alpha band, if any) into the target's.
 void Warp(GDALDataset& source, GDALDataset& target, const TBandLayout& layout, int colourBands,
-          const std::string& sourceWkt, const THostTerrain& terrain, const std::string& path)
+          const std::string& sourceWkt, const THostTerrain& terrain, const std::string& path, std::vector<uint8_t>& rgb,
+          std::vector<uint8_t>& alpha)
 {
     GDALWarpOptions* options = GDALCreateWarpOptions();
     options->nBandCount = colourBands;
@@ -328,12 +350,22 @@ void Warp(GDALDataset& source, GDALDataset& target, const TBandLayout& layout, i
         options->panDstBands[band] = band + 1;
     }
     options->nDstAlphaBand = colourBands + 1;
-    GDALRasterBand* last = source.GetRasterBand(source.GetRasterCount());
-    if (last->GetColorInterpretation() == GCI_AlphaBand && source.GetRasterCount() > colourBands)
-        options->nSrcAlphaBand = source.GetRasterCount();
+    options->nSrcAlphaBand = SourceAlphaBand(source, colourBands);
     // Without an alpha band, the bands' no-data values mark what the image leaves out, as they do
     // when it is read unwarped; a per-dataset mask the warper takes of itself.
     if (options->nSrcAlphaBand == 0) SetSourceNoData(source, *options);
+    if (!WarpsOnGdal(source, layout)) {
+        // The common case, colours and no-data, on our own warp: GDAL's general kernel takes many
+        // times as long for it.
+        const std::vector<int> bands(options->panSrcBands, options->panSrcBands + colourBands);
+        std::optional<std::vector<double>> noData;
+        if (options->padfSrcNoDataReal != nullptr)
+            noData.emplace(options->padfSrcNoDataReal, options->padfSrcNoDataReal + colourBands);
+        GDALDestroyWarpOptions(options);
+        if (!WarpBilinear(source, bands, noData, sourceWkt, target, terrain.SpatialReferenceWkt, rgb, alpha))
+            RefuseWarp(path);
+        return;
+    }
     options->eResampleAlg = layout.Palette ? GRA_NearestNeighbour : GRA_Bilinear;
     const bool warped = WarpInto(*options, source, sourceWkt, target, terrain.SpatialReferenceWkt);
     GDALDestroyWarpOptions(options);
@@ -374,7 +406,7 @@ std::vector<uint8_t> Warped(GDALDataset& source, const TBandLayout& layout, cons
     std::vector<uint8_t> alpha(size_t(width) * size_t(height), 0);
     const int colourBands = layout.Palette ? 1 : layout.ColourBands;
     TDataset target = WarpTarget(rgb, alpha, colourBands, width, height, covered, terrain);
-    Warp(source, *target, layout, colourBands, sourceWkt, terrain, path);
+    Warp(source, *target, layout, colourBands, sourceWkt, terrain, path, rgb, alpha);
     target.reset();
     ColourWarped(rgb, alpha, layout, colourBands, source.GetRasterBand(1)->GetColorTable());
     return rgb;
@@ -507,7 +539,7 @@ std::unique_ptr<TDrapeTexture> LoadDrape(const std::string& path, const THostTer
     TMapExtent covered{};
     if (georeferenced && (!sameReference || (rotated && bothReferenced))) {
         file = WithinReadLimit(std::move(file), path);
-        cache.HoldWarpSource(file->Dataset());
+        if (WarpsOnGdal(file->Dataset(), layout)) cache.HoldWarpSource(file->Dataset());
         rgb = Warped(file->Dataset(), layout, sourceWkt, terrain, path, width, height, covered);
     } else {
         if (georeferenced && rotated) Refuse(path, "a rotated image needs a spatial reference to be laid");
