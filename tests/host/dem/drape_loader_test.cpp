@@ -184,6 +184,11 @@ TEST(DrapeLoader, WarpedImagesKeepTheirNoDataAndMasksTransparent)
         EXPECT_EQ(ColourAt(*drape, 300, 500, colour), 0) << row.What << ": left to the palette";
         EXPECT_NEAR(ColourAt(*drape, 700, 500, colour), 1, 1e-9) << row.What;
         ExpectColour(colour, 40, 160, 60, std::string(row.What) + ": east");
+        // Across the edge the left-out black is never blended in: what is covered is green throughout.
+        int edgeColours = 0;
+        for (int x = 300; x <= 700; ++x)
+            if (ColourAt(*drape, x, 500, colour) > 0 && std::abs(colour.Green - 160) > 1) ++edgeColours;
+        EXPECT_EQ(edgeColours, 0) << row.What;
     }
 }
 
