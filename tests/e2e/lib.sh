@@ -268,3 +268,15 @@ play_flight_in_window() {
 # The frame number the title of window $1 names; frame: that of PLAYER.
 frame_of() { xdotool getwindowname "$1" | sed -nE 's/.* - frame ([0-9]+) - .*/\1/p'; }
 frame() { frame_of "$PLAYER"; }
+
+# preview_work_folder: makes $out/work afresh as $work, names HOST by its absolute path and changes
+# into the folder, where a preview test saves its scripts; `fail` notes a failed check in `failed`.
+preview_work_folder() {
+  rm -rf "$out"
+  work=$out/work
+  mkdir -p "$work"
+  HOST=$(cd "$(dirname "$HOST")" && pwd)/$(basename "$HOST")
+  cd "$work"
+  failed=0
+}
+fail() { echo "FAILED: $*"; failed=1; }

@@ -11,7 +11,6 @@ source "$(dirname "$0")/lib.sh"
 play_flight_in_window 61 --size 400x300
 frame_is_not() { [ "$(frame)" != "$1" ]; }
 failed=0
-fail() { echo "FAILED: $*"; failed=1; }
 
 # Measures the view in a window of $1 x $2 (see measure_frame in lib.sh).
 measure_view() {

@@ -9,13 +9,7 @@
 set -euo pipefail
 HOST=$1 out=$2
 source "$(dirname "$0")/lib.sh"
-rm -rf "$out"
-work=$out/work
-mkdir -p "$work"
-HOST=$(cd "$(dirname "$HOST")" && pwd)/$(basename "$HOST")
-cd "$work"
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
+preview_work_folder
 
 start_dialog --preview 2>"$out/stderr"
 dialog_x=$X dialog_y=$Y dialog_width=$WIDTH
