@@ -4,16 +4,11 @@
 #include <cstdio>
 #include <sstream>
 
+#include "host/player/play_record.h"
+
 namespace {
 
 constexpr char FirstLine[] = "terrain-host farm plan 1";
-
-std::string Hex(uint64_t value)
-{
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-    return text;
-}
 
 // The words a task runs, its part's frames and files last; `partWord` stands for the part's number
 // (a literal, or the shell's "$part").
@@ -90,7 +85,7 @@ std::string ParallelCommands(const TFarmPlan& plan, const TFarmCommand& command)
 
 std::string PlanText(const TFarmPlan& plan)
 {
-    std::string text = std::string(FirstLine) + "\nscript " + Hex(plan.Script) + "\nlook " + Hex(plan.Look) +
+    std::string text = std::string(FirstLine) + "\nscript " + HashHex(plan.Script) + "\nlook " + HashHex(plan.Look) +
                        "\nfolder " + plan.Folder + "\nvideo " + plan.Video + "\n";
     for (const TFarmPart& part : plan.Parts)
         text += "part " + std::to_string(part.First) + " " + std::to_string(part.Last) + "\n";

@@ -19,9 +19,6 @@ public:
     TFrameKeeping(const std::string& folder, const std::vector<TScriptFrame>& frames, int firstNumber, uint64_t script,
                   uint64_t look, bool depth, bool resume);
 
-    // The frames the record offers to keep, before any is read.
-    int Offered() const { return int(FOffered.size()); }
-
     // Reads the kept frame `number` into `image` (its colours at `width` x `height`), when its files
     // are still those recorded and its PNG decodes at that size; false: it is to be rendered.
     bool Load(int number, int width, int height, TFrameImage& image);

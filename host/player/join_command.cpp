@@ -145,11 +145,7 @@ void CheckPart(const TFarmPlan& plan, const std::string& folder, size_t k)
 std::string ConcatList(const std::vector<std::string>& videos)
 {
     std::string list = "ffconcat version 1.0\n";
-    for (const std::string& video : videos) {
-        list += "file '";
-        for (const char c : video) list += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        list += "'\n";
-    }
+    for (const std::string& video : videos) list += "file " + ShellQuoted(video) + "\n";
     return list;
 }
 

@@ -1,6 +1,7 @@
 #include "host/player/play_record.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -15,13 +16,6 @@ namespace {
 constexpr char FirstLine[] = "terrain-host play record 1";
 // Far above a record of 100000 frames.
 constexpr size_t RecordSizeLimit = size_t{64} << 20;
-
-std::string Hex(uint64_t value)
-{
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-    return text;
-}
 
 bool ReadHex(const std::string& text, uint64_t& value)
 {
@@ -56,6 +50,13 @@ template <typename T> std::string Shown(const std::optional<T>& value)
 }
 
 }  // namespace
+
+std::string HashHex(uint64_t value)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
 
 uint64_t BytesHash(const void* data, size_t size, uint64_t hash)
 {
@@ -115,11 +116,12 @@ uint64_t LookHash(const TPlayOptions& options)
 
 std::string RecordText(const TPlayRecord& record)
 {
-    std::string text = std::string(FirstLine) + "\nscript " + Hex(record.Script) + "\nlook " + Hex(record.Look) + "\n";
+    std::string text =
+        std::string(FirstLine) + "\nscript " + HashHex(record.Script) + "\nlook " + HashHex(record.Look) + "\n";
     for (const auto& [number, frame] : record.Frames) {
-        text += "frame " + std::to_string(number) + " " + Hex(frame.Camera) + " " + std::to_string(frame.Colour.Size) +
-                " " + Hex(frame.Colour.Hash);
-        if (frame.Depth) text += " " + std::to_string(frame.Depth->Size) + " " + Hex(frame.Depth->Hash);
+        text += "frame " + std::to_string(number) + " " + HashHex(frame.Camera) + " " +
+                std::to_string(frame.Colour.Size) + " " + HashHex(frame.Colour.Hash);
+        if (frame.Depth) text += " " + std::to_string(frame.Depth->Size) + " " + HashHex(frame.Depth->Hash);
         text += "\n";
     }
     return text;

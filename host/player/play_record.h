@@ -20,6 +20,9 @@ inline constexpr char PlayRecordName[] = "play-record.txt";
 // FNV-1a over `size` bytes, going on from `hash` (the basis when none is given).
 uint64_t BytesHash(const void* data, size_t size, uint64_t hash = 14695981039346656037ull);
 
+// `value` as 16 lowercase hexadecimal digits, as the record and the farm plan write a hash.
+std::string HashHex(uint64_t value);
+
 struct TRecordedFile {
     uint64_t Size = 0;
     uint64_t Hash = 0;
