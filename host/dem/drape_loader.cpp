@@ -97,11 +97,6 @@ std::unique_ptr<TRasterFile> WithinReadLimit(std::unique_ptr<TRasterFile> file, 
     return OpenDrape(path, best);
 }
 
-struct TDatasetCloser {
-    void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
-};
-using TDataset = std::unique_ptr<GDALDataset, TDatasetCloser>;
-
 // GDAL's block cache held small while the drape is read: its blocks would otherwise stay beside the
 // texture.
 class TSmallCache {
@@ -278,11 +273,11 @@ TMapExtent WarpedSize(GDALDataset& source, const std::string& sourceWkt, const T
 
 // A dataset in memory over `extent`, in the terrain's spatial reference, whose bands are the colour
 // channels of `rgb` (interleaved, width x height) and then `alpha`.
-TDataset WarpTarget(std::vector<uint8_t>& rgb, std::vector<uint8_t>& alpha, int colourBands, int width, int height,
-                    const TMapExtent& extent, const THostTerrain& terrain)
+TOwnedDataset WarpTarget(std::vector<uint8_t>& rgb, std::vector<uint8_t>& alpha, int colourBands, int width, int height,
+                         const TMapExtent& extent, const THostTerrain& terrain)
 {
     GDALDriver* memory = GetGDALDriverManager()->GetDriverByName("MEM");
-    TDataset target(memory->Create("", width, height, 0, GDT_Byte, nullptr));
+    TOwnedDataset target(memory->Create("", width, height, 0, GDT_Byte, nullptr));
     for (int band = 0; band < colourBands + 1; ++band) {
         char pointer[64], pixelOffset[32], lineOffset[48];
         const bool isAlpha = band == colourBands;
@@ -405,7 +400,7 @@ std::vector<uint8_t> Warped(GDALDataset& source, const TBandLayout& layout, cons
     std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3, 0);
     std::vector<uint8_t> alpha(size_t(width) * size_t(height), 0);
     const int colourBands = layout.Palette ? 1 : layout.ColourBands;
-    TDataset target = WarpTarget(rgb, alpha, colourBands, width, height, covered, terrain);
+    TOwnedDataset target = WarpTarget(rgb, alpha, colourBands, width, height, covered, terrain);
     Warp(source, *target, layout, colourBands, sourceWkt, terrain, path, rgb, alpha);
     target.reset();
     ColourWarped(rgb, alpha, layout, colourBands, source.GetRasterBand(1)->GetColorTable());

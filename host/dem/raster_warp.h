@@ -5,9 +5,16 @@
 #pragma once
 
 #include <gdalwarper.h>
+#include <memory>
 #include <string>
 
 class GDALDataset;
+
+// A dataset closed (GDALClose) when it goes, such as a warp's target in memory.
+struct TDatasetCloser {
+    void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
+};
+using TOwnedDataset = std::unique_ptr<GDALDataset, TDatasetCloser>;
 
 // Warps with `options` (bands, no-data, alpha and resampling set by the caller) from `source` in
 // `sourceWkt` into all of `target` in `targetWkt`; the options' transformer is made and freed here.

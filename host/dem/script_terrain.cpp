@@ -19,14 +19,11 @@ std::optional<TTerrainRecord> RecordOf(std::string_view bytes, const std::string
     }
 }
 
-}  // namespace
-
-TTerrainOptions WithRecordedTerrain(const TTerrainOptions& options, std::string_view scriptBytes,
-                                    const std::string& script)
+// WithRecordedTerrain of the script's record, read once.
+TTerrainOptions WithRecord(const TTerrainOptions& options, const std::optional<TTerrainRecord>& record,
+                           const std::string& script)
 {
-    if (!options.TerrainFile.empty()) return options;
-    const std::optional<TTerrainRecord> record = RecordOf(scriptBytes, script);
-    if (!record) return options;
+    if (!options.TerrainFile.empty() || !record) return options;
     TTerrainOptions recorded;
     try {
         ReadServingOptions(record->Options, recorded);
@@ -44,12 +41,21 @@ TTerrainOptions WithRecordedTerrain(const TTerrainOptions& options, std::string_
     return chosen;
 }
 
+}  // namespace
+
+TTerrainOptions WithRecordedTerrain(const TTerrainOptions& options, std::string_view scriptBytes,
+                                    const std::string& script)
+{
+    if (!options.TerrainFile.empty()) return options;
+    return WithRecord(options, RecordOf(scriptBytes, script), script);
+}
+
 THostTerrain LoadScriptTerrain(const TTerrainOptions& options, std::string_view scriptBytes, const std::string& script,
                                TTerrainOptions* used)
 {
-    const TTerrainOptions chosen = WithRecordedTerrain(options, scriptBytes, script);
-    if (used != nullptr) *used = chosen;
     const std::optional<TTerrainRecord> record = RecordOf(scriptBytes, script);
+    const TTerrainOptions chosen = WithRecord(options, record, script);
+    if (used != nullptr) *used = chosen;
     const auto load = [&] {
         if (!options.TerrainFile.empty() || !record) return LoadChosenTerrain(chosen);
         // The user named no terrain: the line says which one was looked for, and why.

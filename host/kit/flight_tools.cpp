@@ -15,13 +15,6 @@
 #include "util/ini_file.h"
 #include "util/shown_text.h"
 
-std::vector<TScriptFrame> ReadFlightFrames(const std::string& path)
-{
-    auto frames = WithHostErrors([&] { return ReadScriptFrames(path); });
-    NoteRunInput(path, "the script");
-    return frames;
-}
-
 std::string ReadFlightScript(const std::string& path)
 {
     std::string bytes = ReadScriptToUpdate(path);

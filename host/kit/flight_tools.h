@@ -16,10 +16,6 @@
 #include "host/kit/option_table.h"
 #include "host/kit/recipe_options.h"
 
-// The frames of the script at `path`, noted as an input of the run. Throws THostError naming the file
-// and the entry.
-std::vector<TScriptFrame> ReadFlightFrames(const std::string& path);
-
 // The bytes of the script at `path`, read safely and noted as an input of the run. Throws THostError
 // naming the file.
 std::string ReadFlightScript(const std::string& path);

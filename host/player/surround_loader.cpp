@@ -27,10 +27,6 @@ constexpr int MaxSurroundSide = 4096;
     throw THostError("--surround " + path + ": " + why);
 }
 
-struct TDatasetCloser {
-    void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
-};
-
 // The warp of band 1 of `source` into `width` x `height` floats over `transform` (the terrain's map
 // coordinates), no data as NaN.
 std::vector<float> Warp(GDALDataset& source, const std::string& sourceWkt, const std::string& targetWkt,
@@ -41,7 +37,7 @@ std::vector<float> Warp(GDALDataset& source, const std::string& sourceWkt, const
     std::snprintf(pointer, sizeof pointer, "DATAPOINTER=%p", static_cast<void*>(cells.data()));
     char* bandOptions[] = {pointer, nullptr};
     GDALDriver* memory = GetGDALDriverManager()->GetDriverByName("MEM");
-    std::unique_ptr<GDALDataset, TDatasetCloser> target(memory->Create("", width, height, 0, GDT_Float32, nullptr));
+    TOwnedDataset target(memory->Create("", width, height, 0, GDT_Float32, nullptr));
     target->AddBand(GDT_Float32, bandOptions);
     target->SetGeoTransform(const_cast<double*>(transform));
     target->SetProjection(targetWkt.c_str());
