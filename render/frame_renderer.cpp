@@ -19,8 +19,15 @@ TVector3 Along(const TVector3& origin, const TVector3& direction, double distanc
 
 }  // namespace
 
+TFrameRenderer::TFootprint::TFootprint(const TGridView& view)
+    : MinX(std::min(view.WorldMinX, view.WorldMaxX)), MaxX(std::max(view.WorldMinX, view.WorldMaxX)),
+      MinZ(std::min(view.WorldMinZ, view.WorldMaxZ)), MaxZ(std::max(view.WorldMinZ, view.WorldMaxZ))
+{}
+
 TFrameRenderer::TFrameRenderer(const THeightField& field, const TRenderSettings& settings)
-    : FField(field), FSettings(settings), FPalette(field.View(), settings.Colours, settings.ColourTable),
+    : FField(field), FSettings(settings), FGridFootprint(field.View()),
+      FOuterFootprint(settings.Surround != nullptr ? settings.Surround->View() : field.View()),
+      FPalette(field.View(), settings.Colours, settings.ColourTable),
       FPattern(SamplePattern(std::clamp(settings.Samples, 1, TRenderSettings::MaxSamples))),
       FLighting(field.Ground(), settings)
 {}
@@ -58,11 +65,9 @@ TColour TFrameRenderer::Trace(const TPinholeCamera& camera, const TVector3& dire
         const double toWater = WaterDistance(origin, direction, bend);
         TVector3 point = Along(origin, direction, toWater);
         point.Y = FSettings.WaterLevel;
-        const TGridView& view = FField.View();
-        const bool overGrid = point.X >= std::min(view.WorldMinX, view.WorldMaxX) &&
-                              point.X <= std::max(view.WorldMinX, view.WorldMaxX) &&
-                              point.Z >= std::min(view.WorldMinZ, view.WorldMaxZ) &&
-                              point.Z <= std::max(view.WorldMinZ, view.WorldMaxZ);
+        const TFootprint& grid = FGridFootprint;
+        const bool overGrid =
+            point.X >= grid.MinX && point.X <= grid.MaxX && point.Z >= grid.MinZ && point.Z <= grid.MaxZ;
         if (toWater >= 0 && overGrid && (!hit.Hit || toWater < hit.Distance)) {
             distance = toWater;
             return FLighting.Hazed(FLighting.Water(direction, point, toWater * spread), toWater, direction);
@@ -93,9 +98,8 @@ TGroundHit TFrameRenderer::GroundHit(const TVector3& origin, const TVector3& dir
     const TGroundHit hit = FField.Cast(origin, direction, Infinity, spread, from, bend);
     beyond = false;
     if (FSettings.Surround == nullptr) return hit;
-    const TGridView& view = FField.View();
-    const double minX = std::min(view.WorldMinX, view.WorldMaxX), maxX = std::max(view.WorldMinX, view.WorldMaxX);
-    const double minZ = std::min(view.WorldMinZ, view.WorldMaxZ), maxZ = std::max(view.WorldMinZ, view.WorldMaxZ);
+    const double minX = FGridFootprint.MinX, maxX = FGridFootprint.MaxX;
+    const double minZ = FGridFootprint.MinZ, maxZ = FGridFootprint.MaxZ;
     const auto inside = [&](double distance) {
         const TVector3 point = Along(origin, direction, distance);
         return point.X >= minX && point.X <= maxX && point.Z >= minZ && point.Z <= maxZ;
@@ -135,31 +139,21 @@ double TFrameRenderer::EdgeFade(const THeightField& field, const TVector3& origi
                                 const TVector3& point) const
 {
     // Where the ray's line over the ground leaves the grid, `toEdge` past the point met.
-    const TGridView& view = field.View();
+    const TFootprint& box = &field == &FField ? FGridFootprint : FOuterFootprint;
     const double across = std::hypot(direction.X, direction.Z);
     if (!(across > 1e-9)) return 0;
     const double dx = direction.X / across, dz = direction.Z / across;
     double toEdge = Infinity;
-    if (dx != 0)
-        toEdge = std::min(
-            toEdge,
-            ((dx > 0 ? std::max(view.WorldMinX, view.WorldMaxX) : std::min(view.WorldMinX, view.WorldMaxX)) - point.X) /
-                dx);
-    if (dz != 0)
-        toEdge = std::min(
-            toEdge,
-            ((dz > 0 ? std::max(view.WorldMinZ, view.WorldMaxZ) : std::min(view.WorldMinZ, view.WorldMaxZ)) - point.Z) /
-                dz);
+    if (dx != 0) toEdge = std::min(toEdge, ((dx > 0 ? box.MaxX : box.MinX) - point.X) / dx);
+    if (dz != 0) toEdge = std::min(toEdge, ((dz > 0 ? box.MaxZ : box.MinZ) - point.Z) / dz);
     toEdge = std::max(toEdge, 0.0);
     const double near = std::hypot(point.X - origin.X, point.Z - origin.Z), far = near + toEdge;
     // Only ground in the last stretch before the edge, as seen from the camera.
     const double share = far > 0 ? near / far : 1;
     if (share < EdgeFadeFrom) return 0;
     // The edge's ground, the point held on the grid against rounding.
-    const double edgeX = std::clamp(point.X + dx * toEdge, std::min(view.WorldMinX, view.WorldMaxX),
-                                    std::max(view.WorldMinX, view.WorldMaxX));
-    const double edgeZ = std::clamp(point.Z + dz * toEdge, std::min(view.WorldMinZ, view.WorldMaxZ),
-                                    std::max(view.WorldMinZ, view.WorldMaxZ));
+    const double edgeX = std::clamp(point.X + dx * toEdge, box.MinX, box.MaxX);
+    const double edgeZ = std::clamp(point.Z + dz * toEdge, box.MinZ, box.MaxZ);
     const std::optional<double> edgeHeight = field.Ground().HeightAt(edgeX, edgeZ);
     if (!edgeHeight) return 0;
     // The angle in the view between the point and the grid's edge behind it: ground that lies close

@@ -89,6 +89,11 @@ private:
     // from EdgeFadeFull on).
     double EdgeFade(const THeightField& field, const TVector3& origin, const TVector3& direction,
                     const TVector3& point) const;
+    // A field's footprint in world X and Z, its bounds ordered low to high.
+    struct TFootprint {
+        double MinX, MaxX, MinZ, MaxZ;
+        explicit TFootprint(const TGridView& view);
+    };
     // Narrow enough that hills standing near the edge keep their own outline, wide enough that a
     // plain's edge takes a few pixels to melt.
     static constexpr double EdgeFadeAngle = 0.012;  // about 0.69 degrees
@@ -98,6 +103,8 @@ private:
 
     const THeightField& FField;
     TRenderSettings FSettings;
+    TFootprint FGridFootprint;   // the grid's
+    TFootprint FOuterFootprint;  // the outermost ground's: the surround's, or the grid's without one
     TGroundPalette FPalette;
     std::vector<TSampleOffset> FPattern;
     TLighting FLighting;
