@@ -134,7 +134,7 @@ std::optional<TPlayRecord> ParseRecord(const std::string& text)
     if (!std::getline(lines, line) || line != FirstLine) return std::nullopt;
     TPlayRecord record;
     std::string word, value;
-    for (const auto [name, field] : {std::pair{"script", &record.Script}, std::pair{"look", &record.Look}}) {
+    for (const auto& [name, field] : {std::pair{"script", &record.Script}, std::pair{"look", &record.Look}}) {
         if (!std::getline(lines, line)) return std::nullopt;
         std::istringstream words(line);
         if (!(words >> word >> value) || word != name || !ReadHex(value, *field)) return std::nullopt;

@@ -69,10 +69,11 @@ TEST(Surround, GroundBeyondTheGridWhereTheSurroundRisesAboveTheHorizon)
     for (int column = 0; column < Width; ++column) {
         const size_t pixel = size_t(row) * Width + column;
         EXPECT_EQ(alone[pixel], 0) << "sky above the grid's edge without a surround, column " << column;
-        if (std::abs(column - Width / 2) < ridgeHalf)
+        if (std::abs(column - Width / 2) < ridgeHalf) {
             EXPECT_GT(with[pixel], 2000) << "the ridge beyond the grid, column " << column;
-        else if (std::abs(column - Width / 2) > ridgeHalf + 6)
+        } else if (std::abs(column - Width / 2) > ridgeHalf + 6) {
             EXPECT_EQ(with[pixel], 0) << "sky beside the ridge, column " << column;
+        }
     }
     // Below the edge of the grid the grid's own plain, not the surround's higher ground under it.
     const int down = Height - 5;
