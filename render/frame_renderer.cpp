@@ -1,9 +1,10 @@
 #include "render/frame_renderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <functional>
 #include <limits>
+#include <new>
 #include <optional>
 
 #include "render/drape_texture.h"
@@ -238,82 +239,105 @@ void TFrameRenderer::Render(const TPinholeCamera& camera, bool withDepth, TWorke
     const size_t pixels = size_t(image.Width) * size_t(image.Height);
     image.Argb.resize(pixels);
     image.Depth.resize(withDepth ? pixels : 0);
-    image.FullySampled.assign(FPattern.size() > 1 ? pixels : 0, 0);
+    // Every pixel's flag is written below: an image used again is not cleared first.
+    image.FullySampled.resize(FPattern.size() > 1 ? pixels : 0);
 
     const TVector3& position = camera.Position();
     const std::optional<double> ground = FField.Ground().HeightAt(position.X, position.Z);
     if (ground && position.Y < *ground) {
         std::fill(image.Argb.begin(), image.Argb.end(), GroundColour(*ground, position.X, position.Z));
         std::fill(image.Depth.begin(), image.Depth.end(), uint16_t(0));
+        std::fill(image.FullySampled.begin(), image.FullySampled.end(), uint8_t(0));
         return;
     }
     TTileClearances tiles;
+    tiles.Across = (image.Width + TileSide - 1) / TileSide;
+    const int down = (image.Height + TileSide - 1) / TileSide;
+    tiles.Clearance.resize(size_t(tiles.Across) * size_t(down));
     if (FPattern.size() == 1) {
-        ByTileRows(camera, pool, tiles, [&](int64_t row) {
-            for (int column = 0; column < image.Width; ++column) {
-                const size_t at = size_t(row) * size_t(image.Width) + size_t(column);
-                image.Argb[at] =
-                    Shade(camera, column, int(row), withDepth ? &image.Depth[at] : nullptr, tiles.From(column, row));
-            }
+        pool.Run(down, [&](int64_t tileRow) {
+            ClearTileRow(camera, tiles, int(tileRow));
+            for (int row = int(tileRow) * TileSide; row < std::min((int(tileRow) + 1) * TileSide, image.Height); ++row)
+                for (int column = 0; column < image.Width; ++column) {
+                    const size_t at = size_t(row) * size_t(image.Width) + size_t(column);
+                    image.Argb[at] =
+                        Shade(camera, column, row, withDepth ? &image.Depth[at] : nullptr, tiles.From(column, row));
+                }
         });
         return;
     }
     std::unique_lock kept(FCentreMutex, std::try_to_lock);
     TCentreRays own;
     TCentreRays& rays = kept.owns_lock() ? FCentre : own;
-    CentrePass(camera, pool, tiles, rays);
-    EdgePass(camera, pool, tiles, rays, withDepth, image);
-}
-
-void TFrameRenderer::ByTileRows(const TPinholeCamera& camera, TWorkerPool& pool, TTileClearances& tiles,
-                                const std::function<void(int64_t row)>& pixelRow) const
-{
-    const int height = camera.Height();
-    tiles.Across = (camera.Width() + TileSide - 1) / TileSide;
-    const int down = (height + TileSide - 1) / TileSide;
-    tiles.Clearance.resize(size_t(tiles.Across) * size_t(down));
-    pool.Run(down, [&](int64_t tileRow) {
-        for (int tile = 0; tile < tiles.Across; ++tile)
-            tiles.Clearance[size_t(tileRow) * size_t(tiles.Across) + size_t(tile)] =
-                TileClearance(camera, tile, int(tileRow));
-        for (int64_t row = tileRow * TileSide; row < std::min<int64_t>((tileRow + 1) * TileSide, height); ++row)
-            pixelRow(row);
+    rays.Reserve(pixels);
+    // One job for both passes, so that no thread waits for the slowest row of the first before the
+    // second starts: the rows of tiles' centre rays come first, then the pixel rows, each of which
+    // waits only until the centre rays of its own and its neighbours' rows are there. The items are
+    // handed out in order, so those rows are done or under way on other threads, which never wait.
+    std::vector<std::atomic<int>> centred(static_cast<size_t>(down));
+    pool.Run(int64_t(down) + image.Height, [&](int64_t item) {
+        if (item < down) {
+            const int tileRow = int(item);
+            ClearTileRow(camera, tiles, tileRow);
+            for (int row = tileRow * TileSide; row < std::min((tileRow + 1) * TileSide, image.Height); ++row)
+                CentreRow(camera, tiles, rays, row);
+            centred[size_t(tileRow)].store(1, std::memory_order_release);
+            centred[size_t(tileRow)].notify_all();
+            return;
+        }
+        const int row = int(item - down);
+        for (int tileRow = std::max(row - 1, 0) / TileSide; tileRow <= std::min(row + 1, image.Height - 1) / TileSide;
+             ++tileRow)
+            centred[size_t(tileRow)].wait(0, std::memory_order_acquire);
+        EdgeRow(camera, tiles, rays, withDepth, row, image);
     });
 }
 
-void TFrameRenderer::CentrePass(const TPinholeCamera& camera, TWorkerPool& pool, TTileClearances& tiles,
-                                TCentreRays& rays) const
+void TFrameRenderer::ClearTileRow(const TPinholeCamera& camera, TTileClearances& tiles, int tileRow) const
+{
+    for (int tile = 0; tile < tiles.Across; ++tile)
+        tiles.Clearance[size_t(tileRow) * size_t(tiles.Across) + size_t(tile)] = TileClearance(camera, tile, tileRow);
+}
+
+void TFrameRenderer::TCentreRays::Reserve(size_t pixels)
+{
+    if (pixels <= Pixels) return;
+    // Left as the system hands it out: every pixel's entry is written before it is read, by the
+    // threads that render it, so the pages are not all first touched by one.
+    THugePageMapping memory(pixels * (sizeof(TColour) + sizeof(float)));
+    if (memory.Data() == nullptr) throw std::bad_alloc();
+    Memory = std::move(memory);
+    Pixels = pixels;
+    Colour = static_cast<TColour*>(Memory.Data());
+    Distance = reinterpret_cast<float*>(Colour + pixels);
+}
+
+void TFrameRenderer::CentreRow(const TPinholeCamera& camera, const TTileClearances& tiles, TCentreRays& rays,
+                               int row) const
 {
     const int width = camera.Width();
-    const size_t pixels = size_t(width) * size_t(camera.Height());
-    rays.Colour.resize(pixels);
-    rays.Distance.resize(pixels);
-    ByTileRows(camera, pool, tiles, [&](int64_t row) {
-        for (int column = 0; column < width; ++column) {
-            const size_t at = size_t(row) * size_t(width) + size_t(column);
-            double met = -1;
-            rays.Colour[at] = Trace(camera, camera.RayThrough(column + 0.5, row + 0.5), met, tiles.From(column, row));
-            rays.Distance[at] = float(met);
-        }
-    });
+    for (int column = 0; column < width; ++column) {
+        const size_t at = size_t(row) * size_t(width) + size_t(column);
+        double met = -1;
+        rays.Colour[at] = Trace(camera, camera.RayThrough(column + 0.5, row + 0.5), met, tiles.From(column, row));
+        rays.Distance[at] = float(met);
+    }
 }
 
-void TFrameRenderer::EdgePass(const TPinholeCamera& camera, TWorkerPool& pool, const TTileClearances& tiles,
-                              const TCentreRays& rays, bool withDepth, TFrameImage& image) const
+void TFrameRenderer::EdgeRow(const TPinholeCamera& camera, const TTileClearances& tiles, const TCentreRays& rays,
+                             bool withDepth, int row, TFrameImage& image) const
 {
     const int width = image.Width, height = image.Height;
-    pool.Run(height, [&](int64_t row) {
-        for (int column = 0; column < width; ++column) {
-            const size_t at = size_t(row) * size_t(width) + size_t(column);
-            double nearest = rays.Distance[at];
-            const bool edge = OnEdge(rays, width, height, column, int(row));
-            const TColour colour =
-                edge ? Supersampled(camera, column, int(row), nearest, tiles.From(column, row)) : rays.Colour[at];
-            image.FullySampled[at] = edge ? 1 : 0;
-            image.Argb[at] = PackDithered(colour, column, int(row));
-            if (withDepth) image.Depth[at] = DepthValue(nearest, FSettings.SkyDepth);
-        }
-    });
+    for (int column = 0; column < width; ++column) {
+        const size_t at = size_t(row) * size_t(width) + size_t(column);
+        double nearest = rays.Distance[at];
+        const bool edge = OnEdge(rays, width, height, column, row);
+        const TColour colour =
+            edge ? Supersampled(camera, column, row, nearest, tiles.From(column, row)) : rays.Colour[at];
+        image.FullySampled[at] = edge ? 1 : 0;
+        image.Argb[at] = PackDithered(colour, column, row);
+        if (withDepth) image.Depth[at] = DepthValue(nearest, FSettings.SkyDepth);
+    }
 }
 
 bool TFrameRenderer::OnEdge(const TCentreRays& rays, int width, int height, int column, int row)

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "render/lighting.h"
 #include "render/render_settings.h"
 #include "render/sample_pattern.h"
+#include "util/huge_page_mapping.h"
 #include "util/worker_pool.h"
 
 struct TFrameImage {
@@ -113,8 +113,12 @@ private:
     // for every frame took a third of the time of a 1920 x 1080 one. One Render at a time uses them;
     // another running beside it takes buffers of its own.
     struct TCentreRays {
-        std::vector<TColour> Colour;
-        std::vector<float> Distance;
+        THugePageMapping Memory;
+        size_t Pixels = 0;
+        TColour* Colour = nullptr;
+        float* Distance = nullptr;
+        // Room for `pixels` pixels' rays; throws std::bad_alloc where there is none.
+        void Reserve(size_t pixels);
     };
     mutable std::mutex FCentreMutex;
     mutable TCentreRays FCentre;
@@ -128,16 +132,15 @@ private:
             return Clearance[size_t(row / TileSide) * size_t(Across) + size_t(column / TileSide)];
         }
     };
-    // Calls pixelRow(row) for every row of the camera's image, shared out by rows of tiles: each row
-    // of tiles' clearances first, then its rows of pixels.
-    void ByTileRows(const TPinholeCamera& camera, TWorkerPool& pool, TTileClearances& tiles,
-                    const std::function<void(int64_t row)>& pixelRow) const;
-    // The first pass with more than one sample: one ray through each pixel's centre.
-    void CentrePass(const TPinholeCamera& camera, TWorkerPool& pool, TTileClearances& tiles, TCentreRays& rays) const;
+    // The clearances of the tiles of one row of them.
+    void ClearTileRow(const TPinholeCamera& camera, TTileClearances& tiles, int tileRow) const;
+    // The first pass with more than one sample, a pixel row at a time: one ray through each pixel's
+    // centre.
+    void CentreRow(const TPinholeCamera& camera, const TTileClearances& tiles, TCentreRays& rays, int row) const;
     // The second: every pixel that differs from a neighbour takes all its samples, the others keep
     // their centre's colour; both dithered into the image.
-    void EdgePass(const TPinholeCamera& camera, TWorkerPool& pool, const TTileClearances& tiles,
-                  const TCentreRays& rays, bool withDepth, TFrameImage& image) const;
+    void EdgeRow(const TPinholeCamera& camera, const TTileClearances& tiles, const TCentreRays& rays, bool withDepth,
+                 int row, TFrameImage& image) const;
     // True when the centre ray of pixel (column, row) met sky where a neighbour's met ground (or the
     // other way round), or their colours differ by more than ContrastLevels.
     static bool OnEdge(const TCentreRays& rays, int width, int height, int column, int row);

@@ -1,6 +1,7 @@
 #include "host/player/frame_writing.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 #include "host/player/frame_files.h"
@@ -22,7 +23,11 @@ TFrameWriting::TFrameWriting(TOutputFolder& folder, int framesAtOnce, bool depth
 TFrameImage& TFrameWriting::NextImage()
 {
     if (!FNext) {
-        if (int(FWriting.size()) + 1 > FFramesAtOnce) {
+        // An image whose files are written already is used again before a new one is made: a new
+        // frame's pages cost the system a fault each the first time they are written.
+        const bool oldestDone = !FWriting.empty() &&
+                                FWriting.front().Written.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        if (oldestDone || int(FWriting.size()) + 1 > FFramesAtOnce) {
             TInFlight oldest = std::move(FWriting.front());
             FWriting.pop_front();
             oldest.Written.get();

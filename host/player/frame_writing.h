@@ -19,8 +19,9 @@ public:
     // Leaving early waits for the writes under way, before the folder removes their files.
     ~TFrameWriting() = default;
 
-    // The image to render the next frame into: a new one, or the oldest once its files are written.
-    // Throws the failure of that write.
+    // The image to render the next frame into: the oldest if its files are written, else a new one
+    // while fewer than `framesAtOnce` are alive, else the oldest once its files are written. Throws
+    // the failure of that write.
     TFrameImage& NextImage();
     // Writes the files of the frame rendered into the last NextImage(), numbered `number`, after
     // `alsoWith` (when given) has had the image: its thumbnail for the contact sheet, say. Where no

@@ -2,6 +2,7 @@
 // appear, the depth pass, a camera under the ground, and the same bytes on any number of threads.
 #include "render/frame_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -219,13 +220,22 @@ TEST(FrameRenderer, SameBytesOnAnyNumberOfThreads)
     TFrameImage reference;
     TWorkerPool single(1);
     renderer.Render(camera, true, single, reference);
+    // An image used again, after another view and after a camera under the ground, keeps nothing of them.
+    const TPinholeCamera other({2000, 700, -300}, {800, 200, 1200}, Fov, 320, 180);
+    const TPinholeCamera buried({1000, -50, 1000}, {1000, -50, 0}, Fov, 320, 180);
     for (const int threads : {2, 7, 16}) {
         TWorkerPool pool(threads);
-        for (int run = 0; run < 2; ++run) {
-            TFrameImage image;
+        TFrameImage image;
+        for (const TPinholeCamera* before : {&other, &buried}) {
+            renderer.Render(*before, true, pool, image);
+            if (before == &buried) {
+                EXPECT_EQ(std::count(image.FullySampled.begin(), image.FullySampled.end(), 0),
+                          ptrdiff_t(image.FullySampled.size()));
+            }
             renderer.Render(camera, true, pool, image);
             EXPECT_EQ(image.Argb, reference.Argb) << threads << " threads";
             EXPECT_EQ(image.Depth, reference.Depth) << threads << " threads";
+            EXPECT_EQ(image.FullySampled, reference.FullySampled) << threads << " threads";
         }
     }
 }
