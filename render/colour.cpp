@@ -1,8 +1,5 @@
 #include "render/colour.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace {
 
 // An 8 x 8 Bayer matrix: thresholds spread evenly over every 2 x 2, 4 x 4 and 8 x 8 tile.
@@ -12,9 +9,10 @@ constexpr uint8_t Bayer[8][8] = {
     {15, 47, 7, 39, 13, 45, 5, 37},   {63, 31, 55, 23, 61, 29, 53, 21},
 };
 
+// The floor of the value held to 0 .. 255: between 0 and 255 the conversion's truncation is the floor.
 uint32_t Channel(double value)
 {
-    return uint32_t(std::clamp(std::floor(value), 0.0, 255.0));
+    return value >= 255 ? 255u : value > 0 ? uint32_t(value) : 0u;
 }
 
 uint32_t PackShifted(const TColour& c, double shift)

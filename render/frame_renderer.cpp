@@ -141,13 +141,25 @@ double TFrameRenderer::EdgeFade(const THeightField& field, const TVector3& origi
 {
     // Where the ray's line over the ground leaves the grid, `toEdge` past the point met.
     const TFootprint& box = &field == &FField ? FGridFootprint : FOuterFootprint;
+    const auto toEdgeAlong = [&](double across) {
+        const double dx = direction.X / across, dz = direction.Z / across;
+        double toEdge = Infinity;
+        if (dx != 0) toEdge = std::min(toEdge, ((dx > 0 ? box.MaxX : box.MinX) - point.X) / dx);
+        if (dz != 0) toEdge = std::min(toEdge, ((dz > 0 ? box.MaxZ : box.MinZ) - point.Z) / dz);
+        return std::max(toEdge, 0.0);
+    };
+    // Most ground lies far from the edge: square roots, within an ulp or two of the lengths below,
+    // tell it without them, by a margin far wider than their difference.
+    {
+        const double across = std::sqrt(direction.X * direction.X + direction.Z * direction.Z);
+        const double dX = point.X - origin.X, dZ = point.Z - origin.Z, near = std::sqrt(dX * dX + dZ * dZ);
+        const double far = near + toEdgeAlong(across);
+        if (across > 1e-9 && far > 0 && near < EdgeFadeFrom * (1 - 1e-9) * far) return 0;
+    }
     const double across = std::hypot(direction.X, direction.Z);
     if (!(across > 1e-9)) return 0;
     const double dx = direction.X / across, dz = direction.Z / across;
-    double toEdge = Infinity;
-    if (dx != 0) toEdge = std::min(toEdge, ((dx > 0 ? box.MaxX : box.MinX) - point.X) / dx);
-    if (dz != 0) toEdge = std::min(toEdge, ((dz > 0 ? box.MaxZ : box.MinZ) - point.Z) / dz);
-    toEdge = std::max(toEdge, 0.0);
+    const double toEdge = toEdgeAlong(across);
     const double near = std::hypot(point.X - origin.X, point.Z - origin.Z), far = near + toEdge;
     // Only ground in the last stretch before the edge, as seen from the camera.
     const double share = far > 0 ? near / far : 1;

@@ -402,7 +402,7 @@ void THeightField::MeanSlope(int32_t level, int32_t k, int32_t l, double& slopeU
 
 TVector3 THeightField::UnitNormal(double slopeU, double slopeV) const
 {
-    // Two of these on every hit: multiplications by reciprocals rather than five divisions each.
+    // Multiplications by reciprocals rather than five divisions.
     const TVector3 normal{-slopeU * FColumnsPerUnit, 1.0, -slopeV * FRowsPerUnit};
     const double scale = 1 / std::sqrt(normal.X * normal.X + normal.Y * normal.Y + normal.Z * normal.Z);
     return {normal.X * scale, normal.Y * scale, normal.Z * scale};
@@ -433,7 +433,7 @@ TVector3 THeightField::UnitNormal(double slopeU, double slopeV) const
     hit.Elevation = (h00 * (1 - s) + h10 * s) * (1 - r) + (h01 * (1 - s) + h11 * s) * r;
     const double slopeU = ((h10 - h00) * (1 - r) + (h11 - h01) * r) * perSize;
     const double slopeV = ((h01 - h00) * (1 - s) + (h11 - h10) * s) * perSize;
-    hit.Normal = UnitNormal(slopeU, slopeV);
+    hit.FacetNormal = {-slopeU * FColumnsPerUnit, 1.0, -slopeV * FRowsPerUnit};
     if (contact.Level > 0) hit.FilteredWidth = double(size) * FCellSize;
 
     double u[4], v[4];
@@ -462,6 +462,13 @@ TVector3 THeightField::UnitNormal(double slopeU, double slopeV) const
     hit.SmoothNormal = UnitNormal(w[0] * u[0] + w[1] * u[1] + w[2] * u[2] + w[3] * u[3],
                                   w[0] * v[0] + w[1] * v[1] + w[2] * v[2] + w[3] * v[3]);
     return hit;
+}
+
+TVector3 TGroundHit::Normal() const
+{
+    const TVector3& n = FacetNormal;
+    const double scale = 1 / std::sqrt(n.X * n.X + n.Y * n.Y + n.Z * n.Z);
+    return {n.X * scale, n.Y * scale, n.Z * scale};
 }
 
 float THeightField::NeighbourhoodMaximum(int32_t level, int32_t cu, int32_t cv) const

@@ -24,7 +24,10 @@ struct TGroundHit {
     bool Hit = false;
     double Distance = 0;   // along the ray, in world units (the ray's direction is a unit vector)
     double Elevation = 0;  // of the surface at the hit
-    TVector3 Normal;       // the surface's unit normal there, +Y up
+    // The surface's normal there, +Y up, with a Y of 1: the renderer shades with the smooth one
+    // below, so the patch's own is left unnormalised until asked for.
+    TVector3 FacetNormal;
+    TVector3 Normal() const;  // FacetNormal of unit length
     // The shading normal: the grid posts' central-difference normals interpolated over the patch met,
     // so that it runs on without a break across the edges of cells.
     TVector3 SmoothNormal;

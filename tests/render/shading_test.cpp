@@ -46,7 +46,7 @@ TEST(Shading, SmoothNormalRunsOnAcrossCellEdgesWhereTheFlatOneBreaks)
                     ASSERT_TRUE(sides[side].Hit);
                 }
                 EXPECT_LT(Length(sides[0].SmoothNormal, sides[1].SmoothNormal), 1e-5) << edge << " " << along;
-                if (Length(sides[0].Normal, sides[1].Normal) > 0.05) ++edges;
+                if (Length(sides[0].Normal(), sides[1].Normal()) > 0.05) ++edges;
             }
         }
     }
