@@ -36,6 +36,7 @@ TPinholeCamera::TPinholeCamera(const TVector3& position, const TVector3& target,
     FRight = Normalised(right);
     FUp = Cross(FRight, FForward);
     FTanHalf = std::tan(horizontalFovDegrees * std::numbers::pi / 360.0);
+    FPixelScale = FTanHalf / (FWidth * 0.5);
 }
 
 TVector3 TPinholeCamera::RayThrough(int column, int row) const
@@ -45,7 +46,7 @@ TVector3 TPinholeCamera::RayThrough(int column, int row) const
 
 TVector3 TPinholeCamera::RayThrough(double imageX, double imageY) const
 {
-    const double scale = FTanHalf / (FWidth * 0.5);
+    const double scale = FPixelScale;
     const double x = (imageX - FWidth * 0.5) * scale;
     const double y = (FHeight * 0.5 - imageY) * scale;
     // Once for every ray: one division, not three.

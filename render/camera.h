@@ -34,7 +34,8 @@ private:
     TVector3 FForward;
     TVector3 FRight;
     TVector3 FUp;
-    double FTanHalf = 0;  // tan(fov / 2): half the image width at unit distance
+    double FTanHalf = 0;     // tan(fov / 2): half the image width at unit distance
+    double FPixelScale = 0;  // a pixel's width at unit distance, once rather than for every ray
     int FWidth = 0;
     int FHeight = 0;
 };

@@ -297,15 +297,19 @@ TLight TClearSky::Level() const
 
 TLight TClearSky::SkyOn(const TVector3& normal) const
 {
+    // Once for every ray that meets the ground: red and green side by side in one register, each
+    // lane with the products and sums of its channel in the same order as the blue one beside.
+    using TPair = double __attribute__((vector_size(16)));
     const double x = normal.X, y = normal.Y, z = normal.Z;
     const double terms[10] = {1, x, y, z, x * y, y * z, x * z, x * x, y * y, z * z};
-    double red = 0, green = 0, blue = 0;
+    TPair redGreen = {0, 0};
+    double blue = 0;
     for (int k = 0; k < 10; ++k) {
-        red += FPolynomial[k].Red * terms[k];
-        green += FPolynomial[k].Green * terms[k];
+        const TPair coefficients = {FPolynomial[k].Red, FPolynomial[k].Green};
+        redGreen += coefficients * terms[k];
         blue += FPolynomial[k].Blue * terms[k];
     }
-    return {std::max(0.0, red), std::max(0.0, green), std::max(0.0, blue)};
+    return {std::max(0.0, redGreen[0]), std::max(0.0, redGreen[1]), std::max(0.0, blue)};
 }
 
 void TClearSky::ExpandHarmonics()

@@ -61,7 +61,8 @@ TColour TFrameRenderer::Trace(const TPinholeCamera& camera, const TVector3& dire
     const double spread = camera.PixelSpread();
     const double bend = Bend(direction);
     bool beyond = false;  // the hit is on the surround
-    const TGroundHit hit = GroundHit(origin, direction, spread, from, bend, beyond);
+    const TGroundHit hit = FSettings.Surround == nullptr ? FField.Cast(origin, direction, Infinity, spread, from, bend)
+                                                         : GroundHit(origin, direction, spread, from, bend, beyond);
     if (FSettings.Water && origin.Y > FSettings.WaterLevel && direction.Y < 0) {
         const double toWater = WaterDistance(origin, direction, bend);
         TVector3 point = Along(origin, direction, toWater);
@@ -357,6 +358,13 @@ bool TFrameRenderer::OnEdge(const TCentreRays& rays, int width, int height, int 
     const size_t at = size_t(row) * size_t(width) + size_t(column);
     const TColour& here = rays.Colour[at];
     const bool sky = rays.Distance[at] < 0;
+    if (column > 0 && row > 0 && column + 1 < width && row + 1 < height) {
+        // Inside the image's rim every neighbour is there.
+        const auto differs = [&](size_t there) {
+            return (rays.Distance[there] < 0) != sky || Differs(here, rays.Colour[there], ContrastLevels);
+        };
+        return differs(at - 1) || differs(at + 1) || differs(at - size_t(width)) || differs(at + size_t(width));
+    }
     for (const auto& [dx, dy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
         const int x = column + dx, y = row + dy;
         if (x < 0 || y < 0 || x >= width || y >= height) continue;

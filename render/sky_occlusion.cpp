@@ -142,6 +142,14 @@ double TSkyOcclusion::Openness(double x, double z) const
     const double v = std::clamp(rawV, 0.0, double(FRows - 1));
     const int32_t c = std::min(int32_t(u), std::max(FColumns - 2, 0)), r = std::min(int32_t(v), std::max(FRows - 2, 0));
     const double s = u - c, t = v - r;
+    if (FColumns >= 2 && FRows >= 2) {
+        // The four posts round the point all lie on the map: no index to hold to it.
+        const uint16_t* near = FOpen.data() + size_t(r) * size_t(FColumns) + size_t(c);
+        const uint16_t* far = near + FColumns;
+        const double sum = (double(near[0]) * (1 - s) + double(near[1]) * s) * (1 - t) +
+                           (double(far[0]) * (1 - s) + double(far[1]) * s) * t;
+        return sum * FPerSum;
+    }
     const auto at = [&](int32_t column, int32_t row) {
         return double(
             FOpen[size_t(std::min(row, FRows - 1)) * size_t(FColumns) + size_t(std::min(column, FColumns - 1))]);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 #include <system_error>
 
 #include "host/player/frame_files.h"
@@ -16,27 +17,55 @@ void WriteFrameFiles(const TFrameImage& image, int number, bool depth, TOutputFo
 
 }  // namespace
 
-TFrameWriting::TFrameWriting(TOutputFolder& folder, int framesAtOnce, bool depth)
-    : FFolder(folder), FFramesAtOnce(std::max(1, framesAtOnce)), FDepth(depth)
+TFrameWriting::TFrameWriting(TOutputFolder& folder, int framesAtOnce, bool depth, int frames)
+    : FFolder(folder), FFramesAtOnce(std::max(1, framesAtOnce)), FDepth(depth), FImagesLeft(frames)
 {}
 
 TFrameImage& TFrameWriting::NextImage()
 {
     if (!FNext) {
+        --FImagesLeft;
         // An image whose files are written already is used again before a new one is made: a new
         // frame's pages cost the system a fault each the first time they are written.
         const bool oldestDone = !FWriting.empty() &&
                                 FWriting.front().Written.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-        if (oldestDone || int(FWriting.size()) + 1 > FFramesAtOnce) {
+        if (oldestDone || (!FSpare.valid() && int(FWriting.size()) + 1 > FFramesAtOnce)) {
             TInFlight oldest = std::move(FWriting.front());
             FWriting.pop_front();
             oldest.Written.get();
             FNext = std::move(oldest.Image);
+        } else if (FSpare.valid()) {
+            try {
+                FNext = FSpare.get();
+            } catch (const std::bad_alloc&) {
+                FNext = std::make_unique<TFrameImage>();  // sized where the frame is rendered, or refused there
+            }
         } else {
             FNext = std::make_unique<TFrameImage>();
         }
     }
     return *FNext;
+}
+
+void TFrameWriting::PrepareSpare(const TFrameImage& like)
+{
+    // With room for one more image, it is made beside the frame now rendering, so that the next
+    // frame need not wait while the system hands out and clears its pages, should no written one
+    // be free by then.
+    if (FImagesLeft <= 0 || FSpare.valid() || int(FWriting.size()) + 1 > FFramesAtOnce) return;
+    const size_t pixels = like.Argb.size(), depth = like.Depth.size(), flags = like.FullySampled.size();
+    const auto make = [pixels, depth, flags] {
+        auto image = std::make_unique<TFrameImage>();
+        image->Argb.resize(pixels);
+        image->Depth.resize(depth);
+        image->FullySampled.resize(flags);
+        return image;
+    };
+    try {
+        FSpare = std::async(std::launch::async, make);
+    } catch (const std::system_error&) {
+        // No thread to be had: the next frame makes its image itself.
+    }
 }
 
 void TFrameWriting::Write(int number, std::function<void(const TFrameImage&)> alsoWith)
@@ -61,6 +90,7 @@ void TFrameWriting::Write(int number, std::function<void(const TFrameImage&)> al
         written = done.get_future();
     }
     FWriting.push_back({std::move(FNext), std::move(written)});
+    if (FFramesAtOnce > 1) PrepareSpare(*image);
 }
 
 void TFrameWriting::Finish()

@@ -15,13 +15,14 @@ class TOutputFolder;
 class TFrameWriting {
 public:
     // `folder` must outlive this; with `depth`, each frame's depth pass is written beside it.
-    TFrameWriting(TOutputFolder& folder, int framesAtOnce, bool depth);
+    // `frames`: how many images the run asks for.
+    TFrameWriting(TOutputFolder& folder, int framesAtOnce, bool depth, int frames);
     // Leaving early waits for the writes under way, before the folder removes their files.
     ~TFrameWriting() = default;
 
-    // The image to render the next frame into: the oldest if its files are written, else a new one
-    // while fewer than `framesAtOnce` are alive, else the oldest once its files are written. Throws
-    // the failure of that write.
+    // The image to render the next frame into: the oldest if its files are written, else one made
+    // ahead beside the last frame or a new one while fewer than `framesAtOnce` are alive, else the
+    // oldest once its files are written. Throws the failure of that write.
     TFrameImage& NextImage();
     // Writes the files of the frame rendered into the last NextImage(), numbered `number`, after
     // `alsoWith` (when given) has had the image: its thumbnail for the contact sheet, say. Where no
@@ -38,6 +39,10 @@ private:
     TOutputFolder& FFolder;
     int FFramesAtOnce;
     bool FDepth;
+    int FImagesLeft;  // images the run will still ask for
+    // Starts making an image of the size of `like`, for the next frame, where there is room for it.
+    void PrepareSpare(const TFrameImage& like);
     std::unique_ptr<TFrameImage> FNext;
     std::deque<TInFlight> FWriting;
+    std::future<std::unique_ptr<TFrameImage>> FSpare;  // an image made ahead, counted among those alive
 };

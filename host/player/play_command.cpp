@@ -141,7 +141,7 @@ void RenderAndWrite(const TPlayOptions& options, const TPlayScene& scene, const 
     TBatches batches(options.Resume, total);
     {
         // After the folder: leaving early waits for the writes before the folder removes their files.
-        TFrameWriting writing(folder, memory.FramesAtOnce, options.Depth);
+        TFrameWriting writing(folder, memory.FramesAtOnce, options.Depth, total);
         int unplaced = 0;
         for (int i = 0; i < total; ++i) {
             ThrowIfInterrupted();
