@@ -292,8 +292,9 @@ void TFrameRenderer::Render(const TPinholeCamera& camera, bool withDepth, TWorke
         if (item < down) {
             const int tileRow = int(item);
             ClearTileRow(camera, tiles, tileRow);
-            for (int row = tileRow * TileSide; row < std::min((tileRow + 1) * TileSide, image.Height); ++row)
-                CentreRow(camera, tiles, rays, row);
+            const int first = tileRow * TileSide, end = std::min(first + TileSide, image.Height);
+            for (int row = first; row < end; ++row) CentreRow(camera, tiles, rays, withDepth, row, image);
+            MarkContrasts(rays, image.Width, first, end);
             centred[size_t(tileRow)].store(1, std::memory_order_release);
             centred[size_t(tileRow)].notify_all();
             return;
@@ -317,59 +318,66 @@ void TFrameRenderer::TCentreRays::Reserve(size_t pixels)
     if (pixels <= Pixels) return;
     // Left as the system hands it out: every pixel's entry is written before it is read, by the
     // threads that render it, so the pages are not all first touched by one.
-    THugePageMapping memory(pixels * (sizeof(TColour) + sizeof(float)));
+    THugePageMapping memory(pixels * (sizeof(TColour) + sizeof(float) + sizeof(uint8_t)));
     if (memory.Data() == nullptr) throw std::bad_alloc();
     Memory = std::move(memory);
     Pixels = pixels;
     Colour = static_cast<TColour*>(Memory.Data());
     Distance = reinterpret_cast<float*>(Colour + pixels);
+    Contrast = reinterpret_cast<uint8_t*>(Distance + pixels);
 }
 
 void TFrameRenderer::CentreRow(const TPinholeCamera& camera, const TTileClearances& tiles, TCentreRays& rays,
-                               int row) const
+                               bool withDepth, int row, TFrameImage& image) const
 {
     const int width = camera.Width();
     for (int column = 0; column < width; ++column) {
         const size_t at = size_t(row) * size_t(width) + size_t(column);
         double met = -1;
-        rays.Colour[at] = Trace(camera, camera.RayThrough(column + 0.5, row + 0.5), met, tiles.From(column, row));
+        const TColour colour = Trace(camera, camera.RayThrough(column + 0.5, row + 0.5), met, tiles.From(column, row));
+        rays.Colour[at] = colour;
         rays.Distance[at] = float(met);
+        // The pixel as it stays unless it differs from a neighbour.
+        image.Argb[at] = PackDithered(colour, column, row);
+        image.FullySampled[at] = 0;
+        if (withDepth) image.Depth[at] = DepthValue(rays.Distance[at], FSettings.SkyDepth);
     }
+}
+
+bool TFrameRenderer::Contrasting(const TCentreRays& rays, size_t a, size_t b)
+{
+    return (rays.Distance[a] < 0) != (rays.Distance[b] < 0) || Differs(rays.Colour[a], rays.Colour[b], ContrastLevels);
+}
+
+void TFrameRenderer::MarkContrasts(TCentreRays& rays, int width, int first, int end)
+{
+    // Each pair of neighbours within the rows once, while their rays are fresh in the cache.
+    uint8_t* contrast = rays.Contrast + size_t(first) * size_t(width);
+    std::fill(contrast, contrast + size_t(end - first) * size_t(width), uint8_t(0));
+    for (int row = first; row < end; ++row)
+        for (int column = 0; column < width; ++column) {
+            const size_t at = size_t(row) * size_t(width) + size_t(column);
+            if (column + 1 < width && Contrasting(rays, at, at + 1)) rays.Contrast[at] = rays.Contrast[at + 1] = 1;
+            if (row + 1 < end && Contrasting(rays, at, at + size_t(width)))
+                rays.Contrast[at] = rays.Contrast[at + size_t(width)] = 1;
+        }
 }
 
 void TFrameRenderer::EdgeRow(const TPinholeCamera& camera, const TTileClearances& tiles, const TCentreRays& rays,
                              bool withDepth, int row, TFrameImage& image) const
 {
     const int width = image.Width, height = image.Height;
+    // The pairs across the borders of this row's row of tiles, which MarkContrasts did not see.
+    const bool above = row > 0 && row % TileSide == 0, below = row + 1 < height && (row + 1) % TileSide == 0;
     for (int column = 0; column < width; ++column) {
         const size_t at = size_t(row) * size_t(width) + size_t(column);
-        double nearest = rays.Distance[at];
-        const bool edge = OnEdge(rays, width, height, column, row);
-        const TColour colour =
-            edge ? Supersampled(camera, column, row, nearest, tiles.From(column, row)) : rays.Colour[at];
-        image.FullySampled[at] = edge ? 1 : 0;
+        const bool edge = rays.Contrast[at] != 0 || (above && Contrasting(rays, at, at - size_t(width))) ||
+                          (below && Contrasting(rays, at, at + size_t(width)));
+        if (!edge) continue;
+        double nearest = -1;
+        const TColour colour = Supersampled(camera, column, row, nearest, tiles.From(column, row));
+        image.FullySampled[at] = 1;
         image.Argb[at] = PackDithered(colour, column, row);
         if (withDepth) image.Depth[at] = DepthValue(nearest, FSettings.SkyDepth);
     }
-}
-
-bool TFrameRenderer::OnEdge(const TCentreRays& rays, int width, int height, int column, int row)
-{
-    const size_t at = size_t(row) * size_t(width) + size_t(column);
-    const TColour& here = rays.Colour[at];
-    const bool sky = rays.Distance[at] < 0;
-    if (column > 0 && row > 0 && column + 1 < width && row + 1 < height) {
-        // Inside the image's rim every neighbour is there.
-        const auto differs = [&](size_t there) {
-            return (rays.Distance[there] < 0) != sky || Differs(here, rays.Colour[there], ContrastLevels);
-        };
-        return differs(at - 1) || differs(at + 1) || differs(at - size_t(width)) || differs(at + size_t(width));
-    }
-    for (const auto& [dx, dy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
-        const int x = column + dx, y = row + dy;
-        if (x < 0 || y < 0 || x >= width || y >= height) continue;
-        const size_t there = size_t(y) * size_t(width) + size_t(x);
-        if ((rays.Distance[there] < 0) != sky || Differs(here, rays.Colour[there], ContrastLevels)) return true;
-    }
-    return false;
 }

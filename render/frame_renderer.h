@@ -63,7 +63,10 @@ public:
 
     // What Render holds beside the image, per pixel, from its first frame until the renderer goes:
     // with more than one sample, the centre rays' colours and distances.
-    size_t WorkingBytesPerPixel() const { return FPattern.size() == 1 ? 0 : sizeof(TColour) + sizeof(float); }
+    size_t WorkingBytesPerPixel() const
+    {
+        return FPattern.size() == 1 ? 0 : sizeof(TColour) + sizeof(float) + sizeof(uint8_t);
+    }
 
 private:
     // All the pattern's rays of a pixel: their mean colour and the nearest distance (negative: none met).
@@ -117,6 +120,7 @@ private:
         size_t Pixels = 0;
         TColour* Colour = nullptr;
         float* Distance = nullptr;
+        uint8_t* Contrast = nullptr;  // 1 where a neighbour in the same row of tiles differs
         // Room for `pixels` pixels' rays; throws std::bad_alloc where there is none.
         void Reserve(size_t pixels);
     };
@@ -135,13 +139,15 @@ private:
     // The clearances of the tiles of one row of them.
     void ClearTileRow(const TPinholeCamera& camera, TTileClearances& tiles, int tileRow) const;
     // The first pass with more than one sample, a pixel row at a time: one ray through each pixel's
-    // centre.
-    void CentreRow(const TPinholeCamera& camera, const TTileClearances& tiles, TCentreRays& rays, int row) const;
-    // The second: every pixel that differs from a neighbour takes all its samples, the others keep
-    // their centre's colour; both dithered into the image.
+    // centre, and the pixel from it, as it stays unless it differs from a neighbour.
+    void CentreRow(const TPinholeCamera& camera, const TTileClearances& tiles, TCentreRays& rays, bool withDepth,
+                   int row, TFrameImage& image) const;
+    // True when the centre ray of one pixel met sky where the other's met ground (or the other way
+    // round), or their colours differ by more than ContrastLevels.
+    static bool Contrasting(const TCentreRays& rays, size_t a, size_t b);
+    // Marks the pixels of rows first .. end - 1 that contrast with a neighbour among those rows.
+    static void MarkContrasts(TCentreRays& rays, int width, int first, int end);
+    // The second: every pixel that contrasts with a neighbour takes all its samples instead.
     void EdgeRow(const TPinholeCamera& camera, const TTileClearances& tiles, const TCentreRays& rays, bool withDepth,
                  int row, TFrameImage& image) const;
-    // True when the centre ray of pixel (column, row) met sky where a neighbour's met ground (or the
-    // other way round), or their colours differ by more than ContrastLevels.
-    static bool OnEdge(const TCentreRays& rays, int width, int height, int column, int row);
 };
