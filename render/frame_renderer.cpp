@@ -282,7 +282,7 @@ void TFrameRenderer::Render(const TPinholeCamera& camera, bool withDepth, TWorke
     std::unique_lock kept(FCentreMutex, std::try_to_lock);
     TCentreRays own;
     TCentreRays& rays = kept.owns_lock() ? FCentre : own;
-    rays.Reserve(pixels);
+    rays.Reserve(pixels, size_t(2 * down) * size_t(image.Width));
     // One job for both passes, so that no thread waits for the slowest row of the first before the
     // second starts: the rows of tiles' centre rays come first, then the pixel rows, each of which
     // waits only until the centre rays of its own and its neighbours' rows are there. The items are
@@ -293,8 +293,17 @@ void TFrameRenderer::Render(const TPinholeCamera& camera, bool withDepth, TWorke
             const int tileRow = int(item);
             ClearTileRow(camera, tiles, tileRow);
             const int first = tileRow * TileSide, end = std::min(first + TileSide, image.Height);
-            for (int row = first; row < end; ++row) CentreRow(camera, tiles, rays, withDepth, row, image);
-            MarkContrasts(rays, image.Width, first, end);
+            // The rows' colours on this thread's own, which the cache keeps from one row of tiles to
+            // the next; only the first and the last go on to the second pass.
+            thread_local std::vector<TColour> colours;
+            colours.resize(size_t(TileSide) * size_t(image.Width));
+            for (int row = first; row < end; ++row)
+                CentreRow(camera, tiles, rays, withDepth, row,
+                          colours.data() + size_t(row - first) * size_t(image.Width), image);
+            MarkContrasts(rays, colours.data(), image.Width, first, end);
+            std::copy_n(colours.data(), image.Width, rays.Border + size_t(2 * tileRow) * size_t(image.Width));
+            std::copy_n(colours.data() + size_t(end - 1 - first) * size_t(image.Width), image.Width,
+                        rays.Border + size_t(2 * tileRow + 1) * size_t(image.Width));
             centred[size_t(tileRow)].store(1, std::memory_order_release);
             centred[size_t(tileRow)].notify_all();
             return;
@@ -313,53 +322,57 @@ void TFrameRenderer::ClearTileRow(const TPinholeCamera& camera, TTileClearances&
         tiles.Clearance[size_t(tileRow) * size_t(tiles.Across) + size_t(tile)] = TileClearance(camera, tile, tileRow);
 }
 
-void TFrameRenderer::TCentreRays::Reserve(size_t pixels)
+void TFrameRenderer::TCentreRays::Reserve(size_t pixels, size_t borders)
 {
-    if (pixels <= Pixels) return;
-    // Left as the system hands it out: every pixel's entry is written before it is read, by the
-    // threads that render it, so the pages are not all first touched by one.
-    THugePageMapping memory(pixels * (sizeof(TColour) + sizeof(float) + sizeof(uint8_t)));
+    if (pixels <= Pixels && borders <= Borders) return;
+    // Left as the system hands it out: every entry is written before it is read, by the threads that
+    // render it, so the pages are not all first touched by one.
+    THugePageMapping memory(borders * sizeof(TColour) + pixels * (sizeof(float) + sizeof(uint8_t)));
     if (memory.Data() == nullptr) throw std::bad_alloc();
     Memory = std::move(memory);
     Pixels = pixels;
-    Colour = static_cast<TColour*>(Memory.Data());
-    Distance = reinterpret_cast<float*>(Colour + pixels);
+    Borders = borders;
+    Border = static_cast<TColour*>(Memory.Data());
+    Distance = reinterpret_cast<float*>(Border + borders);
     Contrast = reinterpret_cast<uint8_t*>(Distance + pixels);
 }
 
 void TFrameRenderer::CentreRow(const TPinholeCamera& camera, const TTileClearances& tiles, TCentreRays& rays,
-                               bool withDepth, int row, TFrameImage& image) const
+                               bool withDepth, int row, TColour* colours, TFrameImage& image) const
 {
     const int width = camera.Width();
     for (int column = 0; column < width; ++column) {
         const size_t at = size_t(row) * size_t(width) + size_t(column);
         double met = -1;
         const TColour colour = Trace(camera, camera.RayThrough(column + 0.5, row + 0.5), met, tiles.From(column, row));
-        rays.Colour[at] = colour;
+        colours[column] = colour;
         rays.Distance[at] = float(met);
-        // The pixel as it stays unless it differs from a neighbour.
+        // The pixel as it stays unless it contrasts with a neighbour.
         image.Argb[at] = PackDithered(colour, column, row);
         image.FullySampled[at] = 0;
         if (withDepth) image.Depth[at] = DepthValue(rays.Distance[at], FSettings.SkyDepth);
     }
 }
 
-bool TFrameRenderer::Contrasting(const TCentreRays& rays, size_t a, size_t b)
+bool TFrameRenderer::Contrasting(float distanceA, const TColour& colourA, float distanceB, const TColour& colourB)
 {
-    return (rays.Distance[a] < 0) != (rays.Distance[b] < 0) || Differs(rays.Colour[a], rays.Colour[b], ContrastLevels);
+    return (distanceA < 0) != (distanceB < 0) || Differs(colourA, colourB, ContrastLevels);
 }
 
-void TFrameRenderer::MarkContrasts(TCentreRays& rays, int width, int first, int end)
+void TFrameRenderer::MarkContrasts(TCentreRays& rays, const TColour* colours, int width, int first, int end)
 {
     // Each pair of neighbours within the rows once, while their rays are fresh in the cache.
     uint8_t* contrast = rays.Contrast + size_t(first) * size_t(width);
+    const float* distance = rays.Distance + size_t(first) * size_t(width);
     std::fill(contrast, contrast + size_t(end - first) * size_t(width), uint8_t(0));
+    const size_t down = size_t(width);
     for (int row = first; row < end; ++row)
         for (int column = 0; column < width; ++column) {
-            const size_t at = size_t(row) * size_t(width) + size_t(column);
-            if (column + 1 < width && Contrasting(rays, at, at + 1)) rays.Contrast[at] = rays.Contrast[at + 1] = 1;
-            if (row + 1 < end && Contrasting(rays, at, at + size_t(width)))
-                rays.Contrast[at] = rays.Contrast[at + size_t(width)] = 1;
+            const size_t at = size_t(row - first) * size_t(width) + size_t(column);
+            if (column + 1 < width && Contrasting(distance[at], colours[at], distance[at + 1], colours[at + 1]))
+                contrast[at] = contrast[at + 1] = 1;
+            if (row + 1 < end && Contrasting(distance[at], colours[at], distance[at + down], colours[at + down]))
+                contrast[at] = contrast[at + down] = 1;
         }
 }
 
@@ -367,12 +380,20 @@ void TFrameRenderer::EdgeRow(const TPinholeCamera& camera, const TTileClearances
                              bool withDepth, int row, TFrameImage& image) const
 {
     const int width = image.Width, height = image.Height;
-    // The pairs across the borders of this row's row of tiles, which MarkContrasts did not see.
+    // The pairs across the borders of this row's row of tiles, which MarkContrasts did not see: the
+    // first row's colours meet the last of the row of tiles above, the last row's the first below.
+    const int tileRow = row / TileSide;
     const bool above = row > 0 && row % TileSide == 0, below = row + 1 < height && (row + 1) % TileSide == 0;
+    const TColour* own = rays.Border + size_t(2 * tileRow + (above ? 0 : 1)) * size_t(width);
+    const TColour* upper = above ? rays.Border + size_t(2 * tileRow - 1) * size_t(width) : nullptr;
+    const TColour* lower = below ? rays.Border + size_t(2 * tileRow + 2) * size_t(width) : nullptr;
     for (int column = 0; column < width; ++column) {
         const size_t at = size_t(row) * size_t(width) + size_t(column);
-        const bool edge = rays.Contrast[at] != 0 || (above && Contrasting(rays, at, at - size_t(width))) ||
-                          (below && Contrasting(rays, at, at + size_t(width)));
+        bool edge = rays.Contrast[at] != 0;
+        if (!edge && above)
+            edge = Contrasting(rays.Distance[at], own[column], rays.Distance[at - size_t(width)], upper[column]);
+        if (!edge && below)
+            edge = Contrasting(rays.Distance[at], own[column], rays.Distance[at + size_t(width)], lower[column]);
         if (!edge) continue;
         double nearest = -1;
         const TColour colour = Supersampled(camera, column, row, nearest, tiles.From(column, row));

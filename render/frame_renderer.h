@@ -65,7 +65,10 @@ public:
     // with more than one sample, the centre rays' colours and distances.
     size_t WorkingBytesPerPixel() const
     {
-        return FPattern.size() == 1 ? 0 : sizeof(TColour) + sizeof(float) + sizeof(uint8_t);
+        // A distance and a mark a pixel, two colours for each column of a row of tiles, and each
+        // thread's own row of tiles' colours: under 3 bytes a pixel of a frame 1080 rows high on 16
+        // threads, less on taller ones.
+        return FPattern.size() == 1 ? 0 : sizeof(float) + sizeof(uint8_t) + 2 * sizeof(TColour) / TileSide + 3;
     }
 
 private:
@@ -112,17 +115,18 @@ private:
     std::vector<TSampleOffset> FPattern;
     TLighting FLighting;
 
-    // The centre rays' colours and distances, kept from frame to frame: clearing tens of megabytes
-    // for every frame took a third of the time of a 1920 x 1080 one. One Render at a time uses them;
+    // What the first pass leaves the second, kept from frame to frame: clearing tens of megabytes
+    // for every frame took a third of the time of a 1920 x 1080 one. One Render at a time uses it;
     // another running beside it takes buffers of its own.
     struct TCentreRays {
         THugePageMapping Memory;
         size_t Pixels = 0;
-        TColour* Colour = nullptr;
-        float* Distance = nullptr;
-        uint8_t* Contrast = nullptr;  // 1 where a neighbour in the same row of tiles differs
-        // Room for `pixels` pixels' rays; throws std::bad_alloc where there is none.
-        void Reserve(size_t pixels);
+        size_t Borders = 0;
+        TColour* Border = nullptr;    // the centre colours of the first and the last row of each row of tiles
+        float* Distance = nullptr;    // every pixel's centre ray's distance, negative for the sky
+        uint8_t* Contrast = nullptr;  // 1 where a neighbour in the same row of tiles contrasts
+        // Room for `pixels` pixels and `borders` border colours; throws std::bad_alloc where there is none.
+        void Reserve(size_t pixels, size_t borders);
     };
     mutable std::mutex FCentreMutex;
     mutable TCentreRays FCentre;
@@ -140,13 +144,15 @@ private:
     void ClearTileRow(const TPinholeCamera& camera, TTileClearances& tiles, int tileRow) const;
     // The first pass with more than one sample, a pixel row at a time: one ray through each pixel's
     // centre, and the pixel from it, as it stays unless it differs from a neighbour.
+    // The colours go to `colours`, one row.
     void CentreRow(const TPinholeCamera& camera, const TTileClearances& tiles, TCentreRays& rays, bool withDepth,
-                   int row, TFrameImage& image) const;
+                   int row, TColour* colours, TFrameImage& image) const;
     // True when the centre ray of one pixel met sky where the other's met ground (or the other way
     // round), or their colours differ by more than ContrastLevels.
-    static bool Contrasting(const TCentreRays& rays, size_t a, size_t b);
-    // Marks the pixels of rows first .. end - 1 that contrast with a neighbour among those rows.
-    static void MarkContrasts(TCentreRays& rays, int width, int first, int end);
+    static bool Contrasting(float distanceA, const TColour& colourA, float distanceB, const TColour& colourB);
+    // Marks the pixels of rows first .. end - 1, whose colours are `colours`, that contrast with a
+    // neighbour among those rows.
+    static void MarkContrasts(TCentreRays& rays, const TColour* colours, int width, int first, int end);
     // The second: every pixel that contrasts with a neighbour takes all its samples instead.
     void EdgeRow(const TPinholeCamera& camera, const TTileClearances& tiles, const TCentreRays& rays, bool withDepth,
                  int row, TFrameImage& image) const;
