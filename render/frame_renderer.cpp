@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -282,7 +283,7 @@ void TFrameRenderer::Render(const TPinholeCamera& camera, bool withDepth, TWorke
     std::unique_lock kept(FCentreMutex, std::try_to_lock);
     TCentreRays own;
     TCentreRays& rays = kept.owns_lock() ? FCentre : own;
-    rays.Reserve(pixels, size_t(2 * down) * size_t(image.Width));
+    rays.Reserve(pixels, size_t(2 * down) * size_t(image.Width), pool.Most(), size_t(TileSide) * size_t(image.Width));
     // One job for both passes, so that no thread waits for the slowest row of the first before the
     // second starts: the rows of tiles' centre rays come first, then the pixel rows, each of which
     // waits only until the centre rays of its own and its neighbours' rows are there. The items are
@@ -293,17 +294,19 @@ void TFrameRenderer::Render(const TPinholeCamera& camera, bool withDepth, TWorke
             const int tileRow = int(item);
             ClearTileRow(camera, tiles, tileRow);
             const int first = tileRow * TileSide, end = std::min(first + TileSide, image.Height);
-            // The rows' colours on this thread's own, which the cache keeps from one row of tiles to
-            // the next; only the first and the last go on to the second pass.
-            thread_local std::vector<TColour> colours;
-            colours.resize(size_t(TileSide) * size_t(image.Width));
+            // The rows' colours in a room of their own among as many as items may run at once,
+            // which the cache keeps from one row of tiles to the next; only the first and the last
+            // go on to the second pass.
+            const size_t room = rays.TakeRoom();
+            TColour* colours = rays.Rooms + room * size_t(TileSide) * size_t(image.Width);
             for (int row = first; row < end; ++row)
-                CentreRow(camera, tiles, rays, withDepth, row,
-                          colours.data() + size_t(row - first) * size_t(image.Width), image);
-            MarkContrasts(rays, colours.data(), image.Width, first, end);
-            std::copy_n(colours.data(), image.Width, rays.Border + size_t(2 * tileRow) * size_t(image.Width));
-            std::copy_n(colours.data() + size_t(end - 1 - first) * size_t(image.Width), image.Width,
+                CentreRow(camera, tiles, rays, withDepth, row, colours + size_t(row - first) * size_t(image.Width),
+                          image);
+            MarkContrasts(rays, colours, image.Width, first, end);
+            std::copy_n(colours, image.Width, rays.Border + size_t(2 * tileRow) * size_t(image.Width));
+            std::copy_n(colours + size_t(end - 1 - first) * size_t(image.Width), image.Width,
                         rays.Border + size_t(2 * tileRow + 1) * size_t(image.Width));
+            rays.Taken[room].store(false, std::memory_order_release);
             centred[size_t(tileRow)].store(1, std::memory_order_release);
             centred[size_t(tileRow)].notify_all();
             return;
@@ -322,19 +325,34 @@ void TFrameRenderer::ClearTileRow(const TPinholeCamera& camera, TTileClearances&
         tiles.Clearance[size_t(tileRow) * size_t(tiles.Across) + size_t(tile)] = TileClearance(camera, tile, tileRow);
 }
 
-void TFrameRenderer::TCentreRays::Reserve(size_t pixels, size_t borders)
+void TFrameRenderer::TCentreRays::Reserve(size_t pixels, size_t borders, size_t rooms, size_t roomColours)
 {
-    if (pixels <= Pixels && borders <= Borders) return;
+    rooms = std::max<size_t>(rooms, 1);
+    if (pixels <= Pixels && borders <= Borders && rooms <= RoomCount && roomColours <= RoomColours) return;
     // Left as the system hands it out: every entry is written before it is read, by the threads that
     // render it, so the pages are not all first touched by one.
-    THugePageMapping memory(borders * sizeof(TColour) + pixels * (sizeof(float) + sizeof(uint8_t)));
+    THugePageMapping memory((borders + rooms * roomColours) * sizeof(TColour) +
+                            pixels * (sizeof(float) + sizeof(uint8_t)));
     if (memory.Data() == nullptr) throw std::bad_alloc();
+    Taken = std::make_unique<std::atomic<bool>[]>(rooms);
     Memory = std::move(memory);
     Pixels = pixels;
     Borders = borders;
+    RoomCount = rooms;
+    RoomColours = roomColours;
     Border = static_cast<TColour*>(Memory.Data());
-    Distance = reinterpret_cast<float*>(Border + borders);
+    Rooms = Border + borders;
+    Distance = reinterpret_cast<float*>(Rooms + rooms * roomColours);
     Contrast = reinterpret_cast<uint8_t*>(Distance + pixels);
+}
+
+size_t TFrameRenderer::TCentreRays::TakeRoom()
+{
+    // No more items run at once than there are rooms: one is always free, and mostly the first tried.
+    for (size_t room = 0;; room = (room + 1) % RoomCount) {
+        bool taken = false;
+        if (Taken[room].compare_exchange_strong(taken, true, std::memory_order_acquire)) return room;
+    }
 }
 
 void TFrameRenderer::CentreRow(const TPinholeCamera& camera, const TTileClearances& tiles, TCentreRays& rays,

@@ -7,7 +7,9 @@
 // threads.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -122,11 +124,18 @@ private:
         THugePageMapping Memory;
         size_t Pixels = 0;
         size_t Borders = 0;
+        size_t RoomCount = 0;
+        size_t RoomColours = 0;
         TColour* Border = nullptr;    // the centre colours of the first and the last row of each row of tiles
+        TColour* Rooms = nullptr;     // RoomCount rooms of RoomColours colours: a row of tiles' own
         float* Distance = nullptr;    // every pixel's centre ray's distance, negative for the sky
         uint8_t* Contrast = nullptr;  // 1 where a neighbour in the same row of tiles contrasts
-        // Room for `pixels` pixels and `borders` border colours; throws std::bad_alloc where there is none.
-        void Reserve(size_t pixels, size_t borders);
+        std::unique_ptr<std::atomic<bool>[]> Taken;  // a room is in use
+        // Space for `pixels` pixels, `borders` border colours and `rooms` rooms of `roomColours`;
+        // throws std::bad_alloc where there is none.
+        void Reserve(size_t pixels, size_t borders, size_t rooms, size_t roomColours);
+        // A room no other item uses, until its Taken is cleared.
+        size_t TakeRoom();
     };
     mutable std::mutex FCentreMutex;
     mutable TCentreRays FCentre;

@@ -34,6 +34,8 @@ public:
 
     // The threads a job has at the moment, the calling one included.
     unsigned Threads() const;
+    // The most threads a job may have, the calling one included: how many of its items may run at once.
+    unsigned Most() const { return FMost; }
 
     // Calls work(i) for every i in 0 .. count-1 on up to `threads` threads (0: the pool's most), the
     // calling one among them, and returns once every item is done. work must not throw: it runs on
