@@ -174,8 +174,19 @@ double TFrameRenderer::EdgeFade(const THeightField& field, const TVector3& origi
     // The angle in the view between the point and the grid's edge behind it: ground that lies close
     // to the edge's line takes the sky's colour, so that the line shows no step.
     const double drop = FSettings.EarthRadius > 0 ? 1 / (2 * FSettings.EarthRadius) : 0;
-    const double pointAngle = std::atan2(point.Y - origin.Y - drop * near * near, near);
-    const double edgeAngle = std::atan2(*edgeHeight - origin.Y - drop * far * far, far);
+    const double pointRise = point.Y - origin.Y - drop * near * near,
+                 edgeRise = *edgeHeight - origin.Y - drop * far * far;
+    if (near > 0) {
+        // Most such ground lies well off the edge's line: the tangent of the angle between them, from
+        // the slopes a and b of the two sight lines as (a - b) / (1 + ab), tells it without the arc
+        // tangents, by a margin far wider than its rounding for slopes of moderate size.
+        static const double widest = std::tan(EdgeFadeAngle * (1 + 1e-6));
+        const double a = pointRise / near, b = edgeRise / far, denominator = 1 + a * b;
+        if (std::abs(a) < 1e4 && std::abs(b) < 1e4 && (denominator <= 0 || std::abs(a - b) > widest * denominator))
+            return 0;
+    }
+    const double pointAngle = std::atan2(pointRise, near);
+    const double edgeAngle = std::atan2(edgeRise, far);
     const double t = std::clamp(1 - std::abs(edgeAngle - pointAngle) / EdgeFadeAngle, 0.0, 1.0);
     const double nearEdge = std::clamp((share - EdgeFadeFrom) / (EdgeFadeFull - EdgeFadeFrom), 0.0, 1.0);
     return t * t * (3 - 2 * t) * nearEdge * nearEdge * (3 - 2 * nearEdge);
