@@ -40,6 +40,8 @@ private:
     };
 
     bool Texel(int level, int column, int row, TColour& colour) const;
+    // Rows [firstRow, endRow) of level 1 from the bytes of the first.
+    void HalveBytes(TMip& mip, int firstRow, int endRow) const;
     double Bilinear(int level, double u, double v, TColour& colour) const;
 
     int FWidth = 0;

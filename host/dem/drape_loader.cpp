@@ -19,6 +19,7 @@
 #include "host/dem/raster_file.h"
 #include "host/dem/raster_warp.h"
 #include "host/kit/host_error.h"
+#include "util/row_sharing.h"
 
 namespace {
 
@@ -369,25 +370,27 @@ void Warp(GDALDataset& source, GDALDataset& target, const TBandLayout& layout, i
 
 // The warped texels as colours: palette indices looked up, a grey band made grey, opaque texels
 // marked covered and the others cleared.
-void ColourWarped(std::vector<uint8_t>& rgb, const std::vector<uint8_t>& alpha, const TBandLayout& layout,
-                  int colourBands, GDALColorTable* palette)
+void ColourWarped(std::vector<uint8_t>& rgb, const std::vector<uint8_t>& alpha, int width, int height,
+                  const TBandLayout& layout, int colourBands, GDALColorTable* palette)
 {
-    for (size_t texel = 0; texel < alpha.size(); ++texel) {
-        uint8_t* colour = rgb.data() + 3 * texel;
-        bool opaque = alpha[texel] >= 128;
-        if (layout.Palette) {
-            const GDALColorEntry* entry = palette->GetColorEntry(colour[0]);
-            opaque = opaque && entry != nullptr && entry->c4 >= 128;
-            if (entry != nullptr)
-                colour[0] = uint8_t(entry->c1), colour[1] = uint8_t(entry->c2), colour[2] = uint8_t(entry->c3);
-        } else if (colourBands == 1) {
-            colour[1] = colour[2] = colour[0];
+    ShareRows(height, 64, ThreadsForCells(int64_t(width) * height), [&](int firstRow, int endRow) {
+        for (size_t texel = size_t(firstRow) * size_t(width); texel < size_t(endRow) * size_t(width); ++texel) {
+            uint8_t* colour = rgb.data() + 3 * texel;
+            bool opaque = alpha[texel] >= 128;
+            if (layout.Palette) {
+                const GDALColorEntry* entry = palette->GetColorEntry(colour[0]);
+                opaque = opaque && entry != nullptr && entry->c4 >= 128;
+                if (entry != nullptr)
+                    colour[0] = uint8_t(entry->c1), colour[1] = uint8_t(entry->c2), colour[2] = uint8_t(entry->c3);
+            } else if (colourBands == 1) {
+                colour[1] = colour[2] = colour[0];
+            }
+            if (opaque)
+                TDrapeTexture::MarkCovered(colour);
+            else
+                colour[0] = colour[1] = colour[2] = 0;
         }
-        if (opaque)
-            TDrapeTexture::MarkCovered(colour);
-        else
-            colour[0] = colour[1] = colour[2] = 0;
-    }
+    });
 }
 
 // Warps the drape into a texture in the terrain's spatial reference over the part of the terrain's
@@ -403,7 +406,7 @@ std::vector<uint8_t> Warped(GDALDataset& source, const TBandLayout& layout, cons
     TOwnedDataset target = WarpTarget(rgb, alpha, colourBands, width, height, covered, terrain);
     Warp(source, *target, layout, colourBands, sourceWkt, terrain, path, rgb, alpha);
     target.reset();
-    ColourWarped(rgb, alpha, layout, colourBands, source.GetRasterBand(1)->GetColorTable());
+    ColourWarped(rgb, alpha, width, height, layout, colourBands, source.GetRasterBand(1)->GetColorTable());
     return rgb;
 }
 
