@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <fcntl.h>
 #include <functional>
+#include <gdal_priv.h>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <netinet/in.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include "deadline.h"
+#include "host/dem/gdal_setup.h"
 #include "host/dem/input_file.h"
 #include "host/dem/terrain_loader.h"
 #include "host/kit/host_error.h"
@@ -254,6 +256,17 @@ TEST(SpecialInput, OnlyTheFormatsOfElevationsAndImagesAreRead)
     EXPECT_TRUE(Contains(LoadMessage(dir.File("leak.vrt")),
                          "leak.vrt: its source 'leak.bil' is no raster of a format terrain-host reads"))
         << LoadMessage(dir.File("leak.vrt"));
+    // GDAL holds those drivers and no other, the ones of the usual rasters among them.
+    GDALDriverManager* drivers = GetGDALDriverManager();
+    const auto reads = [](const std::string& name) {
+        for (const char* const* format = ReadFormatDrivers(); *format != nullptr; ++format)
+            if (name == *format) return true;
+        return false;
+    };
+    for (int i = 0; i < drivers->GetDriverCount(); ++i)
+        EXPECT_TRUE(reads(drivers->GetDriver(i)->GetDescription())) << drivers->GetDriver(i)->GetDescription();
+    for (const char* name : {"GTiff", "VRT", "MEM", "AAIGrid", "HFA", "SRTMHGT", "PNG", "JPEG"})
+        EXPECT_NE(drivers->GetDriverByName(name), nullptr) << name;
 }
 
 TEST(SpecialInput, ARasterTurnedIntoAPipeWhileItLoadsIsNeverWaitedOn)
