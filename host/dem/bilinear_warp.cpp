@@ -8,6 +8,7 @@
 #include <memory>
 #include <system_error>
 
+#include "host/dem/raster_warp.h"
 #include "util/row_sharing.h"
 #include "util/worker_pool.h"
 
@@ -122,21 +123,19 @@ public:
     {}
     const uint8_t* Data() const { return FBlock.get(); }
 
-    // Reads every part it can on the pool's threads, each from the source opened again.
+    // Reads every part it can, each on a thread of its own from the source opened again: threads
+    // outside the pool, which the light's maps may be holding at the time.
     void ReadAlongside(const std::function<GDALDataset*()>& openAgain, const std::vector<int>& bands)
     {
-        SharedWorkers().Run(int64_t(FParts.size()), [&](int64_t part) {
-            TPart& state = FParts[size_t(part)];
+        std::vector<std::future<void>> readers;
+        for (size_t part = 0; part < FParts.size(); ++part) {
             try {
-                GDALDataset* dataset = openAgain();
-                if (dataset == nullptr) return;
-                const bool same = dataset->GetRasterXSize() == FWidth && dataset->GetRasterYSize() == FHeight;
-                if (same) state.Read = ReadPart(*dataset, bands, int(part));
-                GDALClose(dataset);
-            } catch (...) {
-                state.Read = false;  // read again by the caller, who reports what fails then
+                readers.push_back(std::async(std::launch::async, [&, part] { ReadAgain(openAgain, bands, part); }));
+            } catch (const std::system_error&) {
+                break;  // the caller reads the rest
             }
-        });
+        }
+        for (std::future<void>& reader : readers) reader.get();
     }
 
     // Reads the parts that were not read on other threads; false when one fails (GDAL's last error
@@ -149,6 +148,18 @@ public:
     }
 
 private:
+    void ReadAgain(const std::function<GDALDataset*()>& openAgain, const std::vector<int>& bands, size_t part)
+    {
+        try {
+            const TOwnedDataset dataset(openAgain());
+            if (dataset == nullptr) return;
+            const bool same = dataset->GetRasterXSize() == FWidth && dataset->GetRasterYSize() == FHeight;
+            if (same) FParts[part].Read = ReadPart(*dataset, bands, int(part));
+        } catch (...) {
+            FParts[part].Read = false;  // read again by the caller, who reports what fails then
+        }
+    }
+
     // Fewer rows than this a part are read as fast on fewer threads.
     static constexpr int RowsPerPart = 64, MostParts = 8;
     struct TPart {
@@ -185,11 +196,15 @@ bool WarpBilinear(GDALDataset& source, const std::function<GDALDataset*()>& open
     // The source is read (on other threads where it can be) and the texture cleared while the
     // projection is made: clearing tens of megabytes takes as long.
     TSourcePixels pixels(sourceWidth, sourceHeight, bandCount);
-    const auto clearColours = [&] { rgb.assign(size_t(width) * size_t(height) * 3, 0); };
+    const auto clearColours = [&] {
+        rgb.assign(size_t(width) * size_t(height) * 3, 0);
+    };
     const auto clearAlpha = [&] { alpha.assign(size_t(width) * size_t(height), 0); };
     std::future<void> reading, clearingColours, clearingAlpha;
     try {
-        reading = std::async(std::launch::async, [&] { pixels.ReadAlongside(openAgain, bands); });
+        reading = std::async(std::launch::async, [&] {
+            pixels.ReadAlongside(openAgain, bands);
+        });
         clearingColours = std::async(std::launch::async, clearColours);
         clearingAlpha = std::async(std::launch::async, clearAlpha);
     } catch (const std::system_error&) {}

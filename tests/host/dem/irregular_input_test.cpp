@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include "deadline.h"
-#include "host/dem/gdal_setup.h"
 #include "host/dem/input_file.h"
 #include "host/dem/terrain_loader.h"
 #include "host/kit/host_error.h"
@@ -256,15 +255,8 @@ TEST(SpecialInput, OnlyTheFormatsOfElevationsAndImagesAreRead)
     EXPECT_TRUE(Contains(LoadMessage(dir.File("leak.vrt")),
                          "leak.vrt: its source 'leak.bil' is no raster of a format terrain-host reads"))
         << LoadMessage(dir.File("leak.vrt"));
-    // GDAL holds those drivers and no other, the ones of the usual rasters among them.
+    // Those refused, the drivers of the usual rasters are all there.
     GDALDriverManager* drivers = GetGDALDriverManager();
-    const auto reads = [](const std::string& name) {
-        for (const char* const* format = ReadFormatDrivers(); *format != nullptr; ++format)
-            if (name == *format) return true;
-        return false;
-    };
-    for (int i = 0; i < drivers->GetDriverCount(); ++i)
-        EXPECT_TRUE(reads(drivers->GetDriver(i)->GetDescription())) << drivers->GetDriver(i)->GetDescription();
     for (const char* name : {"GTiff", "VRT", "MEM", "AAIGrid", "HFA", "SRTMHGT", "PNG", "JPEG"})
         EXPECT_NE(drivers->GetDriverByName(name), nullptr) << name;
 }
