@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "host/dem/raster_warp.h"
+#include "render/drape_texture.h"
 #include "util/row_sharing.h"
 #include "util/worker_pool.h"
 
@@ -53,7 +54,6 @@ struct TWarpRows {
     int SourceWidth, SourceHeight, Width, Height;
     int Missing[3];  // each band's no-data value, -1 for none a byte holds
     uint8_t* Rgb;
-    uint8_t* Alpha;
 
     // Rows [firstRow, endRow) for a source of `Bands` bands, with no-data values or without.
     template <int Bands, bool WithMissing> void Warp(int firstRow, int endRow) const
@@ -70,7 +70,10 @@ struct TWarpRows {
                 const size_t at = size_t(cellRow) * size_t(Grid.Columns) + size_t(cellColumn);
                 const size_t below = at + size_t(Grid.Columns);
                 const double x0 = cellColumn * GridStep, x1 = std::min((cellColumn + 1) * GridStep, Width);
-                const double u = x1 > x0 ? (column + 0.5 - x0) / (x1 - x0) : 0;
+                // A whole step is a power of two: its reciprocal multiplies to the same bits as it divides.
+                const double u = x1 - x0 == GridStep ? (column + 0.5 - x0) * (1.0 / GridStep)
+                                 : x1 > x0           ? (column + 0.5 - x0) / (x1 - x0)
+                                                     : 0;
                 const double sourceX = (1 - v) * ((1 - u) * gridX[at] + u * gridX[at + 1]) +
                                        v * ((1 - u) * gridX[below] + u * gridX[below + 1]);
                 const double sourceY = (1 - v) * ((1 - u) * gridY[at] + u * gridY[at + 1]) +
@@ -95,10 +98,11 @@ struct TWarpRows {
                     }
                 }
                 if (weights < 1e-5) continue;
-                const size_t texel = size_t(row) * size_t(Width) + size_t(column);
+                uint8_t* colour = Rgb + 3 * (size_t(row) * size_t(Width) + size_t(column));
                 for (int band = 0; band < Bands; ++band)
-                    Rgb[3 * texel + size_t(band)] = uint8_t(std::clamp(sum[band] / weights + 0.5, 0.0, 255.0));
-                Alpha[texel] = 255;
+                    colour[band] = uint8_t(std::clamp(sum[band] / weights + 0.5, 0.0, 255.0));
+                if (Bands == 1) colour[1] = colour[2] = colour[0];
+                TDrapeTexture::MarkCovered(colour);
             }
         }
     }
@@ -188,7 +192,7 @@ private:
 
 bool WarpBilinear(GDALDataset& source, const std::function<GDALDataset*()>& openAgain, const std::vector<int>& bands,
                   const std::optional<std::vector<double>>& noData, const std::string& sourceWkt, GDALDataset& target,
-                  const std::string& targetWkt, std::vector<uint8_t>& rgb, std::vector<uint8_t>& alpha)
+                  const std::string& targetWkt, std::vector<uint8_t>& rgb)
 {
     const int width = target.GetRasterXSize(), height = target.GetRasterYSize();
     const int sourceWidth = source.GetRasterXSize(), sourceHeight = source.GetRasterYSize();
@@ -196,17 +200,11 @@ bool WarpBilinear(GDALDataset& source, const std::function<GDALDataset*()>& open
     // The source is read (on other threads where it can be) and the texture cleared while the
     // projection is made: clearing tens of megabytes takes as long.
     TSourcePixels pixels(sourceWidth, sourceHeight, bandCount);
-    const auto clearColours = [&] {
-        rgb.assign(size_t(width) * size_t(height) * 3, 0);
-    };
-    const auto clearAlpha = [&] { alpha.assign(size_t(width) * size_t(height), 0); };
-    std::future<void> reading, clearingColours, clearingAlpha;
+    const auto clear = [&] { rgb.assign(size_t(width) * size_t(height) * 3, 0); };
+    std::future<void> reading, clearing;
     try {
-        reading = std::async(std::launch::async, [&] {
-            pixels.ReadAlongside(openAgain, bands);
-        });
-        clearingColours = std::async(std::launch::async, clearColours);
-        clearingAlpha = std::async(std::launch::async, clearAlpha);
+        reading = std::async(std::launch::async, [&] { pixels.ReadAlongside(openAgain, bands); });
+        clearing = std::async(std::launch::async, clear);
     } catch (const std::system_error&) {}
     void* transformer =
         GDALCreateGenImgProjTransformer(&source, sourceWkt.c_str(), &target, targetWkt.c_str(), FALSE, 0, 1);
@@ -215,12 +213,10 @@ bool WarpBilinear(GDALDataset& source, const std::function<GDALDataset*()>& open
     GDALDestroyGenImgProjTransformer(transformer);
     if (!grid.Valid) return false;
     if (reading.valid()) reading.get();
-    clearingColours.valid() ? clearingColours.get() : clearColours();
-    clearingAlpha.valid() ? clearingAlpha.get() : clearAlpha();
+    clearing.valid() ? clearing.get() : clear();
     if (!pixels.ReadTheRest(source, bands)) return false;
     // Byte no-data values that a byte can hold; one that it cannot matches no pixel.
-    TWarpRows rows{grid,   pixels.Data(), sourceWidth, sourceHeight, width,
-                   height, {-1, -1, -1},  rgb.data(),  alpha.data()};
+    TWarpRows rows{grid, pixels.Data(), sourceWidth, sourceHeight, width, height, {-1, -1, -1}, rgb.data()};
     if (noData)
         for (size_t band = 0; band < noData->size() && band < 3; ++band) {
             const double value = (*noData)[band];

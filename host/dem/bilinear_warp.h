@@ -13,8 +13,9 @@
 class GDALDataset;
 
 // Warps `bands` (1-based, one or three) of `source` in `sourceWkt` into all of `target` (its size and
-// georeference, in `targetWkt`), making `rgb` (3 bytes a texel) and `alpha` (1) of the target's size
-// and writing interleaved colours and 255 where a texel has a valid source pixel, zeros elsewhere. A source pixel is left out
+// georeference, in `targetWkt`), making `rgb` the target's texels, 3 bytes each: the colours where a
+// texel has a valid source pixel (a grey band made grey, black marked covered as TDrapeTexture keeps
+// it), zeros elsewhere. A source pixel is left out
 // where every band equals its `noData` value, when there are such values (one a band). False when
 // GDAL cannot read the source or project between the two (its last error says why).
 //
@@ -22,4 +23,4 @@ class GDALDataset;
 // then read in bands of rows on several threads at once, beside the projection.
 bool WarpBilinear(GDALDataset& source, const std::function<GDALDataset*()>& openAgain, const std::vector<int>& bands,
                   const std::optional<std::vector<double>>& noData, const std::string& sourceWkt, GDALDataset& target,
-                  const std::string& targetWkt, std::vector<uint8_t>& rgb, std::vector<uint8_t>& alpha);
+                  const std::string& targetWkt, std::vector<uint8_t>& rgb);

@@ -332,10 +332,10 @@ bool WarpsOnGdal(GDALDataset& source, const TBandLayout& layout)
     return false;
 }
 
-// Warps the drape's colour bands (and its alpha band, if any) into the target's.
+// Warps the drape's colour bands (and its alpha band, if any): GDAL's warp into the target's bands, our
+// own into `rgb` as the texture's texels.
 void Warp(const TRasterFile& file, GDALDataset& target, const TBandLayout& layout, int colourBands,
-          const std::string& sourceWkt, const THostTerrain& terrain, const std::string& path, std::vector<uint8_t>& rgb,
-          std::vector<uint8_t>& alpha)
+          const std::string& sourceWkt, const THostTerrain& terrain, const std::string& path, std::vector<uint8_t>& rgb)
 {
     GDALDataset& source = file.Dataset();
     GDALWarpOptions* options = GDALCreateWarpOptions();
@@ -360,7 +360,7 @@ void Warp(const TRasterFile& file, GDALDataset& target, const TBandLayout& layou
             noData.emplace(options->padfSrcNoDataReal, options->padfSrcNoDataReal + colourBands);
         GDALDestroyWarpOptions(options);
         const auto openAgain = [&file] { return file.OpenAgain(); };
-        if (!WarpBilinear(source, openAgain, bands, noData, sourceWkt, target, terrain.SpatialReferenceWkt, rgb, alpha))
+        if (!WarpBilinear(source, openAgain, bands, noData, sourceWkt, target, terrain.SpatialReferenceWkt, rgb))
             RefuseWarp(path);
         return;
     }
@@ -403,8 +403,8 @@ std::vector<uint8_t> Warped(const TRasterFile& file, const TBandLayout& layout, 
 {
     GDALDataset& source = file.Dataset();
     covered = WarpedSize(source, sourceWkt, terrain, path, width, height);
-    // GDAL's warp writes through the target's bands into buffers made here; our own makes them itself,
-    // beside the reading.
+    // GDAL's warp writes through the target's bands into buffers made here, then coloured; our own makes
+    // the texels itself, the buffer cleared beside the reading.
     std::vector<uint8_t> rgb, alpha;
     if (WarpsOnGdal(source, layout)) {
         rgb.assign(size_t(width) * size_t(height) * 3, 0);
@@ -412,9 +412,11 @@ std::vector<uint8_t> Warped(const TRasterFile& file, const TBandLayout& layout, 
     }
     const int colourBands = layout.Palette ? 1 : layout.ColourBands;
     TOwnedDataset target = WarpTarget(rgb, alpha, colourBands, width, height, covered, terrain);
-    Warp(file, *target, layout, colourBands, sourceWkt, terrain, path, rgb, alpha);
+    Warp(file, *target, layout, colourBands, sourceWkt, terrain, path, rgb);
     target.reset();
-    ColourWarped(rgb, alpha, width, height, layout, colourBands, source.GetRasterBand(1)->GetColorTable());
+    // Our own warp leaves its texels as the texture keeps them.
+    if (!alpha.empty())
+        ColourWarped(rgb, alpha, width, height, layout, colourBands, source.GetRasterBand(1)->GetColorTable());
     return rgb;
 }
 
