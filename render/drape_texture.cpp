@@ -50,11 +50,6 @@ TColour Unpacked565(uint16_t texel)
 
 }  // namespace
 
-void TDrapeTexture::MarkCovered(uint8_t* texel)
-{
-    if (texel[0] == 0 && texel[1] == 0 && texel[2] == 0) texel[2] = 1;
-}
-
 TDrapeTexture::TDrapeTexture(int width, int height, std::vector<uint8_t> rgb, double minX, double maxX, double minZ,
                              double maxZ)
     : FWidth(width), FHeight(height), FRgb(std::move(rgb)), FMinX(minX), FMinZ(minZ)

@@ -18,7 +18,10 @@ public:
     TDrapeTexture(int width, int height, std::vector<uint8_t> rgb, double minX, double maxX, double minZ, double maxZ);
 
     // An opaque texel's bytes as stored: black becomes (0, 0, 1), which no eye tells apart.
-    static void MarkCovered(uint8_t* texel);
+    static void MarkCovered(uint8_t* texel)
+    {
+        if (texel[0] == 0 && texel[1] == 0 && texel[2] == 0) texel[2] = 1;
+    }
 
     // The drape's colour at world (x, z) filtered over `footprint` world units (trilinear between the
     // two mip levels whose texels are nearest that size), and the share of the footprint it covers,
