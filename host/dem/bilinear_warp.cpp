@@ -203,8 +203,11 @@ bool WarpBilinear(GDALDataset& source, const std::function<GDALDataset*()>& open
     const auto clear = [&] { rgb.assign(size_t(width) * size_t(height) * 3, 0); };
     std::future<void> reading, clearing;
     try {
-        reading = std::async(std::launch::async, [&] { pixels.ReadAlongside(openAgain, bands); });
-        clearing = std::async(std::launch::async, clear);
+        // With a single thread granted (--threads 1), one after the other.
+        if (GrantedThreads() > 1) {
+            reading = std::async(std::launch::async, [&] { pixels.ReadAlongside(openAgain, bands); });
+            clearing = std::async(std::launch::async, clear);
+        }
     } catch (const std::system_error&) {}
     void* transformer =
         GDALCreateGenImgProjTransformer(&source, sourceWkt.c_str(), &target, targetWkt.c_str(), FALSE, 0, 1);

@@ -34,6 +34,7 @@
 #include "host/player/player_window.h"
 #include "host/player/video_encoder.h"
 #include "util/row_sharing.h"
+#include "util/worker_pool.h"
 
 namespace {
 
@@ -89,14 +90,18 @@ void RenderFrame(const TPlayScene& scene, const TScriptFrame& frame, const TPlay
 }
 
 // The look's files loaded while `beside` runs on this thread (Qt's objects live on it): on another
-// thread, where the system starts one.
+// thread, where one is granted and the system starts it.
 std::unique_ptr<const TLookInputs> LoadLookBesideFont(const TPlayOptions& options, const THostTerrain& terrain,
                                                       const std::function<void()>& beside)
 {
     std::future<std::unique_ptr<const TLookInputs>> loading;
     try {
-        loading = std::async(std::launch::async, [&] { return std::make_unique<const TLookInputs>(options, terrain); });
-    } catch (const std::system_error&) {
+        if (GrantedThreads() > 1)
+            loading =
+                std::async(std::launch::async, [&] { return std::make_unique<const TLookInputs>(options, terrain); });
+    } catch (const std::system_error&) {}
+    if (!loading.valid()) {
+        // With a single thread granted (--threads 1), or none more to be had: one after the other.
         beside();
         return std::make_unique<const TLookInputs>(options, terrain);
     }
