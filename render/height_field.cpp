@@ -467,7 +467,7 @@ TVector3 THeightField::UnitNormal(double slopeU, double slopeV) const
     hit.Distance = contact.Distance;
     const int32_t size = int32_t(1) << contact.Level;
     const int32_t i0 = contact.Column * size - 1, j0 = contact.Row * size - 1;
-    const double perSize = 1.0 / size;  // exact, as sizes are powers of two
+    const double perSize = FLevelViews[size_t(contact.Level)].PerSize;
     const double s = std::clamp((o[0] + contact.Distance * d[0] - i0) * perSize, 0.0, 1.0);
     const double r = std::clamp((o[2] + contact.Distance * d[2] - j0) * perSize, 0.0, 1.0);
     // The patch's corners: the grid's posts, or a coarser level's filtered ones, from which its
@@ -482,8 +482,22 @@ TVector3 THeightField::UnitNormal(double slopeU, double slopeV) const
     if (contact.Level > 0) hit.FilteredWidth = double(size) * FCellSize;
 
     double u[4], v[4];
-    if (contact.Level > 0) {
-        const int32_t k = contact.Column, l = contact.Row;
+    const int32_t k = contact.Column, l = contact.Row;
+    if (contact.Level > 0 && k >= 2 && l >= 2 && k + 2 <= FView.Width / size && l + 2 <= FView.Depth / size) {
+        // Inside the rim every post has both neighbours in the lattice: central differences without
+        // the clamps, over twice the posts' spacing (a power of two, so that multiplying by its
+        // reciprocal is dividing).
+        const TLevelView& view = FLevelViews[size_t(contact.Level)];
+        const double perSpan = 0.5 * view.PerSize;
+        const auto post = [&](int32_t column, int32_t row) {
+            return view.Mean[TiledIndex(view.MeanTilesAcross, column, row)];
+        };
+        for (int n = 0; n < 4; ++n) {
+            const int32_t at = k + (n & 1), down = l + (n >> 1);
+            u[n] = (post(at + 1, down) - post(at - 1, down)) * perSpan;
+            v[n] = (post(at, down + 1) - post(at, down - 1)) * perSpan;
+        }
+    } else if (contact.Level > 0) {
         MeanSlope(contact.Level, k, l, u[0], v[0]);
         MeanSlope(contact.Level, k + 1, l, u[1], v[1]);
         MeanSlope(contact.Level, k, l + 1, u[2], v[2]);
