@@ -390,11 +390,22 @@ void THeightField::Start(int32_t& level, int32_t& cu, int32_t& cv, const double 
     int32_t cu = 0, cv = 0;
     double t = tMin;
     Start(level, cu, cv, o, d, t, spread);
+    // The block's exit edges and the distances to them. A step along an axis within a level moves
+    // that edge by a block and leaves the other axis's as it was, as in a line's walk through a
+    // grid; the edges are whole numbers, so the distances come out the same as from the block's
+    // index.
+    double edgeU = 0, edgeV = 0, strideU = 0, strideV = 0, tOutU = Infinity, tOutV = Infinity;
+    const auto exits = [&] {
+        const double size = double(int64_t(1) << level);
+        strideU = stepU * size;
+        strideV = stepV * size;
+        edgeU = double(((int64_t(cu) + farU) << level) - 1);
+        edgeV = double(((int64_t(cv) + farV) << level) - 1);
+        tOutU = movesU ? (edgeU - o[0]) * inverseU : Infinity;
+        tOutV = movesV ? (edgeV - o[2]) * inverseV : Infinity;
+    };
+    exits();
     for (;;) {
-        const double tOutU =
-            movesU ? (double(((int64_t(cu) + farU) << level) - 1) - o[0]) * inverseU : Infinity;
-        const double tOutV =
-            movesV ? (double(((int64_t(cv) + farV) << level) - 1) - o[2]) * inverseV : Infinity;
         const double tOut = std::max(t, std::min(std::min(tOutU, tOutV), tMax));
         const double yLow = o[1] + (falling ? tOut : t) * d[1];
         // A cell no wider than the ray's footprint there is as fine as the ray can tell apart.
@@ -412,14 +423,32 @@ void THeightField::Start(int32_t& level, int32_t& cu, int32_t& cv, const double 
             // Down through every child whose ground reaches the ray's height where it is: the ray
             // could not pass over it whole, so the step would only come down again.
             Descend(level, cu, cv, o, d, t, reach, false);
+            exits();
             continue;
         }
         if (tOut >= tMax) return none;
         // On to the neighbour the ray enters.
         t = tOut;
-        if (!StepTo(level, cu, cv, tOutU <= tOutV ? cu + stepU : cu, tOutV <= tOutU ? cv + stepV : cv, o[1] + t * d[1],
-                    t * spread))
-            return none;
+        const bool alongU = tOutU <= tOutV, alongV = tOutV <= tOutU;
+        const int32_t nu = alongU ? cu + stepU : cu, nv = alongV ? cv + stepV : cv;
+        if (((nu ^ cu) | (nv ^ cv)) >> 1 != 0) {
+            // Into another parent: StepTo climbs where it may.
+            if (!StepTo(level, cu, cv, nu, nv, o[1] + t * d[1], t * spread)) return none;
+            exits();
+            continue;
+        }
+        const TLevelView& view = FLevelViews[size_t(level)];
+        if (alongU) {
+            cu = nu;
+            edgeU += strideU;
+            tOutU = (edgeU - o[0]) * inverseU;
+        }
+        if (alongV) {
+            cv = nv;
+            edgeV += strideV;
+            tOutV = (edgeV - o[2]) * inverseV;
+        }
+        if (uint32_t(cu) >= uint32_t(view.Columns) || uint32_t(cv) >= uint32_t(view.Rows)) return none;
     }
 }
 
