@@ -285,9 +285,12 @@ namespace {
 // The quad of level 0 a ray is in at grid coordinate `position`; on an edge, the one it goes into.
 int32_t QuadAt(double position, double direction)
 {
+    // The floor by truncation, which is cheaper than std::floor without SSE4.1: positions lie on
+    // the grid, far within a 64-bit integer's range.
     const double shifted = position + 1;
-    const double below = std::floor(shifted);
-    return int32_t(below == shifted && direction <= 0 ? below - 1 : below);
+    int64_t below = int64_t(shifted);
+    if (double(below) > shifted) --below;
+    return int32_t(double(below) == shifted && direction <= 0 ? below - 1 : below);
 }
 
 }  // namespace
