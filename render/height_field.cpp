@@ -296,15 +296,16 @@ int32_t QuadAt(double position, double direction)
 }  // namespace
 
 void THeightField::Descend(int32_t& level, int32_t& cu, int32_t& cv, const double o[3], const double d[3], double t,
-                           double reach, bool once) const
+                           double reach, bool once, bool enteredU, bool enteredV) const
 {
     // The quad the ray is in, kept inside the block against rounding: its ancestor at each level is
-    // a shift away.
+    // a shift away. Where the ray came in across the block's edge along an axis, it is the first
+    // quad along it, which is what the clamp makes of the position there.
     const int32_t last = level;
-    const int32_t u =
-        std::clamp(QuadAt(o[0] + t * d[0], d[0]), cu << last, std::min(((cu + 1) << last) - 1, FView.Width));
-    const int32_t v =
-        std::clamp(QuadAt(o[2] + t * d[2], d[2]), cv << last, std::min(((cv + 1) << last) - 1, FView.Depth));
+    const int32_t lowU = cu << last, highU = std::min(((cu + 1) << last) - 1, FView.Width);
+    const int32_t lowV = cv << last, highV = std::min(((cv + 1) << last) - 1, FView.Depth);
+    const int32_t u = enteredU ? (d[0] > 0 ? lowU : highU) : std::clamp(QuadAt(o[0] + t * d[0], d[0]), lowU, highU);
+    const int32_t v = enteredV ? (d[2] > 0 ? lowV : highV) : std::clamp(QuadAt(o[2] + t * d[2], d[2]), lowV, highV);
     const double y = o[1] + t * d[1];
     for (;;) {
         --level;
@@ -393,6 +394,8 @@ void THeightField::Start(int32_t& level, int32_t& cu, int32_t& cv, const double 
     int32_t cu = 0, cv = 0;
     double t = tMin;
     Start(level, cu, cv, o, d, t, spread);
+    // Whether the ray came into the block across its edge along each axis (not at its start).
+    bool enteredU = false, enteredV = false;
     // The block's exit edges and the distances to them. A step along an axis within a level moves
     // that edge by a block and leaves the other axis's as it was, as in a line's walk through a
     // grid; the edges are whole numbers, so the distances come out the same as from the block's
@@ -425,7 +428,7 @@ void THeightField::Start(int32_t& level, int32_t& cu, int32_t& cv, const double 
         } else if (!(yLow > Bound(level, cu, cv))) {
             // Down through every child whose ground reaches the ray's height where it is: the ray
             // could not pass over it whole, so the step would only come down again.
-            Descend(level, cu, cv, o, d, t, reach, false);
+            Descend(level, cu, cv, o, d, t, reach, false, enteredU, enteredV);
             exits();
             continue;
         }
@@ -434,9 +437,16 @@ void THeightField::Start(int32_t& level, int32_t& cu, int32_t& cv, const double 
         t = tOut;
         const bool alongU = tOutU <= tOutV, alongV = tOutV <= tOutU;
         const int32_t nu = alongU ? cu + stepU : cu, nv = alongV ? cv + stepV : cv;
+        enteredU = alongU;
+        enteredV = alongV;
         if (((nu ^ cu) | (nv ^ cv)) >> 1 != 0) {
-            // Into another parent: StepTo climbs where it may.
+            // Into another parent: StepTo climbs where it may. The edge crossed along an axis is
+            // one of the block's own only up to the level where both sides share a parent.
+            const int32_t below = level, fromU = cu, fromV = cv;
             if (!StepTo(level, cu, cv, nu, nv, o[1] + t * d[1], t * spread)) return none;
+            const int32_t climbed = level - below;
+            enteredU = alongU && (fromU >> climbed) != (nu >> climbed);
+            enteredV = alongV && (fromV >> climbed) != (nv >> climbed);
             exits();
             continue;
         }

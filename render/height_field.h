@@ -151,9 +151,10 @@ private:
                double spread) const;
     // From block (cu, cv) of `level` down into the quad's ancestors where the ray is at t: one level
     // down, and on while the ray is not above the block there and it is wider than the ray; with
-    // `once`, one level only.
+    // `once`, one level only. `enteredU`, `enteredV`: the ray came in across the block's edge along
+    // that axis.
     void Descend(int32_t& level, int32_t& cu, int32_t& cv, const double origin[3], const double direction[3], double t,
-                 double reach, bool once) const;
+                 double reach, bool once, bool enteredU = false, bool enteredV = false) const;
     // To the neighbouring block (nu, nv) of `level`, one level up for every parent whose edge the ray
     // crossed and which it may pass over, at `height` there with a footprint of `reach`; false when
     // the ray leaves the grid.
