@@ -447,12 +447,13 @@ std::optional<THeightField::TContact> THeightField::CellWalk(const double o[3], 
     // the bit, (line - origin) * (1 / direction), whatever the size of the block they leave by it,
     // as long as neither starts inside it. So from where the ray enters the quad it is in at `later`,
     // quad by quad, the walk ends as the walk from `from` would, up to where the ray grows wider.
+    // Narrower than two cells at t, as the walk reckons it: then also at every point before t.
+    const auto fine = [&](double t) { return t * reach < 2 * FCellSize; };
+    if (!fine(from)) return std::nullopt;
     for (int k = 0; k < 3; ++k)
         if (!std::isfinite(o[k]) || !std::isfinite(d[k])) return std::nullopt;
     double tMin = 0, tMax = 0;
     if (!Clip(o, d, maxDistance, tMin, tMax)) return TContact{};
-    // Narrower than two cells at t, as the walk reckons it: then also at every point before t.
-    const auto fine = [&](double t) { return t * reach < 2 * FCellSize; };
     double t = std::max(tMin, from);  // where the walk from `from` starts
     if (!fine(t) || !(t <= tMax) || !(later < tMax)) return std::nullopt;
     const double inverseU = d[0] != 0 ? 1 / d[0] : 0, inverseV = d[2] != 0 ? 1 / d[2] : 0;
@@ -468,12 +469,15 @@ std::optional<THeightField::TContact> THeightField::CellWalk(const double o[3], 
         cv = QuadAt(o[2] + t * d[2], d[2]);
     }
     const int stepU = d[0] > 0 ? 1 : -1, stepV = d[2] > 0 ? 1 : -1;
+    // Each quad's exits as the walk reckons them; a step along one axis leaves the other's as it was.
+    double tOutU = ExitAlong(cu - 1.0, 1, o[0], d[0], inverseU);
+    double tOutV = ExitAlong(cv - 1.0, 1, o[2], d[2], inverseV);
+    double y = o[1] + t * d[1];
     for (int quads = 0; quads < CellWalkQuads; ++quads) {
         if (cu < 0 || cv < 0 || cu > FView.Width || cv > FView.Depth) return TContact{};  // off the grid
-        const double tOutU = ExitAlong(cu - 1.0, 1, o[0], d[0], inverseU);
-        const double tOutV = ExitAlong(cv - 1.0, 1, o[2], d[2], inverseV);
         const double tOut = std::max(t, std::min(std::min(tOutU, tOutV), tMax));
-        const double yLow = std::min(o[1] + t * d[1], o[1] + tOut * d[1]);
+        const double yOut = o[1] + tOut * d[1];
+        const double yLow = std::min(y, yOut);
         double corners[4];
         Corners(0, cu, cv, corners);
         if (!(yLow > std::max(std::max(corners[0], corners[1]), std::max(corners[2], corners[3])))) {
@@ -483,8 +487,10 @@ std::optional<THeightField::TContact> THeightField::CellWalk(const double o[3], 
         if (tOut >= tMax) return fine(tMax) ? std::optional(TContact{}) : std::nullopt;
         if (!fine(tOut)) return std::nullopt;
         t = tOut;
-        if (tOutU <= tOutV) cu += stepU;
-        if (tOutV <= tOutU) cv += stepV;
+        y = yOut;
+        const bool alongU = tOutU <= tOutV, alongV = tOutV <= tOutU;
+        if (alongU) tOutU = ExitAlong(double(cu += stepU) - 1.0, 1, o[0], d[0], inverseU);
+        if (alongV) tOutV = ExitAlong(double(cv += stepV) - 1.0, 1, o[2], d[2], inverseV);
     }
     resume = t;
     return std::nullopt;
