@@ -417,13 +417,21 @@ TVector3 THeightField::UnitNormal(double slopeU, double slopeV) const
     return HitAt(o, d, Traverse(o, d, maxDistance, Reach(spread, direction.Y), from, bend));
 }
 
-[[gnu::flatten]] TGroundHit THeightField::CastPast(const TVector3& origin, const TVector3& direction,
-                                                   double maxDistance, double spread, double from, double later,
-                                                   double bend) const
+TGroundHit THeightField::CastPast(const TVector3& origin, const TVector3& direction, double maxDistance, double spread,
+                                  double from, double later, double bend) const
+{
+    // A ray already wider than two cells at `from` is walked as Cast walks it.
+    const double reach = Reach(spread, direction.Y);
+    if (!(from * reach < 2 * FCellSize)) return Cast(origin, direction, maxDistance, spread, from, bend);
+    return CastByQuads(origin, direction, maxDistance, reach, from, later, bend);
+}
+
+[[gnu::flatten]] TGroundHit THeightField::CastByQuads(const TVector3& origin, const TVector3& direction,
+                                                      double maxDistance, double reach, double from, double later,
+                                                      double bend) const
 {
     double o[3], d[3];
     ToGrid(origin, direction, FView, FCellX, FCellZ, o, d);
-    const double reach = Reach(spread, direction.Y);
     double resume = -1;
     if (const std::optional<TContact> contact = CellWalk(o, d, maxDistance, reach, from, later, bend, resume))
         return HitAt(o, d, *contact);
@@ -568,7 +576,7 @@ float THeightField::NeighbourhoodMaximum(int32_t level, int32_t cu, int32_t cv) 
     if (!std::isfinite(o[1]) || !std::isfinite(d[0]) || !std::isfinite(d[1]) || !std::isfinite(d[2])) return 0;
     const int32_t top = int32_t(FLevels.size()) - 1;
     if (!(from > 0)) return ConeWalk(o, d, halfAngle, spread, top, 0, 0, 0, false);
-    if (!std::isfinite(from)) return from;
+    if (!std::isfinite(from) || !CastPastGoesFurther(from, spread)) return from;
     // Where the wider cone stopped, in the smallest block that holds this one's ball there twice
     // over, so that it may go some way before it grows too wide.
     const int32_t u = QuadAt(o[0] + from * d[0], d[0]), v = QuadAt(o[2] + from * d[2], d[2]);
@@ -643,6 +651,7 @@ double THeightField::ConeWalk(const double o[3], const double d[3], double halfA
 double THeightField::ConeClearance(const TVector3& origin, const TVector3 (&corners)[4], double spread,
                                    double from) const
 {
+    if (from > 0 && !CastPastGoesFurther(from, spread)) return from;
     TVector3 axis;
     for (const TVector3& corner : corners) axis = {axis.X + corner.X, axis.Y + corner.Y, axis.Z + corner.Z};
     const double length = std::sqrt(axis.X * axis.X + axis.Y * axis.Y + axis.Z * axis.Z);

@@ -74,7 +74,8 @@ public:
     //
     // `from`: a clearance already known for this cone (that of a wider cone holding it, as a tile's
     // holds its quarters'): the walk goes on from there, looking only at the blocks the cone's rays
-    // pass over, so that narrower cones clear further for little more work.
+    // pass over, so that narrower cones clear further for little more work; not at all where
+    // CastPast would make no use of it.
     double ConeClearance(const TVector3& origin, const TVector3& axis, double halfAngle, double spread,
                          double from = 0) const;
     // The same for the cone round four unit rays from `origin` (the corners of a tile of pixels), which
@@ -89,6 +90,9 @@ public:
     // closely its rays' clearances were found.
     TGroundHit CastPast(const TVector3& origin, const TVector3& direction, double maxDistance, double spread,
                         double from, double later, double bend = 0) const;
+    // Whether CastPast may walk rays `spread` wide faster from a clearance beyond `from`: while the
+    // footprints of some are narrower than two cells there.
+    bool CastPastGoesFurther(double from, double spread) const { return from * 2 * spread < 2 * FCellSize; }
 
     // Bytes of the pyramid, for the memory figure.
     size_t PyramidBytes() const;
@@ -136,6 +140,9 @@ private:
         int32_t Column = 0;
         int32_t Row = 0;
     };
+    // CastPast for a ray narrower than two cells at `from`, its footprint `reach` per unit of distance.
+    TGroundHit CastByQuads(const TVector3& origin, const TVector3& direction, double maxDistance, double reach,
+                           double from, double later, double bend) const;
     // The hit at a contact of the ray (o, d) in grid coordinates.
     TGroundHit HitAt(const double origin[3], const double direction[3], const TContact& contact) const;
     // The walk of the cone round the axis (o, d) from block (cu, cv) of `level` at t: see ConeClearance.
