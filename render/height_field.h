@@ -158,7 +158,7 @@ private:
     // level 0 from the quad it is in at `later`, before which it meets no ground; none where its
     // footprint grows wider than two cells first, or when CellWalkQuads quads do not tell, with
     // `resume` then the line the ray crossed last, from which Traverse goes on as from `from`.
-    static constexpr int CellWalkQuads = 32;
+    static constexpr int CellWalkQuads = 64;
     std::optional<TContact> CellWalk(const double origin[3], const double direction[3], double maxDistance,
                                      double reach, double from, double later, double bend, double& resume) const;
     TContact Traverse(const double origin[3], const double direction[3], double maxDistance, double spread, double from,
