@@ -57,7 +57,30 @@ THeightField::THeightField(const TGridView& view) : FView(view), FGround(view)
     quads.Columns = FView.Width + 1;
     quads.Rows = FView.Depth + 1;
     FLevels.push_back(std::move(quads));
-    while (FLevels.back().Columns > 1 || FLevels.back().Rows > 1) BuildLevel(int32_t(FLevels.size()));
+    AddLevelView();
+    while (FLevels.back().Columns > 1 || FLevels.back().Rows > 1) {
+        BuildLevel(int32_t(FLevels.size()));
+        AddLevelView();
+    }
+}
+
+void THeightField::AddLevelView()
+{
+    // The levels' vectors keep their buffers when FLevels grows, as they move.
+    const int32_t level = int32_t(FLevels.size()) - 1;
+    const TLevel& cells = FLevels.back();
+    TLevelView view;
+    if (level > 0) {
+        view.Bound = cells.Bound.Values.data();
+        view.Mean = cells.Mean.Values.data();
+        view.BoundTilesAcross = cells.Bound.TilesAcross;
+        view.MeanTilesAcross = cells.Mean.TilesAcross;
+    }
+    view.Columns = cells.Columns;
+    view.Rows = cells.Rows;
+    view.Width = double(int64_t(1) << level) * FCellSize;
+    view.PerSize = 1.0 / double(int64_t(1) << level);  // exact: a power of two
+    FLevelViews.push_back(view);
 }
 
 void THeightField::TTiled::Resize(int32_t columns, int32_t rows)
@@ -84,28 +107,43 @@ float THeightField::Post(int32_t level, int32_t k, int32_t l) const
 
 float THeightField::Bound(int32_t level, int32_t column, int32_t row) const
 {
-    if (level > 0) return FLevels[size_t(level)].Bound.At(column, row);
+    if (level > 0) {
+        const TLevelView& view = FLevelViews[size_t(level)];
+        return view.Bound[TiledIndex(view.BoundTilesAcross, column, row)];
+    }
     return std::max(std::max(Height(column - 1, row - 1), Height(column, row - 1)),
                     std::max(Height(column - 1, row), Height(column, row)));
 }
 
 void THeightField::Corners(int32_t level, int32_t column, int32_t row, double corners[4]) const
 {
-    if (level == 0) {
-        const int32_t i = column - 1, j = row - 1;
-        if (i >= 0 && j >= 0 && i + 1 < FView.Width && j + 1 < FView.Depth) {
-            const float* post = FView.Heights + size_t(j) * size_t(FView.Width) + size_t(i);
-            corners[0] = post[0];
-            corners[1] = post[1];
-            corners[2] = post[FView.Width];
-            corners[3] = post[FView.Width + 1];
-            return;
-        }
+    if (level > 0) {
+        // A cell's corner posts are all within the level's lattice of posts, one wider and deeper
+        // than its cells: no clamps. The next post across is in the next tile after a tile's last
+        // column, and likewise down.
+        const TLevelView& view = FLevelViews[size_t(level)];
+        const float* post = view.Mean + TiledIndex(view.MeanTilesAcross, column, row);
+        const size_t across = (column & 3) == 3 ? 13 : 1;
+        const size_t down = (row & 3) == 3 ? size_t(view.MeanTilesAcross) * 16 - 12 : 4;
+        corners[0] = post[0];
+        corners[1] = post[across];
+        corners[2] = post[down];
+        corners[3] = post[down + across];
+        return;
     }
-    corners[0] = Post(level, column, row);
-    corners[1] = Post(level, column + 1, row);
-    corners[2] = Post(level, column, row + 1);
-    corners[3] = Post(level, column + 1, row + 1);
+    const int32_t i = column - 1, j = row - 1;
+    if (i >= 0 && j >= 0 && i + 1 < FView.Width && j + 1 < FView.Depth) {
+        const float* post = FView.Heights + size_t(j) * size_t(FView.Width) + size_t(i);
+        corners[0] = post[0];
+        corners[1] = post[1];
+        corners[2] = post[FView.Width];
+        corners[3] = post[FView.Width + 1];
+        return;
+    }
+    corners[0] = Post(0, column, row);
+    corners[1] = Post(0, column + 1, row);
+    corners[2] = Post(0, column, row + 1);
+    corners[3] = Post(0, column + 1, row + 1);
 }
 
 void THeightField::BuildLevel(int32_t level)
@@ -166,7 +204,7 @@ double THeightField::CastPatch(int32_t level, int32_t column, int32_t row, const
     const double a = h10 - h00, b = h01 - h00, c = h00 - h10 - h01 + h11;
     // In units of the patch, taken from t0 on, so that a far origin costs no precision.
     // Sizes are powers of two: multiplying by the reciprocal is the same as dividing, and cheaper.
-    const double perSize = 1.0 / size;
+    const double perSize = FLevelViews[size_t(level)].PerSize;
     const double s = (origin[0] + t0 * direction[0] - i0) * perSize;
     const double r = (origin[2] + t0 * direction[2] - j0) * perSize;
     // The bent ray's height from t0 on: y + (direction + 2 bend t0) (t - t0) + bend (t - t0)^2.
@@ -248,30 +286,34 @@ namespace {
 // The quad of level 0 a ray is in at grid coordinate `position`; on an edge, the one it goes into.
 int32_t QuadAt(double position, double direction)
 {
+    // The floor by truncation, which is cheaper than std::floor without SSE4.1: positions lie on
+    // the grid, far within a 64-bit integer's range.
     const double shifted = position + 1;
-    const double below = std::floor(shifted);
-    return int32_t(below == shifted && direction <= 0 ? below - 1 : below);
+    int64_t below = int64_t(shifted);
+    if (double(below) > shifted) --below;
+    return int32_t(double(below) == shifted && direction <= 0 ? below - 1 : below);
 }
 
 }  // namespace
 
 void THeightField::Descend(int32_t& level, int32_t& cu, int32_t& cv, const double o[3], const double d[3], double t,
-                           double reach, bool once) const
+                           double reach, bool once, bool enteredU, bool enteredV) const
 {
     // The quad the ray is in, kept inside the block against rounding: its ancestor at each level is
-    // a shift away.
+    // a shift away. Where the ray came in across the block's edge along an axis, it is the first
+    // quad along it, which is what the clamp makes of the position there.
     const int32_t last = level;
-    const int32_t u =
-        std::clamp(QuadAt(o[0] + t * d[0], d[0]), cu << last, std::min(((cu + 1) << last) - 1, FView.Width));
-    const int32_t v =
-        std::clamp(QuadAt(o[2] + t * d[2], d[2]), cv << last, std::min(((cv + 1) << last) - 1, FView.Depth));
+    const int32_t lowU = cu << last, highU = std::min(((cu + 1) << last) - 1, FView.Width);
+    const int32_t lowV = cv << last, highV = std::min(((cv + 1) << last) - 1, FView.Depth);
+    const int32_t u = enteredU ? (d[0] > 0 ? lowU : highU) : std::clamp(QuadAt(o[0] + t * d[0], d[0]), lowU, highU);
+    const int32_t v = enteredV ? (d[2] > 0 ? lowV : highV) : std::clamp(QuadAt(o[2] + t * d[2], d[2]), lowV, highV);
     const double y = o[1] + t * d[1];
     for (;;) {
         --level;
         cu = u >> level;
         cv = v >> level;
         if (level == 0 || once) return;
-        if (y > Bound(level, cu, cv) || double(int64_t(1) << level) * FCellSize <= reach) return;
+        if (y > Bound(level, cu, cv) || FLevelViews[size_t(level)].Width <= reach) return;
     }
 }
 
@@ -283,9 +325,9 @@ bool THeightField::StepTo(int32_t& level, int32_t& cu, int32_t& cv, int32_t nu, 
     // the ray may meet its coarse surface, climbing into it would only lead down again: the ray stays.
     const int32_t top = int32_t(FLevels.size()) - 1;
     while (level < top && ((nu >> 1) != (cu >> 1) || (nv >> 1) != (cv >> 1))) {
-        const TLevel& parents = FLevels[size_t(level) + 1];
+        const TLevelView& parents = FLevelViews[size_t(level) + 1];
         const int32_t pu = nu >> 1, pv = nv >> 1;
-        const bool coarseEnough = double(int64_t(2) << level) * FCellSize <= reach;
+        const bool coarseEnough = parents.Width <= reach;
         if (!coarseEnough && pu >= 0 && pv >= 0 && pu < parents.Columns && pv < parents.Rows &&
             !(height > Bound(level + 1, pu, pv)))
             break;
@@ -297,7 +339,7 @@ bool THeightField::StepTo(int32_t& level, int32_t& cu, int32_t& cv, int32_t nu, 
     }
     cu = nu;
     cv = nv;
-    const TLevel& next = FLevels[size_t(level)];
+    const TLevelView& next = FLevelViews[size_t(level)];
     return cu >= 0 && cv >= 0 && cu < next.Columns && cv < next.Rows;
 }
 
@@ -310,7 +352,7 @@ void THeightField::Start(int32_t& level, int32_t& cu, int32_t& cv, const double 
     // than its footprint, is one the ray could only descend through. Where a block is not one of
     // those, none of its children is: the highest level that is not is found by halving.
     const auto passable = [&](int32_t at) {
-        return at == 0 || y > Bound(at, u >> at, v >> at) || double(int64_t(1) << at) * FCellSize <= t * spread;
+        return at == 0 || y > Bound(at, u >> at, v >> at) || FLevelViews[size_t(at)].Width <= t * spread;
     };
     if (!passable(level)) {
         int32_t low = 0, high = level;  // passable at low, not at high
@@ -340,22 +382,42 @@ void THeightField::Start(int32_t& level, int32_t& cu, int32_t& cv, const double 
     const int32_t top = int32_t(FLevels.size()) - 1;
 
     const int stepU = d[0] > 0 ? 1 : -1, stepV = d[2] > 0 ? 1 : -1;
+    // The edge a ray leaves a block of `level` by: block k's far edge (k + 1) * 2^level - 1 where the
+    // ray moves up the axis, its near one k * 2^level - 1 where it moves down; a whole number, so
+    // that the distance to it is the same from every block that shares it.
+    const int64_t farU = d[0] > 0 ? 1 : 0, farV = d[2] > 0 ? 1 : 0;
+    const bool movesU = d[0] != 0, movesV = d[2] != 0;
     // Reciprocals once, so that each step multiplies instead of dividing.
-    const double inverseU = d[0] != 0 ? 1 / d[0] : 0, inverseV = d[2] != 0 ? 1 / d[2] : 0;
+    const double inverseU = movesU ? 1 / d[0] : 0, inverseV = movesV ? 1 / d[2] : 0;
+    // The ray's lowest point over a span is at its end when it falls, else at its start.
+    const bool falling = d[1] < 0;
     int32_t level = top;
     int32_t cu = 0, cv = 0;
     double t = tMin;
     Start(level, cu, cv, o, d, t, spread);
-    for (;;) {
+    // Whether the ray came into the block across its edge along each axis (not at its start).
+    bool enteredU = false, enteredV = false;
+    // The block's exit edges and the distances to them. A step along an axis within a level moves
+    // that edge by a block and leaves the other axis's as it was, as in a line's walk through a
+    // grid; the edges are whole numbers, so the distances come out the same as from the block's
+    // index.
+    double edgeU = 0, edgeV = 0, strideU = 0, strideV = 0, tOutU = Infinity, tOutV = Infinity;
+    const auto exits = [&] {
         const double size = double(int64_t(1) << level);
-        const double uLow = cu * size - 1, vLow = cv * size - 1;
-        const double tOutU = ExitAlong(uLow, size, o[0], d[0], inverseU);
-        const double tOutV = ExitAlong(vLow, size, o[2], d[2], inverseV);
+        strideU = stepU * size;
+        strideV = stepV * size;
+        edgeU = double(((int64_t(cu) + farU) << level) - 1);
+        edgeV = double(((int64_t(cv) + farV) << level) - 1);
+        tOutU = movesU ? (edgeU - o[0]) * inverseU : Infinity;
+        tOutV = movesV ? (edgeV - o[2]) * inverseV : Infinity;
+    };
+    exits();
+    for (;;) {
         const double tOut = std::max(t, std::min(std::min(tOutU, tOutV), tMax));
-        const double yLow = std::min(o[1] + t * d[1], o[1] + tOut * d[1]);
+        const double yLow = o[1] + (falling ? tOut : t) * d[1];
         // A cell no wider than the ray's footprint there is as fine as the ray can tell apart.
         const double reach = t * spread;
-        const bool fineEnough = level == 0 || size * FCellSize <= reach;
+        const bool fineEnough = level == 0 || FLevelViews[size_t(level)].Width <= reach;
         if (fineEnough) {
             // The corners hold the patch's highest point: a ray above them passes over it.
             double corners[4];
@@ -367,15 +429,40 @@ void THeightField::Start(int32_t& level, int32_t& cu, int32_t& cv, const double 
         } else if (!(yLow > Bound(level, cu, cv))) {
             // Down through every child whose ground reaches the ray's height where it is: the ray
             // could not pass over it whole, so the step would only come down again.
-            Descend(level, cu, cv, o, d, t, reach, false);
+            Descend(level, cu, cv, o, d, t, reach, false, enteredU, enteredV);
+            exits();
             continue;
         }
         if (tOut >= tMax) return none;
         // On to the neighbour the ray enters.
         t = tOut;
-        if (!StepTo(level, cu, cv, tOutU <= tOutV ? cu + stepU : cu, tOutV <= tOutU ? cv + stepV : cv, o[1] + t * d[1],
-                    t * spread))
-            return none;
+        const bool alongU = tOutU <= tOutV, alongV = tOutV <= tOutU;
+        const int32_t nu = alongU ? cu + stepU : cu, nv = alongV ? cv + stepV : cv;
+        enteredU = alongU;
+        enteredV = alongV;
+        if (((nu ^ cu) | (nv ^ cv)) >> 1 != 0) {
+            // Into another parent: StepTo climbs where it may. The edge crossed along an axis is
+            // one of the block's own only up to the level where both sides share a parent.
+            const int32_t below = level, fromU = cu, fromV = cv;
+            if (!StepTo(level, cu, cv, nu, nv, o[1] + t * d[1], t * spread)) return none;
+            const int32_t climbed = level - below;
+            enteredU = alongU && (fromU >> climbed) != (nu >> climbed);
+            enteredV = alongV && (fromV >> climbed) != (nv >> climbed);
+            exits();
+            continue;
+        }
+        const TLevelView& view = FLevelViews[size_t(level)];
+        if (alongU) {
+            cu = nu;
+            edgeU += strideU;
+            tOutU = (edgeU - o[0]) * inverseU;
+        }
+        if (alongV) {
+            cv = nv;
+            edgeV += strideV;
+            tOutV = (edgeV - o[2]) * inverseV;
+        }
+        if (uint32_t(cu) >= uint32_t(view.Columns) || uint32_t(cv) >= uint32_t(view.Rows)) return none;
     }
 }
 
@@ -514,7 +601,7 @@ TGroundHit THeightField::HitAt(const double o[3], const double d[3], const TCont
     hit.Distance = contact.Distance;
     const int32_t size = int32_t(1) << contact.Level;
     const int32_t i0 = contact.Column * size - 1, j0 = contact.Row * size - 1;
-    const double perSize = 1.0 / size;  // exact, as sizes are powers of two
+    const double perSize = FLevelViews[size_t(contact.Level)].PerSize;
     const double s = std::clamp((o[0] + contact.Distance * d[0] - i0) * perSize, 0.0, 1.0);
     const double r = std::clamp((o[2] + contact.Distance * d[2] - j0) * perSize, 0.0, 1.0);
     // The patch's corners: the grid's posts, or a coarser level's filtered ones, from which its
@@ -529,8 +616,22 @@ TGroundHit THeightField::HitAt(const double o[3], const double d[3], const TCont
     if (contact.Level > 0) hit.FilteredWidth = double(size) * FCellSize;
 
     double u[4], v[4];
-    if (contact.Level > 0) {
-        const int32_t k = contact.Column, l = contact.Row;
+    const int32_t k = contact.Column, l = contact.Row;
+    if (contact.Level > 0 && k >= 2 && l >= 2 && k + 2 <= FView.Width / size && l + 2 <= FView.Depth / size) {
+        // Inside the rim every post has both neighbours in the lattice: central differences without
+        // the clamps, over twice the posts' spacing (a power of two, so that multiplying by its
+        // reciprocal is dividing).
+        const TLevelView& view = FLevelViews[size_t(contact.Level)];
+        const double perSpan = 0.5 * view.PerSize;
+        const auto post = [&](int32_t column, int32_t row) {
+            return view.Mean[TiledIndex(view.MeanTilesAcross, column, row)];
+        };
+        for (int n = 0; n < 4; ++n) {
+            const int32_t at = k + (n & 1), down = l + (n >> 1);
+            u[n] = (post(at + 1, down) - post(at - 1, down)) * perSpan;
+            v[n] = (post(at, down + 1) - post(at, down - 1)) * perSpan;
+        }
+    } else if (contact.Level > 0) {
         MeanSlope(contact.Level, k, l, u[0], v[0]);
         MeanSlope(contact.Level, k + 1, l, u[1], v[1]);
         MeanSlope(contact.Level, k, l + 1, u[2], v[2]);

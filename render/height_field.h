@@ -38,6 +38,9 @@ class THeightField {
 public:
     // Builds the pyramid: about two thirds of a float per cell. The view's heights must outlive the field.
     explicit THeightField(const TGridView& view);
+    // The walk's table points into the pyramid.
+    THeightField(const THeightField&) = delete;
+    THeightField& operator=(const THeightField&) = delete;
 
     const TGridView& View() const { return FView; }
 
@@ -101,17 +104,18 @@ private:
     // Values on a lattice stored in tiles of 4 x 4 (64 bytes, a cache line), so that a ray's walk,
     // which turns from column to row as often as the other way, finds its neighbours in the line it
     // has; out-of-range reads clamp to the lattice.
+    static size_t TiledIndex(int32_t tilesAcross, int32_t column, int32_t row)
+    {
+        return ((size_t(row >> 2) * size_t(tilesAcross) + size_t(column >> 2)) << 4) |
+               size_t(((row & 3) << 2) | (column & 3));
+    }
     struct TTiled {
         int32_t Columns = 0;
         int32_t Rows = 0;
         int32_t TilesAcross = 0;
         std::vector<float> Values;
         void Resize(int32_t columns, int32_t rows);
-        size_t Index(int32_t column, int32_t row) const
-        {
-            return ((size_t(row >> 2) * size_t(TilesAcross) + size_t(column >> 2)) << 4) |
-                   size_t(((row & 3) << 2) | (column & 3));
-        }
+        size_t Index(int32_t column, int32_t row) const { return TiledIndex(TilesAcross, column, row); }
         float At(int32_t column, int32_t row) const { return Values[Index(column, row)]; }
         float& At(int32_t column, int32_t row) { return Values[Index(column, row)]; }
     };
@@ -130,6 +134,19 @@ private:
         int32_t Rows = 0;
         TTiled Bound;
         TTiled Mean;
+    };
+
+    // What a walk's steps need of a level, side by side in one small table, so that a step reaches
+    // its level's values without going through the level's vectors.
+    struct TLevelView {
+        const float* Bound = nullptr;  // tiled as TTiled; none at level 0, whose cells are always tested
+        const float* Mean = nullptr;   // likewise
+        int32_t BoundTilesAcross = 0;
+        int32_t MeanTilesAcross = 0;
+        int32_t Columns = 0;
+        int32_t Rows = 0;
+        double Width = 0;    // of a cell in world units, 2^level * FCellSize
+        double PerSize = 1;  // 2^-level
     };
 
     // Where the traversal stopped: the distance of contact (negative for none) and the level and
@@ -174,9 +191,10 @@ private:
                double spread) const;
     // From block (cu, cv) of `level` down into the quad's ancestors where the ray is at t: one level
     // down, and on while the ray is not above the block there and it is wider than the ray; with
-    // `once`, one level only.
+    // `once`, one level only. `enteredU`, `enteredV`: the ray came in across the block's edge along
+    // that axis.
     void Descend(int32_t& level, int32_t& cu, int32_t& cv, const double origin[3], const double direction[3], double t,
-                 double reach, bool once) const;
+                 double reach, bool once, bool enteredU = false, bool enteredV = false) const;
     // To the neighbouring block (nu, nv) of `level`, one level up for every parent whose edge the ray
     // crossed and which it may pass over, at `height` there with a footprint of `reach`; false when
     // the ray leaves the grid.
@@ -195,6 +213,7 @@ private:
     // The four corners of cell (column, row) of a level: (k, l), (k + 1, l), (k, l + 1), (k + 1, l + 1).
     void Corners(int32_t level, int32_t column, int32_t row, double corners[4]) const;
     void BuildLevel(int32_t level);
+    void AddLevelView();
     // Exact test of the bilinear patch over `corners` of cell (column, row) of a level over [t0, t1]
     // of the ray in grid coordinates; returns the first t of contact or a negative value.
     double CastPatch(int32_t level, int32_t column, int32_t row, const double corners[4], const double origin[3],
@@ -208,4 +227,5 @@ private:
     double FRowsPerUnit = 1;
     double FCellSize = 1;  // the smaller of the two, unsigned
     std::vector<TLevel> FLevels;
+    std::vector<TLevelView> FLevelViews;  // into FLevels
 };

@@ -107,6 +107,30 @@ TEST(HeightField, RaysStraightUpAndDownAndAlongTheAxes)
     }
 }
 
+TEST(HeightField, DiagonalRaysThroughTheCellsCornersMeetTheGroundWhereTheMarchDoes)
+{
+    // From cell centres at 45 degrees over square cells, a ray reaches both edges of every cell at the
+    // same distance, to the last bit: it goes on from corner to corner, where the walk steps into the
+    // diagonal neighbour and, climbing, into blocks whose edge it crossed along only one axis.
+    const TBumpyTerrain terrain(64, 64, 0, 640, 0, 640);
+    const THeightField field(terrain.View);
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> cell(0, 63);
+    std::uniform_real_distribution<double> height(70, 300), fall(0.1, 1.0);
+    int hits = 0;
+    for (int i = 0; i < 400; ++i) {
+        const TVector3 origin{cell(random) * 10 + 5.0, height(random), cell(random) * 10 + 5.0};
+        const TVector3 d = Unit({i % 2 == 0 ? 1.0 : -1.0, -fall(random), i % 4 < 2 ? 1.0 : -1.0});
+        const TGroundHit hit = field.Cast(origin, d, 5000);
+        const double marched = MarchedContact(field, origin, d, 5000, 0.02);
+        ASSERT_EQ(hit.Hit, marched >= 0) << "ray " << i;
+        if (!hit.Hit) continue;
+        ++hits;
+        EXPECT_NEAR(hit.Distance, marched, 0.03) << "ray " << i;
+    }
+    EXPECT_GT(hits, 100);
+}
+
 TEST(HeightField, ARayFromInfinityOrAlongANonFiniteDirectionMeetsNothing)
 {
     const TBumpyTerrain terrain(16, 16, 0, 160, 0, 160);
