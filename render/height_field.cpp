@@ -504,19 +504,11 @@ TVector3 THeightField::UnitNormal(double slopeU, double slopeV) const
     return HitAt(o, d, Traverse(o, d, maxDistance, Reach(spread, direction.Y), from, bend));
 }
 
-TGroundHit THeightField::CastPast(const TVector3& origin, const TVector3& direction, double maxDistance, double spread,
-                                  double from, double later, double bend) const
-{
-    // A ray already wider than two cells at `from` is walked as Cast walks it.
-    const double reach = Reach(spread, direction.Y);
-    if (!(from * reach < 2 * FCellSize)) return Cast(origin, direction, maxDistance, spread, from, bend);
-    return CastByQuads(origin, direction, maxDistance, reach, from, later, bend);
-}
-
 [[gnu::flatten]] TGroundHit THeightField::CastByQuads(const TVector3& origin, const TVector3& direction,
-                                                      double maxDistance, double reach, double from, double later,
+                                                      double maxDistance, double spread, double from, double later,
                                                       double bend) const
 {
+    const double reach = Reach(spread, direction.Y);
     double o[3], d[3];
     ToGrid(origin, direction, FView, FCellX, FCellZ, o, d);
     double resume = -1;

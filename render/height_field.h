@@ -92,7 +92,13 @@ public:
     // walked quad by quad from `later`; elsewhere as Cast does. So a frame does not depend on how
     // closely its rays' clearances were found.
     TGroundHit CastPast(const TVector3& origin, const TVector3& direction, double maxDistance, double spread,
-                        double from, double later, double bend = 0) const;
+                        double from, double later, double bend = 0) const
+    {
+        // A ray already wider than two cells at `from` is walked as Cast walks it.
+        return CastPastGoesFurther(from, spread)
+                   ? CastByQuads(origin, direction, maxDistance, spread, from, later, bend)
+                   : Cast(origin, direction, maxDistance, spread, from, bend);
+    }
     // Whether CastPast may walk rays `spread` wide faster from a clearance beyond `from`: while the
     // footprints of some are narrower than two cells there.
     bool CastPastGoesFurther(double from, double spread) const { return from * 2 * spread < 2 * FCellSize; }
@@ -157,8 +163,8 @@ private:
         int32_t Column = 0;
         int32_t Row = 0;
     };
-    // CastPast for a ray narrower than two cells at `from`, its footprint `reach` per unit of distance.
-    TGroundHit CastByQuads(const TVector3& origin, const TVector3& direction, double maxDistance, double reach,
+    // CastPast for a ray that may be narrower than two cells at `from`.
+    TGroundHit CastByQuads(const TVector3& origin, const TVector3& direction, double maxDistance, double spread,
                            double from, double later, double bend) const;
     // The hit at a contact of the ray (o, d) in grid coordinates.
     TGroundHit HitAt(const double origin[3], const double direction[3], const TContact& contact) const;
