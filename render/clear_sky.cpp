@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "util/row_sharing.h"
+
 namespace {
 
 constexpr double Pi = std::numbers::pi;
@@ -30,6 +32,8 @@ constexpr double SkyExposure = 2.0;
 
 // Steps along a view ray and along the sun's ray from each of its points.
 constexpr int ViewSteps = 24, SunSteps = 10;
+// A direction's integral costs as much as a plain pass over some thousands of cells of a picture.
+constexpr int64_t CellsPerDirection = 2048;
 
 struct TColumn {
     double Molecules = 0, Aerosols = 0, Ozone = 0;  // densities relative to sea level times metres
@@ -210,17 +214,21 @@ TClearSky::TClearSky(const TVector3& sun, bool balanced) : FSunDirection(sun), F
     TVector3 towards, beside;
     SunAxes(sun, towards, beside);
     FRadiance.resize(size_t(Rows) * size_t(Columns));
-    for (int row = 0; row < Rows; ++row)
-        for (int column = 0; column < Columns; ++column) {
-            const double w = double(row) / (Rows - 1), half = double(column) / (Columns - 1);
-            const double y = w * w, cosine = 1 - 2 * half * half, sine = std::sqrt(std::max(0.0, 1 - cosine * cosine));
-            const double h = std::sqrt(std::max(0.0, 1 - y * y));
-            const TVector3 view{h * (cosine * towards.X + sine * beside.X), y,
-                                h * (cosine * towards.Z + sine * beside.Z)};
-            const TLight once = SingleScattering(view, sun);
-            FRadiance[size_t(row) * size_t(Columns) + size_t(column)] = {
-                once.Red * ScatteredAgain, once.Green * ScatteredAgain, once.Blue * ScatteredAgain};
-        }
+    // Each direction's integral is its own: the rows are shared among the threads.
+    ShareRows(Rows, 1, ThreadsForCells(int64_t(Rows) * Columns * CellsPerDirection), [&](int firstRow, int endRow) {
+        for (int row = firstRow; row < endRow; ++row)
+            for (int column = 0; column < Columns; ++column) {
+                const double w = double(row) / (Rows - 1), half = double(column) / (Columns - 1);
+                const double y = w * w, cosine = 1 - 2 * half * half;
+                const double sine = std::sqrt(std::max(0.0, 1 - cosine * cosine));
+                const double h = std::sqrt(std::max(0.0, 1 - y * y));
+                const TVector3 view{h * (cosine * towards.X + sine * beside.X), y,
+                                    h * (cosine * towards.Z + sine * beside.Z)};
+                const TLight once = SingleScattering(view, sun);
+                FRadiance[size_t(row) * size_t(Columns) + size_t(column)] = {
+                    once.Red * ScatteredAgain, once.Green * ScatteredAgain, once.Blue * ScatteredAgain};
+            }
+    });
     bool blocked = false;
     const TColumn toSun = ColumnToSun({0, EarthRadius + 1, 0}, sun, blocked);
     if (!blocked) FSun = Transmittance(toSun);

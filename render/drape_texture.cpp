@@ -1,6 +1,7 @@
 #include "render/drape_texture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "util/row_sharing.h"
@@ -16,6 +17,31 @@ uint16_t Packed565(double red, double green, double blue)
     return texel == 0 ? uint16_t(1) : texel;  // 0 is transparent
 }
 
+// Packed565 of the mean of `count` (1 to 4) bytes in each channel, by their sums: the sums are whole
+// numbers and the mean is each sum times 1 / count, as the texels' colours are averaged.
+class TPackedMeans {
+public:
+    TPackedMeans()
+    {
+        for (int count = 1; count <= 4; ++count)
+            for (int sum = 0; sum <= 4 * 255; ++sum) {
+                const double mean = double(sum) * (1.0 / count);
+                FFive[size_t(count - 1)][size_t(sum)] = uint8_t(std::clamp(std::lround(mean * 31.0 / 255.0), 0L, 31L));
+                FSix[size_t(count - 1)][size_t(sum)] = uint8_t(std::clamp(std::lround(mean * 63.0 / 255.0), 0L, 63L));
+            }
+    }
+    uint16_t Packed(int count, int red, int green, int blue) const
+    {
+        const size_t k = size_t(count - 1);
+        const uint16_t texel =
+            uint16_t((FFive[k][size_t(red)] << 11) | (FSix[k][size_t(green)] << 5) | FFive[k][size_t(blue)]);
+        return texel == 0 ? uint16_t(1) : texel;  // 0 is transparent
+    }
+
+private:
+    std::array<std::array<uint8_t, 4 * 255 + 1>, 4> FFive{}, FSix{};
+};
+
 TColour Unpacked565(uint16_t texel)
 {
     return {double(texel >> 11) * 255.0 / 31.0, double((texel >> 5) & 63) * 255.0 / 63.0,
@@ -23,11 +49,6 @@ TColour Unpacked565(uint16_t texel)
 }
 
 }  // namespace
-
-void TDrapeTexture::MarkCovered(uint8_t* texel)
-{
-    if (texel[0] == 0 && texel[1] == 0 && texel[2] == 0) texel[2] = 1;
-}
 
 TDrapeTexture::TDrapeTexture(int width, int height, std::vector<uint8_t> rgb, double minX, double maxX, double minZ,
                              double maxZ)
@@ -43,8 +64,10 @@ TDrapeTexture::TDrapeTexture(int width, int height, std::vector<uint8_t> rgb, do
         mip.Width = (levelWidth + 1) / 2;
         mip.Height = (levelHeight + 1) / 2;
         mip.Texels.resize(size_t(mip.Width) * size_t(mip.Height));
-        // Rows of a level depend only on the level before: shared among the pool's threads.
-        ShareRows(mip.Height, 16, ThreadsForCells(int64_t(mip.Width) * mip.Height), [&](int firstRow, int endRow) {
+        // Rows of a level depend only on the level before: shared among the pool's threads, each
+        // texel costing as much as a plain pass over some cells of a picture.
+        ShareRows(mip.Height, 16, ThreadsForCells(int64_t(mip.Width) * mip.Height * 16), [&](int firstRow, int endRow) {
+            if (level == 0) return HalveBytes(mip, firstRow, endRow);
             for (int row = firstRow; row < endRow; ++row)
                 for (int column = 0; column < mip.Width; ++column) {
                     TColour sum;
@@ -67,6 +90,30 @@ TDrapeTexture::TDrapeTexture(int width, int height, std::vector<uint8_t> rgb, do
         levelHeight = mip.Height;
         FMips.push_back(std::move(mip));
         ++level;
+    }
+}
+
+void TDrapeTexture::HalveBytes(TMip& mip, int firstRow, int endRow) const
+{
+    // The mean of up to four bytes is a whole sum over a count: its packed value is looked up, the
+    // same as Packed565 gives for the mean, at a fraction of the cost.
+    static const TPackedMeans means;
+    for (int row = firstRow; row < endRow; ++row) {
+        const uint8_t* lines[2] = {FRgb.data() + 3 * size_t(2 * row) * size_t(FWidth),
+                                   FRgb.data() + 3 * size_t(std::min(2 * row + 1, FHeight - 1)) * size_t(FWidth)};
+        for (int column = 0; column < mip.Width; ++column) {
+            const size_t across[2] = {3 * size_t(2 * column), 3 * size_t(std::min(2 * column + 1, FWidth - 1))};
+            int red = 0, green = 0, blue = 0, covered = 0;
+            for (const uint8_t* line : lines)
+                for (const size_t at : across) {
+                    const uint8_t* texel = line + at;
+                    if (texel[0] == 0 && texel[1] == 0 && texel[2] == 0) continue;
+                    red += texel[0], green += texel[1], blue += texel[2];
+                    ++covered;
+                }
+            mip.Texels[size_t(row) * size_t(mip.Width) + size_t(column)] =
+                covered > 0 ? means.Packed(covered, red, green, blue) : uint16_t(0);
+        }
     }
 }
 

@@ -18,7 +18,10 @@ public:
     TDrapeTexture(int width, int height, std::vector<uint8_t> rgb, double minX, double maxX, double minZ, double maxZ);
 
     // An opaque texel's bytes as stored: black becomes (0, 0, 1), which no eye tells apart.
-    static void MarkCovered(uint8_t* texel);
+    static void MarkCovered(uint8_t* texel)
+    {
+        if (texel[0] == 0 && texel[1] == 0 && texel[2] == 0) texel[2] = 1;
+    }
 
     // The drape's colour at world (x, z) filtered over `footprint` world units (trilinear between the
     // two mip levels whose texels are nearest that size), and the share of the footprint it covers,
@@ -40,6 +43,8 @@ private:
     };
 
     bool Texel(int level, int column, int row, TColour& colour) const;
+    // Rows [firstRow, endRow) of level 1 from the bytes of the first.
+    void HalveBytes(TMip& mip, int firstRow, int endRow) const;
     double Bilinear(int level, double u, double v, TColour& colour) const;
 
     int FWidth = 0;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "render/drape_texture.h"
 
@@ -25,11 +26,15 @@ TFrameRenderer::TFootprint::TFootprint(const TGridView& view)
 {}
 
 TFrameRenderer::TFrameRenderer(const THeightField& field, const TRenderSettings& settings)
+    : TFrameRenderer(field, settings, TLighting(field.Ground(), settings))
+{}
+
+TFrameRenderer::TFrameRenderer(const THeightField& field, const TRenderSettings& settings, TLighting lighting)
     : FField(field), FSettings(settings), FGridFootprint(field.View()),
       FOuterFootprint(settings.Surround != nullptr ? settings.Surround->View() : field.View()),
       FPalette(field.View(), settings.Colours, settings.ColourTable),
       FPattern(SamplePattern(std::clamp(settings.Samples, 1, TRenderSettings::MaxSamples))),
-      FLighting(field.Ground(), settings)
+      FLighting(std::move(lighting))
 {}
 
 uint32_t TFrameRenderer::GroundColour(double elevation, double x, double z) const

@@ -35,6 +35,9 @@ struct TFrameImage {
 class TFrameRenderer {
 public:
     explicit TFrameRenderer(const THeightField& field, const TRenderSettings& settings = {});
+    // With the light already made (it may be built beside the settings' drape and colours, which it
+    // does not use): `lighting` must be TLighting(field.Ground(), settings) but for those.
+    TFrameRenderer(const THeightField& field, const TRenderSettings& settings, TLighting lighting);
 
     // Renders into `image` (resized to the camera's size), with the depth pass when `withDepth`. With
     // more than one sample, a first pass casts one ray through each pixel's centre; the pixels whose

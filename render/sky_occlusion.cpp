@@ -1,7 +1,9 @@
 #include "render/sky_occlusion.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <new>
 
 #include "util/row_sharing.h"
 
@@ -54,49 +56,79 @@ TSkyOcclusion::TSkyOcclusion(const TGround& ground, bool enabled)
     FStepX = cellX * FStride;
     FStepZ = cellZ * FStride;
     FOpen.assign(size_t(FColumns) * size_t(FRows), 0);
+    std::vector<TSweep> sweeps;
     for (const auto& direction : Directions) {
         // A direction along which the map has a single post has no lines to sweep.
         if ((direction[0] != 0 && FColumns <= std::abs(direction[0])) ||
             (direction[1] != 0 && FRows <= std::abs(direction[1])))
             continue;
-        SweepDirection(heights, direction[0], direction[1]);
+        sweeps.push_back(SweepOf(direction[0], direction[1]));
         ++FDirections;
     }
+    SweepAll(heights, sweeps);
     if (FDirections == 0) FOpen.clear();
     FPerStepX = 1 / FStepX, FPerStepZ = 1 / FStepZ;
     FPerSum = FDirections > 0 ? 1 / (Unit * FDirections) : 0;
 }
 
-void TSkyOcclusion::SweepDirection(const float* heights, int du, int dv)
+TSkyOcclusion::TSweep TSkyOcclusion::SweepOf(int du, int dv) const
 {
     // A line starts at every post whose neighbour behind it (against the direction) is off the map:
     // the posts of the first |du| columns met and of the first |dv| rows met.
-    std::vector<std::pair<int32_t, int32_t>> starts;
+    TSweep sweep{du, dv, std::hypot(du * FStepX, dv * FStepZ), {}};
     const auto startColumn = [&](int32_t column) { return du > 0 ? column < du : du < 0 && column >= FColumns + du; };
     const auto startRow = [&](int32_t row) { return dv > 0 ? row < dv : dv < 0 && row >= FRows + dv; };
     for (int32_t column = 0; column < FColumns; ++column) {
         if (startColumn(column)) {
-            for (int32_t row = 0; row < FRows; ++row) starts.emplace_back(column, row);
+            for (int32_t row = 0; row < FRows; ++row) sweep.Starts.emplace_back(column, row);
             continue;
         }
         for (int32_t row = 0; row < FRows; ++row)
-            if (startRow(row)) starts.emplace_back(column, row);
+            if (startRow(row)) sweep.Starts.emplace_back(column, row);
     }
-    const double step = std::hypot(du * FStepX, dv * FStepZ);
-    const auto sweep = [&](int first, int end) {
-        TLine line;
+    return sweep;
+}
+
+void TSkyOcclusion::SweepAll(const float* heights, const std::vector<TSweep>& sweeps)
+{
+    // Every direction's lines in one job: a post's sum takes each direction's share once, and the
+    // sums of whole numbers come out the same in any order.
+    std::vector<std::pair<size_t, int>> chunks;  // (sweep, first line)
+    for (size_t k = 0; k < sweeps.size(); ++k)
+        for (int first = 0; first < int(sweeps[k].Starts.size()); first += LinesPerChunk) chunks.emplace_back(k, first);
+    // A post's sixteen sweeps cost as much as a plain pass over some sixty cells of a picture.
+    const unsigned threads = ThreadsForCells(int64_t(FColumns) * FRows * 64);
+    // A line's buffers are allocated on the thread that sweeps it: a failure is thrown here, not there.
+    std::atomic<bool> shortOfMemory{false};
+    ShareRows(int(chunks.size()), 1, threads, [&](int firstChunk, int endChunk) {
+        try {
+            SweepChunks(heights, sweeps, chunks, firstChunk, endChunk);
+        } catch (const std::bad_alloc&) {
+            shortOfMemory = true;
+        }
+    });
+    if (shortOfMemory) throw std::bad_alloc();
+}
+
+void TSkyOcclusion::SweepChunks(const float* heights, const std::vector<TSweep>& sweeps,
+                                const std::vector<std::pair<size_t, int>>& chunks, int firstChunk, int endChunk)
+{
+    TLine line;
+    for (int chunk = firstChunk; chunk < endChunk; ++chunk) {
+        const TSweep& sweep = sweeps[chunks[size_t(chunk)].first];
+        const int first = chunks[size_t(chunk)].second;
+        const int end = std::min(int(sweep.Starts.size()), first + LinesPerChunk);
         for (int k = first; k < end; ++k) {
             line.Posts.clear(), line.Heights.clear();
-            for (int32_t column = starts[size_t(k)].first, row = starts[size_t(k)].second;
-                 column >= 0 && row >= 0 && column < FColumns && row < FRows; column += du, row += dv) {
+            for (int32_t column = sweep.Starts[size_t(k)].first, row = sweep.Starts[size_t(k)].second;
+                 column >= 0 && row >= 0 && column < FColumns && row < FRows; column += sweep.Du, row += sweep.Dv) {
                 const size_t post = size_t(row) * size_t(FColumns) + size_t(column);
                 line.Posts.push_back(uint32_t(post));
                 line.Heights.push_back(heights[post]);
             }
-            SweepLine(line, step);
+            SweepLine(line, sweep.Step);
         }
-    };
-    ShareRows(int(starts.size()), 16, ThreadsForCells(int64_t(FColumns) * FRows), sweep);
+    }
 }
 
 void TSkyOcclusion::SweepLine(TLine& line, double step)
@@ -108,10 +140,11 @@ void TSkyOcclusion::SweepLine(TLine& line, double step)
     const std::vector<float>& heights = line.Heights;
     const size_t n = heights.size();
     for (size_t i = n; i-- > 0;) {
-        uint16_t& open = FOpen[line.Posts[i]];
+        // Lines of other directions add to the same posts at the same time.
+        std::atomic_ref<uint16_t> open(FOpen[line.Posts[i]]);
         const double at = double(i) * step, height = heights[i];
         if (!std::isfinite(height)) {
-            open = uint16_t(open + uint16_t(Unit));
+            open.fetch_add(uint16_t(Unit), std::memory_order_relaxed);
             continue;
         }
         // Hull points that lie on or below the chord from here to the next one in are never the
@@ -126,7 +159,7 @@ void TSkyOcclusion::SweepLine(TLine& line, double step)
         const double slope = ahead > behind && std::isfinite(heights[ahead]) && std::isfinite(heights[behind])
                                  ? (heights[ahead] - heights[behind]) / (double(ahead - behind) * step)
                                  : 0.0;
-        open = uint16_t(open + uint16_t(std::lround(Unit * OpenShare(horizon, slope))));
+        open.fetch_add(uint16_t(std::lround(Unit * OpenShare(horizon, slope))), std::memory_order_relaxed);
         hullAt.push_back(at);
         hullHeight.push_back(height);
     }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "grid/ground.h"
@@ -39,8 +40,19 @@ private:
         std::vector<float> Heights;
         std::vector<double> HullAt, HullHeight;
     };
-    // `heights`: the map's posts, row by row.
-    void SweepDirection(const float* heights, int du, int dv);
+    // The lines of posts in the direction (du, dv), each by its first post (column, row).
+    struct TSweep {
+        int Du, Dv;
+        double Step;  // the distance between a line's posts
+        std::vector<std::pair<int32_t, int32_t>> Starts;
+    };
+    TSweep SweepOf(int du, int dv) const;
+    // Sweeps every line of every direction; `heights`: the map's posts, row by row.
+    void SweepAll(const float* heights, const std::vector<TSweep>& sweeps);
+    // Lines of the sweeps in chunks [firstChunk, endChunk) of `chunks`: (sweep, first line) each.
+    static constexpr int LinesPerChunk = 16;
+    void SweepChunks(const float* heights, const std::vector<TSweep>& sweeps,
+                     const std::vector<std::pair<size_t, int>>& chunks, int firstChunk, int endChunk);
     // Adds each post's open share in the line's direction; `step` is the distance between its posts.
     void SweepLine(TLine& line, double step);
 

@@ -11,8 +11,8 @@ unsigned ThreadsForCells(int64_t cells);
 
 // Calls work(firstRow, endRow) for chunks of at most rowsPerChunk rows until rows [0, rows) are all
 // done, on up to `threads` threads including the calling one, and returns once every chunk is done.
-// work must not throw: it runs on threads of its own. A call made while another is under way does
-// its rows on its own thread alone.
+// work must not throw: it runs on threads of its own. Calls made at once from several threads share
+// the pool's threads.
 void ShareRows(int rows, int rowsPerChunk, unsigned threads, const std::function<void(int, int)>& work);
 
 // Ends the threads of the process's pool, so that they hold no place of those the system grants; the

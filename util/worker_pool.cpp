@@ -49,11 +49,18 @@ void TWorkerPool::StartThreads(unsigned helpers)
     while (FThreads.size() < helpers) {
         if (AllocationMustFail("thread")) return;
         try {
-            FThreads.emplace_back(&TWorkerPool::Serve, this, FJobs);
+            FThreads.emplace_back(&TWorkerPool::Serve, this);
         } catch (const std::exception&) {
-            return;  // no more threads to be had: those there and the caller do the items
+            return;  // no more threads to be had: those there and the callers do the items
         }
     }
+}
+
+TWorkerPool::TJob* TWorkerPool::OpenJob() const
+{
+    for (TJob* job : FJobs)
+        if (job->Places > 0) return job;
+    return nullptr;
 }
 
 void TWorkerPool::Run(int64_t count, const std::function<void(int64_t)>& work, unsigned threads)
@@ -63,21 +70,17 @@ void TWorkerPool::Run(int64_t count, const std::function<void(int64_t)>& work, u
     const unsigned wanted = unsigned(std::min<int64_t>(std::min(threads > 0 ? threads : FMost, FMost), count));
     if (wanted <= 1) return job.DoItems();
     {
-        std::unique_lock lock(FLock);
-        if (FJob != nullptr) {
-            lock.unlock();
-            return job.DoItems();  // another job is under way: this one alone
-        }
+        const std::lock_guard lock(FLock);
         StartThreads(wanted - 1);
-        FJob = &job;
-        FPlaces = wanted - 1;
-        ++FJobs;
+        job.Places = wanted - 1;
+        FJobs.push_back(&job);
     }
     FWake.notify_all();
     job.DoItems();
     std::unique_lock lock(FLock);
-    FJob = nullptr;  // no thread joins the job from now on
-    FLeft.wait(lock, [this] { return FBusy == 0; });
+    // Every item is taken: no thread joins the job from now on.
+    FJobs.erase(std::find(FJobs.begin(), FJobs.end(), &job));
+    FLeft.wait(lock, [&job] { return job.Busy == 0; });
 }
 
 void TWorkerPool::Release()
@@ -94,20 +97,21 @@ void TWorkerPool::Release()
     FStopping = false;
 }
 
-void TWorkerPool::Serve(uint64_t seen)
+void TWorkerPool::Serve()
 {
     std::unique_lock lock(FLock);
     for (;;) {
-        FWake.wait(lock, [&] { return FStopping || (FJob != nullptr && FJobs != seen && FPlaces > 0); });
+        TJob* job = nullptr;
+        FWake.wait(lock, [&] { return FStopping || (job = OpenJob()) != nullptr; });
         if (FStopping) return;
-        seen = FJobs;
-        --FPlaces;
-        ++FBusy;
-        TJob& job = *FJob;
+        --job->Places;
+        ++job->Busy;
         lock.unlock();
-        job.DoItems();
+        job->DoItems();
         lock.lock();
-        if (--FBusy == 0) FLeft.notify_all();
+        // Its items are all taken: a thread joining it now would find nothing to do.
+        job->Places = 0;
+        if (--job->Busy == 0) FLeft.notify_all();
     }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,10 +13,14 @@
 class GDALDataset;
 
 // Warps `bands` (1-based, one or three) of `source` in `sourceWkt` into all of `target` (its size and
-// georeference, in `targetWkt`), writing interleaved colours to `rgb` (3 a texel) and 255 to `alpha`
-// where a texel has a valid source pixel, leaving the rest as they are. A source pixel is left out
+// georeference, in `targetWkt`), making `rgb` the target's texels, 3 bytes each: the colours where a
+// texel has a valid source pixel (a grey band made grey, black marked covered as TDrapeTexture keeps
+// it), zeros elsewhere. A source pixel is left out
 // where every band equals its `noData` value, when there are such values (one a band). False when
 // GDAL cannot read the source or project between the two (its last error says why).
-bool WarpBilinear(GDALDataset& source, const std::vector<int>& bands, const std::optional<std::vector<double>>& noData,
-                  const std::string& sourceWkt, GDALDataset& target, const std::string& targetWkt,
-                  std::vector<uint8_t>& rgb, std::vector<uint8_t>& alpha);
+//
+// `openAgain` opens the source once more (null when it cannot; the caller closes it): the source is
+// then read in bands of rows on several threads at once, beside the projection.
+bool WarpBilinear(GDALDataset& source, const std::function<GDALDataset*()>& openAgain, const std::vector<int>& bands,
+                  const std::optional<std::vector<double>>& noData, const std::string& sourceWkt, GDALDataset& target,
+                  const std::string& targetWkt, std::vector<uint8_t>& rgb);

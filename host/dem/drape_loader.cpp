@@ -19,6 +19,7 @@
 #include "host/dem/raster_file.h"
 #include "host/dem/raster_warp.h"
 #include "host/kit/host_error.h"
+#include "util/row_sharing.h"
 
 namespace {
 
@@ -272,13 +273,13 @@ TMapExtent WarpedSize(GDALDataset& source, const std::string& sourceWkt, const T
 }
 
 // A dataset in memory over `extent`, in the terrain's spatial reference, whose bands are the colour
-// channels of `rgb` (interleaved, width x height) and then `alpha`.
+// channels of `rgb` (interleaved, width x height) and then `alpha`; none while they are empty.
 TOwnedDataset WarpTarget(std::vector<uint8_t>& rgb, std::vector<uint8_t>& alpha, int colourBands, int width, int height,
                          const TMapExtent& extent, const THostTerrain& terrain)
 {
     GDALDriver* memory = GetGDALDriverManager()->GetDriverByName("MEM");
     TOwnedDataset target(memory->Create("", width, height, 0, GDT_Byte, nullptr));
-    for (int band = 0; band < colourBands + 1; ++band) {
+    for (int band = 0; !rgb.empty() && band < colourBands + 1; ++band) {
         char pointer[64], pixelOffset[32], lineOffset[48];
         const bool isAlpha = band == colourBands;
         std::snprintf(pointer, sizeof pointer, "DATAPOINTER=%p",
@@ -331,11 +332,12 @@ bool WarpsOnGdal(GDALDataset& source, const TBandLayout& layout)
     return false;
 }
 
-// Warps the drape's colour bands (and its alpha band, if any) into the target's.
-void Warp(GDALDataset& source, GDALDataset& target, const TBandLayout& layout, int colourBands,
-          const std::string& sourceWkt, const THostTerrain& terrain, const std::string& path, std::vector<uint8_t>& rgb,
-          std::vector<uint8_t>& alpha)
+// Warps the drape's colour bands (and its alpha band, if any): GDAL's warp into the target's bands, our
+// own into `rgb` as the texture's texels.
+void Warp(const TRasterFile& file, GDALDataset& target, const TBandLayout& layout, int colourBands,
+          const std::string& sourceWkt, const THostTerrain& terrain, const std::string& path, std::vector<uint8_t>& rgb)
 {
+    GDALDataset& source = file.Dataset();
     GDALWarpOptions* options = GDALCreateWarpOptions();
     options->nBandCount = colourBands;
     options->panSrcBands = static_cast<int*>(CPLMalloc(sizeof(int) * size_t(colourBands)));
@@ -357,7 +359,8 @@ void Warp(GDALDataset& source, GDALDataset& target, const TBandLayout& layout, i
         if (options->padfSrcNoDataReal != nullptr)
             noData.emplace(options->padfSrcNoDataReal, options->padfSrcNoDataReal + colourBands);
         GDALDestroyWarpOptions(options);
-        if (!WarpBilinear(source, bands, noData, sourceWkt, target, terrain.SpatialReferenceWkt, rgb, alpha))
+        const auto openAgain = [&file] { return file.OpenAgain(); };
+        if (!WarpBilinear(source, openAgain, bands, noData, sourceWkt, target, terrain.SpatialReferenceWkt, rgb))
             RefuseWarp(path);
         return;
     }
@@ -369,41 +372,51 @@ void Warp(GDALDataset& source, GDALDataset& target, const TBandLayout& layout, i
 
 // The warped texels as colours: palette indices looked up, a grey band made grey, opaque texels
 // marked covered and the others cleared.
-void ColourWarped(std::vector<uint8_t>& rgb, const std::vector<uint8_t>& alpha, const TBandLayout& layout,
-                  int colourBands, GDALColorTable* palette)
+void ColourWarped(std::vector<uint8_t>& rgb, const std::vector<uint8_t>& alpha, int width, int height,
+                  const TBandLayout& layout, int colourBands, GDALColorTable* palette)
 {
-    for (size_t texel = 0; texel < alpha.size(); ++texel) {
-        uint8_t* colour = rgb.data() + 3 * texel;
-        bool opaque = alpha[texel] >= 128;
-        if (layout.Palette) {
-            const GDALColorEntry* entry = palette->GetColorEntry(colour[0]);
-            opaque = opaque && entry != nullptr && entry->c4 >= 128;
-            if (entry != nullptr)
-                colour[0] = uint8_t(entry->c1), colour[1] = uint8_t(entry->c2), colour[2] = uint8_t(entry->c3);
-        } else if (colourBands == 1) {
-            colour[1] = colour[2] = colour[0];
+    ShareRows(height, 64, ThreadsForCells(int64_t(width) * height), [&](int firstRow, int endRow) {
+        for (size_t texel = size_t(firstRow) * size_t(width); texel < size_t(endRow) * size_t(width); ++texel) {
+            uint8_t* colour = rgb.data() + 3 * texel;
+            bool opaque = alpha[texel] >= 128;
+            if (layout.Palette) {
+                const GDALColorEntry* entry = palette->GetColorEntry(colour[0]);
+                opaque = opaque && entry != nullptr && entry->c4 >= 128;
+                if (entry != nullptr)
+                    colour[0] = uint8_t(entry->c1), colour[1] = uint8_t(entry->c2), colour[2] = uint8_t(entry->c3);
+            } else if (colourBands == 1) {
+                colour[1] = colour[2] = colour[0];
+            }
+            if (opaque)
+                TDrapeTexture::MarkCovered(colour);
+            else
+                colour[0] = colour[1] = colour[2] = 0;
         }
-        if (opaque)
-            TDrapeTexture::MarkCovered(colour);
-        else
-            colour[0] = colour[1] = colour[2] = 0;
-    }
+    });
 }
 
 // Warps the drape into a texture in the terrain's spatial reference over the part of the terrain's
 // extent it covers (`covered`).
-std::vector<uint8_t> Warped(GDALDataset& source, const TBandLayout& layout, const std::string& sourceWkt,
+std::vector<uint8_t> Warped(const TRasterFile& file, const TBandLayout& layout, const std::string& sourceWkt,
                             const THostTerrain& terrain, const std::string& path, int& width, int& height,
                             TMapExtent& covered)
 {
+    GDALDataset& source = file.Dataset();
     covered = WarpedSize(source, sourceWkt, terrain, path, width, height);
-    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3, 0);
-    std::vector<uint8_t> alpha(size_t(width) * size_t(height), 0);
+    // GDAL's warp writes through the target's bands into buffers made here, then coloured; our own makes
+    // the texels itself, the buffer cleared beside the reading.
+    std::vector<uint8_t> rgb, alpha;
+    if (WarpsOnGdal(source, layout)) {
+        rgb.assign(size_t(width) * size_t(height) * 3, 0);
+        alpha.assign(size_t(width) * size_t(height), 0);
+    }
     const int colourBands = layout.Palette ? 1 : layout.ColourBands;
     TOwnedDataset target = WarpTarget(rgb, alpha, colourBands, width, height, covered, terrain);
-    Warp(source, *target, layout, colourBands, sourceWkt, terrain, path, rgb, alpha);
+    Warp(file, *target, layout, colourBands, sourceWkt, terrain, path, rgb);
     target.reset();
-    ColourWarped(rgb, alpha, layout, colourBands, source.GetRasterBand(1)->GetColorTable());
+    // Our own warp leaves its texels as the texture keeps them.
+    if (!alpha.empty())
+        ColourWarped(rgb, alpha, width, height, layout, colourBands, source.GetRasterBand(1)->GetColorTable());
     return rgb;
 }
 
@@ -535,7 +548,7 @@ std::unique_ptr<TDrapeTexture> LoadDrape(const std::string& path, const THostTer
     if (georeferenced && (!sameReference || (rotated && bothReferenced))) {
         file = WithinReadLimit(std::move(file), path);
         if (WarpsOnGdal(file->Dataset(), layout)) cache.HoldWarpSource(file->Dataset());
-        rgb = Warped(file->Dataset(), layout, sourceWkt, terrain, path, width, height, covered);
+        rgb = Warped(*file, layout, sourceWkt, terrain, path, width, height, covered);
     } else {
         if (georeferenced && rotated) Refuse(path, "a rotated image needs a spatial reference to be laid");
         rgb = Unwarped(dataset, layout, transform, georeferenced, terrain, path, width, height, covered);

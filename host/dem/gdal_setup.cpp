@@ -5,8 +5,11 @@
 #include <cpl_http.h>
 #include <cpl_string.h>
 #include <cpl_vsi_virtual.h>
+#include <dlfcn.h>
 #include <gdal_priv.h>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "host/dem/checked_file_system.h"
 
@@ -71,6 +74,27 @@ bool IsReadFormat(const std::string& name)
     return false;
 }
 
+// Registers the drivers of the formats the host reads, each by its own registration function, where
+// GDAL has one for every one of them: registering all of GDAL's two hundred drivers to keep twenty took
+// longer than reading a small terrain. Otherwise (a driver built as a plug-in, say) all are registered
+// and the rest go as before.
+void RegisterReadFormats()
+{
+    std::vector<void (*)()> registrations;
+    for (const char* const* format = ReadFormats; *format != nullptr; ++format) {
+        const std::string name = std::string("GDALRegister_") + *format;
+        void* function = ::dlsym(RTLD_DEFAULT, name.c_str());
+        if (function == nullptr) {
+            GDALAllRegister();
+            return;
+        }
+        registrations.push_back(reinterpret_cast<void (*)()>(function));
+    }
+    for (const auto registration : registrations) registration();
+    // As GDALAllRegister does: the user's GDAL_SKIP still leaves drivers out.
+    GetGDALDriverManager()->AutoSkipDrivers();
+}
+
 void KeepOnlyReadFormats()
 {
     GDALDriverManager* drivers = GetGDALDriverManager();
@@ -97,7 +121,7 @@ void RestrictFileSystems()
 void RegisterGdal()
 {
     static const bool registered = [] {
-        GDALAllRegister();
+        RegisterReadFormats();
         CPLSetErrorHandler(CPLQuietErrorHandler);
         // Uncompressed GeoTIFFs are read straight into our buffer instead of through GDAL's block
         // cache: a third less time for a large file. A user's own setting is kept.

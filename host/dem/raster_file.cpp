@@ -73,7 +73,8 @@ std::string ReadFailure(GDALDataset& dataset)
     return reason;
 }
 
-TRasterFile::TRasterFile(const std::string& path, int overviewLevel) : FPins(std::make_unique<TPinnedFiles>())
+TRasterFile::TRasterFile(const std::string& path, int overviewLevel)
+    : FPath(path), FOverviewLevel(overviewLevel), FPins(std::make_unique<TPinnedFiles>())
 {
     RegisterGdal();
     TOpenedInput file(path);
@@ -86,10 +87,7 @@ TRasterFile::TRasterFile(const std::string& path, int overviewLevel) : FPins(std
     if (file.Fd() >= 0) FPins->Pin(path, file.Release());
 
     CPLErrorReset();
-    const std::string level = "OVERVIEW_LEVEL=" + std::to_string(overviewLevel);
-    const char* const options[] = {level.c_str(), nullptr};
-    FDataset = GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, ReadFormatDrivers(),
-                                 overviewLevel >= 0 ? options : nullptr);
+    FDataset = Open();
     if (FDataset == nullptr) {
         const std::string reason = LastGdalError();
         if (reason == "no reason given") throw THostError(path + ": not a raster of a format terrain-host reads");
@@ -101,6 +99,28 @@ TRasterFile::TRasterFile(const std::string& path, int overviewLevel) : FPins(std
         GDALClose(FDataset);
         throw;
     }
+}
+
+GDALDataset* TRasterFile::Open() const
+{
+    const std::string level = "OVERVIEW_LEVEL=" + std::to_string(FOverviewLevel);
+    const char* const options[] = {level.c_str(), nullptr};
+    return GDALDataset::Open(FPath.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, ReadFormatDrivers(),
+                             FOverviewLevel >= 0 ? options : nullptr);
+}
+
+GDALDataset* TRasterFile::OpenAgain() const
+{
+    GDALDataset* dataset = Open();
+    if (dataset == nullptr) return nullptr;
+    try {
+        // The files it reads are those checked: the pins serve them, and anything else is checked.
+        CheckListedFiles(*dataset);
+    } catch (...) {
+        GDALClose(dataset);
+        return nullptr;
+    }
+    return dataset;
 }
 
 TRasterFile::~TRasterFile()

@@ -25,8 +25,17 @@ public:
     // Hands the dataset over to the caller, who closes it (GDALClose) before this goes: the checked
     // files stay pinned for reads until then.
     GDALDataset* Release();
+    // The same raster opened once more from the files checked, for another thread to read beside
+    // this one (a dataset is read by one thread at a time); the caller closes it (GDALClose) before
+    // this goes. Null when it cannot be opened so.
+    GDALDataset* OpenAgain() const;
 
 private:
+    // Opens the raster (at FOverviewLevel) with GDAL, from the pinned files.
+    GDALDataset* Open() const;
+
+    std::string FPath;
+    int FOverviewLevel = -1;
     std::unique_ptr<TPinnedFiles> FPins;
     GDALDataset* FDataset = nullptr;
 };

@@ -5,8 +5,11 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
+#include <system_error>
 
 #include "display/display_check.h"
 #include "flight/script_frames.h"
@@ -31,6 +34,7 @@
 #include "host/player/player_window.h"
 #include "host/player/video_encoder.h"
 #include "util/row_sharing.h"
+#include "util/worker_pool.h"
 
 namespace {
 
@@ -83,6 +87,26 @@ void RenderFrame(const TPlayScene& scene, const TScriptFrame& frame, const TPlay
                                      options.Height(),
                                      (options.Depth ? 6 : 4) + scene.Renderer().WorkingBytesPerPixel()));
     }
+}
+
+// The look's files loaded while `beside` runs on this thread (Qt's objects live on it): on another
+// thread, where one is granted and the system starts it.
+std::unique_ptr<const TLookInputs> LoadLookBesideFont(const TPlayOptions& options, const THostTerrain& terrain,
+                                                      const std::function<void()>& beside)
+{
+    std::future<std::unique_ptr<const TLookInputs>> loading;
+    try {
+        if (GrantedThreads() > 1)
+            loading =
+                std::async(std::launch::async, [&] { return std::make_unique<const TLookInputs>(options, terrain); });
+    } catch (const std::system_error&) {}
+    if (!loading.valid()) {
+        // With a single thread granted (--threads 1), or none more to be had: one after the other.
+        beside();
+        return std::make_unique<const TLookInputs>(options, terrain);
+    }
+    beside();
+    return loading.get();
 }
 
 std::string InterruptedText(int signal, int rendered, int total, int placed, const TPlayOptions& options)
@@ -213,18 +237,23 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
                           options.Resume);
     Exaggerate(options.HeightFactor(), terrain, frames, firstNumber);
     TRenderSettings settings = RenderSettingsFor(options, terrain);
-    const TLookInputs inputs(options, terrain);
-    inputs.Apply(settings);
+    std::unique_ptr<const TLookInputs> inputs;
+    std::unique_ptr<QGuiApplication> application;
+    // The scene's light is made while the look's files load and the sheet's font is found.
+    const TPlayScene scene(terrain, settings, [&](TRenderSettings& look) {
+        inputs = LoadLookBesideFont(options, terrain, [&] {
+            application = OffscreenApplication();
+            LoadLabelFont(LayOutSheet(total, options.Width(), options.Height()));
+        });
+        inputs->Apply(look);
+    });
     if (!options.Drape.empty()) NoteRasterInputs(options.Drape, "the drape");
     // Every output is checked before the first is made: a refused run leaves no empty folder behind.
     RefuseInputsAsOutputs(options, total, firstNumber);
     if (!options.Video.empty()) CheckWritableFile(options.Video);
-    const auto application = OffscreenApplication();
-    LoadLabelFont(LayOutSheet(total, options.Width(), options.Height()));
     const TFlightWarnings warnings = FlightWarningsOver(frames, terrain.GridView());
     PrintFlightWarnings(warnings, terrainName, firstNumber);
 
-    const TPlayScene scene(terrain, settings);
     // The scene's shadow sweep is done: its threads hold no room while the memory is planned.
     ReleaseRowWorkers();
     const TPlayMemory memory = PlanPlayMemory(total, options.Width(), options.Height(), options.Depth,

@@ -1,9 +1,36 @@
 #include "host/player/play_scene.h"
 
+#include <future>
+#include <system_error>
+
 #include "host/dem/terrain_look.h"
+#include "util/worker_pool.h"
 
 TPlayScene::TPlayScene(const THostTerrain& terrain, const TRenderSettings& settings)
     : FField(terrain.GridView()), FRenderer(FField, settings)
+{}
+
+namespace {
+
+TFrameRenderer WithLook(const THeightField& field, TRenderSettings settings,
+                        const std::function<void(TRenderSettings&)>& look)
+{
+    std::future<TLighting> light;
+    try {
+        // On a single thread, or where the system starts no other, one after the other.
+        if (GrantedThreads() > 1)
+            light = std::async(std::launch::async, [&field, settings] { return TLighting(field.Ground(), settings); });
+    } catch (const std::system_error&) {}
+    look(settings);
+    if (!light.valid()) return TFrameRenderer(field, settings);
+    return TFrameRenderer(field, settings, light.get());
+}
+
+}  // namespace
+
+TPlayScene::TPlayScene(const THostTerrain& terrain, const TRenderSettings& settings,
+                       const std::function<void(TRenderSettings&)>& look)
+    : FField(terrain.GridView()), FRenderer(WithLook(FField, settings, look))
 {}
 
 TPinholeCamera CameraOf(const TScriptFrame& frame, double fovDegrees, int width, int height, double earthRadius)

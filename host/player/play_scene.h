@@ -3,6 +3,7 @@
 // both.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "flight/path_records.h"
@@ -18,6 +19,12 @@ public:
     // The terrain (and the settings' drape) must outlive the scene, which holds only the pyramid: the
     // grid is the terrain's.
     explicit TPlayScene(const THostTerrain& terrain, const TRenderSettings& settings = {});
+    // The same, with the files of the look (the drape, a colour file, the surround) loaded by `look`,
+    // which sets them in the settings it is given, on the calling thread while the scene's light (the
+    // shadow and occlusion maps and the sky), which needs only the terrain and the sun, is made on
+    // another.
+    TPlayScene(const THostTerrain& terrain, const TRenderSettings& settings,
+               const std::function<void(TRenderSettings&)>& look);
 
     const THeightField& Field() const { return FField; }
     const TFrameRenderer& Renderer() const { return FRenderer; }

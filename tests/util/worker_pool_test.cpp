@@ -1,5 +1,6 @@
 // The one pool of threads: every item of a job is done once, every thread started takes part in the
-// job that started it, and threads that the system will not start are done without.
+// job that started it, jobs asked for at once from several threads each get threads of the pool, and
+// threads that the system will not start are done without.
 #include "util/worker_pool.h"
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <sched.h>
+#include <thread>
 #include <vector>
 
 #include "util/alloc_seam.h"
@@ -55,6 +57,29 @@ TEST(WorkerPool, EveryItemIsDoneOnceOnTheThreadsStartedForTheFirstJob)
                 EXPECT_EQ(done[static_cast<size_t>(item)].load(), 1) << threads << " threads, item " << item;
         }
     }
+}
+
+// Two callers at once, each with a job that ends only once three threads work on it together: the
+// pool's four threads are shared between them, not all given to the first.
+TEST(WorkerPool, JobsAskedForAtOnceShareTheThreads)
+{
+    TWorkerPool pool(5);
+    pool.Run(100, [](int64_t) {});  // the threads are there before the callers race
+    bool first = false, second = false;
+    std::thread other([&] { second = RunOnThreadsAtOnce(pool, 3); });
+    first = RunOnThreadsAtOnce(pool, 3);
+    other.join();
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
+    // A job asked for from an item of another gets the threads left free.
+    bool nested = false;
+    pool.Run(
+        2,
+        [&](int64_t item) {
+            if (item == 0) nested = RunOnThreadsAtOnce(pool, 3);
+        },
+        2);
+    EXPECT_TRUE(nested);
 }
 
 TEST(WorkerPool, ThreadsTheSystemWillNotStartAreDoneWithout)

@@ -142,6 +142,40 @@ TEST(DrapeLoader, InAnotherSpatialReferenceItIsWarpedOntoTheTerrain)
     ExpectColour(colour, 230, 220, 40, "east");
 }
 
+// The image is read in bands of rows on several threads: each row lands where it lies. Its rows are
+// numbered in green from north to south; down the terrain's middle the number grows steadily, with no
+// jump where one band of rows meets the next.
+TEST(DrapeLoader, AWarpedImagesRowsLandWhereTheyLieWhicheverThreadReadThem)
+{
+    TTempDir dir;
+    double x = 0, y = 0;
+    ASSERT_TRUE(UtmSquareCentreInDegrees(x, y));
+    // 256 rows of 3.3 m over the middle 850 m of the 1 km terrain, 64 columns wide.
+    const double transform[6] = {x - 32 * 0.00003, 0.00003, 0, y + 128 * 0.00003, 0, -0.00003};
+    WriteImage(
+        dir.File("rows.tif"), 64, 256, 3,
+        [](int, int row) {
+            return std::array<uint8_t, 4>{200, uint8_t(row), 20, 255};
+        },
+        transform, 4326);
+    const auto drape = LoadDrape(dir.File("rows.tif"), UtmTerrain());
+    TColour colour;
+    double last = -1;
+    int lastZ = 0, covered = 0;
+    for (int z = 0; z <= 1000; z += 5) {
+        if (ColourAt(*drape, 500, z, colour) < 1) continue;
+        ++covered;
+        // A row is 3.3 m: a third of a row a metre, a band out of place tens of rows at once.
+        if (last >= 0) {
+            EXPECT_GE(colour.Green, last) << "z " << z;
+            EXPECT_LE(colour.Green, last + 0.35 * (z - lastZ)) << "z " << z;
+        }
+        last = colour.Green, lastZ = z;
+    }
+    EXPECT_GT(covered, 150);
+    EXPECT_GT(last, 240);
+}
+
 // Where an image warped from another spatial reference leaves ground out without an alpha band: by
 // each band's no-data value, or by a mask.
 TEST(DrapeLoader, WarpedImagesKeepTheirNoDataAndMasksTransparent)

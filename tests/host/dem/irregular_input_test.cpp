@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <fcntl.h>
 #include <functional>
+#include <gdal_priv.h>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <netinet/in.h>
@@ -254,6 +255,10 @@ TEST(SpecialInput, OnlyTheFormatsOfElevationsAndImagesAreRead)
     EXPECT_TRUE(Contains(LoadMessage(dir.File("leak.vrt")),
                          "leak.vrt: its source 'leak.bil' is no raster of a format terrain-host reads"))
         << LoadMessage(dir.File("leak.vrt"));
+    // Those refused, the drivers of the usual rasters are all there.
+    GDALDriverManager* drivers = GetGDALDriverManager();
+    for (const char* name : {"GTiff", "VRT", "MEM", "AAIGrid", "HFA", "SRTMHGT", "PNG", "JPEG"})
+        EXPECT_NE(drivers->GetDriverByName(name), nullptr) << name;
 }
 
 TEST(SpecialInput, ARasterTurnedIntoAPipeWhileItLoadsIsNeverWaitedOn)
