@@ -238,13 +238,13 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
     Exaggerate(options.HeightFactor(), terrain, frames, firstNumber);
     TRenderSettings settings = RenderSettingsFor(options, terrain);
     std::unique_ptr<const TLookInputs> inputs;
-    std::unique_ptr<QGuiApplication> application;
-    // The scene's light is made while the look's files load and the sheet's font is found.
+    // The sheet's font first, alone: the font library does not survive running out of memory, which
+    // the threads of the light and the look's files could bring about beside it.
+    const std::unique_ptr<QGuiApplication> application = OffscreenApplication();
+    LoadLabelFont(LayOutSheet(total, options.Width(), options.Height()));
+    // The scene's light is made while the look's files load.
     const TPlayScene scene(terrain, settings, [&](TRenderSettings& look) {
-        inputs = LoadLookBesideFont(options, terrain, [&] {
-            application = OffscreenApplication();
-            LoadLabelFont(LayOutSheet(total, options.Width(), options.Height()));
-        });
+        inputs = LoadLookBesideFont(options, terrain, [] {});
         inputs->Apply(look);
     });
     if (!options.Drape.empty()) NoteRasterInputs(options.Drape, "the drape");
