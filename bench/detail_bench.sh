@@ -10,6 +10,9 @@
 #    averaged over the frames (ImageMagick's MAE), the largest frame's also; and the same of the
 #    frames averaged over 4 x 4 pixels, about a cell of the coarser grid at that distance, which
 #    leaves out the finer grid's own detail.
+#  - with FINEST=1, also how far the 8193^2 frames differ from the same frames over 16385^2 (1 GiB of
+#    raster, some 2 GiB for play): filtered ground that has converged changes little with a finer grid,
+#    so what is left between 1025^2 and 8193^2 is the detail the coarser grid does not hold.
 #
 # Usage: detail_bench.sh BUILD_DIR [RUNS]     prints "key value" lines
 set -euo pipefail
@@ -75,3 +78,12 @@ done
 echo "difference_levels $(awk -v s="$sum" -v n="$frames" 'BEGIN { printf "%.2f", s / n }')"
 echo "difference_worst_levels $(awk -v w="$worst" 'BEGIN { printf "%.2f", w }')"
 echo "difference_4x4_levels $(awk -v s="$coarse" -v n="$frames" 'BEGIN { printf "%.2f", s / n }')"
+if [ "${FINEST:-0}" = 1 ]; then
+  "$build/bench/fractal_raster" 16385 "$work/fractal16385.tif"
+  play 16385 $((frames - 1)) >/dev/null 2>&1
+  sum=0
+  for f in "$work"/out8193/frame-*.png; do
+    sum=$(awk -v s="$sum" -v v="$(mae "$f" "$work/out16385/$(basename "$f")")" 'BEGIN { print s + v }')
+  done
+  echo "difference_finest_levels $(awk -v s="$sum" -v n="$frames" 'BEGIN { printf "%.2f", s / n }')"
+fi

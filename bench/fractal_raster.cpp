@@ -1,5 +1,5 @@
-// Writes the fractal relief of fractal_terrain.h as a Float32 GeoTIFF of SIDE x SIDE cells over its
-// 20 km square (metres, the top-left corner at 0, 20000), for runs of `terrain-host play` over it.
+// Writes the fractal relief of fractal_terrain.h as a Float32 GeoTIFF of SIDE x SIDE cells whose centres
+// span its 20 km square (metres, the top-left post at 0, 20000), for runs of `terrain-host play` over it.
 //
 // Usage: fractal_raster SIDE FILE
 #include <cstdio>
@@ -30,8 +30,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "fractal_raster: cannot write %s\n", argv[2]);
         return 1;
     }
-    const double cell = FractalTerrain::Extent / side;
-    double transform[6] = {0, cell, 0, FractalTerrain::Extent, 0, -cell};
+    // The lattice's posts are the cells' centres, its corner posts on the square's corners: post k
+    // of every grid then stands at k * cell, where the finer grids have the same post.
+    const double cell = FractalTerrain::Extent / (side - 1);
+    double transform[6] = {-0.5 * cell, cell, 0, FractalTerrain::Extent + 0.5 * cell, 0, -cell};
     GDALSetGeoTransform(dataset, transform);
     const CPLErr written = GDALRasterIO(GDALGetRasterBand(dataset, 1), GF_Write, 0, 0, side, side, heights.data(), side,
                                         side, GDT_Float32, 0, 0);
