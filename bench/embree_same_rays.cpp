@@ -160,8 +160,8 @@ double Ours(const THeightField& field, const TPinholeCamera& camera, TFrameRays&
         const TVector3(&corners)[4] = *reinterpret_cast<const TVector3(*)[4]>(&rays.Corner[size_t(tile) * 4]);
         const double from = field.ConeClearance(camera.Position(), corners, spread);
         rays.From[size_t(tile)] = from;
-        double quarters[4];
-        for (int quarter = 0; quarter < 4; ++quarter)
+        double quarters[4] = {from, from, from, from};
+        for (int quarter = 0; quarter < 4 && field.CastPastGoesFurther(from, spread); ++quarter)
             quarters[quarter] = field.ConeClearance(
                 camera.Position(),
                 *reinterpret_cast<const TVector3(*)[4]>(&rays.Quarter[(size_t(tile) * 4 + size_t(quarter)) * 4]),

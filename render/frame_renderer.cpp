@@ -236,6 +236,10 @@ TFrameRenderer::TTileClearance TFrameRenderer::TileClearance(const TPinholeCamer
     };
     TTileClearance tile;
     tile.Tile = clearance(0, 0, 2, 2, 0);
+    if (!FField.CastPastGoesFurther(tile.Tile, camera.PixelSpread())) {
+        std::fill(std::begin(tile.Quarters), std::end(tile.Quarters), tile.Tile);
+        return tile;
+    }
     for (int quarter = 0; quarter < 4; ++quarter) {
         const int x = quarter % 2, y = quarter / 2;
         tile.Quarters[quarter] = clearance(x, y, x + 1, y + 1, tile.Tile);
