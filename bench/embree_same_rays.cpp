@@ -3,8 +3,9 @@
 // the renderer chose them for this frame) over the fractal relief of bench/fractal_terrain.h, cast
 // tile by tile (8 x 8 pixels) on every core by both sides.
 //
-//  - ours: THeightField::Cast from the tile's cone clearance, with the pixel's spread (the ray meets
-//    the pyramid's surface at its footprint), and the hit's smooth normal;
+//  - ours: THeightField::CastPast from the clearances of the tile's cone and of its quarter's cone
+//    (as the renderer casts), with the pixel's spread (the ray meets the pyramid's surface at its
+//    footprint), and the hit's smooth normal;
 //  - Embree: rtcIntersect8 packets (coherent) of the same rays in the same order over the grid's
 //    posts (two triangles a cell, or its grid geometry, whichever is faster at the size; high build
 //    quality), and the same smooth normal from the posts round the hit.
@@ -62,8 +63,10 @@ struct TBest {
 struct TFrameRays {
     std::vector<TVector3> Direction;
     std::vector<size_t> Start;
-    std::vector<double> From;      // each tile's cone clearance, filled by our side
-    std::vector<TVector3> Corner;  // each tile's four corner rays
+    std::vector<double> From;        // each tile's cone clearance, filled by our side
+    std::vector<TVector3> Corner;    // each tile's four corner rays
+    std::vector<TVector3> Quarter;   // each tile's quarters' four corner rays, quarter by quarter
+    std::vector<uint8_t> QuarterOf;  // each ray's quarter of its tile (0 1 / 2 3)
     size_t CentreRays = 0;
     size_t FullPixels = 0;
 };
@@ -80,17 +83,31 @@ TFrameRays FrameRays(const TPinholeCamera& camera, const TFrameImage& image, int
             for (const auto& [x, y] :
                  {std::pair{left, top}, std::pair{right, top}, std::pair{left, bottom}, std::pair{right, bottom}})
                 rays.Corner.push_back(camera.RayThrough(double(x), double(y)));
+            const int half = Tile / 2;
+            for (int quarter = 0; quarter < 4; ++quarter) {
+                const int l = std::min(left + quarter % 2 * half, width),
+                          t = std::min(top + quarter / 2 * half, height);
+                const int r = std::min(l + half, right), b = std::min(t + half, bottom);
+                for (const auto& [x, y] : {std::pair{l, t}, std::pair{r, t}, std::pair{l, b}, std::pair{r, b}})
+                    rays.Quarter.push_back(camera.RayThrough(double(x), double(y)));
+            }
+            const auto quarterOf = [&](int column, int row) {
+                return uint8_t((row - top) / half * 2 + (column - left) / half);
+            };
             for (int row = top; row < bottom; ++row)
                 for (int column = left; column < right; ++column) {
                     rays.Direction.push_back(camera.RayThrough(column + 0.5, row + 0.5));
+                    rays.QuarterOf.push_back(quarterOf(column, row));
                     ++rays.CentreRays;
                 }
             for (int row = top; row < bottom; ++row)
                 for (int column = left; column < right; ++column) {
                     if (image.FullySampled[size_t(row) * size_t(width) + size_t(column)] == 0) continue;
                     ++rays.FullPixels;
-                    for (const TSampleOffset& offset : pattern)
+                    for (const TSampleOffset& offset : pattern) {
                         rays.Direction.push_back(camera.RayThrough(column + offset.X, row + offset.Y));
+                        rays.QuarterOf.push_back(quarterOf(column, row));
+                    }
                 }
         }
     rays.Start.push_back(rays.Direction.size());
@@ -143,9 +160,16 @@ double Ours(const THeightField& field, const TPinholeCamera& camera, TFrameRays&
         const TVector3(&corners)[4] = *reinterpret_cast<const TVector3(*)[4]>(&rays.Corner[size_t(tile) * 4]);
         const double from = field.ConeClearance(camera.Position(), corners, spread);
         rays.From[size_t(tile)] = from;
+        double quarters[4] = {from, from, from, from};
+        for (int quarter = 0; quarter < 4 && field.CastPastGoesFurther(from, spread); ++quarter)
+            quarters[quarter] = field.ConeClearance(
+                camera.Position(),
+                *reinterpret_cast<const TVector3(*)[4]>(&rays.Quarter[(size_t(tile) * 4 + size_t(quarter)) * 4]),
+                spread, from);
         double sum = 0;
         for (size_t k = rays.Start[size_t(tile)]; k < rays.Start[size_t(tile) + 1]; ++k) {
-            const TGroundHit hit = field.Cast(camera.Position(), rays.Direction[k], Infinity, spread, from);
+            const TGroundHit hit = field.CastPast(camera.Position(), rays.Direction[k], Infinity, spread, from,
+                                                  quarters[rays.QuarterOf[k]]);
             result.Distance[k] = hit.Hit ? float(hit.Distance) : -1.0f;
             if (hit.Hit) sum += hit.SmoothNormal.Y;
         }

@@ -61,14 +61,16 @@ TColour TFrameRenderer::Albedo(const TGroundHit& hit, const TVector3& point, dou
 }
 
 TColour TFrameRenderer::Trace(const TPinholeCamera& camera, const TVector3& direction, double& distance,
-                              double from) const
+                              const TClearance& clearance) const
 {
     const TVector3& origin = camera.Position();
     const double spread = camera.PixelSpread();
     const double bend = Bend(direction);
     bool beyond = false;  // the hit is on the surround
-    const TGroundHit hit = FSettings.Surround == nullptr ? FField.Cast(origin, direction, Infinity, spread, from, bend)
-                                                         : GroundHit(origin, direction, spread, from, bend, beyond);
+    const TGroundHit hit =
+        FSettings.Surround == nullptr
+            ? FField.CastPast(origin, direction, Infinity, spread, clearance.From, clearance.Later, bend)
+            : GroundHit(origin, direction, spread, clearance, bend, beyond);
     if (FSettings.Water && origin.Y > FSettings.WaterLevel && direction.Y < 0) {
         const double toWater = WaterDistance(origin, direction, bend);
         TVector3 point = Along(origin, direction, toWater);
@@ -100,10 +102,10 @@ TColour TFrameRenderer::Trace(const TPinholeCamera& camera, const TVector3& dire
     return fade > 0 ? Mix(ground, FLighting.Sky(direction), fade) : ground;
 }
 
-TGroundHit TFrameRenderer::GroundHit(const TVector3& origin, const TVector3& direction, double spread, double from,
-                                     double bend, bool& beyond) const
+TGroundHit TFrameRenderer::GroundHit(const TVector3& origin, const TVector3& direction, double spread,
+                                     const TClearance& clearance, double bend, bool& beyond) const
 {
-    const TGroundHit hit = FField.Cast(origin, direction, Infinity, spread, from, bend);
+    const TGroundHit hit = FField.CastPast(origin, direction, Infinity, spread, clearance.From, clearance.Later, bend);
     beyond = false;
     if (FSettings.Surround == nullptr) return hit;
     const double minX = FGridFootprint.MinX, maxX = FGridFootprint.MaxX;
@@ -216,13 +218,13 @@ double TFrameRenderer::WaterDistance(const TVector3& origin, const TVector3& dir
 }
 
 TColour TFrameRenderer::Supersampled(const TPinholeCamera& camera, int column, int row, double& nearest,
-                                     double from) const
+                                     const TClearance& clearance) const
 {
     TColour sum;
     nearest = Infinity;
     for (const TSampleOffset& offset : FPattern) {
         double distance = -1;
-        sum = Sum(sum, Trace(camera, camera.RayThrough(column + offset.X, row + offset.Y), distance, from));
+        sum = Sum(sum, Trace(camera, camera.RayThrough(column + offset.X, row + offset.Y), distance, clearance));
         if (distance >= 0) nearest = std::min(nearest, distance);
     }
     if (nearest == Infinity) nearest = -1;
@@ -244,20 +246,40 @@ bool Differs(const TColour& a, const TColour& b, double levels)
 
 }  // namespace
 
-double TFrameRenderer::TileClearance(const TPinholeCamera& camera, int tileColumn, int tileRow) const
+TFrameRenderer::TTileClearance TFrameRenderer::TileClearance(const TPinholeCamera& camera, int tileColumn,
+                                                             int tileRow) const
 {
-    // The cone round the rays through the tile's corners holds every ray through the tile.
-    const double left = double(tileColumn) * TileSide, right = std::min(left + TileSide, double(camera.Width()));
-    const double top = double(tileRow) * TileSide, bottom = std::min(top + TileSide, double(camera.Height()));
-    const TVector3 corners[4] = {camera.RayThrough(left, top), camera.RayThrough(right, top),
-                                 camera.RayThrough(left, bottom), camera.RayThrough(right, bottom)};
-    return FField.ConeClearance(camera.Position(), corners, camera.PixelSpread());
+    // The cone round the rays through the tile's corners holds every ray through the tile, and each
+    // quarter's the rays through the quarter: those narrower cones go on from where the tile's stopped.
+    const int width = camera.Width(), height = camera.Height();
+    const int left = tileColumn * TileSide, top = tileRow * TileSide, half = TileSide / 2;
+    const double xs[3] = {double(left), double(std::min(left + half, width)), double(std::min(left + TileSide, width))};
+    const double ys[3] = {double(top), double(std::min(top + half, height)), double(std::min(top + TileSide, height))};
+    TVector3 rays[3][3];
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) rays[y][x] = camera.RayThrough(xs[x], ys[y]);
+    const auto clearance = [&](int x0, int y0, int x1, int y1, double from) {
+        const TVector3 corners[4] = {rays[y0][x0], rays[y0][x1], rays[y1][x0], rays[y1][x1]};
+        return FField.ConeClearance(camera.Position(), corners, camera.PixelSpread(), from);
+    };
+    TTileClearance tile;
+    tile.Tile = clearance(0, 0, 2, 2, 0);
+    if (!FField.CastPastGoesFurther(tile.Tile, camera.PixelSpread())) {
+        std::fill(std::begin(tile.Quarters), std::end(tile.Quarters), tile.Tile);
+        return tile;
+    }
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const int x = quarter % 2, y = quarter / 2;
+        tile.Quarters[quarter] = clearance(x, y, x + 1, y + 1, tile.Tile);
+    }
+    return tile;
 }
 
-uint32_t TFrameRenderer::Shade(const TPinholeCamera& camera, int column, int row, uint16_t* depth, double from) const
+uint32_t TFrameRenderer::Shade(const TPinholeCamera& camera, int column, int row, uint16_t* depth, double from,
+                               double later) const
 {
     double nearest = -1;
-    const TColour colour = Supersampled(camera, column, row, nearest, from);
+    const TColour colour = Supersampled(camera, column, row, nearest, {from, std::max(from, later)});
     if (depth != nullptr) *depth = DepthValue(nearest, FSettings.SkyDepth);
     return PackDithered(colour, column, row);
 }
@@ -290,8 +312,9 @@ void TFrameRenderer::Render(const TPinholeCamera& camera, bool withDepth, TWorke
             for (int row = int(tileRow) * TileSide; row < std::min((int(tileRow) + 1) * TileSide, image.Height); ++row)
                 for (int column = 0; column < image.Width; ++column) {
                     const size_t at = size_t(row) * size_t(image.Width) + size_t(column);
-                    image.Argb[at] =
-                        Shade(camera, column, row, withDepth ? &image.Depth[at] : nullptr, tiles.From(column, row));
+                    const TClearance clearance = tiles.At(column, row);
+                    image.Argb[at] = Shade(camera, column, row, withDepth ? &image.Depth[at] : nullptr, clearance.From,
+                                           clearance.Later);
                 }
         });
         return;
@@ -378,7 +401,7 @@ void TFrameRenderer::CentreRow(const TPinholeCamera& camera, const TTileClearanc
     for (int column = 0; column < width; ++column) {
         const size_t at = size_t(row) * size_t(width) + size_t(column);
         double met = -1;
-        const TColour colour = Trace(camera, camera.RayThrough(column + 0.5, row + 0.5), met, tiles.From(column, row));
+        const TColour colour = Trace(camera, camera.RayThrough(column + 0.5, row + 0.5), met, tiles.At(column, row));
         colours[column] = colour;
         rays.Distance[at] = float(met);
         // The pixel as it stays unless it contrasts with a neighbour.
@@ -430,7 +453,7 @@ void TFrameRenderer::EdgeRow(const TPinholeCamera& camera, const TTileClearances
             edge = Contrasting(rays.Distance[at], own[column], rays.Distance[at + size_t(width)], lower[column]);
         if (!edge) continue;
         double nearest = -1;
-        const TColour colour = Supersampled(camera, column, row, nearest, tiles.From(column, row));
+        const TColour colour = Supersampled(camera, column, row, nearest, tiles.At(column, row));
         image.FullySampled[at] = 1;
         image.Argb[at] = PackDithered(colour, column, row);
         if (withDepth) image.Depth[at] = DepthValue(nearest, FSettings.SkyDepth);

@@ -51,11 +51,14 @@ public:
     static constexpr double ContrastLevels = 6.0;
 
     // The colour of one pixel from all the pattern's rays, and its depth value. `from`: a distance
-    // before which none of them meets the ground (the pixel's tile's clearance).
-    uint32_t Shade(const TPinholeCamera& camera, int column, int row, uint16_t* depth, double from = 0) const;
+    // before which none of them meets the ground (the pixel's tile's clearance); `later`, a further
+    // one (its quarter's), which saves work and changes nothing seen.
+    uint32_t Shade(const TPinholeCamera& camera, int column, int row, uint16_t* depth, double from = 0,
+                   double later = 0) const;
 
     // Pixels are grouped in tiles of TileSide x TileSide: each tile's rays are walked through the
-    // terrain together as one cone as far as none of them can meet the ground.
+    // terrain together as one cone as far as none of them can meet the ground, then each quarter's
+    // on from there.
     static constexpr int TileSide = 8;
 
     // The palette's colour of an elevation on level ground at world (x, z), unlit: what a camera
@@ -77,14 +80,27 @@ public:
     }
 
 private:
+    // What is known of a ray before it is cast: it meets no ground before `From`, the clearance of
+    // its tile's cone, nor before `Later`, that of its quarter's; its walk ends where the walk from
+    // `From` ends, whichever it starts from (THeightField::CastPast).
+    struct TClearance {
+        double From = 0;
+        double Later = 0;
+    };
     // All the pattern's rays of a pixel: their mean colour and the nearest distance (negative: none met).
-    TColour Supersampled(const TPinholeCamera& camera, int column, int row, double& nearest, double from) const;
+    TColour Supersampled(const TPinholeCamera& camera, int column, int row, double& nearest,
+                         const TClearance& clearance) const;
     // One ray's colour, and the distance to what it met (negative for the sky); it meets no ground
-    // before `from`.
-    TColour Trace(const TPinholeCamera& camera, const TVector3& direction, double& distance, double from) const;
-    // The distance before which none of the rays through a tile of the camera's image meets the
-    // ground.
-    double TileClearance(const TPinholeCamera& camera, int tileColumn, int tileRow) const;
+    // before the clearance's `Later`.
+    TColour Trace(const TPinholeCamera& camera, const TVector3& direction, double& distance,
+                  const TClearance& clearance) const;
+    // The distances before which none of the rays through a tile of the camera's image, and none of
+    // those through each of its quarters, meets the ground.
+    struct TTileClearance {
+        double Tile = 0;
+        double Quarters[4] = {};  // top left, top right, bottom left, bottom right
+    };
+    TTileClearance TileClearance(const TPinholeCamera& camera, int tileColumn, int tileRow) const;
     // How far a ray along `direction` rises above its straight line per squared distance (Cast's
     // bend): 0 on a flat earth.
     double Bend(const TVector3& direction) const;
@@ -92,8 +108,8 @@ private:
     double WaterDistance(const TVector3& origin, const TVector3& direction, double bend) const;
     // The ray's first ground: the grid's, or the surround's where the ray meets it first outside the
     // grid's footprint (`beyond`).
-    TGroundHit GroundHit(const TVector3& origin, const TVector3& direction, double spread, double from, double bend,
-                         bool& beyond) const;
+    TGroundHit GroundHit(const TVector3& origin, const TVector3& direction, double spread, const TClearance& clearance,
+                         double bend, bool& beyond) const;
     // How much of the sky's colour ground at `point`, met by the ray from `origin` along `direction`,
     // takes for lying close to the line of `field`'s edge behind it in the view: 1 on that line, 0
     // at EdgeFadeAngle radians from it or in the first EdgeFadeFrom of the way to the edge (fully
@@ -146,10 +162,12 @@ private:
     // The clearances of a frame's tiles, row by row.
     struct TTileClearances {
         int Across = 0;
-        std::vector<double> Clearance;
-        double From(int column, int64_t row) const
+        std::vector<TTileClearance> Clearance;
+        TClearance At(int column, int64_t row) const
         {
-            return Clearance[size_t(row / TileSide) * size_t(Across) + size_t(column / TileSide)];
+            const TTileClearance& tile = Clearance[size_t(row / TileSide) * size_t(Across) + size_t(column / TileSide)];
+            const int quarter = int(row % TileSide) / (TileSide / 2) * 2 + (column % TileSide) / (TileSide / 2);
+            return {tile.Tile, tile.Quarters[quarter]};
         }
     };
     // The clearances of the tiles of one row of them.

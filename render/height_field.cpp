@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -500,7 +501,90 @@ TVector3 THeightField::UnitNormal(double slopeU, double slopeV) const
 {
     double o[3], d[3];
     ToGrid(origin, direction, FView, FCellX, FCellZ, o, d);
-    const TContact contact = Traverse(o, d, maxDistance, Reach(spread, direction.Y), from, bend);
+    return HitAt(o, d, Traverse(o, d, maxDistance, Reach(spread, direction.Y), from, bend));
+}
+
+[[gnu::flatten]] TGroundHit THeightField::CastByQuads(const TVector3& origin, const TVector3& direction,
+                                                      double maxDistance, double spread, double from, double later,
+                                                      double bend) const
+{
+    const double reach = Reach(spread, direction.Y);
+    double o[3], d[3];
+    ToGrid(origin, direction, FView, FCellX, FCellZ, o, d);
+    double resume = -1;
+    if (const std::optional<TContact> contact = CellWalk(o, d, maxDistance, reach, from, later, bend, resume))
+        return HitAt(o, d, *contact);
+    if (resume > from) {
+        // Where the quads ran out the walk goes on by blocks, from a line it crossed, as the walk from
+        // `from` would; taken when what it meets is still within the grid's cells' range.
+        const TContact contact = Traverse(o, d, maxDistance, reach, resume, bend);
+        if (contact.Distance >= 0 && contact.Level == 0 && contact.Distance * reach < 2 * FCellSize)
+            return HitAt(o, d, contact);
+    }
+    return HitAt(o, d, Traverse(o, d, maxDistance, reach, from, bend));
+}
+
+std::optional<THeightField::TContact> THeightField::CellWalk(const double o[3], const double d[3], double maxDistance,
+                                                             double reach, double from, double later, double bend,
+                                                             double& resume) const
+{
+    // While a ray's footprint is narrower than two cells, the walk meets only the grid's own cells,
+    // and which one it meets first is the ray's to say, not its start's: walks from any two starts
+    // before it pass over the same ground and enter the cell by the same line, at the same distance to
+    // the bit, (line - origin) * (1 / direction), whatever the size of the block they leave by it,
+    // as long as neither starts inside it. So from where the ray enters the quad it is in at `later`,
+    // quad by quad, the walk ends as the walk from `from` would, up to where the ray grows wider.
+    // Narrower than two cells at t, as the walk reckons it: then also at every point before t.
+    const auto fine = [&](double t) { return t * reach < 2 * FCellSize; };
+    if (!fine(from)) return std::nullopt;
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(o[k]) || !std::isfinite(d[k])) return std::nullopt;
+    double tMin = 0, tMax = 0;
+    if (!Clip(o, d, maxDistance, tMin, tMax)) return TContact{};
+    double t = std::max(tMin, from);  // where the walk from `from` starts
+    if (!fine(t) || !(t <= tMax) || !(later < tMax)) return std::nullopt;
+    const double inverseU = d[0] != 0 ? 1 / d[0] : 0, inverseV = d[2] != 0 ? 1 / d[2] : 0;
+    int32_t cu = QuadAt(o[0] + later * d[0], d[0]), cv = QuadAt(o[2] + later * d[2], d[2]);
+    double entry = -Infinity;
+    if (d[0] != 0) entry = std::max(entry, ((d[0] > 0 ? double(cu - 1) : double(cu)) - o[0]) * inverseU);
+    if (d[2] != 0) entry = std::max(entry, ((d[2] > 0 ? double(cv - 1) : double(cv)) - o[2]) * inverseV);
+    if (entry > t) {
+        t = entry;
+    } else {
+        // The quad the walk from `from` starts in, from where it starts.
+        cu = QuadAt(o[0] + t * d[0], d[0]);
+        cv = QuadAt(o[2] + t * d[2], d[2]);
+    }
+    const int stepU = d[0] > 0 ? 1 : -1, stepV = d[2] > 0 ? 1 : -1;
+    // Each quad's exits as the walk reckons them; a step along one axis leaves the other's as it was.
+    double tOutU = ExitAlong(cu - 1.0, 1, o[0], d[0], inverseU);
+    double tOutV = ExitAlong(cv - 1.0, 1, o[2], d[2], inverseV);
+    double y = o[1] + t * d[1];
+    for (int quads = 0; quads < CellWalkQuads; ++quads) {
+        if (cu < 0 || cv < 0 || cu > FView.Width || cv > FView.Depth) return TContact{};  // off the grid
+        const double tOut = std::max(t, std::min(std::min(tOutU, tOutV), tMax));
+        const double yOut = o[1] + tOut * d[1];
+        const double yLow = std::min(y, yOut);
+        double corners[4];
+        Corners(0, cu, cv, corners);
+        if (!(yLow > std::max(std::max(corners[0], corners[1]), std::max(corners[2], corners[3])))) {
+            const double contact = CastPatch(0, cu, cv, corners, o, d, t, tOut, bend);
+            if (contact >= 0) return fine(contact) ? std::optional(TContact{contact, 0, cu, cv}) : std::nullopt;
+        }
+        if (tOut >= tMax) return fine(tMax) ? std::optional(TContact{}) : std::nullopt;
+        if (!fine(tOut)) return std::nullopt;
+        t = tOut;
+        y = yOut;
+        const bool alongU = tOutU <= tOutV, alongV = tOutV <= tOutU;
+        if (alongU) tOutU = ExitAlong(double(cu += stepU) - 1.0, 1, o[0], d[0], inverseU);
+        if (alongV) tOutV = ExitAlong(double(cv += stepV) - 1.0, 1, o[2], d[2], inverseV);
+    }
+    resume = t;
+    return std::nullopt;
+}
+
+TGroundHit THeightField::HitAt(const double o[3], const double d[3], const TContact& contact) const
+{
     if (contact.Distance < 0) return {};
 
     // Height and slope of the patch met, so that shading is as smooth as the surface the ray saw.
@@ -583,13 +667,53 @@ float THeightField::NeighbourhoodMaximum(int32_t level, int32_t cu, int32_t cv) 
 }
 
 [[gnu::flatten]] double THeightField::ConeClearance(const TVector3& origin, const TVector3& axis, double halfAngle,
-                                                    double spread) const
+                                                    double spread, double from) const
 {
     double o[3], d[3];
     ToGrid(origin, axis, FView, FCellX, FCellZ, o, d);
     if (!(o[0] >= -0.5 && o[0] <= FView.Width - 0.5 && o[2] >= -0.5 && o[2] <= FView.Depth - 0.5)) return 0;
     if (!(halfAngle >= 0) || !std::isfinite(halfAngle)) return 0;
     if (!std::isfinite(o[1]) || !std::isfinite(d[0]) || !std::isfinite(d[1]) || !std::isfinite(d[2])) return 0;
+    const int32_t top = int32_t(FLevels.size()) - 1;
+    if (!(from > 0)) return ConeWalk(o, d, halfAngle, spread, top, 0, 0, 0, false);
+    if (!std::isfinite(from) || !CastPastGoesFurther(from, spread)) return from;
+    // Where the wider cone stopped, in the smallest block that holds this one's ball there twice
+    // over, so that it may go some way before it grows too wide.
+    const int32_t u = QuadAt(o[0] + from * d[0], d[0]), v = QuadAt(o[2] + from * d[2], d[2]);
+    if (u < 0 || v < 0 || u > FView.Width || v > FView.Depth) return from;
+    int32_t level = 0;
+    while (level < top && double(int64_t(1) << level) * FCellSize < 2 * from * halfAngle) ++level;
+    return ConeWalk(o, d, halfAngle, spread, level, u >> level, v >> level, from, true);
+}
+
+float THeightField::SweptMaximum(int32_t level, int32_t cu, int32_t cv, const double o[3], const double d[3], double t0,
+                                 double t1, double radius) const
+{
+    // The box round the axis's stretch, widened by the ball's radius in grid units (and a margin
+    // against rounding), in blocks of the level: at most one more on each side, as the ball is no
+    // wider than a block.
+    const TLevel& cells = FLevels[size_t(level)];
+    const double size = double(int64_t(1) << level);
+    const double across = radius / FCellSize + 1e-7 * size;
+    const auto range = [&](int k, int32_t at, int32_t count, int32_t& first, int32_t& last) {
+        const double a = o[k] + t0 * d[k], b = o[k] + t1 * d[k];
+        const double low = at * size - 1, high = low + size;
+        first = std::max(std::min(a, b) - across < low ? at - 1 : at, 0);
+        last = std::min(std::max(a, b) + across >= high ? at + 1 : at, count - 1);
+    };
+    int32_t firstColumn = 0, lastColumn = 0, firstRow = 0, lastRow = 0;
+    range(0, cu, cells.Columns, firstColumn, lastColumn);
+    range(2, cv, cells.Rows, firstRow, lastRow);
+    float highest = -std::numeric_limits<float>::infinity();
+    for (int32_t row = firstRow; row <= lastRow; ++row)
+        for (int32_t column = firstColumn; column <= lastColumn; ++column)
+            highest = std::max(highest, Bound(level, column, row));
+    return highest;
+}
+
+double THeightField::ConeWalk(const double o[3], const double d[3], double halfAngle, double spread, int32_t level,
+                              int32_t cu, int32_t cv, double t, bool swept) const
+{
     // A point at distance t along a ray of the cone lies within t * halfAngle of the axis's point at
     // t, so the cone is clear of a block's ground where a ball of that radius round the axis is: the
     // block's eight neighbours hold the ball's sideways reach while it is no wider than a block.
@@ -600,12 +724,8 @@ float THeightField::NeighbourhoodMaximum(int32_t level, int32_t cu, int32_t cv) 
     // cone rise no more steeply than its axis and its half-angle; those that fall fall no less.
     const double rising = d[1] + halfAngle;
     const double stretched = rising > 0 ? 2 * spread * MaxStretch : Reach(spread, rising);
-    const int32_t top = int32_t(FLevels.size()) - 1;
     const int stepU = d[0] > 0 ? 1 : -1, stepV = d[2] > 0 ? 1 : -1;
     const double inverseU = d[0] != 0 ? 1 / d[0] : 0, inverseV = d[2] != 0 ? 1 / d[2] : 0;
-    int32_t level = top;
-    int32_t cu = 0, cv = 0;
-    double t = 0;
     for (;;) {
         const double size = double(int64_t(1) << level);
         const double uLow = cu * size - 1, vLow = cv * size - 1;
@@ -615,7 +735,8 @@ float THeightField::NeighbourhoodMaximum(int32_t level, int32_t cu, int32_t cv) 
         const double radius = tOut * angle;
         if (!(tOut * stretched < 2 * size * FCellSize) || !(radius <= size * FCellSize)) return t;
         const double yLow = std::min(o[1] + t * d[1], o[1] + tOut * d[1]) - radius;
-        if (!(yLow > NeighbourhoodMaximum(level, cu, cv))) {
+        if (!(yLow >
+              (swept ? SweptMaximum(level, cu, cv, o, d, t, tOut, radius) : NeighbourhoodMaximum(level, cu, cv)))) {
             if (level == 0) return t;
             Descend(level, cu, cv, o, d, t, 0, true);
             continue;
@@ -627,8 +748,10 @@ float THeightField::NeighbourhoodMaximum(int32_t level, int32_t cu, int32_t cv) 
     }
 }
 
-double THeightField::ConeClearance(const TVector3& origin, const TVector3 (&corners)[4], double spread) const
+double THeightField::ConeClearance(const TVector3& origin, const TVector3 (&corners)[4], double spread,
+                                   double from) const
 {
+    if (from > 0 && !CastPastGoesFurther(from, spread)) return from;
     TVector3 axis;
     for (const TVector3& corner : corners) axis = {axis.X + corner.X, axis.Y + corner.Y, axis.Z + corner.Z};
     const double length = std::sqrt(axis.X * axis.X + axis.Y * axis.Y + axis.Z * axis.Z);
@@ -638,5 +761,5 @@ double THeightField::ConeClearance(const TVector3& origin, const TVector3 (&corn
         const double cosine = axis.X * corner.X + axis.Y * corner.Y + axis.Z * corner.Z;
         halfAngle = std::max(halfAngle, std::acos(std::clamp(cosine, -1.0, 1.0)));
     }
-    return ConeClearance(origin, axis, halfAngle, spread);
+    return ConeClearance(origin, axis, halfAngle, spread, from);
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "grid/grid_view.h"
@@ -76,10 +77,34 @@ public:
     // then start where it stopped. It stops where the cone may touch the ground, where it grows
     // wider than the blocks it passes, where it leaves the grid, and before rays of width `spread`
     // could meet the coarse surface of a block; 0 when the origin is not over the grid.
-    double ConeClearance(const TVector3& origin, const TVector3& axis, double halfAngle, double spread) const;
+    //
+    // `from`: a clearance already known for this cone (that of a wider cone holding it, as a tile's
+    // holds its quarters'): the walk goes on from there, looking only at the blocks the cone's rays
+    // pass over, so that narrower cones clear further for little more work; not at all where
+    // CastPast would make no use of it.
+    double ConeClearance(const TVector3& origin, const TVector3& axis, double halfAngle, double spread,
+                         double from = 0) const;
     // The same for the cone round four unit rays from `origin` (the corners of a tile of pixels), which
     // holds every ray between them.
-    double ConeClearance(const TVector3& origin, const TVector3 (&corners)[4], double spread) const;
+    double ConeClearance(const TVector3& origin, const TVector3 (&corners)[4], double spread, double from = 0) const;
+
+    // Cast from `from`, for a ray also known not to meet the ground before `later` (the clearance of
+    // a narrower cone round it): the same hit, to the last bit, as Cast from `from`, found with less
+    // work. Where the ray's footprint is narrower than two cells, it can meet only the grid's own
+    // cells, and which it meets first does not depend on where its walk starts: there the ray is
+    // walked quad by quad from `later`; elsewhere as Cast does. So a frame does not depend on how
+    // closely its rays' clearances were found.
+    TGroundHit CastPast(const TVector3& origin, const TVector3& direction, double maxDistance, double spread,
+                        double from, double later, double bend = 0) const
+    {
+        // A ray already wider than two cells at `from` is walked as Cast walks it.
+        return CastPastGoesFurther(from, spread)
+                   ? CastByQuads(origin, direction, maxDistance, spread, from, later, bend)
+                   : Cast(origin, direction, maxDistance, spread, from, bend);
+    }
+    // Whether CastPast may walk rays `spread` wide faster from a clearance beyond `from`: while the
+    // footprints of some are narrower than two cells there.
+    bool CastPastGoesFurther(double from, double spread) const { return from * 2 * spread < 2 * FCellSize; }
 
     // Bytes of the pyramid, for the memory figure.
     size_t PyramidBytes() const;
@@ -141,6 +166,27 @@ private:
         int32_t Column = 0;
         int32_t Row = 0;
     };
+    // CastPast for a ray that may be narrower than two cells at `from`.
+    TGroundHit CastByQuads(const TVector3& origin, const TVector3& direction, double maxDistance, double spread,
+                           double from, double later, double bend) const;
+    // The hit at a contact of the ray (o, d) in grid coordinates.
+    TGroundHit HitAt(const double origin[3], const double direction[3], const TContact& contact) const;
+    // The walk of the cone round the axis (o, d) from block (cu, cv) of `level` at t: see ConeClearance.
+    // With `swept`, the walk looks only at the blocks the cone's ball sweeps over along the block,
+    // else at the block's eight neighbours too.
+    double ConeWalk(const double origin[3], const double direction[3], double halfAngle, double spread, int32_t level,
+                    int32_t cu, int32_t cv, double t, bool swept) const;
+    // The highest level-`level` maximum of the blocks that a ball of `radius` (world units, no wider
+    // than a block) round the ray's points over [t0, t1] in block (cu, cv) reaches.
+    float SweptMaximum(int32_t level, int32_t cu, int32_t cv, const double origin[3], const double direction[3],
+                       double t0, double t1, double radius) const;
+    // Traverse's contact for the ray (o, d) of footprint `reach` from `from`, found quad by quad of
+    // level 0 from the quad it is in at `later`, before which it meets no ground; none where its
+    // footprint grows wider than two cells first, or when CellWalkQuads quads do not tell, with
+    // `resume` then the line the ray crossed last, from which Traverse goes on as from `from`.
+    static constexpr int CellWalkQuads = 64;
+    std::optional<TContact> CellWalk(const double origin[3], const double direction[3], double maxDistance,
+                                     double reach, double from, double later, double bend, double& resume) const;
     TContact Traverse(const double origin[3], const double direction[3], double maxDistance, double spread, double from,
                       double bend) const;
     // The highest level-`level` maximum of block (cu, cv) and its eight neighbours.

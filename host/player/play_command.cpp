@@ -239,12 +239,18 @@ int PlayToFiles(const TPlayOptions& options, std::vector<TScriptFrame> frames, i
     TRenderSettings settings = RenderSettingsFor(options, terrain);
     std::unique_ptr<const TLookInputs> inputs;
     std::unique_ptr<QGuiApplication> application;
+    const auto loadFont = [&] {
+        application = OffscreenApplication();
+        LoadLabelFont(LayOutSheet(total, options.Width(), options.Height()));
+    };
+    // The font library does not survive running out of memory, which the threads of the light and
+    // the look's files could bring about beside it under a limit: there the sheet's font comes first,
+    // alone.
+    const bool fontFirst = UnderMemoryLimit();
+    if (fontFirst) loadFont();
     // The scene's light is made while the look's files load and the sheet's font is found.
     const TPlayScene scene(terrain, settings, [&](TRenderSettings& look) {
-        inputs = LoadLookBesideFont(options, terrain, [&] {
-            application = OffscreenApplication();
-            LoadLabelFont(LayOutSheet(total, options.Width(), options.Height()));
-        });
+        inputs = LoadLookBesideFont(options, terrain, fontFirst ? std::function<void()>([] {}) : loadFont);
         inputs->Apply(look);
     });
     if (!options.Drape.empty()) NoteRasterInputs(options.Drape, "the drape");

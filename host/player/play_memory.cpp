@@ -95,6 +95,15 @@ TMemoryRoom MemoryRoom()
     return room;
 }
 
+bool UnderMemoryLimit()
+{
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit limit{};
+        if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return true;
+    }
+    return false;
+}
+
 std::string MemoryText(uint64_t bytes)
 {
     char text[32];

@@ -27,6 +27,8 @@ struct TMemoryRoom {
     std::string Bound;  // what bounds it, '@' standing for the amount: "the system has only @ free"
 };
 TMemoryRoom MemoryRoom();
+// Whether the process runs under an address-space or data-size limit (ulimit -v, -d).
+bool UnderMemoryLimit();
 
 // Throws THostError, in one line with both figures, when `memory` is more than `room`.
 void CheckPlayMemory(const TPlayMemory& memory, const TMemoryRoom& room, int width, int height, bool depth);

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include "cone_terrain.h"
 #include "grid/height_ramp.h"
@@ -180,6 +183,40 @@ TEST(FrameRenderer, OneSampleDepthIsZeroForSkyAndTheRoundedDistanceElsewhere)
         }
     EXPECT_GT(sky, 0);
     EXPECT_LT(sky, image.Width * image.Height);
+}
+
+// Over rough ground seen at a grazing angle, where each quarter of a tile clears a different
+// distance, every pixel's depth is that of its own ray cast from its origin: no ray starts its walk
+// past where it meets the ground (the image's last tiles are cut by its edges).
+TEST(FrameRenderer, EveryPixelOverRoughGroundMeetsItWhereItsOwnRayDoes)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> height(0, 80);
+    std::vector<float> heights(size_t(96) * 96);
+    for (float& h : heights) h = height(random);
+    for (int spike = 0; spike < 40; ++spike) heights[random() % heights.size()] = 300;
+    const TGridView view{96, 96, heights.data(), 0, 960, 0, 960, 0, 300};
+    const THeightField field(view);
+    TRenderSettings settings;
+    settings.Samples = 1;
+    const TFrameRenderer renderer(field, settings);
+    TWorkerPool pool;
+    int ground = 0;
+    for (const auto& [position, target] : {std::pair{TVector3{20, 160, 30}, TVector3{900, 40, 800}},
+                                           std::pair{TVector3{940, 320, 500}, TVector3{100, 0, 450}}}) {
+        const TPinholeCamera camera(position, target, Fov, 164, 92);
+        TFrameImage image;
+        renderer.Render(camera, true, pool, image);
+        for (int row = 0; row < image.Height; ++row)
+            for (int column = 0; column < image.Width; ++column) {
+                const TGroundHit hit =
+                    field.Cast(camera.Position(), camera.RayThrough(column, row), INFINITY, camera.PixelSpread());
+                ground += hit.Hit;
+                ASSERT_EQ(image.Depth[size_t(row) * image.Width + column], hit.Hit ? std::lround(hit.Distance) : 0)
+                    << "pixel " << column << ", " << row;
+            }
+    }
+    EXPECT_GT(ground, 164 * 92);
 }
 
 TEST(FrameRenderer, CameraUnderTheGroundSeesGroundColourEverywhere)

@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "cone_terrain.h"
@@ -216,6 +217,21 @@ TVector3 WithinCone(const TVector3& axis, double halfAngle, std::mt19937& random
     }
 }
 
+// Cones from random points over a grid's view, up to 1.6 times as high as its highest ground.
+struct TRandomCones {
+    std::uniform_real_distribution<double> X, Z, Y, Unit{-1, 1};
+    explicit TRandomCones(const TGridView& view)
+        : X(view.WorldMinX, view.WorldMaxX), Z(view.WorldMinZ, view.WorldMaxZ),
+          Y(view.MaxElevation * 0.2, view.MaxElevation * 1.6)
+    {}
+    TVector3 Origin(std::mt19937& random) { return {X(random), Y(random), Z(random)}; }
+    // An axis whose height is `rise` times a random share of 1 and `tilt`.
+    TVector3 Axis(std::mt19937& random, double rise, double tilt)
+    {
+        return ::Unit({Unit(random), Unit(random) * rise + tilt, Unit(random)});
+    }
+};
+
 TEST(HeightField, NoRayOfAConeMeetsTheGroundBeforeItsClearance)
 {
     // Over the spiky terrain and the cone's peak, narrow and wide cones from inside and above the
@@ -226,12 +242,11 @@ TEST(HeightField, NoRayOfAConeMeetsTheGroundBeforeItsClearance)
     std::mt19937 random(5);
     for (const TGridView& view : {bumps.View, cone.View}) {
         const THeightField field(view);
-        std::uniform_real_distribution<double> x(view.WorldMinX, view.WorldMaxX), z(view.WorldMinZ, view.WorldMaxZ),
-            y(view.MaxElevation * 0.2, view.MaxElevation * 1.6), unit(-1, 1);
+        TRandomCones cones(view);
         int hits = 0, advanced = 0;
         for (int c = 0; c < 400; ++c) {
-            const TVector3 origin{x(random), y(random), z(random)};
-            const TVector3 axis = Unit({unit(random), unit(random) * 0.5 - 0.3, unit(random)});
+            const TVector3 origin = cones.Origin(random);
+            const TVector3 axis = cones.Axis(random, 0.5, -0.3);
             const double halfAngle = c % 2 == 0 ? 0.004 : 0.05;
             const double spread = c % 4 < 2 ? 0.0 : 0.001;
             const double clearance = field.ConeClearance(origin, axis, halfAngle, spread);
@@ -254,6 +269,58 @@ TEST(HeightField, NoRayOfAConeMeetsTheGroundBeforeItsClearance)
     // Not over the grid: nothing is known.
     const THeightField field(cone.View);
     EXPECT_EQ(field.ConeClearance({-50, 2000, 100}, {1, 0, 0}, 0.01, 0), 0);
+}
+
+void ExpectSameHit(const TGroundHit& a, const TGroundHit& b, int cone, int ray)
+{
+    // To the bit: a frame must not depend on where its rays' walks started.
+    EXPECT_EQ(a.Hit, b.Hit) << "cone " << cone << " ray " << ray;
+    EXPECT_EQ(a.Distance, b.Distance) << "cone " << cone << " ray " << ray;
+    EXPECT_EQ(a.Elevation, b.Elevation) << "cone " << cone << " ray " << ray;
+    EXPECT_EQ(a.FilteredWidth, b.FilteredWidth) << "cone " << cone << " ray " << ray;
+    for (const auto& [x, y] : {std::pair{a.Normal, b.Normal}, std::pair{a.SmoothNormal, b.SmoothNormal}}) {
+        EXPECT_EQ(x.X, y.X) << "cone " << cone << " ray " << ray;
+        EXPECT_EQ(x.Y, y.Y) << "cone " << cone << " ray " << ray;
+        EXPECT_EQ(x.Z, y.Z) << "cone " << cone << " ray " << ray;
+    }
+}
+
+TEST(HeightField, RaysCastPastANarrowerConesClearanceMeetTheGroundAsFromTheWiderOnes)
+{
+    // A cone within each cone, its walk going on from the wider one's clearance: it clears no less,
+    // none of its rays meets the ground before its clearance, and cast past it each meets the ground
+    // exactly as cast from the wider cone's clearance: narrow rays (walked quad by quad), rays wide
+    // enough to meet coarser levels, straight and bent, over small and larger rough grids.
+    const TBumpyTerrain small(45, 29, 0, 450, 0, 290), large(160, 130, 0, 1600, 0, 1300);
+    const TConeTerrain cone;
+    std::mt19937 random(9);
+    for (const TGridView& view : {small.View, large.View, cone.View}) {
+        const THeightField field(view);
+        TRandomCones cones(view);
+        int hits = 0, further = 0;
+        for (int c = 0; c < 400; ++c) {
+            const TVector3 origin = cones.Origin(random);
+            const TVector3 axis = cones.Axis(random, 0.3, -0.25);
+            const double halfAngle = c % 2 == 0 ? 0.004 : 0.03;
+            const double spread = (c / 2) % 3 == 0 ? 0.0 : (c / 2) % 3 == 1 ? 0.0005 : 0.004;
+            const double bend = c % 5 == 0 ? 2e-5 : 0;
+            const double from = field.ConeClearance(origin, axis, halfAngle, spread);
+            const TVector3 narrower = WithinCone(axis, 0.6 * halfAngle, random);
+            const double later = field.ConeClearance(origin, narrower, 0.4 * halfAngle, spread, from);
+            ASSERT_GE(later, from) << "cone " << c;
+            further += later > from;
+            for (int r = 0; r < 30; ++r) {
+                const TVector3 d = WithinCone(narrower, 0.4 * halfAngle, random);
+                const TGroundHit plain = field.Cast(origin, d, INFINITY, spread, 0, bend);
+                if (plain.Hit) ASSERT_GE(plain.Distance, later) << "cone " << c << " ray " << r;
+                hits += plain.Hit;
+                ExpectSameHit(field.CastPast(origin, d, INFINITY, spread, from, later, bend),
+                              field.Cast(origin, d, INFINITY, spread, from, bend), c, r);
+            }
+        }
+        EXPECT_GT(hits, 1000);
+        EXPECT_GT(further, 100) << "the narrower cones go on from where the wider ones stopped";
+    }
 }
 
 }  // namespace
