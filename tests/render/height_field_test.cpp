@@ -278,7 +278,7 @@ void ExpectSameHit(const TGroundHit& a, const TGroundHit& b, int cone, int ray)
     EXPECT_EQ(a.Distance, b.Distance) << "cone " << cone << " ray " << ray;
     EXPECT_EQ(a.Elevation, b.Elevation) << "cone " << cone << " ray " << ray;
     EXPECT_EQ(a.FilteredWidth, b.FilteredWidth) << "cone " << cone << " ray " << ray;
-    for (const auto& [x, y] : {std::pair{a.Normal, b.Normal}, std::pair{a.SmoothNormal, b.SmoothNormal}}) {
+    for (const auto& [x, y] : {std::pair{a.FacetNormal, b.FacetNormal}, std::pair{a.SmoothNormal, b.SmoothNormal}}) {
         EXPECT_EQ(x.X, y.X) << "cone " << cone << " ray " << ray;
         EXPECT_EQ(x.Y, y.Y) << "cone " << cone << " ray " << ray;
         EXPECT_EQ(x.Z, y.Z) << "cone " << cone << " ray " << ray;
@@ -312,7 +312,9 @@ TEST(HeightField, RaysCastPastANarrowerConesClearanceMeetTheGroundAsFromTheWider
             for (int r = 0; r < 30; ++r) {
                 const TVector3 d = WithinCone(narrower, 0.4 * halfAngle, random);
                 const TGroundHit plain = field.Cast(origin, d, INFINITY, spread, 0, bend);
-                if (plain.Hit) ASSERT_GE(plain.Distance, later) << "cone " << c << " ray " << r;
+                if (plain.Hit) {
+                    ASSERT_GE(plain.Distance, later) << "cone " << c << " ray " << r;
+                }
                 hits += plain.Hit;
                 ExpectSameHit(field.CastPast(origin, d, INFINITY, spread, from, later, bend),
                               field.Cast(origin, d, INFINITY, spread, from, bend), c, r);
