@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <thread>
 
 #include "util/row_sharing.h"
+#include "util/worker_pool.h"
 
 namespace {
 
@@ -54,8 +54,7 @@ TSunShadowMap::TSunShadowMap(const TGround& ground, const TVector3& sun)
     FCeiling.resize(FLines * FAlong);
 
     // The lines are independent: shared among the cores when there are many.
-    const size_t threads =
-        FCeiling.size() < (size_t(1) << 20) ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, FLines);
+    const size_t threads = FCeiling.size() < (size_t(1) << 20) ? 1 : std::clamp<size_t>(GrantedThreads(), 1, FLines);
     const size_t share = (FLines + threads - 1) / threads;
     ShareRows(int(FLines), int(share), unsigned(threads),
               [this, &ground](int firstLine, int endLine) { SweepLines(ground, size_t(firstLine), size_t(endLine)); });
