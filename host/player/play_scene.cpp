@@ -1,6 +1,8 @@
 #include "host/player/play_scene.h"
 
 #include <future>
+#include <malloc.h>
+#include <optional>
 #include <system_error>
 
 #include "host/dem/terrain_look.h"
@@ -10,27 +12,42 @@ TPlayScene::TPlayScene(const THostTerrain& terrain, const TRenderSettings& setti
     : FField(terrain.GridView()), FRenderer(FField, settings)
 {}
 
-namespace {
-
-TFrameRenderer WithLook(const THeightField& field, TRenderSettings settings,
-                        const std::function<void(TRenderSettings&)>& look)
+TPlayScene::TLookedUp TPlayScene::LookedUp(const THostTerrain& terrain, const TRenderSettings& settings,
+                                           const std::function<void(TRenderSettings&)>& look)
 {
+    TLookedUp looked{settings, std::nullopt};
+    const TGround ground(terrain.GridView());
     std::future<TLighting> light;
     try {
         // On a single thread, or where the system starts no other, one after the other.
         if (GrantedThreads() > 1)
-            light = std::async(std::launch::async, [&field, settings] { return TLighting(field.Ground(), settings); });
+            light = std::async(std::launch::async, [&ground, settings] { return TLighting(ground, settings); });
     } catch (const std::system_error&) {}
-    look(settings);
-    if (!light.valid()) return TFrameRenderer(field, settings);
-    return TFrameRenderer(field, settings, light.get());
+    look(looked.Settings);
+    if (light.valid()) {
+        looked.Light.emplace(light.get());
+        // What the light's thread held only while it worked stays with that thread's heap unless it is
+        // given back, and the pyramid, made next on this thread, would take room beside it.
+        malloc_trim(0);
+    }
+    return looked;
 }
 
-}  // namespace
+TFrameRenderer TPlayScene::RendererOf(const THeightField& field, TLookedUp& looked)
+{
+    if (!looked.Light) return TFrameRenderer(field, looked.Settings);
+    return TFrameRenderer(field, looked.Settings, std::move(*looked.Light));
+}
 
+// The pyramid is built once the look's files are in: a drape's reading holds the most memory the run
+// ever holds, and the pyramid beside it would add its own to that.
 TPlayScene::TPlayScene(const THostTerrain& terrain, const TRenderSettings& settings,
                        const std::function<void(TRenderSettings&)>& look)
-    : FField(terrain.GridView()), FRenderer(WithLook(FField, settings, look))
+    : TPlayScene(terrain, LookedUp(terrain, settings, look))
+{}
+
+TPlayScene::TPlayScene(const THostTerrain& terrain, TLookedUp looked)
+    : FField(terrain.GridView()), FRenderer(RendererOf(FField, looked))
 {}
 
 TPinholeCamera CameraOf(const TScriptFrame& frame, double fovDegrees, int width, int height, double earthRadius)

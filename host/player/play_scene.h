@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "flight/path_records.h"
@@ -30,6 +31,16 @@ public:
     const TFrameRenderer& Renderer() const { return FRenderer; }
 
 private:
+    // The settings with the look's files, and the light made beside their loading.
+    struct TLookedUp {
+        TRenderSettings Settings;
+        std::optional<TLighting> Light;
+    };
+    static TLookedUp LookedUp(const THostTerrain& terrain, const TRenderSettings& settings,
+                              const std::function<void(TRenderSettings&)>& look);
+    static TFrameRenderer RendererOf(const THeightField& field, TLookedUp& looked);
+    TPlayScene(const THostTerrain& terrain, TLookedUp looked);
+
     THeightField FField;
     TFrameRenderer FRenderer;
 };
