@@ -366,6 +366,16 @@ void THeightField::Start(int32_t& level, int32_t& cu, int32_t& cv, const double 
     cv = v >> level;
 }
 
+inline double THeightField::MeetCell(int32_t level, int32_t column, int32_t row, const double o[3], const double d[3],
+                                     double t0, double t1, double yLow, double bend) const
+{
+    // The corners hold the patch's highest point: a ray above them passes over it.
+    double corners[4];
+    Corners(level, column, row, corners);
+    if (yLow > std::max(std::max(corners[0], corners[1]), std::max(corners[2], corners[3]))) return -1;
+    return CastPatch(level, column, row, corners, o, d, t0, t1, bend);
+}
+
 // Flattened: the walk's steps, descents and patch tests are small and run millions of times a frame,
 // and calls between them cost more than their work.
 [[gnu::flatten]] THeightField::TContact THeightField::Traverse(const double o[3], const double d[3], double maxDistance,
@@ -419,13 +429,8 @@ void THeightField::Start(int32_t& level, int32_t& cu, int32_t& cv, const double 
         const double reach = t * spread;
         const bool fineEnough = level == 0 || FLevelViews[size_t(level)].Width <= reach;
         if (fineEnough) {
-            // The corners hold the patch's highest point: a ray above them passes over it.
-            double corners[4];
-            Corners(level, cu, cv, corners);
-            if (!(yLow > std::max(std::max(corners[0], corners[1]), std::max(corners[2], corners[3])))) {
-                const double contact = CastPatch(level, cu, cv, corners, o, d, t, tOut, bend);
-                if (contact >= 0) return {contact, level, cu, cv};
-            }
+            const double contact = MeetCell(level, cu, cv, o, d, t, tOut, yLow, bend);
+            if (contact >= 0) return {contact, level, cu, cv};
         } else if (!(yLow > Bound(level, cu, cv))) {
             // Down through every child whose ground reaches the ray's height where it is: the ray
             // could not pass over it whole, so the step would only come down again.
@@ -565,12 +570,8 @@ std::optional<THeightField::TContact> THeightField::CellWalk(const double o[3], 
         const double tOut = std::max(t, std::min(std::min(tOutU, tOutV), tMax));
         const double yOut = o[1] + tOut * d[1];
         const double yLow = std::min(y, yOut);
-        double corners[4];
-        Corners(0, cu, cv, corners);
-        if (!(yLow > std::max(std::max(corners[0], corners[1]), std::max(corners[2], corners[3])))) {
-            const double contact = CastPatch(0, cu, cv, corners, o, d, t, tOut, bend);
-            if (contact >= 0) return fine(contact) ? std::optional(TContact{contact, 0, cu, cv}) : std::nullopt;
-        }
+        const double contact = MeetCell(0, cu, cv, o, d, t, tOut, yLow, bend);
+        if (contact >= 0) return fine(contact) ? std::optional(TContact{contact, 0, cu, cv}) : std::nullopt;
         if (tOut >= tMax) return fine(tMax) ? std::optional(TContact{}) : std::nullopt;
         if (!fine(tOut)) return std::nullopt;
         t = tOut;

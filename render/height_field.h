@@ -223,6 +223,10 @@ private:
     void Corners(int32_t level, int32_t column, int32_t row, double corners[4]) const;
     void BuildLevel(int32_t level);
     void AddLevelView();
+    // The first t of contact of the ray over [t0, t1] with cell (column, row) of a level, whose
+    // ground the ray at its lowest there, `yLow`, may meet: a negative value when it passes over.
+    double MeetCell(int32_t level, int32_t column, int32_t row, const double origin[3], const double direction[3],
+                    double t0, double t1, double yLow, double bend) const;
     // Exact test of the bilinear patch over `corners` of cell (column, row) of a level over [t0, t1]
     // of the ray in grid coordinates; returns the first t of contact or a negative value.
     double CastPatch(int32_t level, int32_t column, int32_t row, const double corners[4], const double origin[3],
