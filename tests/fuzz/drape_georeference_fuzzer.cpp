@@ -6,11 +6,9 @@
 // renderer can take: within the texture limits, over finite world bounds, sampled without fault.
 #include <algorithm>
 #include <cmath>
-#include <cpl_conv.h>
 #include <cstdint>
 #include <fstream>
 #include <gdal_priv.h>
-#include <ogr_spatialref.h>
 #include <sstream>
 #include <string>
 
@@ -19,6 +17,7 @@
 #include "host/dem/drape_loader.h"
 #include "host/dem/gdal_setup.h"
 #include "host/kit/host_error.h"
+#include "host/utm_square_terrain.h"
 
 namespace {
 
@@ -67,19 +66,8 @@ const TScratchFolder& Folder()
 
 THostTerrain Terrain(bool withSrs)
 {
-    THostTerrain terrain;
-    terrain.Width = terrain.Depth = 100;
-    terrain.WorldMaxX = terrain.WorldMaxZ = 1000;
-    terrain.OriginX = 500000;
-    terrain.OriginZ = -5001000;
-    if (withSrs) {
-        OGRSpatialReference utm;
-        utm.importFromEPSG(32632);
-        char* wkt = nullptr;
-        utm.exportToWkt(&wkt);
-        terrain.SpatialReferenceWkt = wkt;
-        CPLFree(wkt);
-    }
+    THostTerrain terrain = UtmSquareTerrain();
+    if (!withSrs) terrain.SpatialReferenceWkt.clear();
     return terrain;
 }
 

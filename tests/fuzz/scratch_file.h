@@ -8,11 +8,13 @@
 #include <string>
 #include <unistd.h>
 
+#include "fuzz/scratch_root.h"
+
 class TScratchFile {
 public:
     // `extension` tells the code under test what the file is (".srp" a script, ".asc" an ASCII grid).
     explicit TScratchFile(const char* tag, const char* extension = ".srp")
-        : Path(Folder() + "/corvane-fuzz-" + tag + "-" + std::to_string(getpid()) + extension)
+        : Path(ScratchRoot() + "/corvane-fuzz-" + tag + "-" + std::to_string(getpid()) + extension)
     {}
     ~TScratchFile() { std::remove(Path.c_str()); }
     TScratchFile(const TScratchFile&) = delete;
@@ -31,12 +33,6 @@ public:
     const std::string Path;
 
 private:
-    static std::string Folder()
-    {
-        if (access("/dev/shm", W_OK) == 0) return "/dev/shm";
-        const char* dir = std::getenv("TMPDIR");
-        return dir ? dir : "/tmp";
-    }
     [[noreturn]] void Abort() const
     {
         std::fprintf(stderr, "fuzz: cannot write the input file %s\n", Path.c_str());

@@ -7,9 +7,12 @@
 #include <string>
 #include <unistd.h>
 
+#include "fuzz/scratch_root.h"
+
 class TScratchFolder {
 public:
-    explicit TScratchFolder(const char* tag) : Path(Folder() + "/corvane-fuzz-" + tag + "-" + std::to_string(getpid()))
+    explicit TScratchFolder(const char* tag)
+        : Path(ScratchRoot() + "/corvane-fuzz-" + tag + "-" + std::to_string(getpid()))
     {
         std::filesystem::remove_all(Path);
         std::filesystem::create_directory(Path);
@@ -25,12 +28,4 @@ public:
     std::string File(const std::string& name) const { return Path + "/" + name; }
 
     const std::string Path;
-
-private:
-    static std::string Folder()
-    {
-        if (access("/dev/shm", W_OK) == 0) return "/dev/shm";
-        const char* dir = std::getenv("TMPDIR");
-        return dir ? dir : "/tmp";
-    }
 };

@@ -4,8 +4,6 @@
 // costs.
 #include "host/dem/drape_loader.h"
 
-#include <arpa/inet.h>
-#include <atomic>
 #include <cmath>
 #include <fcntl.h>
 #include <fstream>
@@ -14,15 +12,14 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <limits>
-#include <netinet/in.h>
 #include <ogr_spatialref.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "deadline.h"
 #include "host/kit/host_error.h"
 #include "host_test_support.h"
+#include "silent_server.h"
 #include "utm_square_terrain.h"
 
 namespace {
@@ -417,17 +414,9 @@ TEST(DrapeLoader, RefusedFilesNameTheOptionAndTheFileAndSayWhatIsWrong)
 
 TEST(DrapeLoader, PipesAndServersAreRefusedWithoutWaitingOnThem)
 {
-    // A server on this machine that takes connections and never answers.
-    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(server, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(server, 16), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::string url = "/vsicurl/http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x.tif";
+    TSilentServer server;
+    ASSERT_TRUE(server.Listening());
+    const std::string url = "/vsicurl/" + server.Url("/x.tif");
 
     TTempDir dir;
     ASSERT_EQ(::mkfifo(dir.File("pipe.tif").c_str(), 0600), 0);
@@ -441,7 +430,6 @@ TEST(DrapeLoader, PipesAndServersAreRefusedWithoutWaitingOnThem)
         {dir.File("pipe.vrt"), "pipe.tif: not a regular file"},
         {"/dev/zero", "/dev/zero: not a regular file"},
     };
-    std::atomic<bool> closed{false};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
         std::string message;
@@ -450,7 +438,7 @@ TEST(DrapeLoader, PipesAndServersAreRefusedWithoutWaitingOnThem)
                 [&] {
                     if (const int fd = ::open(dir.File("pipe.tif").c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
                         ::close(fd);
-                    if (!closed.exchange(true)) ::shutdown(server, SHUT_RDWR);
+                    server.Shut();
                 },
                 10);
             message = DrapeMessage(c.File);
@@ -459,11 +447,7 @@ TEST(DrapeLoader, PipesAndServersAreRefusedWithoutWaitingOnThem)
         EXPECT_NE(message.find(c.Message), std::string::npos) << message;
     }
     // No request reached the server.
-    ::fcntl(server, F_SETFL, O_NONBLOCK);
-    const int connection = ::accept(server, nullptr, nullptr);
-    EXPECT_LT(connection, 0) << "the drape connected to the server";
-    if (connection >= 0) ::close(connection);
-    ::close(server);
+    EXPECT_FALSE(server.Connected()) << "the drape connected to the server";
 }
 
 TEST(DrapeLoader, AnImageTooLargeToReadIsReadFromItsOverview)

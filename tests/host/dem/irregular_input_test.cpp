@@ -1,7 +1,6 @@
 // Terrain inputs that are not plain raster files, or that reach beyond them: pipes, devices and the
 // kernel's files as the raster, its sidecars or a VRT's sources, raw-band VRTs, GDAL's virtual file
 // systems and VRTs that fan out. Each is refused with a message naming the file, without blocking.
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -10,8 +9,6 @@
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
 #include <mutex>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -22,6 +19,7 @@
 #include "host/kit/host_error.h"
 #include "host_test_support.h"
 #include "load_message.h"
+#include "silent_server.h"
 
 namespace {
 
@@ -152,17 +150,9 @@ TEST(SpecialInput, RawBandVrtsAndGdalsVirtualFilesAreRefused)
 
 TEST(SpecialInput, ANetworkSourceIsRefusedWithoutWaitingForTheServer)
 {
-    // A server on this machine that takes connections and never answers.
-    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(server, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(server, 16), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/dem.tif";
+    TSilentServer server;
+    ASSERT_TRUE(server.Listening());
+    const std::string url = server.Url("/dem.tif");
 
     TTempDir dir;
     WriteText(dir.File("curl.vrt"), VrtOf(FloatBand(SimpleSource("/vsicurl/" + url, false))));
@@ -173,16 +163,11 @@ TEST(SpecialInput, ANetworkSourceIsRefusedWithoutWaitingForTheServer)
                                            "<LowerRightY>0</LowerRightY><SizeX>4</SizeX><SizeY>4</SizeY>"
                                            "<TileLevel>0</TileLevel></DataWindow><BlockSizeX>4</BlockSizeX>"
                                            "<BlockSizeY>4</BlockSizeY><BandsCount>1</BandsCount></GDAL_WMS>");
-    std::atomic<bool> closed{false};
     for (const char* file : {"curl.vrt", "service.xml"}) {
         SCOPED_TRACE(file);
         std::string message;
         {
-            const TDeadline deadline(
-                [&] {
-                    if (!closed.exchange(true)) ::shutdown(server, SHUT_RDWR);
-                },
-                10);
+            const TDeadline deadline([&] { server.Shut(); }, 10);
             message = LoadMessage(dir.File(file));
             EXPECT_FALSE(deadline.Passed()) << "the load waited for the server";
         }
@@ -190,7 +175,6 @@ TEST(SpecialInput, ANetworkSourceIsRefusedWithoutWaitingForTheServer)
         EXPECT_TRUE(Contains(message, file)) << message;
     }
     EXPECT_TRUE(Contains(LoadMessage(dir.File("curl.vrt")), "curl.vrt: its source '/vsicurl/http://127.0.0.1:"));
-    ::close(server);
 }
 
 TEST(SpecialInput, VrtsThatFanOutOrNestTooDeeplyAreRefusedAndOrdinaryMosaicsLoad)
