@@ -5,7 +5,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits>
 #include <memory>
@@ -15,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "util/folder_names.h"
 #include "util/fresh_file.h"
 #include "util/pending_files.h"
 
@@ -342,16 +342,8 @@ void RestoreAside(int folderFd, const std::string& aside, const std::string& nam
 void RestoreAbandonedAsides(int folderFd, const std::string& name)
 {
     const std::string stem = AsideStem(name);
-    const int listing = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0) return;
-    DIR* folder = ::fdopendir(listing);
-    if (folder == nullptr) {
-        ::close(listing);
-        return;
-    }
     std::vector<std::string> asides;
-    while (const dirent* entry = ::readdir(folder)) {
-        const std::string entryName = entry->d_name;
+    for (const std::string& entryName : NamesIn(folderFd)) {
         if (entryName.compare(0, stem.size(), stem) != 0) continue;
         const size_t was = entryName.find("-was-", stem.size());
         const auto digits = [&](size_t begin, size_t end) {
@@ -361,7 +353,6 @@ void RestoreAbandonedAsides(int folderFd, const std::string& name)
         if (was != std::string::npos && digits(stem.size(), was) && digits(was + 5, entryName.size()))
             asides.push_back(entryName);
     }
-    ::closedir(folder);
     for (const std::string& aside : asides) RestoreAside(folderFd, aside, name);
 }
 

@@ -4,13 +4,13 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "util/folder_names.h"
 #include "util/pending_files.h"
 
 namespace {
@@ -118,15 +118,7 @@ bool HoldFreshFile(int folderFd, const TFreshFile& file)
 
 void RemoveAbandonedFreshFiles(int folderFd, const std::string& target)
 {
-    const int listing = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0) return;
-    DIR* folder = ::fdopendir(listing);
-    if (folder == nullptr) {
-        ::close(listing);
-        return;
-    }
-    while (const dirent* entry = ::readdir(folder)) {
-        const std::string name = entry->d_name;
+    for (const std::string& name : NamesIn(folderFd)) {
         if (!IsTemporaryOf(name, target)) continue;
         const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;
@@ -141,7 +133,6 @@ void RemoveAbandonedFreshFiles(int folderFd, const std::string& target)
         }
         ::close(fd);
     }
-    ::closedir(folder);
 }
 
 int RenameWithoutReplacing(int fromFd, const std::string& from, int toFd, const std::string& to)

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <sys/file.h>
@@ -13,6 +12,7 @@
 #include <unistd.h>
 
 #include "host/kit/host_error.h"
+#include "util/folder_names.h"
 
 namespace {
 
@@ -93,24 +93,6 @@ void SyncFolder(int folderFd)
     if (fd < 0) return;
     (void)::fsync(fd);
     ::close(fd);
-}
-
-std::vector<std::string> NamesIn(int folderFd)
-{
-    std::vector<std::string> names;
-    const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return names;
-    DIR* folder = ::fdopendir(fd);
-    if (folder == nullptr) {
-        ::close(fd);
-        return names;
-    }
-    while (const dirent* entry = ::readdir(folder)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(folder);
-    return names;
 }
 
 bool CreateMarker(int workFd, const char* name)
