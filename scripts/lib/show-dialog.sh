@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Inside an X server: runs terrain-host, waits for the dialog, saves a screenshot, presses Close.
 # Usage: show-dialog.sh HOST SCREENSHOT [host arguments...]
-set -euo pipefail
+set -Eeuo pipefail
+# A step that fails (an X tool, the screenshot) names itself rather than ending the run in silence.
+trap 'echo "show-dialog: failed (exit $?): $BASH_COMMAND" >&2' ERR
 HOST=$1 shot=$2
 shift 2
 # The same steps as the real-display tests.
