@@ -100,7 +100,7 @@ std::vector<TGivenValue> CommandLineValues(const std::vector<std::string>& argum
         if (!reader.IsOption()) continue;
         const std::string name = reader.Name();
         if (name == "--help" || name == "-h") break;
-        TGivenValue value{name, "yes", "the command line"};
+        TGivenValue value{name, "yes", "the command line", {}};
         if (!isFlag(name)) value.Value = reader.Value();
         std::erase_if(values, [&](const TGivenValue& earlier) { return earlier.Option == name; });
         values.push_back(value);
